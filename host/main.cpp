@@ -1,0 +1,118 @@
+// The Velmora program: prepares the process, creates the main window, loads the
+// application library from the "data" folder beside the executable and runs
+// the event loop until the window is destroyed.
+#include "../src/app_entry.h"
+#include "platform.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QtDebug>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace velmora::host;
+
+#if defined(_WIN32)
+constexpr const char* kAppLibraryName = "app.dll";
+#else
+constexpr const char* kAppLibraryName = "libapp.so";
+#endif
+
+// Always beside the executable: a library planted in the working directory
+// must never be the one that loads.
+QString appLibraryPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(
+        QStringLiteral("data/") + QLatin1String(kAppLibraryName));
+}
+
+VelmoraMainFunction loadEntry()
+{
+    const QString path = appLibraryPath();
+    if (!QFileInfo::exists(path)) {
+        qWarning("Velmora: bibliothèque de l'application introuvable.");
+        return nullptr;
+    }
+    // Never unloaded: Qt-linked libraries must stay mapped until exit.
+    auto* library = new QLibrary(path);
+    if (!library->load()) {
+        qWarning() << "Velmora: chargement de l'application impossible:" << library->errorString();
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<VelmoraMainFunction>(library->resolve("velmoraMain"));
+    if (!entry)
+        qWarning("Velmora: point d'entrée de l'application introuvable.");
+    return entry;
+}
+
+void placeWindow(QQuickWindow& window)
+{
+    const int dpi = platform::monitorDpiAt(kWindowOrigin);
+    const Rect outer = scaledWindowRect(dpi, kWindowOrigin, kWindowSize);
+    // Qt positions in device-independent pixels: undo its own scaling.
+    const double ratio = static_cast<double>(dpi) / kBaseDpi;
+    const auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
+    window.setGeometry(logical(outer.x), logical(outer.y), logical(outer.width),
+                       logical(outer.height));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::prepareProcess();
+    const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
+
+    // The video engine renders through OpenGL; the web view shares its contexts.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // QGuiApplication keeps a reference to argc: it must outlive the application.
+    static int appArgc = argc;
+    int exitCode = 1;
+    {
+        QGuiApplication app(appArgc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
+        QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
+        QGuiApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION_TEXT));
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+
+        auto window = std::make_unique<QQuickWindow>();
+        window->setTitle(QString::fromUtf8(kWindowTitle));
+        window->setColor(QColor(0x0B, 0x0F, 0x1A));
+        placeWindow(*window);
+
+        VelmoraMainFunction entry = loadEntry();
+        std::vector<const char*> argumentPointers;
+        for (const std::string& a : arguments)
+            argumentPointers.push_back(a.c_str());
+        const VelmoraHost host{static_cast<int>(sizeof(VelmoraHost)), window.get(),
+                               argumentPointers.data(), static_cast<int>(argumentPointers.size())};
+        if (entry && entry(&host) == 0) {
+            QQuickWindow* raw = window.release();
+            // The application destroys the window when its own close handling is
+            // done; that ends the loop.
+            QObject::connect(raw, &QObject::destroyed, &app, &QCoreApplication::quit);
+            platform::hideUntilFirstFrame(raw);
+            raw->show();
+            platform::applySystemTheme(raw);
+            QObject::connect(raw, &QQuickWindow::frameSwapped, raw,
+                             [raw] { platform::revealAfterFirstFrame(raw); },
+                             Qt::SingleShotConnection);
+            QPointer<QQuickWindow> alive(raw);
+            exitCode = app.exec();
+            delete alive.data();
+        }
+    }
+    platform::finishProcess();
+    return exitCode;
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: under a virtual X display (end-to-end
+# runs) and a private session bus with an unlocked key ring (key-store tests),
+# from a throw-away home folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/build.sh"
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME=$home XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+cd "$here/build"
+xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+  dbus-run-session -- sh -c '
+    echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+    ctest --output-on-failure -j "$(nproc)" "$@"' sh "$@"

@@ -1,0 +1,114 @@
+// The real program under the test display: its window, its first frame, its
+// close path and its refusal to run without its library.
+#include "x_display.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using velmora::test::XDisplay;
+using velmora::test::XWindowInfo;
+
+namespace {
+
+QProcessEnvironment programEnvironment(const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    return env;
+}
+
+std::optional<XWindowInfo> waitForVisibleWindow(const XDisplay& x, QProcess& p, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && p.state() != QProcess::NotRunning) {
+        if (auto w = x.findWindow(QStringLiteral("Velmora")); w && w->mapped)
+            return w;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
+}
+
+bool isBackground(const QColor& c)
+{
+    return std::abs(c.red() - 0x0B) <= 2 && std::abs(c.green() - 0x0F) <= 2 &&
+           std::abs(c.blue() - 0x1A) <= 2;
+}
+
+class HostSmoke : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.isOpen())
+            GTEST_SKIP() << "no X display (run through the test command)";
+    }
+    XDisplay display;
+    QTemporaryDir home;
+};
+
+} // namespace
+
+TEST_F(HostSmoke, ShowsItsWindowThenClosesWithExitCodeZero)
+{
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path()));
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(VELMORA_BIN_DIR "/Velmora"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const auto window = waitForVisibleWindow(display, program, 20000);
+    ASSERT_TRUE(window) << "no visible window titled Velmora";
+    EXPECT_EQ(window->width, 1280);
+    EXPECT_EQ(window->height, 720);
+
+    // The first frame is the application's background, not black.
+    QElapsedTimer t;
+    t.start();
+    std::optional<QColor> centre;
+    while (t.elapsed() < 10000) {
+        centre = display.pixel(window->id, 640, 360);
+        if (centre && isBackground(*centre))
+            break;
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(centre);
+    EXPECT_TRUE(isBackground(*centre)) << centre->name().toStdString();
+    display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-smoke.png"));
+
+    ASSERT_TRUE(display.requestClose(window->id));
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(HostSmoke, WithoutItsLibraryExitsOneAndShowsNoWindow)
+{
+    // A copy of the program without "data" beside it, started from a working
+    // directory that does hold a "data" folder with the library: that one must
+    // not load.
+    QTemporaryDir programDir;
+    QTemporaryDir workDir;
+    const QString exe = programDir.filePath(QStringLiteral("Velmora"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/Velmora"), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(workDir.path()).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/data/libapp.so"),
+                            workDir.filePath(QStringLiteral("data/libapp.so"))));
+
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path()));
+    program.setWorkingDirectory(workDir.path());
+    program.start(exe, {});
+    ASSERT_TRUE(program.waitForStarted());
+    EXPECT_FALSE(waitForVisibleWindow(display, program, 5000));
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 1);
+}

@@ -1,0 +1,133 @@
+#include "x_display.h"
+
+#include <QImage>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <functional>
+
+namespace velmora::test {
+
+namespace {
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+QString windowTitle(Display* d, Window w)
+{
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success && data) {
+        QString t = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(count));
+        XFree(data);
+        return t;
+    }
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        QString t = QString::fromLocal8Bit(name);
+        XFree(name);
+        return t;
+    }
+    return {};
+}
+} // namespace
+
+XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+
+XDisplay::~XDisplay()
+{
+    if (display_)
+        XCloseDisplay(dpy(display_));
+}
+
+std::optional<XWindowInfo> XDisplay::findWindow(const QString& title) const
+{
+    if (!display_)
+        return std::nullopt;
+    Display* d = dpy(display_);
+    std::optional<XWindowInfo> found;
+    std::function<void(Window)> walk = [&](Window w) {
+        if (found)
+            return;
+        if (windowTitle(d, w) == title) {
+            XWindowAttributes attrs{};
+            if (XGetWindowAttributes(d, w, &attrs)) {
+                found = XWindowInfo{w, attrs.width, attrs.height, attrs.map_state == IsViewable};
+                return;
+            }
+        }
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                walk(children[i]);
+            if (children)
+                XFree(children);
+        }
+    };
+    walk(DefaultRootWindow(d));
+    return found;
+}
+
+std::optional<QColor> XDisplay::pixel(unsigned long window, int x, int y) const
+{
+    if (!display_)
+        return std::nullopt;
+    Display* d = dpy(display_);
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), x, y, &rx, &ry, &child);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), rx, ry, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return QColor(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+                  static_cast<int>(p & 0xFF));
+}
+
+bool XDisplay::screenshot(unsigned long window, const QString& path) const
+{
+    if (!display_)
+        return false;
+    Display* d = dpy(display_);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(d, window, &attrs))
+        return false;
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), rx, ry, static_cast<unsigned>(attrs.width),
+                              static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QImage out(attrs.width, attrs.height, QImage::Format_RGB32);
+    for (int yy = 0; yy < attrs.height; ++yy)
+        for (int xx = 0; xx < attrs.width; ++xx)
+            out.setPixel(xx, yy, static_cast<QRgb>(XGetPixel(image, xx, yy)) | 0xFF000000u);
+    XDestroyImage(image);
+    return out.save(path);
+}
+
+bool XDisplay::requestClose(unsigned long window) const
+{
+    if (!display_)
+        return false;
+    Display* d = dpy(display_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, window, False, NoEventMask, &event) != 0;
+    XFlush(d);
+    return sent;
+}
+
+} // namespace velmora::test

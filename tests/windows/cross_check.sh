@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Cross-compiles the host's Windows code with mingw-w64 so it never rots, and
+# runs the pure host tests built for Windows under wine when wine starts here.
+set -euo pipefail
+src=$1
+out=$2
+mkdir -p "$out"
+cxx=x86_64-w64-mingw32-g++-posix
+command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
+flags=(-std=c++20 -O1 -Wall -Wextra -Werror -municode -static -I"$src/host")
+
+# The Win32 layer and the resources.
+"$cxx" "${flags[@]}" -c "$src/host/win/win_api.cpp" -o "$out/win_api.o"
+"$cxx" "${flags[@]}" -c "$src/host/core/host_core.cpp" -o "$out/host_core.o"
+bash "$src/host/win/make_icon.sh" "$out/velmora.ico"
+x86_64-w64-mingw32-windres -I"$out" -I"$src/host/win" "$src/host/win/velmora.rc" -O coff -o "$out/velmora_res.o"
+
+# GoogleTest from Debian's sources, built once for Windows.
+gt=/usr/src/googletest/googletest
+if [ ! -f "$out/gtest.o" ]; then
+  "$cxx" -std=c++20 -O1 -static -I"$gt/include" -I"$gt" -c "$gt/src/gtest-all.cc" -o "$out/gtest.o"
+  "$cxx" -std=c++20 -O1 -static -I"$gt/include" -I"$gt" -c "$gt/src/gtest_main.cc" -o "$out/gtest_main.o"
+fi
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/host" -I"$gt/include" \
+  "$src/tests/unit/host_core_test.cpp" "$src/tests/windows/win_api_test.cpp" \
+  "$out/host_core.o" "$out/win_api.o" "$out/velmora_res.o" "$out/gtest.o" "$out/gtest_main.o" \
+  -ldwmapi -lshell32 -luser32 -ladvapi32 -lgdi32 -o "$out/host_tests.exe"
+echo "cross-compiled: $out/host_tests.exe"
+
+if ! command -v wine >/dev/null 2>&1; then
+  echo "wine not installed: Windows tests not run"
+  exit 0
+fi
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if ! timeout 120 wine cmd /c exit >/dev/null 2>&1; then
+  echo "wine does not start here: Windows tests not run"
+  exit 0
+fi
+timeout 300 wine "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
