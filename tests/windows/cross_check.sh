@@ -27,13 +27,14 @@ fi
   -ldwmapi -lshell32 -luser32 -ladvapi32 -lgdi32 -o "$out/host_tests.exe"
 echo "cross-compiled: $out/host_tests.exe"
 
-if ! command -v wine >/dev/null 2>&1; then
+wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
+if [ ! -x "$wine" ]; then
   echo "wine not installed: Windows tests not run"
   exit 0
 fi
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if ! timeout 120 wine cmd /c exit >/dev/null 2>&1; then
+if ! timeout 120 "$wine" cmd /c exit >/dev/null 2>&1; then
   echo "wine does not start here: Windows tests not run"
   exit 0
 fi
-timeout 300 wine "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
+timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
