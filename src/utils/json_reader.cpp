@@ -387,8 +387,10 @@ nlohmann::ordered_json toOrdered(element e)
         if (e.get_object().get(object) != simdjson::SUCCESS)
             return out;
         for (auto field : object) {
-            // A repeated key keeps its last value, in the place it first had.
-            out[std::string(field.key)] = toOrdered(field.value);
+            // A repeated key keeps its first value, as the typed getters do.
+            std::string key(field.key);
+            if (!out.contains(key))
+                out[std::move(key)] = toOrdered(field.value);
         }
         return out;
     }
