@@ -38,16 +38,29 @@ protected:
     }
 
     QQuickItem* stackView() const { return root->property("stackView").value<QQuickItem*>(); }
+    QQuickItem* shown() const { return stackView()->property("currentItem").value<QQuickItem*>(); }
     int depth() const { return stackView()->property("depth").toInt(); }
     bool settled() const { return !stackView()->property("busy").toBool(); }
-    QString shownPath() const
+    QString placeholderText() const
     {
-        auto* page = stackView()->property("currentItem").value<QQuickItem*>();
-        auto* text = page ? page->findChild<QQuickItem*>("placeholderPath") : nullptr;
+        auto* text = shown() ? shown()->findChild<QQuickItem*>("placeholderPath") : nullptr;
         return text ? text->property("text").toString() : QString();
     }
 
-    velmora::SessionSnapshot session{TokenState::Present, false, false, false};
+    // Signed in, the splash over, a profile chosen: home is shown.
+    QQuickItem* openHome()
+    {
+        now = 4000;
+        router->refresh();
+        EXPECT_EQ(router->location(), "/profiles");
+        session.profileSelected = true;
+        EXPECT_TRUE(router->replace("/"));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return settled(); }));
+        EXPECT_EQ(depth(), 1);
+        return shown();
+    }
+
+    velmora::SessionSnapshot session{TokenState::Present, false, false, true};
     qint64 now = 0;
     std::unique_ptr<Router> router;
     QQmlEngine engine;
@@ -57,44 +70,33 @@ protected:
 
 TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
 {
-    EXPECT_EQ(depth(), 1);
-    EXPECT_EQ(shownPath(), "/splash");
+    EXPECT_EQ(depth(), 1) << "the splash";
+    QQuickItem* home = openHome();
+    ASSERT_TRUE(home);
 
-    now = 4000;
-    router->refresh();
-    QTRY_VERIFY(settled());
-    EXPECT_EQ(depth(), 1);
-    EXPECT_EQ(shownPath(), "/profiles");
-
-    session.profileSelected = true;
-    ASSERT_TRUE(router->replace("/"));
-    ASSERT_TRUE(router->push("/favorites"));
+    ASSERT_TRUE(router->push("/admin")); // its screen is not built yet
     QTRY_VERIFY(settled());
     EXPECT_EQ(depth(), 2);
-    EXPECT_EQ(shownPath(), "/favorites");
+    EXPECT_EQ(placeholderText(), "/admin");
 
     ASSERT_TRUE(router->pop());
     QTRY_VERIFY(settled());
     EXPECT_EQ(depth(), 1);
-    EXPECT_EQ(shownPath(), "/");
+    EXPECT_EQ(shown(), home);
 }
 
-TEST_F(RouterStackView, ShowsThePlayerWithoutTransition)
+TEST_F(RouterStackView, ShowsAndRemovesThePlayerWithoutTransition)
 {
-    now = 4000;
-    session.profileSelected = true;
-    router->go("/");
-    QTRY_VERIFY(settled());
-
+    QQuickItem* home = openHome();
     velmora::PlayerRouteArgs request;
     request.streamUrl = "/stream/1";
     request.title = "Film";
     ASSERT_TRUE(router->push("/player", QVariant::fromValue(request)));
     EXPECT_TRUE(settled());
-    EXPECT_EQ(shownPath(), "/player");
+    EXPECT_NE(shown(), home);
     ASSERT_TRUE(router->pop());
     EXPECT_TRUE(settled());
-    EXPECT_EQ(shownPath(), "/");
+    EXPECT_EQ(shown(), home);
 }
 
 } // namespace
