@@ -1,17 +1,12 @@
 #pragma once
+#include "models/media_models.h"
+#include "models/media_models_lists.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
 #include <optional>
-
-// STAND-IN: the catalog records until the models land; replaced by their header.
-namespace velmora {
-struct CastMember { QString name; };
-struct EpisodeInfo { QString id; };
-struct SeasonInfo { QString id; };
-struct UpcomingRelease { QString id; };
-} // namespace velmora
 
 namespace velmora {
 
@@ -49,4 +44,3 @@ struct LibraryRouteArgs {
 Q_DECLARE_METATYPE(velmora::PlayerRouteArgs)
 Q_DECLARE_METATYPE(velmora::SeasonRouteArgs)
 Q_DECLARE_METATYPE(velmora::LibraryRouteArgs)
-Q_DECLARE_METATYPE(velmora::UpcomingRelease)
