@@ -2,28 +2,12 @@
 
 #include "router_args.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtDebug>
 
 namespace velmora {
 namespace {
-
-class QtRouterTimer final : public RouterTimer {
-public:
-    void start(int intervalMs, std::function<void()> onTick) override
-    {
-        QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
-        QObject::connect(&timer_, &QTimer::timeout, std::move(onTick));
-        timer_.start(intervalMs);
-    }
-    void stop() override { timer_.stop(); }
-
-private:
-    QTimer timer_;
-};
 
 std::pair<QString, QString> splitLocation(const QString& location)
 {
@@ -100,26 +84,14 @@ Router::Router(Sources sources, QObject* parent) : QObject(parent), sources_(std
 {
     if (!sources_.session)
         sources_.session = [] { return SessionSnapshot{}; };
-    if (!sources_.elapsedMs) {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        sources_.elapsedMs = [clock] { return clock->elapsed(); };
-    }
-    if (!sources_.makeTimer)
-        sources_.makeTimer = [] { return std::make_unique<QtRouterTimer>(); };
+    if (!sources_.clock)
+        sources_.clock = &platform::Clock::instance();
     if (!sources_.redirect)
         sources_.redirect = &velmora::redirect;
 
     go(kInitialLocation);
     // Ticks end the splash once its time is up, even when no provider changes.
-    retryTimer_ = sources_.makeTimer();
-    retryTimer_->start(kRetryIntervalMs, [this] { onRetryTick(); });
-}
-
-Router::~Router()
-{
-    if (retryTimer_)
-        retryTimer_->stop();
+    retryTimer_ = sources_.clock->startTimer(kRetryIntervalMs, true, [this] { onRetryTick(); });
 }
 
 QString Router::location() const
@@ -178,7 +150,7 @@ void Router::onRetryTick()
     ++retryTicks_;
     refresh();
     if (retryTicks_ >= kRetryTicks)
-        retryTimer_->stop();
+        retryTimer_.cancel();
 }
 
 std::optional<QString> Router::resolve(const QString& location)
@@ -186,7 +158,7 @@ std::optional<QString> Router::resolve(const QString& location)
     QString current = location;
     for (int redirects = 0;; ++redirects) {
         const auto [path, query] = splitLocation(current);
-        const qint64 now = sources_.elapsedMs();
+        const qint64 now = sources_.clock->elapsedMs();
         if (!firstRedirectMs_)
             firstRedirectMs_ = now;
         const RedirectDecision decision =

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/clock.h"
 #include "router_redirect.h"
 #include "router_routes.h"
 
@@ -7,17 +8,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
-#include <memory>
 
 namespace velmora {
-
-// A periodic timer the router drives; start-up gives a Qt one, tests their own.
-class RouterTimer {
-public:
-    virtual ~RouterTimer() = default;
-    virtual void start(int intervalMs, std::function<void()> onTick) = 0;
-    virtual void stop() = 0;
-};
 
 // One page of the router's stack.
 struct RoutePage {
@@ -47,8 +39,7 @@ class Router : public QObject {
 public:
     struct Sources {
         std::function<SessionSnapshot()> session;
-        std::function<qint64()> elapsedMs; // a monotonic clock; Qt's when empty
-        std::function<std::unique_ptr<RouterTimer>()> makeTimer; // Qt's when empty
+        platform::Clock* clock = nullptr; // the process's clock when none
         std::function<RedirectDecision(const RedirectInputs&)> redirect; // velmora::redirect when empty
     };
 
@@ -59,7 +50,6 @@ public:
 
     // Opens the initial location and starts the splash retry timer.
     explicit Router(Sources sources, QObject* parent = nullptr);
-    ~Router() override;
 
     QString location() const;
     int depth() const { return int(pages_.size()); }
@@ -93,7 +83,7 @@ private:
 
     Sources sources_;
     std::optional<qint64> firstRedirectMs_;
-    std::unique_ptr<RouterTimer> retryTimer_;
+    platform::TimerHandle retryTimer_;
     int retryTicks_ = 0;
     QList<RoutePage> pages_;
     int nextKey_ = 1;

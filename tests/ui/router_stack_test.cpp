@@ -1,11 +1,9 @@
-#include "app_bootstrap.h"
 #include "router.h"
 #include "router_args.h"
+#include "support/fake_clock.h"
+#include "support/qml_view.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,37 +19,29 @@ protected:
     {
         Router::Sources sources;
         sources.session = [this] { return session; };
-        sources.elapsedMs = [this] { return now; };
+        sources.clock = &clock;
         router = std::make_unique<Router>(std::move(sources));
-
-        velmora::AppBootstrap::prepareEngine(engine);
-        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Velmora/widgets/RouterStack.qml")));
-        QObject* object = component.createWithInitialProperties({{"router", QVariant::fromValue(router.get())}});
-        ASSERT_TRUE(object) << component.errorString().toStdString();
-        root.reset(qobject_cast<QQuickItem*>(object));
-        ASSERT_TRUE(root);
-        window.resize(640, 360);
-        root->setParentItem(window.contentItem());
-        root->setSize(window.size());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view = std::make_unique<velmora::test::QmlView>(
+            QStringLiteral("widgets/RouterStack.qml"), QVariantMap{{"router", QVariant::fromValue(router.get())}});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     }
 
-    QQuickItem* stackView() const { return root->property("stackView").value<QQuickItem*>(); }
+    QQuickItem* stackView() const { return view->root()->property("stackView").value<QQuickItem*>(); }
     QQuickItem* shown() const { return stackView()->property("currentItem").value<QQuickItem*>(); }
     int depth() const { return stackView()->property("depth").toInt(); }
     bool settled() const { return !stackView()->property("busy").toBool(); }
     QString placeholderText() const
     {
-        auto* text = shown() ? shown()->findChild<QQuickItem*>("placeholderPath") : nullptr;
-        return text ? text->property("text").toString() : QString();
+        for (QQuickItem* item : velmora::test::allItems(shown()))
+            if (item->objectName() == QLatin1String("placeholderPath"))
+                return item->property("text").toString();
+        return {};
     }
 
     // Signed in, the splash over, a profile chosen: home is shown.
     QQuickItem* openHome()
     {
-        now = 4000;
-        router->refresh();
+        clock.advance(4000);
         EXPECT_EQ(router->location(), "/profiles");
         session.profileSelected = true;
         EXPECT_TRUE(router->replace("/"));
@@ -60,17 +50,16 @@ protected:
         return shown();
     }
 
+    velmora::test::FakeClock clock;
     velmora::SessionSnapshot session{TokenState::Present, false, false, true};
-    qint64 now = 0;
     std::unique_ptr<Router> router;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
+    std::unique_ptr<velmora::test::QmlView> view;
 };
 
 TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
 {
-    EXPECT_EQ(depth(), 1) << "the splash";
+    EXPECT_EQ(depth(), 1);
+    EXPECT_TRUE(QString(shown()->metaObject()->className()).startsWith("SplashScreen"));
     QQuickItem* home = openHome();
     ASSERT_TRUE(home);
 
@@ -83,6 +72,7 @@ TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
     QTRY_VERIFY(settled());
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(shown(), home);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
 TEST_F(RouterStackView, ShowsAndRemovesThePlayerWithoutTransition)

@@ -1,5 +1,6 @@
 #include "router.h"
 #include "router_args.h"
+#include "support/fake_clock.h"
 
 #include <QSignalSpy>
 
@@ -17,34 +18,13 @@ static void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
-// A timer the test ticks by hand.
-class HandTimer final : public velmora::RouterTimer {
-public:
-    void start(int intervalMs, std::function<void()> onTick) override
-    {
-        interval = intervalMs;
-        tick = std::move(onTick);
-        running = true;
-    }
-    void stop() override { running = false; }
-
-    int interval = 0;
-    bool running = false;
-    std::function<void()> tick;
-};
-
 class RouterTest : public ::testing::Test {
 protected:
     std::unique_ptr<Router> makeRouter()
     {
         Router::Sources sources;
         sources.session = [this] { return session; };
-        sources.elapsedMs = [this] { return now; };
-        sources.makeTimer = [this] {
-            auto t = std::make_unique<HandTimer>();
-            timer = t.get();
-            return t;
-        };
+        sources.clock = &clock;
         sources.redirect = redirect;
         return std::make_unique<Router>(std::move(sources));
     }
@@ -54,21 +34,20 @@ protected:
     {
         session = {TokenState::Present, false, false, false};
         auto router = makeRouter();
-        now += 5000;
-        router->refresh();
+        clock.advance(5000);
         EXPECT_EQ(router->location(), "/profiles");
         session.profileSelected = true;
         router->replace("/");
         return router;
     }
 
-    // Ticks the retry timer until it stops, noting the location after each tick.
+    // Moves the clock to each of the retry timer's ticks, noting the location
+    // after each, until no timer runs.
     QStringList tickUntilStopped(Router& router)
     {
         QStringList seen;
-        while (timer->running) {
-            now += timer->interval;
-            timer->tick();
+        while (clock.activeTimers() > 0) {
+            clock.advance(Router::kRetryIntervalMs - clock.elapsedMs() % Router::kRetryIntervalMs);
             seen << router.location();
         }
         return seen;
@@ -83,8 +62,7 @@ protected:
     }
 
     SessionSnapshot session;
-    qint64 now = 1000; // any start: only the time since the first redirect counts
-    HandTimer* timer = nullptr;
+    velmora::test::FakeClock clock;
     std::function<velmora::RedirectDecision(const velmora::RedirectInputs&)> redirect;
 };
 
@@ -96,17 +74,16 @@ TEST_P(QuickKeyStore, ShowsTheSplashFor3200MsThenMovesOn)
     const auto& [restored, after] = GetParam();
     auto router = makeRouter();
     EXPECT_EQ(router->location(), "/splash");
-    ASSERT_TRUE(timer && timer->running);
-    EXPECT_EQ(timer->interval, 300);
+    EXPECT_EQ(clock.activeTimers(), 1);
 
-    now += 20;
+    clock.advance(20);
     session.token = restored;
     router->refresh();
     EXPECT_EQ(router->location(), "/splash");
 
     QStringList expected;
-    for (int tick = 1; tick <= 15; ++tick) // ticks at 320, 620 … ms after the first redirect
-        expected << (20 + 300 * tick < 3200 ? QStringLiteral("/splash") : after);
+    for (int tick = 1; tick <= 15; ++tick) // every 300 ms
+        expected << (300 * tick < 3200 ? QStringLiteral("/splash") : after);
     EXPECT_EQ(tickUntilStopped(*router), expected);
     EXPECT_EQ(locations(*router), QStringList{after});
 }
@@ -120,9 +97,9 @@ TEST_F(RouterTest, SlowKeyStoreKeepsTheSplashUntilTheTokenArrives)
     auto router = makeRouter();
     const QStringList ticks = tickUntilStopped(*router);
     EXPECT_EQ(ticks, QStringList(15, "/splash")) << "the timer stops after 15 ticks, 4.5 s";
-    EXPECT_EQ(now, 1000 + 4500);
+    EXPECT_EQ(clock.elapsedMs(), 4500);
 
-    now = 1000 + 5000;
+    clock.advance(500);
     session.token = TokenState::Present; // a stored token, no profile after a start
     router->refresh();
     EXPECT_EQ(router->location(), "/profiles");
