@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace velmora {
@@ -10,9 +11,12 @@ class JsonObject;
 // The signed-in portal account.
 struct AccountInfo {
     Q_GADGET
+    QML_VALUE_TYPE(accountInfo)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
 public:
     QString email;
+
+    bool operator==(const AccountInfo&) const = default;
 
     static AccountInfo fromJson(const JsonObject& json);
 };
@@ -20,6 +24,7 @@ public:
 // One invoice of the account, with its display labels.
 struct InvoiceInfo {
     Q_GADGET
+    QML_VALUE_TYPE(invoiceInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(qint64 invoiceNumber MEMBER invoiceNumber CONSTANT)
     Q_PROPERTY(QString planName MEMBER planName CONSTANT)
@@ -41,12 +46,15 @@ public:
     // "9.99 EUR": the amount in units, two decimals, a point, a space, the currency.
     QString amountLabel() const;
 
+    bool operator==(const InvoiceInfo&) const = default;
+
     static InvoiceInfo fromJson(const JsonObject& json);
 };
 
 // A portal user as administrators list it.
 struct AdminUserInfo {
     Q_GADGET
+    QML_VALUE_TYPE(adminUserInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
     Q_PROPERTY(QString role MEMBER role CONSTANT)
@@ -54,6 +62,8 @@ public:
     QString id;
     QString email;
     QString role; // "ADMIN", "SUPPORT", anything else is a client
+
+    bool operator==(const AdminUserInfo&) const = default;
 
     static AdminUserInfo fromJson(const JsonObject& json);
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -12,11 +13,14 @@ class JsonObject;
 // One folder that a library scans.
 struct LibraryFolder {
     Q_GADGET
+    QML_VALUE_TYPE(libraryFolder)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString path MEMBER path CONSTANT)
 public:
     QString id;
     QString path; // on the server machine
+
+    bool operator==(const LibraryFolder&) const = default;
 
     static LibraryFolder fromJson(const JsonObject& json);
 };
@@ -24,6 +28,7 @@ public:
 // A library as administrators see it.
 struct LibraryInfo {
     Q_GADGET
+    QML_VALUE_TYPE(libraryInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QVariantList folders READ qmlFolders CONSTANT)
@@ -34,6 +39,8 @@ public:
     QList<LibraryFolder> folders;
     qint64 itemCount = 0; // from _count.items
 
+    bool operator==(const LibraryInfo&) const = default;
+
     static LibraryInfo fromJson(const JsonObject& json);
 
 private:
@@ -43,6 +50,7 @@ private:
 // Progress of the current or last library scan.
 struct ScanStatus {
     Q_GADGET
+    QML_VALUE_TYPE(scanStatus)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
     Q_PROPERTY(QVariant totalFiles READ qmlTotalFiles CONSTANT)
     Q_PROPERTY(qint64 filesScanned MEMBER filesScanned CONSTANT)
@@ -61,6 +69,8 @@ public:
     // filesScanned / totalFiles within 0..1; none while the total is unknown or 0.
     std::optional<double> progressFraction() const;
 
+    bool operator==(const ScanStatus&) const = default;
+
     static ScanStatus fromJson(const JsonObject& json);
 
 private:
@@ -71,6 +81,7 @@ private:
 // One service of the machine that hosts the catalog server.
 struct ServiceStatus {
     Q_GADGET
+    QML_VALUE_TYPE(serviceStatus)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
     Q_PROPERTY(qint64 uptimeMs MEMBER uptimeMs CONSTANT)
@@ -86,12 +97,15 @@ public:
 
     bool isOnline() const { return status == QLatin1String("online"); }
 
+    bool operator==(const ServiceStatus&) const = default;
+
     static ServiceStatus fromJson(const JsonObject& json);
 };
 
 // A match candidate from TMDB.
 struct TmdbCandidate {
     Q_GADGET
+    QML_VALUE_TYPE(tmdbCandidate)
     Q_PROPERTY(qint64 tmdbId MEMBER tmdbId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
@@ -103,6 +117,8 @@ public:
     std::optional<QString> year; // any JSON value in its text form
     std::optional<QString> posterUrl;
     QString overview;
+
+    bool operator==(const TmdbCandidate&) const = default;
 
     static TmdbCandidate fromJson(const JsonObject& json);
 

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -13,6 +14,7 @@ class JsonObject;
 // An aired episode that the catalog lacks.
 struct MissingEpisode {
     Q_GADGET
+    QML_VALUE_TYPE(missingEpisode)
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
     Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
     Q_PROPERTY(QVariant name READ qmlName CONSTANT)
@@ -27,6 +29,8 @@ public:
     // "S01E05 · Le départ", or the code alone without a name.
     QString label() const;
 
+    bool operator==(const MissingEpisode&) const = default;
+
     static MissingEpisode fromJson(const JsonObject& json);
 
 private:
@@ -37,6 +41,7 @@ private:
 // one field by field, with a shorter missing-episode list.
 struct TrackedSeriesItem {
     Q_GADGET
+    QML_VALUE_TYPE(trackedSeriesItem)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
@@ -57,6 +62,8 @@ public:
     qint64 missingEpisodesCount = 0;
     QList<MissingEpisode> missingEpisodes;
 
+    bool operator==(const TrackedSeriesItem&) const = default;
+
     static TrackedSeriesItem fromJson(const JsonObject& json);
 
 private:
@@ -71,6 +78,7 @@ private:
 // A season that an administrator chose to ignore.
 struct IgnoredMissingSeason {
     Q_GADGET
+    QML_VALUE_TYPE(ignoredMissingSeason)
     Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
     Q_PROPERTY(QString seriesTitle MEMBER seriesTitle CONSTANT)
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
@@ -85,12 +93,15 @@ public:
     // "Saison 04": the number on at least two digits.
     QString label() const;
 
+    bool operator==(const IgnoredMissingSeason&) const = default;
+
     static IgnoredMissingSeason fromJson(const JsonObject& json);
 };
 
 // An episode that an administrator chose to ignore.
 struct IgnoredMissingEpisode {
     Q_GADGET
+    QML_VALUE_TYPE(ignoredMissingEpisode)
     Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
     Q_PROPERTY(QString seriesTitle MEMBER seriesTitle CONSTANT)
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
@@ -106,6 +117,8 @@ public:
 
     // "S02E10".
     QString label() const;
+
+    bool operator==(const IgnoredMissingEpisode&) const = default;
 
     static IgnoredMissingEpisode fromJson(const JsonObject& json);
 };

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -18,6 +19,7 @@ inline QDateTime currentLocalTime() { return QDateTime::currentDateTime(); }
 // A release that the catalog server detected and may announce.
 struct AdminUpcomingRelease {
     Q_GADGET
+    QML_VALUE_TYPE(adminUpcomingRelease)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
@@ -42,6 +44,8 @@ public:
     std::optional<qint64> episodeNumber;
     QDateTime detectedAt; // local time; the moment of reading when the server gave none
 
+    bool operator==(const AdminUpcomingRelease&) const = default;
+
     static AdminUpcomingRelease fromJson(const JsonObject& json,
                                          const NowFunction& now = currentLocalTime);
 
@@ -57,6 +61,7 @@ private:
 // The whole upcoming-release administration list.
 struct AdminUpcomingState {
     Q_GADGET
+    QML_VALUE_TYPE(adminUpcomingState)
     Q_PROPERTY(QVariantList items READ qmlItems CONSTANT)
     Q_PROPERTY(bool autoPublishNewMedia MEMBER autoPublishNewMedia CONSTANT)
 public:
@@ -64,6 +69,8 @@ public:
     bool autoPublishNewMedia = false;
 
     // The whole answer, which must be an object.
+    bool operator==(const AdminUpcomingState&) const = default;
+
     static AdminUpcomingState fromJson(const JsonObject& answer,
                                        const NowFunction& now = currentLocalTime);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -12,6 +13,7 @@ class JsonObject;
 // One title found when a user looks for something to request.
 struct ContentSearchResult {
     Q_GADGET
+    QML_VALUE_TYPE(contentSearchResult)
     Q_PROPERTY(qint64 tmdbId MEMBER tmdbId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
@@ -37,6 +39,8 @@ public:
     bool isAvailable() const { return status == QLatin1String("AVAILABLE"); }
     bool isPartial() const { return status == QLatin1String("PARTIAL"); }
 
+    bool operator==(const ContentSearchResult&) const = default;
+
     static ContentSearchResult fromJson(const JsonObject& json);
 
 private:
@@ -49,6 +53,7 @@ private:
 // One content request, the user's own or, for administrators, anyone's.
 struct ContentRequestItem {
     Q_GADGET
+    QML_VALUE_TYPE(contentRequestItem)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
@@ -73,6 +78,8 @@ public:
 
     // The same request with another status (after an administrator's change).
     ContentRequestItem withStatus(const QString& newStatus) const;
+
+    bool operator==(const ContentRequestItem&) const = default;
 
     static ContentRequestItem fromJson(const JsonObject& json);
 
