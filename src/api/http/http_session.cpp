@@ -48,7 +48,7 @@ public:
 
     Exchange(QNetworkReply* reply, HttpTimeouts limits, bool hasBody, RedirectCheck allowRedirect,
              QFile* sink, ProgressCallback onProgress)
-        : reply_(reply), limits_(limits), hasBody_(hasBody), allowRedirect_(std::move(allowRedirect)),
+        : reply_(reply), currentUrl_(reply->url()), limits_(limits), hasBody_(hasBody), allowRedirect_(std::move(allowRedirect)),
           sink_(sink), onProgress_(std::move(onProgress))
     {
         timer_.setSingleShot(true);
@@ -132,10 +132,12 @@ private:
 
     void redirected(const QUrl& target)
     {
-        const QUrl from = reply_->url();
+        // The reply may already name the target here: judge from where we were.
+        const QUrl from = currentUrl_;
         const QUrl to = from.resolved(target);
         const bool allowed = allowRedirect_ ? allowRedirect_(from, to) : sameOrigin(from, to);
         if (allowed) {
+            currentUrl_ = to;
             enter(Phase::connecting);
             emit reply_->redirectAllowed();
             return;
@@ -154,6 +156,7 @@ private:
     }
 
     QNetworkReply* reply_;
+    QUrl currentUrl_;
     HttpTimeouts limits_;
     bool hasBody_;
     RedirectCheck allowRedirect_;
@@ -232,6 +235,8 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     qrequest.setTransferTimeout(0);
+    // HTTP/1.1 only: its per-request signals are what the time-out phases follow.
+    qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     HeaderList headers = d->options.defaultHeaders;
     headers += request.headers;
     if (request.body && !request.contentType.isEmpty())
@@ -303,7 +308,9 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
         const int answered = watch.refusedRedirectStatus() ? *watch.refusedRedirectStatus()
             : *kind == HttpErrorKind::badResponse || *kind == HttpErrorKind::unknown ? status
                                                                                      : 0;
-        const QByteArray body = *kind == HttpErrorKind::badResponse ? reply->readAll() : QByteArray();
+        const QByteArray body = *kind == HttpErrorKind::badResponse && reply->isOpen()
+            ? reply->readAll()
+            : QByteArray();
         throw fail(HttpException(*kind, request.method, path, answered, HttpBody(body)));
     }
 
