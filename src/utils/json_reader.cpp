@@ -266,14 +266,59 @@ JsonValue::Kind JsonValue::kind() const
     return Kind::Null;
 }
 
+namespace {
+// Conversions on a bare element: the getters below use them without touching
+// the document's shared owner.
+std::string_view textView(element e, std::string_view what)
+{
+    std::string_view v;
+    if (e.get_string().get(v) != simdjson::SUCCESS)
+        typeError(what, "a text");
+    return v;
+}
+
+qint64 wholeNumber(element e, std::string_view what)
+{
+    if (e.type() == element_type::UINT64)
+        typeError(what, "a whole number within range");
+    if (e.type() != element_type::INT64)
+        typeError(what, "a whole number");
+    return e.get_int64().value_unsafe();
+}
+
+double number(element e, std::string_view what)
+{
+    switch (e.type()) {
+    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
+    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
+    case element_type::DOUBLE: return e.get_double().value_unsafe();
+    default: typeError(what, "a number");
+    }
+}
+
+qint64 truncated(element e, std::string_view what)
+{
+    switch (e.type()) {
+    case element_type::INT64: return e.get_int64().value_unsafe();
+    case element_type::UINT64: typeError(what, "a number within range");
+    case element_type::DOUBLE: return truncate(e.get_double().value_unsafe(), what);
+    default: typeError(what, "a number");
+    }
+}
+
+bool flag(element e, std::string_view what)
+{
+    if (e.type() != element_type::BOOL)
+        typeError(what, "a flag");
+    return e.get_bool().value_unsafe();
+}
+} // namespace
+
 std::string_view JsonValue::toTextView(std::string_view what) const
 {
     if (!store_)
         typeError(what, "a text");
-    std::string_view v;
-    if (toElement(node_).get_string().get(v) != simdjson::SUCCESS)
-        typeError(what, "a text");
-    return v;
+    return textView(toElement(node_), what);
 }
 
 QString JsonValue::toText(std::string_view what) const
@@ -285,49 +330,28 @@ qint64 JsonValue::toWholeNumber(std::string_view what) const
 {
     if (!store_)
         typeError(what, "a whole number");
-    const element e = toElement(node_);
-    if (e.type() == element_type::UINT64)
-        typeError(what, "a whole number within range");
-    int64_t v = 0;
-    if (e.type() != element_type::INT64 || e.get_int64().get(v) != simdjson::SUCCESS)
-        typeError(what, "a whole number");
-    return v;
+    return wholeNumber(toElement(node_), what);
 }
 
 double JsonValue::toNumber(std::string_view what) const
 {
     if (!store_)
         typeError(what, "a number");
-    const element e = toElement(node_);
-    switch (e.type()) {
-    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: typeError(what, "a number");
-    }
+    return number(toElement(node_), what);
 }
 
 qint64 JsonValue::toTruncated(std::string_view what) const
 {
     if (!store_)
         typeError(what, "a number");
-    const element e = toElement(node_);
-    switch (e.type()) {
-    case element_type::INT64: return e.get_int64().value_unsafe();
-    case element_type::UINT64: typeError(what, "a number within range");
-    case element_type::DOUBLE: return truncate(e.get_double().value_unsafe(), what);
-    default: typeError(what, "a number");
-    }
+    return truncated(toElement(node_), what);
 }
 
 bool JsonValue::toFlag(std::string_view what) const
 {
     if (!store_)
         typeError(what, "a flag");
-    bool v = false;
-    if (toElement(node_).get_bool().get(v) != simdjson::SUCCESS)
-        typeError(what, "a flag");
-    return v;
+    return flag(toElement(node_), what);
 }
 
 JsonObject JsonValue::toObject(std::string_view what) const
@@ -363,8 +387,10 @@ nlohmann::ordered_json toOrdered(element e)
         if (e.get_object().get(object) != simdjson::SUCCESS)
             return out;
         for (auto field : object) {
-            // A repeated key keeps its last value, in the place it first had.
-            out[std::string(field.key)] = toOrdered(field.value);
+            // A repeated key keeps its first value, as the typed getters do.
+            std::string key(field.key);
+            if (!out.contains(key))
+                out[std::move(key)] = toOrdered(field.value);
         }
         return out;
     }
@@ -478,53 +504,68 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const
     return JsonValue(store_, toNode(value));
 }
 
-std::optional<JsonValue> JsonObject::lookup(std::string_view key, bool required) const
+bool JsonObject::lookupNode(std::string_view key, bool required, Node &out) const
 {
     if (store_) {
         element value;
         if (toElement(node_).get_object().value_unsafe().at_key(key).get(value) == simdjson::SUCCESS
-            && !value.is_null())
-            return JsonValue(store_, toNode(value));
+            && !value.is_null()) {
+            out = toNode(value);
+            return true;
+        }
     }
     if (required)
         missing(key);
-    return std::nullopt;
+    return false;
+}
+
+Node JsonObject::requiredNode(std::string_view key) const
+{
+    Node node;
+    lookupNode(key, true, node);
+    return node;
 }
 
 bool JsonObject::has(std::string_view key) const
 {
-    return lookup(key, false).has_value();
+    Node node;
+    return lookupNode(key, false, node);
 }
 
 QString JsonObject::requiredString(std::string_view key) const
 {
-    return lookup(key, true)->toText(key);
+    const element e = toElement(requiredNode(key));
+    return textOf(textView(e, key));
 }
 
 std::optional<QString> JsonObject::optionalString(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toText(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    return textOf(textView(toElement(node), key));
 }
 
 QString JsonObject::stringOr(std::string_view key, const QString &fallback) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toText(key);
-    return fallback;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return fallback;
+    return textOf(textView(toElement(node), key));
 }
 
 qint64 JsonObject::requiredInt(std::string_view key) const
 {
-    return lookup(key, true)->toWholeNumber(key);
+    const element e = toElement(requiredNode(key));
+    return wholeNumber(e, key);
 }
 
 std::optional<qint64> JsonObject::optionalInt(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toWholeNumber(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    return wholeNumber(toElement(node), key);
 }
 
 qint64 JsonObject::intOrZero(std::string_view key) const
@@ -534,26 +575,30 @@ qint64 JsonObject::intOrZero(std::string_view key) const
 
 double JsonObject::requiredNumber(std::string_view key) const
 {
-    return lookup(key, true)->toNumber(key);
+    const element e = toElement(requiredNode(key));
+    return number(e, key);
 }
 
 std::optional<double> JsonObject::optionalNumber(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toNumber(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    return number(toElement(node), key);
 }
 
 qint64 JsonObject::requiredTruncated(std::string_view key) const
 {
-    return lookup(key, true)->toTruncated(key);
+    const element e = toElement(requiredNode(key));
+    return truncated(e, key);
 }
 
 std::optional<qint64> JsonObject::optionalTruncated(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toTruncated(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    return truncated(toElement(node), key);
 }
 
 qint64 JsonObject::truncatedOrZero(std::string_view key) const
@@ -563,14 +608,16 @@ qint64 JsonObject::truncatedOrZero(std::string_view key) const
 
 bool JsonObject::requiredBool(std::string_view key) const
 {
-    return lookup(key, true)->toFlag(key);
+    const element e = toElement(requiredNode(key));
+    return flag(e, key);
 }
 
 std::optional<bool> JsonObject::optionalBool(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toFlag(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    return flag(toElement(node), key);
 }
 
 bool JsonObject::boolOr(std::string_view key, bool fallback) const
@@ -580,32 +627,47 @@ bool JsonObject::boolOr(std::string_view key, bool fallback) const
 
 bool JsonObject::isTrue(std::string_view key) const
 {
-    const auto v = lookup(key, false);
-    return v && v->kind() == Kind::Flag && v->toFlag(key);
+    Node node;
+    if (!lookupNode(key, false, node))
+        return false;
+    const element e = toElement(node);
+    return e.type() == element_type::BOOL && e.get_bool().value_unsafe();
 }
 
 JsonObject JsonObject::requiredObject(std::string_view key) const
 {
-    return lookup(key, true)->toObject(key);
+    const Node node = requiredNode(key);
+    if (toElement(node).type() != element_type::OBJECT)
+        typeError(key, "an object");
+    return JsonObject(store_, node);
 }
 
 std::optional<JsonObject> JsonObject::optionalObject(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toObject(key);
-    return std::nullopt;
+    Node node;
+    if (!lookupNode(key, false, node))
+        return std::nullopt;
+    if (toElement(node).type() != element_type::OBJECT)
+        typeError(key, "an object");
+    return JsonObject(store_, node);
 }
 
 JsonArray JsonObject::requiredArray(std::string_view key) const
 {
-    return lookup(key, true)->toArray(key);
+    const Node node = requiredNode(key);
+    if (toElement(node).type() != element_type::ARRAY)
+        typeError(key, "a list");
+    return JsonArray(store_, node);
 }
 
 JsonArray JsonObject::arrayOrEmpty(std::string_view key) const
 {
-    if (const auto v = lookup(key, false))
-        return v->toArray(key);
-    return JsonArray();
+    Node node;
+    if (!lookupNode(key, false, node))
+        return JsonArray();
+    if (toElement(node).type() != element_type::ARRAY)
+        typeError(key, "a list");
+    return JsonArray(store_, node);
 }
 
 QStringList JsonObject::requiredStringList(std::string_view key) const
@@ -632,8 +694,8 @@ QStringList JsonObject::stringListOrEmpty(std::string_view key) const
 
 QDateTime JsonObject::requiredDateTime(std::string_view key, DateZone zone) const
 {
-    const std::string_view text = lookup(key, true)->toTextView(key);
-    auto parsed = parseIsoDateTime(text, zone);
+    const element e = toElement(requiredNode(key));
+    auto parsed = parseIsoDateTime(textView(e, key), zone);
     if (!parsed)
         throw JsonError(JsonError::Kind::Format, "expected an ISO-8601 date-time", std::string(key));
     return *parsed;
@@ -650,23 +712,26 @@ std::optional<QDateTime> JsonObject::lenientDateTime(std::string_view key, DateZ
 {
     // Only a text can read as a date-time: the text form of any other value
     // (a number, a flag, a list, an object, null) is never an ISO-8601 date.
-    const auto v = lookup(key, false);
-    if (!v || v->kind() != Kind::Text)
+    Node node;
+    if (!lookupNode(key, false, node))
         return std::nullopt;
-    return parseIsoDateTime(v->toTextView(key), zone);
+    const element e = toElement(node);
+    if (e.type() != element_type::STRING)
+        return std::nullopt;
+    return parseIsoDateTime(e.get_string().value_unsafe(), zone);
 }
 
 void JsonObject::validateRequired(std::string_view key, JsonType type) const
 {
-    const auto v = lookup(key, true);
-    if (!matches(toElement(v->node_), type))
+    const element e = toElement(requiredNode(key));
+    if (!matches(e, type))
         typeError(key, typeName(type));
 }
 
 void JsonObject::validateOptional(std::string_view key, JsonType type) const
 {
-    const auto v = lookup(key, false);
-    if (v && !matches(toElement(v->node_), type))
+    Node node;
+    if (lookupNode(key, false, node) && !matches(toElement(node), type))
         typeError(key, typeName(type));
 }
 

@@ -244,8 +244,10 @@ private:
     JsonObject(std::shared_ptr<const json_detail::Store> store, json_detail::Node node)
         : JsonValue(std::move(store), node)
     {}
-    // Present and not null, else none; `required` turns absence into a type error.
-    std::optional<JsonValue> lookup(std::string_view key, bool required) const;
+    // Present and not null: fills `out`. Absent or null: false, or a type
+    // error when `required`.
+    bool lookupNode(std::string_view key, bool required, json_detail::Node &out) const;
+    json_detail::Node requiredNode(std::string_view key) const;
 };
 
 class JsonDocument

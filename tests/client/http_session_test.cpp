@@ -280,3 +280,20 @@ TEST(HttpSession, TlsTrustsOnlyKnownAuthorities)
     EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/api/slow"))),
               HttpErrorKind::receiveTimeout);
 }
+
+TEST(ScriptedServer, ServesMountedFilesWithRange)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("clip.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0123456789");
+    file.close();
+    ScriptedServer server;
+    ASSERT_TRUE(server.mount("/media", dir.path().toStdString()));
+    HttpRequest request;
+    request.path = QStringLiteral("/media/clip.bin");
+    request.headers = {{"Range", "bytes=2-5"}};
+    const HttpResponse response = runTask(sessionFor(server).send(request));
+    EXPECT_EQ(response.status, 206);
+    EXPECT_EQ(response.body, QByteArrayLiteral("2345"));
+}

@@ -245,4 +245,7 @@ TEST(JsonReader, CursorsOutliveTheirDocumentAndConvertToUntypedMaps)
     ASSERT_EQ(channels.size(), 1u);
     const nlohmann::ordered_json channel = (*channels.begin()).toOrderedJson();
     EXPECT_EQ(channel.dump(), R"({"z":1,"a":[true,null,"x",2.5]})"); // server's key order
+    const JsonObject twice = obj(R"({"k":"first","k":"second"})");
+    EXPECT_EQ(twice.requiredString("k"), "first");
+    EXPECT_EQ(twice.toOrderedJson().dump(), R"({"k":"first"})");
 }
