@@ -8,6 +8,10 @@ Item {
     id: host
 
     readonly property var service: SnackBarService
+    // The engine drops its singletons first when the window closes.
+    readonly property bool showing: service ? service.showing : false
+    readonly property string message: service ? service.text : ""
+    readonly property string actionText: service ? service.actionText : ""
 
     Rectangle {
         id: bar
@@ -15,8 +19,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: content.implicitHeight + 28
-        y: host.service.showing ? host.height - height : host.height
-        visible: host.service.showing || y < host.height
+        y: host.showing ? host.height - height : host.height
+        visible: host.showing || y < host.height
         color: Theme.raised
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
@@ -34,7 +38,7 @@ Item {
                 anchors.right: action.visible ? action.left : parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: host.service.text
+                text: host.message
                 font: Theme.bodyMedium
                 color: Theme.text
                 textFormat: Text.PlainText
@@ -45,8 +49,8 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 variant: AppButton.Text
-                visible: host.service.actionText !== ""
-                text: host.service.actionText
+                visible: host.actionText !== ""
+                text: host.actionText
                 foregroundColor: Theme.gold
                 onClicked: host.service.triggerAction()
             }
