@@ -2,6 +2,8 @@
 
 #include "platform/window_manager.h"
 #include "state/provider_container.h"
+#include "theme/app_fonts.h"
+#include "theme/ui_defaults.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -28,6 +30,8 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
+    loadApplicationFonts();
+    installUiDefaults();
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);
     // The one state container, outside the view tree; it lives until the process ends.

@@ -109,7 +109,8 @@ TEST_F(HostSmoke, WithoutItsLibraryExitsOneAndShowsNoWindow)
     program.start(exe, {});
     ASSERT_TRUE(program.waitForStarted());
     EXPECT_FALSE(waitForVisibleWindow(display, program, 5000));
-    if (program.state() != QProcess::NotRunning)
+    if (program.state() != QProcess::NotRunning) {
         ASSERT_TRUE(program.waitForFinished(10000));
+    }
     EXPECT_EQ(program.exitCode(), 1);
 }
