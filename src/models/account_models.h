@@ -1,0 +1,71 @@
+#pragma once
+#include <QDateTime>
+#include <QMetaType>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+
+namespace velmora {
+
+class JsonObject;
+
+// The signed-in portal account.
+struct AccountInfo {
+    Q_GADGET
+    QML_VALUE_TYPE(accountInfo)
+    Q_PROPERTY(QString email MEMBER email CONSTANT)
+public:
+    QString email;
+
+    bool operator==(const AccountInfo&) const = default;
+
+    static AccountInfo fromJson(const JsonObject& json);
+};
+
+// One invoice of the account, with its display labels.
+struct InvoiceInfo {
+    Q_GADGET
+    QML_VALUE_TYPE(invoiceInfo)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(qint64 invoiceNumber MEMBER invoiceNumber CONSTANT)
+    Q_PROPERTY(QString planName MEMBER planName CONSTANT)
+    Q_PROPERTY(qint64 amountCents MEMBER amountCents CONSTANT)
+    Q_PROPERTY(QString currency MEMBER currency CONSTANT)
+    Q_PROPERTY(QDateTime issuedAt MEMBER issuedAt CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString amountLabel READ amountLabel CONSTANT)
+public:
+    QString id;
+    qint64 invoiceNumber = 0;
+    QString planName;
+    qint64 amountCents = 0;
+    QString currency;
+    QDateTime issuedAt; // as the text gives it, not converted
+
+    // "FA-000042": the number on at least six digits.
+    QString label() const;
+    // "9.99 EUR": the amount in units, two decimals, a point, a space, the currency.
+    QString amountLabel() const;
+
+    bool operator==(const InvoiceInfo&) const = default;
+
+    static InvoiceInfo fromJson(const JsonObject& json);
+};
+
+// A portal user as administrators list it.
+struct AdminUserInfo {
+    Q_GADGET
+    QML_VALUE_TYPE(adminUserInfo)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString email MEMBER email CONSTANT)
+    Q_PROPERTY(QString role MEMBER role CONSTANT)
+public:
+    QString id;
+    QString email;
+    QString role; // "ADMIN", "SUPPORT", anything else is a client
+
+    bool operator==(const AdminUserInfo&) const = default;
+
+    static AdminUserInfo fromJson(const JsonObject& json);
+};
+
+} // namespace velmora

@@ -1,0 +1,126 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace velmora {
+
+class JsonObject;
+
+// An aired episode that the catalog lacks.
+struct MissingEpisode {
+    Q_GADGET
+    QML_VALUE_TYPE(missingEpisode)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
+    Q_PROPERTY(QVariant name READ qmlName CONSTANT)
+    Q_PROPERTY(QDateTime airDate MEMBER airDate CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+public:
+    qint64 seasonNumber = 0;
+    qint64 episodeNumber = 0;
+    std::optional<QString> name;
+    QDateTime airDate; // as the text gives it, not converted
+
+    // "S01E05 · Le départ", or the code alone without a name.
+    QString label() const;
+
+    bool operator==(const MissingEpisode&) const = default;
+
+    static MissingEpisode fromJson(const JsonObject& json);
+
+private:
+    QVariant qmlName() const;
+};
+
+// A series followed for missing episodes. The console also builds copies of
+// one field by field, with a shorter missing-episode list.
+struct TrackedSeriesItem {
+    Q_GADGET
+    QML_VALUE_TYPE(trackedSeriesItem)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
+    Q_PROPERTY(QVariant tmdbStatus READ qmlTmdbStatus CONSTANT)
+    Q_PROPERTY(QVariant nextEpisodeAirDate READ qmlNextEpisodeAirDate CONSTANT)
+    Q_PROPERTY(QVariant nextEpisodeLabel READ qmlNextEpisodeLabel CONSTANT)
+    Q_PROPERTY(qint64 missingEpisodesCount MEMBER missingEpisodesCount CONSTANT)
+    Q_PROPERTY(QVariantList missingEpisodes READ qmlMissingEpisodes CONSTANT)
+public:
+    QString id; // catalog item id of the series
+    QString title;
+    std::optional<qint64> year;
+    std::optional<QString> posterUrl;
+    std::optional<QString> tmdbStatus;
+    std::optional<QDateTime> nextEpisodeAirDate; // not converted
+    std::optional<QString> nextEpisodeLabel;
+    qint64 missingEpisodesCount = 0;
+    QList<MissingEpisode> missingEpisodes;
+
+    bool operator==(const TrackedSeriesItem&) const = default;
+
+    static TrackedSeriesItem fromJson(const JsonObject& json);
+
+private:
+    QVariant qmlYear() const;
+    QVariant qmlPosterUrl() const;
+    QVariant qmlTmdbStatus() const;
+    QVariant qmlNextEpisodeAirDate() const;
+    QVariant qmlNextEpisodeLabel() const;
+    QVariantList qmlMissingEpisodes() const;
+};
+
+// A season that an administrator chose to ignore.
+struct IgnoredMissingSeason {
+    Q_GADGET
+    QML_VALUE_TYPE(ignoredMissingSeason)
+    Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
+    Q_PROPERTY(QString seriesTitle MEMBER seriesTitle CONSTANT)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(qint64 stillMissingCount MEMBER stillMissingCount CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+public:
+    QString mediaItemId;
+    QString seriesTitle;
+    qint64 seasonNumber = 0;
+    qint64 stillMissingCount = 0;
+
+    // "Saison 04": the number on at least two digits.
+    QString label() const;
+
+    bool operator==(const IgnoredMissingSeason&) const = default;
+
+    static IgnoredMissingSeason fromJson(const JsonObject& json);
+};
+
+// An episode that an administrator chose to ignore.
+struct IgnoredMissingEpisode {
+    Q_GADGET
+    QML_VALUE_TYPE(ignoredMissingEpisode)
+    Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
+    Q_PROPERTY(QString seriesTitle MEMBER seriesTitle CONSTANT)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
+    Q_PROPERTY(bool stillMissing MEMBER stillMissing CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+public:
+    QString mediaItemId;
+    QString seriesTitle;
+    qint64 seasonNumber = 0;
+    qint64 episodeNumber = 0;
+    bool stillMissing = true;
+
+    // "S02E10".
+    QString label() const;
+
+    bool operator==(const IgnoredMissingEpisode&) const = default;
+
+    static IgnoredMissingEpisode fromJson(const JsonObject& json);
+};
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+class JsonObject;
+
+// The moment of reading, for the records whose missing times mean "now".
+using NowFunction = std::function<QDateTime()>;
+inline QDateTime currentLocalTime() { return QDateTime::currentDateTime(); }
+
+// A release that the catalog server detected and may announce.
+struct AdminUpcomingRelease {
+    Q_GADGET
+    QML_VALUE_TYPE(adminUpcomingRelease)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant subtitle READ qmlSubtitle CONSTANT)
+    Q_PROPERTY(QVariant imageUrl READ qmlImageUrl CONSTANT)
+    Q_PROPERTY(QVariant mediaPath READ qmlMediaPath CONSTANT)
+    Q_PROPERTY(QVariant availableAt READ qmlAvailableAt CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(QVariant seasonNumber READ qmlSeasonNumber CONSTANT)
+    Q_PROPERTY(QVariant episodeNumber READ qmlEpisodeNumber CONSTANT)
+    Q_PROPERTY(QDateTime detectedAt MEMBER detectedAt CONSTANT)
+public:
+    QString id;
+    QString type = QStringLiteral("MOVIE");
+    QString title = QStringLiteral("Sans titre");
+    std::optional<QString> subtitle;
+    std::optional<QString> imageUrl;
+    std::optional<QString> mediaPath; // on the server machine
+    std::optional<QDateTime> availableAt; // local time
+    QString status = QStringLiteral("PENDING");
+    std::optional<qint64> seasonNumber;
+    std::optional<qint64> episodeNumber;
+    QDateTime detectedAt; // local time; the moment of reading when the server gave none
+
+    bool operator==(const AdminUpcomingRelease&) const = default;
+
+    static AdminUpcomingRelease fromJson(const JsonObject& json,
+                                         const NowFunction& now = currentLocalTime);
+
+private:
+    QVariant qmlSubtitle() const;
+    QVariant qmlImageUrl() const;
+    QVariant qmlMediaPath() const;
+    QVariant qmlAvailableAt() const;
+    QVariant qmlSeasonNumber() const;
+    QVariant qmlEpisodeNumber() const;
+};
+
+// The whole upcoming-release administration list.
+struct AdminUpcomingState {
+    Q_GADGET
+    QML_VALUE_TYPE(adminUpcomingState)
+    Q_PROPERTY(QVariantList items READ qmlItems CONSTANT)
+    Q_PROPERTY(bool autoPublishNewMedia MEMBER autoPublishNewMedia CONSTANT)
+public:
+    QList<AdminUpcomingRelease> items;
+    bool autoPublishNewMedia = false;
+
+    // The whole answer, which must be an object.
+    bool operator==(const AdminUpcomingState&) const = default;
+
+    static AdminUpcomingState fromJson(const JsonObject& answer,
+                                       const NowFunction& now = currentLocalTime);
+
+private:
+    QVariantList qmlItems() const;
+};
+
+} // namespace velmora

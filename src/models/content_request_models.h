@@ -1,0 +1,94 @@
+#pragma once
+#include <QDateTime>
+#include <QMetaType>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace velmora {
+
+class JsonObject;
+
+// One title found when a user looks for something to request.
+struct ContentSearchResult {
+    Q_GADGET
+    QML_VALUE_TYPE(contentSearchResult)
+    Q_PROPERTY(qint64 tmdbId MEMBER tmdbId CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(bool alreadyRequested MEMBER alreadyRequested CONSTANT)
+    Q_PROPERTY(QVariant episodesAvailable READ qmlEpisodesAvailable CONSTANT)
+    Q_PROPERTY(QVariant episodesTotal READ qmlEpisodesTotal CONSTANT)
+    Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
+    Q_PROPERTY(bool isPartial READ isPartial CONSTANT)
+public:
+    qint64 tmdbId = 0;
+    QString title;
+    QString type; // "MOVIE" for a film, anything else a series
+    std::optional<qint64> year;
+    std::optional<QString> posterUrl;
+    QString status; // "AVAILABLE", "PARTIAL", or missing from the catalog
+    bool alreadyRequested = false;
+    std::optional<qint64> episodesAvailable;
+    std::optional<qint64> episodesTotal;
+
+    bool isAvailable() const { return status == QLatin1String("AVAILABLE"); }
+    bool isPartial() const { return status == QLatin1String("PARTIAL"); }
+
+    bool operator==(const ContentSearchResult&) const = default;
+
+    static ContentSearchResult fromJson(const JsonObject& json);
+
+private:
+    QVariant qmlYear() const;
+    QVariant qmlPosterUrl() const;
+    QVariant qmlEpisodesAvailable() const;
+    QVariant qmlEpisodesTotal() const;
+};
+
+// One content request, the user's own or, for administrators, anyone's.
+struct ContentRequestItem {
+    Q_GADGET
+    QML_VALUE_TYPE(contentRequestItem)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QVariant tmdbId READ qmlTmdbId CONSTANT)
+    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
+    Q_PROPERTY(QVariant notes READ qmlNotes CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(QVariant userEmail READ qmlUserEmail CONSTANT)
+    Q_PROPERTY(QDateTime createdAt MEMBER createdAt CONSTANT)
+public:
+    QString id;
+    QString title;
+    QString type; // "MOVIE" or "SERIES"
+    std::optional<qint64> tmdbId;
+    std::optional<qint64> year;
+    std::optional<QString> posterUrl;
+    std::optional<QString> notes;
+    QString status; // "PENDING", "APPROVED", "REJECTED" or "FULFILLED"
+    std::optional<QString> userEmail;
+    QDateTime createdAt; // as the text gives it, not converted
+
+    // The same request with another status (after an administrator's change).
+    ContentRequestItem withStatus(const QString& newStatus) const;
+
+    bool operator==(const ContentRequestItem&) const = default;
+
+    static ContentRequestItem fromJson(const JsonObject& json);
+
+private:
+    QVariant qmlTmdbId() const;
+    QVariant qmlYear() const;
+    QVariant qmlPosterUrl() const;
+    QVariant qmlNotes() const;
+    QVariant qmlUserEmail() const;
+};
+
+} // namespace velmora

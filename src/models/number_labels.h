@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+namespace velmora {
+
+// The number's digits left-padded with "0" to at least `width` digits; a minus
+// sign goes in front of the padding.
+QString zeroPadded(qint64 number, int width);
+
+// "S01E05": season and episode, each on at least two digits.
+QString episodeCode(qint64 seasonNumber, qint64 episodeNumber);
+
+} // namespace velmora
