@@ -235,6 +235,8 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     qrequest.setTransferTimeout(0);
+    // HTTP/1.1 only: its per-request signals are what the time-out phases follow.
+    qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     HeaderList headers = d->options.defaultHeaders;
     headers += request.headers;
     if (request.body && !request.contentType.isEmpty())
