@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "models/qml_values.h"
+#include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
@@ -33,7 +33,6 @@ LibraryInfo LibraryInfo::fromJson(const JsonObject& json)
     return library;
 }
 
-QVariantList LibraryInfo::qmlFolders() const { return qmlList(folders); }
 
 std::optional<double> ScanStatus::progressFraction() const
 {
@@ -54,8 +53,8 @@ ScanStatus ScanStatus::fromJson(const JsonObject& json)
     return scan;
 }
 
-QVariant ScanStatus::qmlTotalFiles() const { return qmlValue(totalFiles); }
-QVariant ScanStatus::qmlProgressFraction() const { return qmlValue(progressFraction()); }
+QVariant ScanStatus::qmlTotalFiles() const { return optionalValue(totalFiles); }
+QVariant ScanStatus::qmlProgressFraction() const { return optionalValue(progressFraction()); }
 
 ServiceStatus ServiceStatus::fromJson(const JsonObject& json)
 {
@@ -85,7 +84,7 @@ TmdbCandidate TmdbCandidate::fromJson(const JsonObject& json)
     return candidate;
 }
 
-QVariant TmdbCandidate::qmlYear() const { return qmlValue(year); }
-QVariant TmdbCandidate::qmlPosterUrl() const { return qmlValue(posterUrl); }
+QVariant TmdbCandidate::qmlYear() const { return optionalValue(year); }
+QVariant TmdbCandidate::qmlPosterUrl() const { return optionalValue(posterUrl); }
 
 } // namespace velmora

@@ -31,7 +31,7 @@ struct LibraryInfo {
     QML_VALUE_TYPE(libraryInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
-    Q_PROPERTY(QVariantList folders READ qmlFolders CONSTANT)
+    Q_PROPERTY(QList<velmora::LibraryFolder> folders MEMBER folders CONSTANT)
     Q_PROPERTY(qint64 itemCount MEMBER itemCount CONSTANT)
 public:
     QString id;
@@ -42,9 +42,6 @@ public:
     bool operator==(const LibraryInfo&) const = default;
 
     static LibraryInfo fromJson(const JsonObject& json);
-
-private:
-    QVariantList qmlFolders() const;
 };
 
 // Progress of the current or last library scan.

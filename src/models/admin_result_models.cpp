@@ -1,6 +1,6 @@
 #include "models/admin_result_models.h"
 
-#include "models/qml_values.h"
+#include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
@@ -31,7 +31,6 @@ RescanSummary RescanSummary::fromJson(const JsonObject& answer)
     return summary;
 }
 
-QVariantList RescanSummary::qmlMissingEpisodes() const { return qmlList(missingEpisodes); }
 
 TrackedSeriesPage TrackedSeriesPage::fromJson(const JsonObject& answer)
 {
@@ -41,7 +40,6 @@ TrackedSeriesPage TrackedSeriesPage::fromJson(const JsonObject& answer)
     return page;
 }
 
-QVariantList TrackedSeriesPage::qmlSeries() const { return qmlList(series); }
 
 NotificationResult NotificationResult::fromJson(const JsonObject& answer)
 {

@@ -2,7 +2,6 @@
 #include <QList>
 #include <QMetaType>
 #include <QtQml/qqmlregistration.h>
-#include <QVariantList>
 
 #include "models/admin_tracked_series_models.h"
 
@@ -47,7 +46,7 @@ struct RescanSummary {
     QML_VALUE_TYPE(rescanSummary)
     Q_PROPERTY(qint64 episodesAdded MEMBER episodesAdded CONSTANT)
     Q_PROPERTY(qint64 episodesRemoved MEMBER episodesRemoved CONSTANT)
-    Q_PROPERTY(QVariantList missingEpisodes READ qmlMissingEpisodes CONSTANT)
+    Q_PROPERTY(QList<velmora::MissingEpisode> missingEpisodes MEMBER missingEpisodes CONSTANT)
     Q_PROPERTY(qint64 missingEpisodesCount MEMBER missingEpisodesCount CONSTANT)
 public:
     qint64 episodesAdded = 0;
@@ -58,9 +57,6 @@ public:
     bool operator==(const RescanSummary&) const = default;
 
     static RescanSummary fromJson(const JsonObject& answer);
-
-private:
-    QVariantList qmlMissingEpisodes() const;
 };
 
 // The tracked-series list with the count still waiting for a refresh
@@ -69,7 +65,7 @@ struct TrackedSeriesPage {
     Q_GADGET
     QML_VALUE_TYPE(trackedSeriesPage)
     Q_PROPERTY(qint64 pendingRefresh MEMBER pendingRefresh CONSTANT)
-    Q_PROPERTY(QVariantList series READ qmlSeries CONSTANT)
+    Q_PROPERTY(QList<velmora::TrackedSeriesItem> series MEMBER series CONSTANT)
 public:
     qint64 pendingRefresh = 0;
     QList<TrackedSeriesItem> series;
@@ -77,9 +73,6 @@ public:
     bool operator==(const TrackedSeriesPage&) const = default;
 
     static TrackedSeriesPage fromJson(const JsonObject& answer);
-
-private:
-    QVariantList qmlSeries() const;
 };
 
 // Outcome of a push notification (`sendNotification`).

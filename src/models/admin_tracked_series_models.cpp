@@ -1,7 +1,8 @@
 #include "models/admin_tracked_series_models.h"
 
+#include "models/episode_code.h"
 #include "models/number_labels.h"
-#include "models/qml_values.h"
+#include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
@@ -38,7 +39,7 @@ MissingEpisode MissingEpisode::fromJson(const JsonObject& json)
     return episode;
 }
 
-QVariant MissingEpisode::qmlName() const { return qmlValue(name); }
+QVariant MissingEpisode::qmlName() const { return optionalValue(name); }
 
 TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
 {
@@ -58,12 +59,11 @@ TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
     return series;
 }
 
-QVariant TrackedSeriesItem::qmlYear() const { return qmlValue(year); }
-QVariant TrackedSeriesItem::qmlPosterUrl() const { return qmlValue(posterUrl); }
-QVariant TrackedSeriesItem::qmlTmdbStatus() const { return qmlValue(tmdbStatus); }
-QVariant TrackedSeriesItem::qmlNextEpisodeAirDate() const { return qmlValue(nextEpisodeAirDate); }
-QVariant TrackedSeriesItem::qmlNextEpisodeLabel() const { return qmlValue(nextEpisodeLabel); }
-QVariantList TrackedSeriesItem::qmlMissingEpisodes() const { return qmlList(missingEpisodes); }
+QVariant TrackedSeriesItem::qmlYear() const { return optionalValue(year); }
+QVariant TrackedSeriesItem::qmlPosterUrl() const { return optionalValue(posterUrl); }
+QVariant TrackedSeriesItem::qmlTmdbStatus() const { return optionalValue(tmdbStatus); }
+QVariant TrackedSeriesItem::qmlNextEpisodeAirDate() const { return optionalValue(nextEpisodeAirDate); }
+QVariant TrackedSeriesItem::qmlNextEpisodeLabel() const { return optionalValue(nextEpisodeLabel); }
 
 QString IgnoredMissingSeason::label() const
 {

@@ -50,7 +50,7 @@ struct TrackedSeriesItem {
     Q_PROPERTY(QVariant nextEpisodeAirDate READ qmlNextEpisodeAirDate CONSTANT)
     Q_PROPERTY(QVariant nextEpisodeLabel READ qmlNextEpisodeLabel CONSTANT)
     Q_PROPERTY(qint64 missingEpisodesCount MEMBER missingEpisodesCount CONSTANT)
-    Q_PROPERTY(QVariantList missingEpisodes READ qmlMissingEpisodes CONSTANT)
+    Q_PROPERTY(QList<velmora::MissingEpisode> missingEpisodes MEMBER missingEpisodes CONSTANT)
 public:
     QString id; // catalog item id of the series
     QString title;
@@ -72,7 +72,6 @@ private:
     QVariant qmlTmdbStatus() const;
     QVariant qmlNextEpisodeAirDate() const;
     QVariant qmlNextEpisodeLabel() const;
-    QVariantList qmlMissingEpisodes() const;
 };
 
 // A season that an administrator chose to ignore.

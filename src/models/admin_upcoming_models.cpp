@@ -1,6 +1,6 @@
 #include "models/admin_upcoming_models.h"
 
-#include "models/qml_values.h"
+#include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
@@ -29,12 +29,12 @@ AdminUpcomingRelease AdminUpcomingRelease::fromJson(const JsonObject& json, cons
     return release;
 }
 
-QVariant AdminUpcomingRelease::qmlSubtitle() const { return qmlValue(subtitle); }
-QVariant AdminUpcomingRelease::qmlImageUrl() const { return qmlValue(imageUrl); }
-QVariant AdminUpcomingRelease::qmlMediaPath() const { return qmlValue(mediaPath); }
-QVariant AdminUpcomingRelease::qmlAvailableAt() const { return qmlValue(availableAt); }
-QVariant AdminUpcomingRelease::qmlSeasonNumber() const { return qmlValue(seasonNumber); }
-QVariant AdminUpcomingRelease::qmlEpisodeNumber() const { return qmlValue(episodeNumber); }
+QVariant AdminUpcomingRelease::qmlSubtitle() const { return optionalValue(subtitle); }
+QVariant AdminUpcomingRelease::qmlImageUrl() const { return optionalValue(imageUrl); }
+QVariant AdminUpcomingRelease::qmlMediaPath() const { return optionalValue(mediaPath); }
+QVariant AdminUpcomingRelease::qmlAvailableAt() const { return optionalValue(availableAt); }
+QVariant AdminUpcomingRelease::qmlSeasonNumber() const { return optionalValue(seasonNumber); }
+QVariant AdminUpcomingRelease::qmlEpisodeNumber() const { return optionalValue(episodeNumber); }
 
 AdminUpcomingState AdminUpcomingState::fromJson(const JsonObject& answer, const NowFunction& now)
 {
@@ -45,6 +45,5 @@ AdminUpcomingState AdminUpcomingState::fromJson(const JsonObject& answer, const 
     return state;
 }
 
-QVariantList AdminUpcomingState::qmlItems() const { return qmlList(items); }
 
 } // namespace velmora

@@ -62,7 +62,7 @@ private:
 struct AdminUpcomingState {
     Q_GADGET
     QML_VALUE_TYPE(adminUpcomingState)
-    Q_PROPERTY(QVariantList items READ qmlItems CONSTANT)
+    Q_PROPERTY(QList<velmora::AdminUpcomingRelease> items MEMBER items CONSTANT)
     Q_PROPERTY(bool autoPublishNewMedia MEMBER autoPublishNewMedia CONSTANT)
 public:
     QList<AdminUpcomingRelease> items;
@@ -73,9 +73,6 @@ public:
 
     static AdminUpcomingState fromJson(const JsonObject& answer,
                                        const NowFunction& now = currentLocalTime);
-
-private:
-    QVariantList qmlItems() const;
 };
 
 } // namespace velmora

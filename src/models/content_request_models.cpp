@@ -1,6 +1,6 @@
 #include "models/content_request_models.h"
 
-#include "models/qml_values.h"
+#include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
@@ -21,10 +21,10 @@ ContentSearchResult ContentSearchResult::fromJson(const JsonObject& json)
     return result;
 }
 
-QVariant ContentSearchResult::qmlYear() const { return qmlValue(year); }
-QVariant ContentSearchResult::qmlPosterUrl() const { return qmlValue(posterUrl); }
-QVariant ContentSearchResult::qmlEpisodesAvailable() const { return qmlValue(episodesAvailable); }
-QVariant ContentSearchResult::qmlEpisodesTotal() const { return qmlValue(episodesTotal); }
+QVariant ContentSearchResult::qmlYear() const { return optionalValue(year); }
+QVariant ContentSearchResult::qmlPosterUrl() const { return optionalValue(posterUrl); }
+QVariant ContentSearchResult::qmlEpisodesAvailable() const { return optionalValue(episodesAvailable); }
+QVariant ContentSearchResult::qmlEpisodesTotal() const { return optionalValue(episodesTotal); }
 
 ContentRequestItem ContentRequestItem::withStatus(const QString& newStatus) const
 {
@@ -50,10 +50,10 @@ ContentRequestItem ContentRequestItem::fromJson(const JsonObject& json)
     return item;
 }
 
-QVariant ContentRequestItem::qmlTmdbId() const { return qmlValue(tmdbId); }
-QVariant ContentRequestItem::qmlYear() const { return qmlValue(year); }
-QVariant ContentRequestItem::qmlPosterUrl() const { return qmlValue(posterUrl); }
-QVariant ContentRequestItem::qmlNotes() const { return qmlValue(notes); }
-QVariant ContentRequestItem::qmlUserEmail() const { return qmlValue(userEmail); }
+QVariant ContentRequestItem::qmlTmdbId() const { return optionalValue(tmdbId); }
+QVariant ContentRequestItem::qmlYear() const { return optionalValue(year); }
+QVariant ContentRequestItem::qmlPosterUrl() const { return optionalValue(posterUrl); }
+QVariant ContentRequestItem::qmlNotes() const { return optionalValue(notes); }
+QVariant ContentRequestItem::qmlUserEmail() const { return optionalValue(userEmail); }
 
 } // namespace velmora

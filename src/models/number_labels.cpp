@@ -10,9 +10,4 @@ QString zeroPadded(qint64 number, int width)
     return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-QString episodeCode(qint64 seasonNumber, qint64 episodeNumber)
-{
-    return QLatin1Char('S') + zeroPadded(seasonNumber, 2) + QLatin1Char('E') + zeroPadded(episodeNumber, 2);
-}
-
 } // namespace velmora

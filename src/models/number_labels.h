@@ -8,7 +8,4 @@ namespace velmora {
 // sign goes in front of the padding.
 QString zeroPadded(qint64 number, int width);
 
-// "S01E05": season and episode, each on at least two digits.
-QString episodeCode(qint64 seasonNumber, qint64 episodeNumber);
-
 } // namespace velmora
