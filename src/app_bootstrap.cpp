@@ -1,6 +1,8 @@
 #include "app_bootstrap.h"
 
 #include "platform/window_manager.h"
+#include "theme/app_fonts.h"
+#include "theme/ui_defaults.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -27,6 +29,8 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
+    loadApplicationFonts();
+    installUiDefaults();
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);
     if (!app->createRootView()) {

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "api/catalog_viewer_args.h"
 #include "api/http/http_session.h"
 #include "api/catalog_admin_types.h"
 
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +20,19 @@
 namespace velmora {
 
 class JsonDocument;
+
+// Viewer requests' records (models/).
+class AnnouncementPage;
+class ContinueWatchingItem;
+class FavoriteEntry;
+class GroupedTile;
+class ItemDetail;
+class LibraryItem;
+class LibrarySummary;
+class NextUpItem;
+class PlaybackChapter;
+class Profile;
+class UpcomingRelease;
 
 // What a catalog client is built with besides its token and profile; the
 // defaults are the product's, tests shorten them.
@@ -73,6 +90,57 @@ public:
                                       CatalogClientSettings settings = {});
 
     // ---- Viewer requests (media_catalog_client_viewer.cpp) ----
+    // Results use the records of models/ (include them where the results are read).
+
+    QCoro::Task<QList<LibrarySummary>> getLibrarySummaries(std::optional<QString> profileId = {}) const;
+    QCoro::Task<QList<LibraryItem>> getLibrary(GetLibraryArgs args = {}) const;
+    QCoro::Task<QList<GroupedTile>> getLibraryGrouped(std::optional<QString> genre, QString libraryId,
+                                                      std::optional<QString> profileId = {},
+                                                      std::optional<QString> sort = {}) const;
+    QCoro::Task<ItemDetail> getItem(QString id, std::optional<QString> profileId = {}) const;
+    QCoro::Task<ItemDetail> getUpcomingPreview(QString sourceItemId, QString upcomingId,
+                                               std::optional<QString> profileId = {}) const;
+    // A YouTube watch-page address, or none; never fails.
+    QCoro::Task<std::optional<QString>> getTrailerUrl(QString id,
+                                                      std::optional<QString> profileId = {}) const;
+    QCoro::Task<QStringList> getGenres() const;
+
+    QCoro::Task<QList<FavoriteEntry>> getFavorites(QString profileId) const;
+    QCoro::Task<void> addFavorite(QString profileId, QString itemId) const;
+    QCoro::Task<void> removeFavorite(QString profileId, QString itemId) const;
+    QCoro::Task<void> addEpisodeFavorite(QString profileId, QString episodeId) const;
+    QCoro::Task<void> removeEpisodeFavorite(QString profileId, QString episodeId) const;
+
+    QCoro::Task<QList<NextUpItem>> getNextUp(QString profileId) const;
+    QCoro::Task<QList<ContinueWatchingItem>> getContinueWatching(QString profileId) const;
+    QCoro::Task<void> removeFromContinueWatching(QString profileId,
+                                                 std::optional<QString> episodeId = {},
+                                                 std::optional<QString> mediaItemId = {}) const;
+    QCoro::Task<void> reportProgress(QString profileId, std::optional<QString> itemId,
+                                     std::optional<QString> episodeId, qint64 positionSeconds,
+                                     std::optional<qint64> durationSeconds = {}) const;
+    // Empty without an id, and on any failure; never fails.
+    QCoro::Task<QList<PlaybackChapter>> getPlaybackChapters(std::optional<QString> episodeId,
+                                                            std::optional<QString> itemId) const;
+
+    // Channel objects as sent, key order kept.
+    QCoro::Task<QList<nlohmann::ordered_json>> getTvGuide() const;
+    QCoro::Task<QList<UpcomingRelease>> getUpcoming() const;
+    QCoro::Task<AnnouncementPage> getAnnouncements(qint64 offset = 0) const;
+    QCoro::Task<void> readAnnouncement(QString id) const;
+    QCoro::Task<void> reportItem(QString itemId, QString profileId, QString reason,
+                                 QString comment) const;
+
+    // Sets agePolicySupported from every answer, before its list is read.
+    QCoro::Task<QList<Profile>> getProfiles();
+    // Age settings fail with a StateError, before sending, while the age
+    // policy is not supported.
+    QCoro::Task<Profile> createProfile(QString name, QString avatarKey, bool allowUnratedContent,
+                                       std::optional<qint64> maxContentAge,
+                                       QStringList restrictedLibraryIds, bool includeAgePolicy) const;
+    QCoro::Task<void> updateProfile(QString profileId, UpdateProfileArgs args) const;
+    QCoro::Task<void> deleteProfile(QString profileId) const;
+    QCoro::Task<QList<LibrarySummary>> getProfileLibraryOptions() const;
 
     // ---- Administration requests (media_catalog_client_admin.cpp) ----
     // Ids go into paths as one encoded segment each: "", "." and ".." throw

@@ -1,0 +1,55 @@
+import QtQuick
+import Velmora
+
+// Shows the snack bars of SnackBarService at the bottom of the window: the
+// raised colour, the text colour and a gold action. Place one over the whole
+// window; it takes no input outside the bar.
+Item {
+    id: host
+
+    readonly property var service: SnackBarService
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: content.implicitHeight + 28
+        y: host.service.showing ? host.height - height : host.height
+        visible: host.service.showing || y < host.height
+        color: Theme.raised
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+        Item {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            implicitHeight: Math.max(message.implicitHeight, action.visible ? action.implicitHeight : 0)
+
+            Text {
+                id: message
+                objectName: "snackBarText"
+                anchors.left: parent.left
+                anchors.right: action.visible ? action.left : parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: host.service.text
+                font: Theme.bodyMedium
+                color: Theme.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+            }
+            AppButton {
+                id: action
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                variant: AppButton.Text
+                visible: host.service.actionText !== ""
+                text: host.service.actionText
+                foregroundColor: Theme.gold
+                onClicked: host.service.triggerAction()
+            }
+        }
+    }
+}
