@@ -2,6 +2,7 @@
 
 #include "api/catalog_viewer_args.h"
 #include "api/http/http_session.h"
+#include "api/catalog_admin_types.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -142,6 +143,95 @@ public:
     QCoro::Task<QList<LibrarySummary>> getProfileLibraryOptions() const;
 
     // ---- Administration requests (media_catalog_client_admin.cpp) ----
+    // Ids go into paths as one encoded segment each: "", "." and ".." throw
+    // std::invalid_argument before sending. Missing required answer keys fail
+    // with a JsonError of kind Type.
+
+    // Libraries, scans, statistics and enrichment
+    QCoro::Task<QList<LibraryInfo>> getLibraries() const;
+    QCoro::Task<void> createLibrary(QString name, QStringList paths) const;
+    QCoro::Task<void> renameLibrary(QString libraryId, QString name) const;
+    QCoro::Task<void> deleteLibrary(QString libraryId) const;
+    QCoro::Task<void> refreshLibrary(QString libraryId) const;
+    QCoro::Task<void> addLibraryFolder(QString libraryId, QString path) const;
+    QCoro::Task<void> removeLibraryFolder(QString libraryId, QString folderId) const;
+    // None while the server has no scan log.
+    QCoro::Task<std::optional<ScanStatus>> getScanStatus() const;
+    QCoro::Task<void> startScan() const;
+    QCoro::Task<CatalogStats> getStats() const;
+    QCoro::Task<BatchProgress> enrichCatalog() const;
+
+    // Items and episodes
+    QCoro::Task<QList<LibraryItem>> getUnmatchedItems() const;
+    // posterUrl is always sent, empty included; year only when given.
+    QCoro::Task<void> editItemMetadata(QString itemId, QStringList genres, QString overview,
+                                       QString posterUrl, QString title,
+                                       std::optional<qint64> year = {}) const;
+    QCoro::Task<TmdbCandidate> identifyItemByTmdbId(QString itemId, qint64 tmdbId) const;
+    QCoro::Task<void> applyItemMatch(QString itemId, TmdbCandidate candidate) const;
+    // The item's new poster address, or none.
+    QCoro::Task<std::optional<QString>> refreshItemMetadata(QString itemId) const;
+    QCoro::Task<void> setItemLocked(QString itemId, bool locked) const;
+    QCoro::Task<void> deleteItem(QString itemId) const;
+    // The file's path, else the folder's, else none.
+    QCoro::Task<std::optional<QString>> getItemPath(QString itemId) const;
+    // 120 s send and 600 s receive time-outs for this request only.
+    QCoro::Task<RescanSummary> rescanSeriesEpisodes(QString seriesId) const;
+    QCoro::Task<RescanSummary> rescanSeriesEpisodes(QString seriesId, RescanTimeouts timeouts) const;
+    QCoro::Task<void> editEpisodeName(QString episodeId, QString name) const;
+
+    // Tracked series, missing and ignored episodes
+    QCoro::Task<TrackedSeriesPage> getTrackedSeries() const;
+    QCoro::Task<BatchProgress> refreshTrackedSeries() const;
+    QCoro::Task<QList<IgnoredMissingSeason>> getIgnoredMissingSeasons() const;
+    QCoro::Task<QList<IgnoredMissingEpisode>> getIgnoredMissingEpisodes() const;
+    QCoro::Task<void> ignoreMissingSeason(QString seriesId, qint64 seasonNumber) const;
+    // DELETE with a JSON body.
+    QCoro::Task<void> unignoreMissingSeason(QString seriesId, qint64 seasonNumber) const;
+    QCoro::Task<void> ignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
+                                           qint64 episodeNumber) const;
+    // DELETE with a JSON body.
+    QCoro::Task<void> unignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
+                                             qint64 episodeNumber) const;
+
+    // Upcoming releases
+    QCoro::Task<AdminUpcomingState> getAdminUpcoming() const;
+    // action: "schedule" (with a time), "publish-now" or "hide". The time is
+    // sent in UTC, e.g. 2025-07-14T19:30:00.000Z; an invalid one throws
+    // std::invalid_argument before sending.
+    QCoro::Task<void> updateUpcomingAction(QString upcomingId, QString action,
+                                           std::optional<QDateTime> availableAt = {}) const;
+    QCoro::Task<void> setAutoPublishNewMedia(bool enabled) const;
+
+    // Services of the server's machine
+    QCoro::Task<QList<ServiceStatus>> getSystemStatus() const;
+    // "start", "stop", "restart" with a service; "reboot-vps" without.
+    QCoro::Task<void> runSystemAction(QString action, std::optional<QString> service = {}) const;
+
+    // Live-TV channels: JSON objects kept as sent, key order included (see
+    // models/admin_tv_channel.h for their id). Non-objects throw
+    // std::invalid_argument before sending.
+    QCoro::Task<QList<nlohmann::ordered_json>> getAdminTvChannels() const;
+    QCoro::Task<void> createAdminTvChannel(nlohmann::ordered_json channel) const;
+    // Sends `id` first, then the changes in their order (a change named `id`
+    // takes that first place).
+    QCoro::Task<void> updateAdminTvChannel(QString channelId, nlohmann::ordered_json changes) const;
+    // The id goes in the query, not the path.
+    QCoro::Task<void> deleteAdminTvChannel(QString channelId) const;
+
+    // Announcements, notifications and problem reports
+    QCoro::Task<QList<VelmoraAnnouncement>> getAdminAnnouncements() const;
+    QCoro::Task<void> createAnnouncement(QString title, QString body, bool important,
+                                         std::optional<QString> imageUrl = {}) const;
+    // action: "publish" or "archive".
+    QCoro::Task<void> announcementAction(QString announcementId, QString action) const;
+    // requestId names one notification: keep it while a failed send is retried.
+    QCoro::Task<NotificationResult> sendNotification(QString title, QString body,
+                                                     std::optional<QString> mediaItemId,
+                                                     QString requestId,
+                                                     std::optional<QString> imageUrl = {}) const;
+    QCoro::Task<QList<ReportEntry>> getReports() const;
+    QCoro::Task<void> deleteReport(QString reportId) const;
 
     // ---- Conventions shared by the request methods ----
 

@@ -198,10 +198,17 @@ QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& requ
         return manager.get(request);
     if (method == "HEAD" && !body)
         return manager.head(request);
+    if ((method == "POST" || method == "PUT") && (!body || body->isEmpty())) {
+        // Qt never reports an empty upload as sent, which would keep the connect
+        // limit running until the answer: send it as a request without body.
+        QNetworkRequest bodiless(request);
+        bodiless.setRawHeader(QByteArrayLiteral("Content-Length"), QByteArrayLiteral("0"));
+        return manager.sendCustomRequest(bodiless, method);
+    }
     if (method == "POST")
-        return manager.post(request, body.value_or(QByteArray()));
+        return manager.post(request, *body);
     if (method == "PUT")
-        return manager.put(request, body.value_or(QByteArray()));
+        return manager.put(request, *body);
     if (method == "DELETE" && !body)
         return manager.deleteResource(request);
     if (body)
