@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 
+#include "api/account_portal_client.h"
 #include "api/media_catalog_client.h"
 #include "api/server_addresses.h"
 #include "platform/key_store.h"
@@ -180,6 +181,16 @@ const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](
     };
     return MediaCatalogClient::create(token, std::move(onUnauthorized),
                                       profile ? std::optional<QString>(profile->id) : std::nullopt);
+});
+
+const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider("accountPortalClient", [](Ref& ref) {
+    const std::optional<QString> token = currentToken(ref.watch(portalTokenProvider));
+    std::weak_ptr<PortalTokenNotifier> portal = ref.container().notifier(portalTokenProvider);
+    auto onUnauthorized = [portal, token] {
+        if (auto notifier = portal.lock())
+            notifier->unauthorized(token);
+    };
+    return std::make_shared<AccountPortalClient>(token, std::move(onUnauthorized));
 });
 
 const Provider<std::optional<DecodedToken>> currentUserProvider("currentUser", [](Ref& ref) {

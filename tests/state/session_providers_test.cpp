@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 
+#include "api/account_portal_client.h"
 #include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
 #include "memory_key_store.h"
@@ -44,10 +45,16 @@ protected:
     void SetUp() override
     {
         qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        qputenv("VELMORA_PORTAL_URL", portal.baseUrl().toUtf8());
+        portal.on("GET", "/api/mobile/account", Reply::json(401, R"({"error":"expired"})"));
         server.on("GET", "/api/libraries", Reply::json(200, R"({"libraries":[]})"));
         overrideKeyStore(c, store);
     }
-    void TearDown() override { qunsetenv("VELMORA_CATALOG_URL"); }
+    void TearDown() override
+    {
+        qunsetenv("VELMORA_CATALOG_URL");
+        qunsetenv("VELMORA_PORTAL_URL");
+    }
 
     // Restores the three stored values.
     void restore()
@@ -74,7 +81,18 @@ protected:
         }
     }
 
+    static bool portalRequestFails(const std::shared_ptr<AccountPortalClient>& client)
+    {
+        try {
+            runTask(client->getAccount());
+            return false;
+        } catch (const http::HttpException&) {
+            return true;
+        }
+    }
+
     ScriptedServer server;
+    ScriptedServer portal;
     std::shared_ptr<MemoryKeyStore> store = std::make_shared<MemoryKeyStore>();
     ProviderContainer c;
 };
@@ -331,4 +349,53 @@ TEST_F(SessionProviders, a401ToAReplacedOrTokenlessClientChangesNothing)
         orphan = other.read(clientProvider);
     }
     EXPECT_TRUE(requestFails(orphan));
+}
+
+TEST_F(SessionProviders, portalClientIsRebuiltOnlyWhenThePortalTokenChanges)
+{
+    restore();
+    auto client = c.read(accountPortalClientProvider);
+    runTask(c.notifier(authTokenProvider)->setToken("c1"));
+    c.set(selectedProfileProvider, profileNamed("7"));
+    EXPECT_EQ(c.read(accountPortalClientProvider), client);
+    runTask(c.notifier(portalTokenProvider)->setToken("p1"));
+    auto next = c.read(accountPortalClientProvider);
+    EXPECT_NE(next, client);
+    portal.on("GET", "/api/mobile/account", Reply::json(200, R"({"email":"a@b.fr","role":"USER"})"));
+    runTask(next->getAccount());
+    EXPECT_EQ(portal.requests().back().header("Authorization"), "Bearer p1");
+}
+
+TEST_F(SessionProviders, aPortal401ClearsOnlyThePortalToken)
+{
+    store->entries.insert(portalKey, "p0");
+    signIn("c0");
+    c.set(selectedProfileProvider, profileNamed("7"));
+    auto catalogClient = c.read(clientProvider);
+
+    EXPECT_TRUE(portalRequestFails(c.read(accountPortalClientProvider)));
+    EXPECT_EQ(c.read(logoutMessageProvider), sessionInterruptedMessage());
+    EXPECT_FALSE(portalToken());
+    EXPECT_FALSE(store->entries.contains(portalKey));
+    EXPECT_EQ(catalogToken(), "c0");
+    EXPECT_EQ(store->entries.value(catalogKey), "c0");
+    EXPECT_EQ(c.read(selectedProfileProvider), profileNamed("7"));
+    EXPECT_EQ(c.read(clientProvider), catalogClient) << "the catalog lists keep their client";
+    EXPECT_FALSE(requestFails(catalogClient));
+}
+
+TEST_F(SessionProviders, aPortal401ToAReplacedOrTokenlessClientChangesNothing)
+{
+    restore();
+    EXPECT_TRUE(portalRequestFails(c.read(accountPortalClientProvider)));
+    EXPECT_FALSE(c.read(logoutMessageProvider));
+
+    runTask(c.notifier(portalTokenProvider)->setToken("old"));
+    auto oldClient = c.read(accountPortalClientProvider);
+    runTask(c.notifier(portalTokenProvider)->setToken("new"));
+    store->operations.clear();
+    EXPECT_TRUE(portalRequestFails(oldClient));
+    EXPECT_EQ(portalToken(), "new");
+    EXPECT_TRUE(store->operations.isEmpty());
+    EXPECT_FALSE(c.read(logoutMessageProvider));
 }
