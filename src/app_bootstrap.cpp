@@ -1,6 +1,7 @@
 #include "app_bootstrap.h"
 
 #include "platform/window_manager.h"
+#include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
 
@@ -33,6 +34,9 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
     installUiDefaults();
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);
+    // The one state container, outside the view tree; it lives until the process ends.
+    if (!ProviderContainer::instance())
+        ProviderContainer::setInstance(new ProviderContainer);
     if (!app->createRootView()) {
         delete app;
         return false;

@@ -259,17 +259,27 @@ std::function<T(Ref&)> syncFunction(F fn)
         return [fn = std::move(fn)](Ref&) mutable -> T { return fn(); };
 }
 
-// Waits until an asynchronous node holds a settled value (not loading).
+// Waits until an asynchronous node holds a settled value (not loading). The
+// wait is a named local of the waiting coroutine and co_await takes its trivial
+// awaiter: g++ 12 copies or destroys twice awaiters that own resources.
 template<class T>
-class Settled {
+class SettledWait {
 public:
-    explicit Settled(std::shared_ptr<ValueNode<AsyncValue<T>>> node) : node_(std::move(node)) {}
-    Settled(const Settled&) = delete;
-    Settled& operator=(const Settled&) = delete;
-    ~Settled() { release(); }
+    explicit SettledWait(std::shared_ptr<ValueNode<AsyncValue<T>>> node) : node_(std::move(node)) {}
+    SettledWait(const SettledWait&) = delete;
+    SettledWait& operator=(const SettledWait&) = delete;
+    ~SettledWait() { release(); }
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
+    struct Awaiter {
+        SettledWait* wait;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) const { wait->subscribe(handle); }
+        AsyncValue<T> await_resume() const { return std::move(*wait->result_); }
+    };
+    Awaiter operator co_await() { return Awaiter{this}; }
+
+private:
+    void subscribe(std::coroutine_handle<> handle)
     {
         listener_ = std::make_shared<Listener<AsyncValue<T>>>(
             node_->value(), [this, handle](const AsyncValue<T>&, const AsyncValue<T>& next) {
@@ -277,13 +287,10 @@ public:
                     return;
                 result_ = next;
                 release();
-                handle.resume(); // nothing of this object is used afterwards
+                handle.resume(); // this wait may be gone afterwards: nothing of it is used
             });
         node_->addListener(listener_);
     }
-    AsyncValue<T> await_resume() { return std::move(*result_); }
-
-private:
     void release()
     {
         if (!listener_)
@@ -610,8 +617,10 @@ QCoro::Task<typename P::Value::Data> ProviderContainer::future(P provider)
         value = typed->get();
         node = std::move(typed);
     }
-    if (value.isLoading())
-        value = co_await detail::Settled<T>(node);
+    if (value.isLoading()) {
+        detail::SettledWait<T> wait(node);
+        value = co_await wait;
+    }
     if (value.hasError())
         std::rethrow_exception(value.error());
     co_return value.data();

@@ -23,7 +23,7 @@ public:
         entry->label = std::move(label);
         pending_.push_back(entry);
         ++asked_;
-        co_await Wait{entry};
+        co_await Wait{entry.get()};
         if (entry->error)
             std::rethrow_exception(entry->error);
         co_return std::move(*entry->value);
@@ -58,8 +58,9 @@ private:
         std::optional<T> value;
         std::exception_ptr error;
     };
+    // Trivial on purpose: g++ 12 mishandles awaiters that own resources.
     struct Wait {
-        std::shared_ptr<Entry> entry;
+        Entry* entry;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) { entry->handle = h; }
         void await_resume() const noexcept {}
