@@ -4,6 +4,9 @@
 #include "state/app_state.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -162,17 +165,14 @@ const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
-        std::optional<QList<LibraryItem>> top;
+        const GetLibraryArgs mostPlayed{.profileId = profileId, .sort = QStringLiteral("playCount"), .limit = 10};
+        const GetLibraryArgs mostRecent{.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 10};
         try {
-            top = co_await client->getLibrary(
-                {.profileId = profileId, .sort = QStringLiteral("playCount"), .limit = 10});
+            co_return co_await client->getLibrary(mostPlayed);
         } catch (...) {
             // Servers without play counts refuse that sort: show the most recent instead.
         }
-        if (top)
-            co_return std::move(*top);
-        co_return co_await client->getLibrary(
-            {.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 10});
+        co_return co_await client->getLibrary(mostRecent);
     },
     Lifetime::AutoDispose);
 
@@ -222,64 +222,85 @@ const FutureProvider<QList<ContinueWatchingItem>> continueWatchingProvider(
     },
     Lifetime::AutoDispose);
 
+namespace {
+
+using Client = std::shared_ptr<MediaCatalogClient>;
+
+// The genres of one title, or none when its detail cannot be had.
+QCoro::Task<std::optional<QStringList>> genresOf(Client client, QString itemId, QString profileId)
+{
+    try {
+        const ItemDetail detail = co_await client->getItem(std::move(itemId), std::move(profileId));
+        co_return detail.genres;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+// The best rated items of one genre, or none when the request fails.
+QCoro::Task<std::optional<QList<LibraryItem>>> bestRatedOf(Client client, QString genre, QString profileId)
+{
+    const GetLibraryArgs args{
+        .profileId = std::move(profileId), .sort = QStringLiteral("rating"), .limit = 20, .genre = std::move(genre)};
+    try {
+        co_return co_await client->getLibrary(args);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<LibraryItem>> recommendations(Ref ref)
+{
+    const std::optional<Profile> profile = ref.watch(selectedProfileProvider);
+    if (!profile)
+        co_return {};
+    const QList<ContinueWatchingItem> watching = co_await ref.watchFuture(continueWatchingProvider);
+    if (watching.isEmpty())
+        co_return {};
+    const Client client = ref.watch(clientProvider);
+
+    QSet<QString> seen;
+    for (const auto& item : watching)
+        seen.insert(item.id);
+
+    QStringList genres; // insertion order
+    const qsizetype sources = std::min<qsizetype>(watching.size(), recommendationSources);
+    for (qsizetype i = 0; i < sources; ++i) {
+        const std::optional<QStringList> found = co_await genresOf(client, watching[i].id, profile->id);
+        if (!ref.isCurrent())
+            throw DiscardedComputation(); // no further requests for a dropped answer
+        if (!found)
+            continue;
+        for (const auto& genre : *found) {
+            if (!genres.contains(genre))
+                genres.append(genre);
+        }
+    }
+
+    QList<LibraryItem> result;
+    const qsizetype asked = std::min<qsizetype>(genres.size(), recommendationGenres);
+    for (qsizetype i = 0; i < asked; ++i) {
+        const std::optional<QList<LibraryItem>> items = co_await bestRatedOf(client, genres[i], profile->id);
+        if (!ref.isCurrent())
+            throw DiscardedComputation();
+        if (!items)
+            continue;
+        for (const auto& candidate : *items) {
+            if (seen.contains(candidate.id))
+                continue;
+            seen.insert(candidate.id);
+            result.append(candidate);
+        }
+    }
+    co_return result.mid(0, recommendationLimit);
+}
+
+} // namespace
+
 // Follows the continue-watching list: its genres, asked one request after the
 // other; a failing detail or genre request only adds nothing.
-const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider(
-    "tvRecommendedItems",
-    [](Ref ref) -> QCoro::Task<QList<LibraryItem>> {
-        const auto profile = ref.watch(selectedProfileProvider);
-        if (!profile)
-            co_return {};
-        const QList<ContinueWatchingItem> watching = co_await ref.watchFuture(continueWatchingProvider);
-        if (watching.isEmpty())
-            co_return {};
-        const auto client = ref.watch(clientProvider);
-
-        QSet<QString> seen;
-        for (const auto& item : watching)
-            seen.insert(item.id);
-
-        QStringList genres; // insertion order
-        for (const auto& item : watching.mid(0, recommendationSources)) {
-            std::optional<ItemDetail> detail;
-            try {
-                detail = co_await client->getItem(item.id, profile->id);
-            } catch (...) {
-            }
-            if (!ref.isCurrent())
-                throw DiscardedComputation(); // no further requests for a dropped answer
-            if (!detail)
-                continue;
-            for (const auto& genre : detail->genres) {
-                if (!genres.contains(genre))
-                    genres.append(genre);
-            }
-        }
-
-        QList<LibraryItem> result;
-        for (const auto& genre : genres.mid(0, recommendationGenres)) {
-            std::optional<QList<LibraryItem>> items;
-            try {
-                items = co_await client->getLibrary({.profileId = profile->id,
-                                                     .sort = QStringLiteral("rating"),
-                                                     .limit = 20,
-                                                     .genre = genre});
-            } catch (...) {
-            }
-            if (!ref.isCurrent())
-                throw DiscardedComputation();
-            if (!items)
-                continue;
-            for (const auto& candidate : *items) {
-                if (seen.contains(candidate.id))
-                    continue;
-                seen.insert(candidate.id);
-                result.append(candidate);
-            }
-        }
-        co_return result.mid(0, recommendationLimit);
-    },
-    Lifetime::AutoDispose);
+const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider("tvRecommendedItems", &recommendations,
+                                                                    Lifetime::AutoDispose);
 
 // ---- Without a condition -------------------------------------------------------
 
