@@ -12,7 +12,7 @@ namespace velmora {
 
 namespace {
 
-// None hashes apart from every text, the empty one included.
+// None and the empty text hash apart.
 size_t fieldHash(const std::optional<QString>& field, size_t seed)
 {
     return field ? qHash(*field, seed) : seed ^ size_t(0x9e3779b97f4a7c15ULL);
