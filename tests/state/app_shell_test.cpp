@@ -2,7 +2,9 @@
 #include "app_window_listener.h"
 #include "fake_clock.h"
 #include "platform/window_manager.h"
+#include "state/app_session.h"
 #include "state/catalog_freshness_host.h"
+#include "state/provider_container.h"
 
 #include <QCoroTimer>
 #include <QTest>
@@ -97,4 +99,15 @@ TEST(CatalogFreshnessHost, RefreshesEveryTwentySecondsAndOnReturn)
     host.applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(refreshes, 4);
     QTRY_COMPARE(events.size(), std::size_t(2));
+}
+
+TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
+{
+    EXPECT_EQ(catalogListNames(),
+              (QStringList{"librarySummariesProvider", "libraryProvider", "groupedMoviesProvider",
+                           "tvRecentItemsProvider", "tvTopItemsProvider", "tvGenreItemsProvider",
+                           "recentItemsByLibraryProvider", "genresProvider", "continueWatchingProvider",
+                           "nextUpProvider", "favoritesProvider"}));
+    ProviderContainer container;
+    invalidateCatalogLists(container); // nothing watched: only marks, no request
 }
