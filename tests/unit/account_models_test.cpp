@@ -6,27 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "json_failure.h"
+
 using namespace velmora;
 
 namespace {
 
-JsonObject obj(std::string_view text)
-{
-    return JsonDocument::parse(text).object();
-}
-
-std::optional<JsonError::Kind> failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const JsonError& e) {
-        return e.kind();
-    }
-    return std::nullopt;
-}
-
-constexpr auto Type = JsonError::Kind::Type;
-constexpr auto Format = JsonError::Kind::Format;
+using test::failureOf;
+using test::Format;
+using test::obj;
+using test::Type;
 
 InvoiceInfo invoice(qint64 number, qint64 cents, const QString& currency = QStringLiteral("EUR"))
 {

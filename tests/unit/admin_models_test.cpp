@@ -9,28 +9,16 @@
 #include <functional>
 #include <string>
 
+#include "json_failure.h"
+
 using namespace velmora;
 
 namespace {
 
-JsonObject obj(std::string_view text)
-{
-    return JsonDocument::parse(text).object();
-}
-
-// The kind of JsonError that `f` throws; a failure of the test when none.
-std::optional<JsonError::Kind> failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const JsonError& e) {
-        return e.kind();
-    }
-    return std::nullopt;
-}
-
-constexpr auto Type = JsonError::Kind::Type;
-constexpr auto Format = JsonError::Kind::Format;
+using test::failureOf;
+using test::Format;
+using test::obj;
+using test::Type;
 
 const QDateTime fixedNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::LocalTime);
 QDateTime clockNow() { return fixedNow; }

@@ -6,27 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "json_failure.h"
+
 using namespace velmora;
 
 namespace {
 
-JsonObject obj(std::string_view text)
-{
-    return JsonDocument::parse(text).object();
-}
-
-std::optional<JsonError::Kind> failureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const JsonError& e) {
-        return e.kind();
-    }
-    return std::nullopt;
-}
-
-constexpr auto Type = JsonError::Kind::Type;
-constexpr auto Format = JsonError::Kind::Format;
+using test::failureOf;
+using test::Format;
+using test::obj;
+using test::Type;
 
 const std::string request =
     R"("id":"r1","title":"Dune","type":"MOVIE","status":"PENDING","createdAt":"2024-02-03T04:05:06Z")";
