@@ -43,6 +43,12 @@ bool isBackground(const QColor& c)
            std::abs(c.blue() - 0x1A) <= 2;
 }
 
+bool isSplashBackground(const QColor& c)
+{
+    return std::abs(c.red() - 0x08) <= 2 && std::abs(c.green() - 0x07) <= 2 &&
+           std::abs(c.blue() - 0x06) <= 2;
+}
+
 class HostSmoke : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(HostSmoke, ShowsItsWindowThenClosesWithExitCodeZero)
+TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
 {
     QProcess program;
     program.setProcessEnvironment(programEnvironment(home.path()));
@@ -69,18 +75,32 @@ TEST_F(HostSmoke, ShowsItsWindowThenClosesWithExitCodeZero)
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 720);
 
-    // The first frame is the application's background, not black.
-    QElapsedTimer t;
-    t.start();
-    std::optional<QColor> centre;
-    while (t.elapsed() < 10000) {
-        centre = display.pixel(window->id, 640, 360);
-        if (centre && isBackground(*centre))
-            break;
-        QTest::qWait(100);
-    }
-    ASSERT_TRUE(centre);
-    EXPECT_TRUE(isBackground(*centre)) << centre->name().toStdString();
+    // With an empty key store the splash comes first (its own near-black
+    // background), then the router moves to the sign-in route on the app's
+    // background. A point away from the centre, where the route's content sits.
+    const auto colourAt = [&] { return display.pixel(window->id, 100, 620); };
+    const auto waitFor = [&](auto&& wanted, int ms) {
+        QElapsedTimer t;
+        t.start();
+        std::optional<QColor> c;
+        while (t.elapsed() < ms) {
+            c = colourAt();
+            if (c && wanted(*c))
+                return c;
+            QTest::qWait(50);
+        }
+        return c;
+    };
+    const auto splash = waitFor(isSplashBackground, 30000);
+    ASSERT_TRUE(splash);
+    EXPECT_TRUE(isSplashBackground(*splash)) << splash->name().toStdString();
+    QTest::qWait(1200); // the logo's entrance, for the picture
+    display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-splash.png"));
+
+    const auto signIn = waitFor(isBackground, 30000);
+    ASSERT_TRUE(signIn);
+    EXPECT_TRUE(isBackground(*signIn)) << signIn->name().toStdString();
+    QTest::qWait(500); // let the route's entrance finish before the picture
     display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-smoke.png"));
 
     ASSERT_TRUE(display.requestClose(window->id));
