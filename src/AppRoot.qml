@@ -1,9 +1,21 @@
 import QtQuick
 import Velmora
 
-// The application view: everything the user sees lives inside it.
+// The application view: the router's pages, and the snack bars above them.
 Rectangle {
     id: root
+    property Router router
     color: Theme.background
-    focus: true
+
+    RouterStack {
+        id: pages
+        objectName: "routerStack"
+        anchors.fill: parent
+        router: root.router
+        focus: true
+    }
+
+    SnackBarHost {
+        anchors.fill: parent
+    }
 }

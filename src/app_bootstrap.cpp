@@ -1,6 +1,16 @@
 #include "app_bootstrap.h"
 
+#include "app_window_listener.h"
+#include "platform/clock.h"
+#include "platform/video_engine.h"
 #include "platform/window_manager.h"
+#include "router.h"
+#include "services/windows_branding_migration.h"
+#include "state/app_session.h"
+#include "state/catalog_freshness_host.h"
+#include "state/provider_container.h"
+#include "theme/app_fonts.h"
+#include "theme/ui_defaults.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -27,12 +37,28 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
+    // The UI framework first: no platform service is used before it.
+    loadApplicationFonts();
+    installUiDefaults();
+    runWindowsBrandingMigration();
+    platform::initializeVideoEngine();
+
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);
+    platform::WindowManager* windowManager = platform::WindowManager::instance();
+    windowManager->setPreventClose(true);
+
+    // The one container of the process; it lives until the process ends.
+    static ProviderContainer container;
+    ProviderContainer::setInstance(&container);
+
     if (!app->createRootView()) {
+        windowManager->setPreventClose(false);
         delete app;
         return false;
     }
+    new AppWindowListener(*windowManager, [] { return activeReportNow(*ProviderContainer::instance()); },
+                          app);
     return true;
 }
 
@@ -41,7 +67,13 @@ bool AppBootstrap::createRootView()
     engine_ = new QQmlEngine(this);
     prepareEngine(*engine_);
     QQmlComponent component(engine_, QUrl(QStringLiteral("qrc:/Velmora/AppRoot.qml")));
-    QObject* object = component.create();
+    ProviderContainer& container = *ProviderContainer::instance();
+    router_ = createRouter(container, this);
+    new CatalogFreshnessHost(
+        platform::Clock::instance(), [] { invalidateCatalogLists(*ProviderContainer::instance()); },
+        [] { return activeReportNow(*ProviderContainer::instance()); }, this);
+    QObject* object = component.createWithInitialProperties(
+        {{QStringLiteral("router"), QVariant::fromValue(router_)}});
     root_ = qobject_cast<QQuickItem*>(object);
     if (!root_) {
         qWarning() << "Velmora: vue racine impossible:" << component.errorString();

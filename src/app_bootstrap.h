@@ -6,6 +6,8 @@ class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
+namespace velmora { class Router; }
+
 namespace velmora {
 
 // Start-up of the application inside the host's window: services, state, and
@@ -27,6 +29,7 @@ private:
     QQuickWindow* window_;
     QQmlEngine* engine_ = nullptr;
     QQuickItem* root_ = nullptr;
+    Router* router_ = nullptr;
 };
 
 } // namespace velmora

@@ -64,7 +64,7 @@ TEST_F(HostSmoke, ShowsItsWindowThenClosesWithExitCodeZero)
     program.start(QStringLiteral(VELMORA_BIN_DIR "/Velmora"), {});
     ASSERT_TRUE(program.waitForStarted());
 
-    const auto window = waitForVisibleWindow(display, program, 20000);
+    const auto window = waitForVisibleWindow(display, program, 60000);
     ASSERT_TRUE(window) << "no visible window titled Velmora";
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 720);

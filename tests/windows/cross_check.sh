@@ -27,6 +27,12 @@ fi
   -ldwmapi -lshell32 -luser32 -ladvapi32 -lgdi32 -o "$out/host_tests.exe"
 echo "cross-compiled: $out/host_tests.exe"
 
+# The key store's DPAPI file, free of Qt, with its own tests.
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
+  "$src/src/platform/win/dpapi_store.cpp" "$src/tests/windows/dpapi_store_test.cpp" \
+  "$out/gtest.o" "$out/gtest_main.o" -lcrypt32 -lshell32 -lole32 -luuid -o "$out/key_store_tests.exe"
+echo "cross-compiled: $out/key_store_tests.exe"
+
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 if [ ! -x "$wine" ]; then
   echo "wine not installed: Windows tests not run"
@@ -38,3 +44,4 @@ if ! timeout 120 "$wine" cmd /c exit >/dev/null 2>&1; then
   exit 0
 fi
 timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
+timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "api/http/http_error.h"
+#include "api/http/url_encoding.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace velmora::http {
+
+using Milliseconds = std::chrono::milliseconds;
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// Our own limits, since Qt's transfer time-out reports every expiry as a cancel.
+// connect: until the connection stands (TLS included); send: until the body is
+// written; receive: the longest wait for the answer's headers or for its next
+// bytes. Zero means no limit.
+struct HttpTimeouts {
+    Milliseconds connect{0};
+    Milliseconds send{0};
+    Milliseconds receive{0};
+};
+
+// May a request that went to `from` follow a redirect to `to`?
+using RedirectCheck = std::function<bool(const QUrl& from, const QUrl& to)>;
+// Bytes received so far and the announced total (negative when unknown).
+using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    // Appended to the session's base address, unless it is an absolute http(s) address.
+    QString path;
+    QueryParams query;
+    // Absent: no body at all. Sent with contentType.
+    std::optional<QByteArray> body;
+    QByteArray contentType = "application/json";
+    // Added after (and replacing) the session's default headers.
+    HeaderList headers;
+    // Per-request limits; absent keeps the session's value, zero lifts the limit.
+    std::optional<Milliseconds> connectTimeout;
+    std::optional<Milliseconds> sendTimeout;
+    std::optional<Milliseconds> receiveTimeout;
+    // Empty: a redirect is followed only within the request's origin.
+    RedirectCheck allowRedirect;
+};
+
+struct HttpResponse {
+    int status = 0;
+    HeaderList headers;
+    QByteArray body;
+    QUrl url; // where the answer came from, after redirects
+
+    // The first header of that name (case-insensitive), or a null array.
+    QByteArray header(QByteArrayView name) const;
+};
+
+// Called with every failure of the session, before the caller sees it.
+using ErrorInterceptor = std::function<void(const HttpException&)>;
+
+struct HttpSessionOptions {
+    // Joined with each request's path as it is (paths begin with "/").
+    QString baseUrl;
+    HeaderList defaultHeaders;
+    HttpTimeouts timeouts;
+    ErrorInterceptor errorInterceptor;
+    // Trusted besides the system's; defaults to the development CA file.
+    QList<QSslCertificate> extraCaCertificates = developmentCaCertificates();
+
+    // The certificates of the file named by VELMORA_DEV_CA_FILE, read once.
+    static QList<QSslCertificate> developmentCaCertificates();
+};
+
+// One HTTP session: base address, default headers, time-outs and an error
+// interceptor over one QNetworkAccessManager. A cheap handle: copies share the
+// session, and requests in flight keep it alive. Use from the thread that made it.
+//
+// Every request follows redirects only as allowRedirect says (same origin by
+// default, so a token never travels to another host), refuses header values
+// holding CR or LF, keeps no cookies and never turns certificate checks off.
+// A status from 200 to 299 is a success; anything else throws HttpException.
+class HttpSession {
+public:
+    HttpSession();
+    explicit HttpSession(HttpSessionOptions options);
+
+    const QString& baseUrl() const;
+    const HttpTimeouts& timeouts() const;
+
+    // The answer as raw bytes.
+    QCoro::Task<HttpResponse> send(HttpRequest request) const;
+
+    QCoro::Task<HttpResponse> get(QString path, QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> post(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
+                                   QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> put(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
+                                  QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> patch(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
+                                    QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> deleteResource(QString path,
+                                             std::optional<QByteArray> jsonBody = std::nullopt,
+                                             QueryParams query = {}) const;
+
+    // Sends the request and runs `decode` on the answer's bytes (a JSON reader).
+    template <typename Decode>
+    auto sendAndDecode(HttpRequest request, Decode decode) const
+        -> QCoro::Task<std::invoke_result_t<Decode&, const QByteArray&>>
+    {
+        const HttpResponse response = co_await send(std::move(request));
+        co_return decode(response.body);
+    }
+
+    // Streams a successful answer into filePath (created or truncated), calling
+    // onProgress as bytes arrive. A failure removes the partly written file.
+    // The returned response has an empty body.
+    QCoro::Task<HttpResponse> download(HttpRequest request, QString filePath,
+                                       ProgressCallback onProgress = {}) const;
+
+    // The address a request goes to: base + path (or the absolute path) + query.
+    QUrl resolve(const HttpRequest& request) const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace velmora::http

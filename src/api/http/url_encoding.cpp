@@ -1,0 +1,122 @@
+#include "api/http/url_encoding.h"
+
+#include <stdexcept>
+
+namespace velmora::http {
+namespace {
+
+constexpr char hexDigits[] = "0123456789ABCDEF";
+
+bool isAsciiAlnum(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+void appendEscaped(QString& out, unsigned char byte)
+{
+    out += QLatin1Char('%');
+    out += QLatin1Char(hexDigits[byte >> 4]);
+    out += QLatin1Char(hexDigits[byte & 0xF]);
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+int defaultPort(const QString& scheme)
+{
+    if (scheme == QLatin1String("https"))
+        return 443;
+    if (scheme == QLatin1String("http"))
+        return 80;
+    return -1;
+}
+
+} // namespace
+
+QString encodeQueryComponent(const QString& text)
+{
+    QString out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+            out += QLatin1Char(c);
+        else if (c == ' ')
+            out += QLatin1Char('+');
+        else
+            appendEscaped(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+QString decodeQueryComponent(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('+')) {
+            bytes += ' ';
+        } else if (c == QLatin1Char('%') && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
+                   && hexValue(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            bytes += QString(c).toUtf8();
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+QString buildQuery(const QueryParams& params)
+{
+    QString out;
+    for (const auto& [name, value] : params) {
+        if (!out.isEmpty())
+            out += QLatin1Char('&');
+        out += encodeQueryComponent(name);
+        out += QLatin1Char('=');
+        out += encodeQueryComponent(value);
+    }
+    return out;
+}
+
+QString encodeUriComponent(const QString& text)
+{
+    QString out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        if (isAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*'
+            || c == '\'' || c == '(' || c == ')')
+            out += QLatin1Char(c);
+        else
+            appendEscaped(out, static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+QString pathSegment(const QString& id)
+{
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw std::invalid_argument("identifiant invalide dans un chemin");
+    return encodeUriComponent(id);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const QString scheme = a.scheme().toLower();
+    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower()
+        && a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
+}
+
+} // namespace velmora::http

@@ -1,0 +1,34 @@
+#include "app_window_listener.h"
+
+#include "platform/window_manager.h"
+#include "utils/start_detached.h"
+
+#include <QtDebug>
+
+namespace velmora {
+
+AppWindowListener::AppWindowListener(platform::WindowManager& windowManager,
+                                     std::function<ReportNow()> activeReport, QObject* parent)
+    : QObject(parent), windowManager_(windowManager), activeReport_(std::move(activeReport))
+{
+    connect(&windowManager_, &platform::WindowManager::closeRequested, this,
+            [this] { startDetached(onWindowClose(), "fermeture"); });
+}
+
+QCoro::Task<> AppWindowListener::onWindowClose()
+{
+    // A second click on the close button while the report runs changes nothing.
+    if (closing_)
+        co_return;
+    closing_ = true;
+    if (ReportNow report = activeReport_ ? activeReport_() : ReportNow{}) {
+        try {
+            co_await report();
+        } catch (const std::exception& e) {
+            qDebug() << "[player][progress] rapport final échoué:" << e.what();
+        }
+    }
+    windowManager_.destroyWindow();
+}
+
+} // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+#include <QObject>
+#include <QCoroTask>
+
+#include <functional>
+
+namespace velmora {
+
+namespace platform { class WindowManager; }
+
+// The report-progress-now function of the playing title, or an empty function.
+using ReportNow = std::function<QCoro::Task<>()>;
+
+// Closing the window: the playing title reports its position first, then the
+// window is destroyed, whatever the report's outcome.
+class AppWindowListener : public QObject {
+    Q_OBJECT
+public:
+    AppWindowListener(platform::WindowManager& windowManager, std::function<ReportNow()> activeReport,
+                      QObject* parent = nullptr);
+
+    QCoro::Task<> onWindowClose();
+
+private:
+    platform::WindowManager& windowManager_;
+    std::function<ReportNow()> activeReport_;
+    bool closing_ = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,201 @@
+#include "state/app_state.h"
+
+#include "api/account_portal_client.h"
+#include "api/media_catalog_client.h"
+#include "api/server_addresses.h"
+#include "platform/key_store.h"
+#include "utils/start_detached.h"
+
+namespace velmora {
+
+namespace {
+
+const QString authTokenKey = QStringLiteral("media_catalog_auth_token");
+const QString portalTokenKey = QStringLiteral("account_portal_auth_token");
+const QString rememberedEmailKey = QStringLiteral("remembered_email");
+const QString rememberedPasswordKey = QStringLiteral("remembered_password");
+
+const Provider<std::shared_ptr<platform::KeyStore>> storageProvider("_storage", [] {
+    return std::shared_ptr<platform::KeyStore>(platform::KeyStore::createSystem());
+});
+
+// The current value of a token: its data, the previous data while it
+// reloads, none while it first loads.
+std::optional<QString> currentToken(const AsyncValue<std::optional<QString>>& state)
+{
+    return state.hasData() ? state.data() : std::nullopt;
+}
+
+} // namespace
+
+QString sessionInterruptedMessage()
+{
+    return QStringLiteral("Ta session a été interrompue (le serveur a peut-être redémarré) — "
+                          "désolé pour la gêne, reconnecte-toi.");
+}
+
+void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::KeyStore> store)
+{
+    container.overrideWith(storageProvider, Provider<std::shared_ptr<platform::KeyStore>>(
+                                                "_storage", [store] { return store; }));
+}
+
+// ---- AuthTokenNotifier ------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AuthTokenNotifier::build(Ref ref)
+{
+    store_ = ref.read(storageProvider);
+    auto store = store_;
+    co_return co_await store->read(authTokenKey);
+}
+
+QCoro::Task<void> AuthTokenNotifier::setToken(QString token)
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->write(authTokenKey, token);
+    setData(std::move(token));
+}
+
+QCoro::Task<void> AuthTokenNotifier::logout()
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->remove(authTokenKey);
+    co_await store->remove(portalTokenKey);
+    setData(std::nullopt);
+}
+
+void AuthTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
+{
+    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
+        return;
+    ProviderContainer& container = ref().container();
+    container.set(logoutMessageProvider, sessionInterruptedMessage());
+    startDetached(logout(), "[session]");
+}
+
+// ---- PortalTokenNotifier ----------------------------------------------------
+
+QCoro::Task<std::optional<QString>> PortalTokenNotifier::build(Ref ref)
+{
+    store_ = ref.read(storageProvider);
+    auto store = store_;
+    co_return co_await store->read(portalTokenKey);
+}
+
+QCoro::Task<void> PortalTokenNotifier::setToken(QString token)
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->write(portalTokenKey, token);
+    setData(std::move(token));
+}
+
+QCoro::Task<void> PortalTokenNotifier::clear()
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->remove(portalTokenKey);
+    setData(std::nullopt);
+}
+
+void PortalTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
+{
+    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
+        return;
+    ProviderContainer& container = ref().container();
+    container.set(logoutMessageProvider, sessionInterruptedMessage());
+    startDetached(clear(), "[session]");
+}
+
+// ---- RememberedCredentialsNotifier ------------------------------------------
+
+QCoro::Task<std::optional<RememberedCredentials>> RememberedCredentialsNotifier::build(Ref ref)
+{
+    store_ = ref.read(storageProvider);
+    auto store = store_;
+    const auto email = co_await store->read(rememberedEmailKey);
+    const auto password = co_await store->read(rememberedPasswordKey);
+    if (!email || !password)
+        co_return std::nullopt;
+    co_return RememberedCredentials{*email, *password};
+}
+
+QCoro::Task<void> RememberedCredentialsNotifier::remember(QString email, QString password)
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->write(rememberedEmailKey, email);
+    co_await store->write(rememberedPasswordKey, password);
+    setData(RememberedCredentials{std::move(email), std::move(password)});
+}
+
+QCoro::Task<void> RememberedCredentialsNotifier::forget()
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->remove(rememberedEmailKey);
+    co_await store->remove(rememberedPasswordKey);
+    setData(std::nullopt);
+}
+
+// ---- ServerUrlNotifier ------------------------------------------------------
+
+AsyncValue<QString> ServerUrlNotifier::build(Ref&)
+{
+    return AsyncValue<QString>::data(catalogBaseUrl());
+}
+
+// ---- providers --------------------------------------------------------------
+
+const AsyncNotifierProvider<AuthTokenNotifier> authTokenProvider("authToken");
+const AsyncNotifierProvider<PortalTokenNotifier> portalTokenProvider("portalToken");
+const AsyncNotifierProvider<RememberedCredentialsNotifier> rememberedCredentialsProvider("rememberedCredentials");
+const NotifierProvider<ServerUrlNotifier> serverUrlProvider("serverUrl");
+
+const StateProvider<std::optional<QString>> logoutMessageProvider("logoutMessage", [] {
+    return std::optional<QString>();
+});
+const StateProvider<std::optional<Profile>> selectedProfileProvider("selectedProfile", [] {
+    return std::optional<Profile>();
+});
+const StateProvider<std::optional<QString>> preferredAudioLanguageProvider("preferredAudioLanguage", [] {
+    return std::optional<QString>();
+});
+const StateProvider<std::optional<QString>> preferredSubtitleProvider("preferredSubtitle", [] {
+    return std::optional<QString>();
+});
+const StateProvider<QString> searchQueryProvider("searchQuery", [] { return QString(); });
+
+const FutureProvider<bool> isAndroidTvProvider("isAndroidTv", [](Ref) -> QCoro::Task<bool> { co_return false; });
+
+const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](Ref& ref) {
+    const std::optional<QString> token = currentToken(ref.watch(authTokenProvider));
+    const std::optional<Profile> profile = ref.watch(selectedProfileProvider);
+    // The hook holds the notifier weakly: a client may outlive the container.
+    std::weak_ptr<AuthTokenNotifier> session = ref.container().notifier(authTokenProvider);
+    auto onUnauthorized = [session, token] {
+        if (auto notifier = session.lock())
+            notifier->unauthorized(token);
+    };
+    return MediaCatalogClient::create(token, std::move(onUnauthorized),
+                                      profile ? std::optional<QString>(profile->id) : std::nullopt);
+});
+
+const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider("accountPortalClient", [](Ref& ref) {
+    const std::optional<QString> token = currentToken(ref.watch(portalTokenProvider));
+    std::weak_ptr<PortalTokenNotifier> portal = ref.container().notifier(portalTokenProvider);
+    auto onUnauthorized = [portal, token] {
+        if (auto notifier = portal.lock())
+            notifier->unauthorized(token);
+    };
+    return std::make_shared<AccountPortalClient>(token, std::move(onUnauthorized));
+});
+
+const Provider<std::optional<DecodedToken>> currentUserProvider("currentUser", [](Ref& ref) {
+    const std::optional<QString> token = currentToken(ref.watch(authTokenProvider));
+    return token ? std::optional<DecodedToken>(decodeJwt(*token)) : std::nullopt;
+});
+
+} // namespace velmora

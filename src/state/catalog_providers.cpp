@@ -1,0 +1,319 @@
+#include "state/catalog_providers.h"
+
+#include "api/media_catalog_client.h"
+#include "state/app_state.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// None and the empty text hash apart.
+size_t fieldHash(const std::optional<QString>& field, size_t seed)
+{
+    return field ? qHash(*field, seed) : seed ^ size_t(0x9e3779b97f4a7c15ULL);
+}
+
+template<class... Fields>
+size_t combine(size_t seed, const Fields&... fields)
+{
+    ((seed ^= fieldHash(fields, 0) + 0x9e3779b9 + (seed << 6) + (seed >> 2)), ...);
+    return seed;
+}
+
+// The current catalog token is a text (none while it is still loading).
+bool signedIn(const Ref& ref)
+{
+    const auto token = ref.watch(authTokenProvider);
+    const auto* value = token.dataOrNull();
+    return value && value->has_value();
+}
+
+std::optional<QString> idOf(const std::optional<Profile>& profile)
+{
+    return profile ? std::optional<QString>(profile->id) : std::nullopt;
+}
+
+constexpr int recommendationSources = 3;
+constexpr int recommendationGenres = 3;
+constexpr int recommendationLimit = 20;
+
+} // namespace
+
+size_t qHash(const LibraryQuery& key, size_t seed) noexcept
+{
+    return combine(seed, key.actor, key.genre, key.libraryId, key.query, key.sort, key.type);
+}
+
+size_t qHash(const GroupedMoviesQuery& key, size_t seed) noexcept
+{
+    return combine(seed, key.genre, key.libraryId, key.sort);
+}
+
+// ---- Token-conditioned, without the profile ----------------------------------
+
+const FutureProvider<QList<Profile>> profilesProvider(
+    "profiles",
+    [](Ref ref) -> QCoro::Task<QList<Profile>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getProfiles();
+    });
+
+const FutureProvider<QStringList> genresProvider(
+    "genres",
+    [](Ref ref) -> QCoro::Task<QStringList> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getGenres();
+    });
+
+const FutureProvider<QList<LibrarySummary>> allLibrarySummariesProvider(
+    "allLibrarySummaries",
+    [](Ref ref) -> QCoro::Task<QList<LibrarySummary>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getLibrarySummaries();
+    },
+    Lifetime::AutoDispose);
+
+const FutureProvider<QList<UpcomingRelease>> upcomingReleasesProvider(
+    "upcomingReleases",
+    [](Ref ref) -> QCoro::Task<QList<UpcomingRelease>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getUpcoming();
+    },
+    Lifetime::AutoDispose);
+
+const FutureProviderFamily<QList<LibraryItem>, QString> recentItemsByLibraryProvider(
+    "recentItemsByLibrary",
+    [](Ref ref, QString libraryId) -> QCoro::Task<QList<LibraryItem>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getLibrary(
+            {.libraryId = libraryId, .sort = QStringLiteral("recent"), .limit = 20});
+    },
+    Lifetime::AutoDispose);
+
+// ---- Token-conditioned, for the selected profile when there is one -----------
+
+const FutureProvider<QList<LibrarySummary>> librarySummariesProvider(
+    "librarySummaries",
+    [](Ref ref) -> QCoro::Task<QList<LibrarySummary>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getLibrarySummaries(profileId);
+    },
+    Lifetime::AutoDispose);
+
+const FutureProviderFamily<QList<LibraryItem>, LibraryQuery> libraryProvider(
+    "library",
+    [](Ref ref, LibraryQuery key) -> QCoro::Task<QList<LibraryItem>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getLibrary({.type = key.type,
+                                               .query = key.query,
+                                               .profileId = profileId,
+                                               .libraryId = key.libraryId,
+                                               .sort = key.sort,
+                                               .genre = key.genre,
+                                               .actor = key.actor});
+    });
+
+const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMoviesProvider(
+    "groupedMovies",
+    [](Ref ref, GroupedMoviesQuery key) -> QCoro::Task<QList<GroupedTile>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        // The request always names a library; a key without one sends it empty.
+        co_return co_await client->getLibraryGrouped(key.genre, key.libraryId.value_or(QString()),
+                                                     profileId, key.sort);
+    });
+
+const FutureProviderFamily<QList<LibraryItem>, QString> tvGenreItemsProvider(
+    "tvGenreItems",
+    [](Ref ref, QString genre) -> QCoro::Task<QList<LibraryItem>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getLibrary(
+            {.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 20, .genre = genre});
+    },
+    Lifetime::AutoDispose);
+
+const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
+    "tvTopItems",
+    [](Ref ref) -> QCoro::Task<QList<LibraryItem>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        const GetLibraryArgs mostPlayed{.profileId = profileId, .sort = QStringLiteral("playCount"), .limit = 10};
+        const GetLibraryArgs mostRecent{.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 10};
+        try {
+            co_return co_await client->getLibrary(mostPlayed);
+        } catch (...) {
+            // Servers without play counts refuse that sort: show the most recent instead.
+        }
+        co_return co_await client->getLibrary(mostRecent);
+    },
+    Lifetime::AutoDispose);
+
+const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider(
+    "tvRecentItems",
+    [](Ref ref) -> QCoro::Task<QList<LibraryItem>> {
+        if (!signedIn(ref))
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getLibrary(
+            {.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 24});
+    },
+    Lifetime::AutoDispose);
+
+// ---- Profile-conditioned ------------------------------------------------------
+
+const FutureProvider<QList<FavoriteEntry>> favoritesProvider(
+    "favorites",
+    [](Ref ref) -> QCoro::Task<QList<FavoriteEntry>> {
+        const auto profile = ref.watch(selectedProfileProvider);
+        if (!profile)
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getFavorites(profile->id);
+    });
+
+const FutureProvider<QList<NextUpItem>> nextUpProvider(
+    "nextUp",
+    [](Ref ref) -> QCoro::Task<QList<NextUpItem>> {
+        const auto profile = ref.watch(selectedProfileProvider);
+        if (!profile)
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getNextUp(profile->id);
+    },
+    Lifetime::AutoDispose);
+
+const FutureProvider<QList<ContinueWatchingItem>> continueWatchingProvider(
+    "continueWatching",
+    [](Ref ref) -> QCoro::Task<QList<ContinueWatchingItem>> {
+        const auto profile = ref.watch(selectedProfileProvider);
+        if (!profile)
+            co_return {};
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getContinueWatching(profile->id);
+    },
+    Lifetime::AutoDispose);
+
+namespace {
+
+using Client = std::shared_ptr<MediaCatalogClient>;
+
+// The genres of one title, or none when its detail cannot be had.
+QCoro::Task<std::optional<QStringList>> genresOf(Client client, QString itemId, QString profileId)
+{
+    try {
+        const ItemDetail detail = co_await client->getItem(std::move(itemId), std::move(profileId));
+        co_return detail.genres;
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+// The best rated items of one genre, or none when the request fails.
+QCoro::Task<std::optional<QList<LibraryItem>>> bestRatedOf(Client client, QString genre, QString profileId)
+{
+    const GetLibraryArgs args{
+        .profileId = std::move(profileId), .sort = QStringLiteral("rating"), .limit = 20, .genre = std::move(genre)};
+    try {
+        co_return co_await client->getLibrary(args);
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<LibraryItem>> recommendations(Ref ref)
+{
+    const std::optional<Profile> profile = ref.watch(selectedProfileProvider);
+    if (!profile)
+        co_return {};
+    const QList<ContinueWatchingItem> watching = co_await ref.watchFuture(continueWatchingProvider);
+    if (watching.isEmpty())
+        co_return {};
+    const Client client = ref.watch(clientProvider);
+
+    QSet<QString> seen;
+    for (const auto& item : watching)
+        seen.insert(item.id);
+
+    QStringList genres; // insertion order
+    const qsizetype sources = std::min<qsizetype>(watching.size(), recommendationSources);
+    for (qsizetype i = 0; i < sources; ++i) {
+        const std::optional<QStringList> found = co_await genresOf(client, watching[i].id, profile->id);
+        if (!ref.isCurrent())
+            throw DiscardedComputation(); // no further requests for a dropped answer
+        if (!found)
+            continue;
+        for (const auto& genre : *found) {
+            if (!genres.contains(genre))
+                genres.append(genre);
+        }
+    }
+
+    QList<LibraryItem> result;
+    const qsizetype asked = std::min<qsizetype>(genres.size(), recommendationGenres);
+    for (qsizetype i = 0; i < asked; ++i) {
+        const std::optional<QList<LibraryItem>> items = co_await bestRatedOf(client, genres[i], profile->id);
+        if (!ref.isCurrent())
+            throw DiscardedComputation();
+        if (!items)
+            continue;
+        for (const auto& candidate : *items) {
+            if (seen.contains(candidate.id))
+                continue;
+            seen.insert(candidate.id);
+            result.append(candidate);
+        }
+    }
+    co_return result.mid(0, recommendationLimit);
+}
+
+} // namespace
+
+// Follows the continue-watching list: its genres, asked one request after the
+// other; a failing detail or genre request only adds nothing.
+const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider("tvRecommendedItems", &recommendations,
+                                                                    Lifetime::AutoDispose);
+
+// ---- Without a condition -------------------------------------------------------
+
+const FutureProviderFamily<ItemDetail, QString> itemDetailProvider(
+    "itemDetail",
+    [](Ref ref, QString id) -> QCoro::Task<ItemDetail> {
+        const auto client = ref.watch(clientProvider);
+        const auto profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getItem(id, profileId);
+    },
+    Lifetime::AutoDispose);
+
+const StateProvider<std::optional<PlaybackReportFunction>> activePlaybackReportProvider(
+    "activePlaybackReport", [] { return std::optional<PlaybackReportFunction>(); });
+
+} // namespace velmora

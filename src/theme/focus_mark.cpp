@@ -1,0 +1,88 @@
+#include "theme/focus_mark.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QQuickItem>
+
+namespace velmora {
+
+bool focusMarkOnFocusIn(Qt::FocusReason reason, bool lastInputWasKeyboard)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::MouseFocusReason:
+        return false;
+    default:
+        return lastInputWasKeyboard;
+    }
+}
+
+InputModeTracker::InputModeTracker()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+InputModeTracker& InputModeTracker::instance()
+{
+    static InputModeTracker tracker;
+    return tracker;
+}
+
+bool InputModeTracker::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        keyboard_ = true;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        keyboard_ = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+FocusMark::FocusMark(QObject* attachee) : QObject(attachee), item_(qobject_cast<QQuickItem*>(attachee))
+{
+    InputModeTracker::instance();
+    if (!item_)
+        return;
+    item_->installEventFilter(this);
+    connect(item_, &QQuickItem::activeFocusChanged, this, &FocusMark::update);
+    fromKeyboard_ = item_->hasActiveFocus() && InputModeTracker::instance().lastInputWasKeyboard();
+    update();
+}
+
+FocusMark* FocusMark::qmlAttachedProperties(QObject* object)
+{
+    return new FocusMark(object);
+}
+
+bool FocusMark::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == item_ && event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        fromKeyboard_ = focusMarkOnFocusIn(reason, InputModeTracker::instance().lastInputWasKeyboard());
+        update();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FocusMark::update()
+{
+    const bool shown = item_ && item_->hasActiveFocus() && fromKeyboard_;
+    if (shown == shown_)
+        return;
+    shown_ = shown;
+    emit shownChanged();
+}
+
+} // namespace velmora

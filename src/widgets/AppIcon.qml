@@ -1,0 +1,18 @@
+import QtQuick
+import Velmora
+
+// A Material Icons glyph, named by its ligature ("play_arrow", "search"…).
+Text {
+    id: icon
+    property string name
+    property int size: 24
+
+    text: name
+    font: Theme.iconFont(size)
+    color: Theme.text
+    textFormat: Text.PlainText
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    width: size
+    height: size
+}

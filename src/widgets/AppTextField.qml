@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// The application's input field: filled with the raised colour, a faint 1 px
+// border, and a 1.5 px gold border while it holds the focus (typing goes
+// there, so a mouse click shows it too). The label floats above the text when
+// the field has the focus or content; hint is the muted text shown while the
+// field is empty (with a label, only once the label has floated).
+TextField {
+    id: field
+
+    property string label
+    property string hint
+
+    readonly property bool floating: label !== "" && (activeFocus || text.length > 0)
+
+    font: Theme.bodyLarge
+    color: Theme.text
+    placeholderTextColor: Theme.mutedText
+    selectionColor: AppTheme.withOpacity(Theme.gold, 0.4)
+    selectedTextColor: Theme.text
+    placeholderText: label === "" || activeFocus ? hint : ""
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: label !== "" ? 24 : 16
+    bottomPadding: label !== "" ? 8 : 16
+    implicitWidth: 280
+    implicitHeight: 56
+    verticalAlignment: TextInput.AlignVCenter
+
+    background: Rectangle {
+        objectName: "fieldBackground"
+        color: Theme.raised
+        radius: Theme.inputRadius
+        border.width: field.activeFocus ? Theme.inputFocusedBorderWidth : Theme.inputBorderWidth
+        border.color: field.activeFocus ? Theme.gold : Theme.inputBorder
+
+        Text {
+            objectName: "fieldLabel"
+            visible: field.label !== ""
+            text: field.label
+            textFormat: Text.PlainText
+            x: field.leftPadding
+            y: field.floating ? 8 : (parent.height - height) / 2
+            font: field.floating ? Theme.bodySmall : Theme.bodyLarge
+            color: field.activeFocus ? Theme.gold : Theme.mutedText
+            Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#include "router.h"
+#include "router_args.h"
+#include "support/fake_clock.h"
+#include "support/qml_view.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using velmora::Router;
+using velmora::TokenState;
+
+namespace {
+
+class RouterStackView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Router::Sources sources;
+        sources.session = [this] { return session; };
+        sources.clock = &clock;
+        router = std::make_unique<Router>(std::move(sources));
+        view = std::make_unique<velmora::test::QmlView>(
+            QStringLiteral("widgets/RouterStack.qml"), QVariantMap{{"router", QVariant::fromValue(router.get())}});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    }
+
+    QQuickItem* stackView() const { return view->root()->property("stackView").value<QQuickItem*>(); }
+    QQuickItem* shown() const { return stackView()->property("currentItem").value<QQuickItem*>(); }
+    int depth() const { return stackView()->property("depth").toInt(); }
+    bool settled() const { return !stackView()->property("busy").toBool(); }
+    QString placeholderText() const
+    {
+        for (QQuickItem* item : velmora::test::allItems(shown()))
+            if (item->objectName() == QLatin1String("placeholderPath"))
+                return item->property("text").toString();
+        return {};
+    }
+
+    // Signed in, the splash over, a profile chosen: home is shown.
+    QQuickItem* openHome()
+    {
+        clock.advance(4000);
+        EXPECT_EQ(router->location(), "/profiles");
+        session.profileSelected = true;
+        EXPECT_TRUE(router->replace("/"));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return settled(); }));
+        EXPECT_EQ(depth(), 1);
+        return shown();
+    }
+
+    velmora::test::FakeClock clock;
+    velmora::SessionSnapshot session{TokenState::Present, false, false, true};
+    std::unique_ptr<Router> router;
+    std::unique_ptr<velmora::test::QmlView> view;
+};
+
+TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
+{
+    EXPECT_EQ(depth(), 1);
+    EXPECT_TRUE(QString(shown()->metaObject()->className()).startsWith("SplashScreen"));
+    QQuickItem* home = openHome();
+    ASSERT_TRUE(home);
+
+    ASSERT_TRUE(router->push("/admin")); // its screen is not built yet
+    QTRY_VERIFY(settled());
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(placeholderText(), "/admin");
+
+    ASSERT_TRUE(router->pop());
+    QTRY_VERIFY(settled());
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(shown(), home);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(RouterStackView, ShowsAndRemovesThePlayerWithoutTransition)
+{
+    QQuickItem* home = openHome();
+    velmora::PlayerRouteArgs request;
+    request.streamUrl = "/stream/1";
+    request.title = "Film";
+    ASSERT_TRUE(router->push("/player", QVariant::fromValue(request)));
+    EXPECT_TRUE(settled());
+    EXPECT_NE(shown(), home);
+    ASSERT_TRUE(router->pop());
+    EXPECT_TRUE(settled());
+    EXPECT_EQ(shown(), home);
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+// Every shared component loads offscreen without a QML warning.
+#include "qml_view.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using velmora::test::QmlView;
+
+TEST(Widgets, EachLoadsWithoutWarnings)
+{
+    const char* components[] = {
+        "AppButton { text: \"Lecture\"; iconName: \"play_arrow\" }",
+        "AppButton { text: \"Plus d’infos\"; variant: AppButton.Outlined }",
+        "AppButton { text: \"Annuler\"; variant: AppButton.Text }",
+        "AppIconButton { iconName: \"search\"; toolTipText: \"Rechercher\" }",
+        "AppTextField { label: \"Adresse e-mail\"; hint: \"nom@exemple.fr\" }",
+        "AppChip { text: \"Comédie\"; selected: true }",
+        "AppCard { width: 200; height: 80 }",
+        "AppDivider { width: 200 }",
+        "AppProgressBar { width: 200; indeterminate: true }",
+        "AppBusyIndicator { }",
+        "BrandHeading { text: \"Films\" }",
+        "AppBar { width: 600; title: \"Bibliothèque\"; showBack: true; AppIconButton { iconName: \"search\" } }",
+        "AppDialog { title: \"Titre\"; message: \"Texte\"; acceptText: \"OK\" }",
+        "SnackBarHost { width: 600; height: 400; Component.onCompleted: SnackBarService.show(\"Bonjour\", 4000, \"Annuler\") }",
+    };
+    for (const char* component : components) {
+        const QByteArray qml = QByteArray("import QtQuick\nimport Velmora\nItem {\n") + component + "\n}\n";
+        auto view = QmlView::fromSource(qml, {800, 600});
+        ASSERT_TRUE(view->ok()) << component << "\n" << view->errors().toStdString();
+        QTest::qWait(50);
+        EXPECT_TRUE(view->warnings().isEmpty()) << component << "\n" << view->warnings().join('\n').toStdString();
+    }
+}
