@@ -94,7 +94,7 @@ void addControlRoutes(httplib::Server &server, World &world)
     // session-end path can be exercised without waiting for expiry.
     server.Post("/standin/expire-sessions", [&world](const httplib::Request &, httplib::Response &res) {
         std::lock_guard lock(world.mutex);
-        world.sessionsRevokedBeforeMs = unixMillis(Clock::now()) + 1;
+        world.sessionsRevokedBeforeMs = unixMillis(Clock::now());
         res.set_content(R"({"ok":true})", "application/json");
     });
     server.Get("/standin/health", [](const httplib::Request &, httplib::Response &res) {

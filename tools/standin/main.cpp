@@ -269,9 +269,10 @@ int main(int argc, char **argv)
         std::unique_lock lock(stopMutex);
         stopSignal.wait(lock, [] { return stopRequested; });
     }
+    // Workers may sit on kept-alive connections for seconds: the state is in
+    // memory only, so nothing is lost by leaving at once.
     catalog->stop();
     portal->stop();
-    catalogThread.join();
-    portalThread.join();
-    return 0;
+    std::cout.flush();
+    std::_Exit(0);
 }
