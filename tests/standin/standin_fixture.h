@@ -5,6 +5,7 @@
 #include "api/account_portal_client.h"
 #include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
+#include "models/profile_models.h"
 
 #include "run_task.h"
 #include "standin_process.h"
