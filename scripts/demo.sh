@@ -29,7 +29,7 @@ trap 'exit 130' INT TERM
 
 # The stand-ins read their standard input from this script: should the script
 # be killed outright, the pipe closes and they end too.
-exec {lifeline}> >(exec "$build/bin/velmora-standin" --tls "$certs" --media "$media" --until-stdin-closes \
+exec {lifeline}> >(exec "$build/bin/velmora-standin" --tls "$certs" --media "$media" --until-stdin-closes --verbose \
   --catalog-port "${VELMORA_STANDIN_CATALOG_PORT:-0}" --portal-port "${VELMORA_STANDIN_PORTAL_PORT:-0}" \
   > "$log" 2>&1)
 standin_pid=$!
