@@ -45,11 +45,10 @@ Item &seriesOf(Call &c, const std::string &itemId)
     return item;
 }
 
-std::string folderPath(Call &c, const std::string &p)
+std::string folderPath(const std::string &p)
 {
     if (p.empty() || p.front() != '/' || p.find("..") != std::string::npos)
         throw ApiError{400, "Chemin de dossier invalide : " + p};
-    (void)c;
     return p;
 }
 
@@ -95,7 +94,7 @@ void addCatalogAdminRoutes(Router &r)
         for (const auto &p : paths) {
             if (!p.is_string())
                 throw ApiError{400, "Champ « paths » : liste de textes attendue."};
-            library.folders.push_back({c.world.newId("dir"), folderPath(c, p.get<std::string>())});
+            library.folders.push_back({c.world.newId("dir"), folderPath(p.get<std::string>())});
         }
         c.world.libraries.push_back(library);
         c.json(201, {{"library", libraryInfoJson(c.world, library)}});
@@ -129,7 +128,7 @@ void addCatalogAdminRoutes(Router &r)
     });
     r.post(path("/api/admin/libraries/*/folders"), Access::Admin, [](Call &c) {
         Library &library = libraryOf(c, c.param(1));
-        const std::string p = folderPath(c, c.text("path"));
+        const std::string p = folderPath(c.text("path"));
         if (std::any_of(library.folders.begin(), library.folders.end(), [&](const Folder &f) { return f.path == p; }))
             throw ApiError{409, "Ce dossier est déjà rattaché."};
         library.folders.push_back({c.world.newId("dir"), p});

@@ -62,7 +62,7 @@ write_srt() {
   done
 }
 
-# make_clip <name> <label> <seconds> <hue> <chapter spec>...
+# make_clip <name> <label> <seconds> <hue> <start:end:title:type>...
 make_clip() {
   local name=$1 label=$2 seconds=$3 hue=$4; shift 4
   local dest=$out/media/$name.mkv
