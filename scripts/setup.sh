@@ -16,7 +16,7 @@ packages=(
   libmpv-dev qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-apps x11-utils xdotool imagemagick
+  xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
   ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont
   mingw-w64 g++-mingw-w64-x86-64-posix wine64
 )
