@@ -172,6 +172,8 @@ const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
         } catch (...) {
             // Servers without play counts refuse that sort: show the most recent instead.
         }
+        if (!ref.isCurrent())
+            throw DiscardedComputation(); // no fallback for a dropped answer
         co_return co_await client->getLibrary(mostRecent);
     },
     Lifetime::AutoDispose);

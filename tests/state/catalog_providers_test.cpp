@@ -321,6 +321,20 @@ TEST_F(CatalogProviders, TopItemsFallBackToTheMostRecent)
     recentFails = true;
     container.invalidate(tvTopItemsProvider);
     EXPECT_THROW(result(tvTopItemsProvider), http::HttpException);
+
+    // A computation discarded while its first request is in flight sends no fallback.
+    recentFails = false;
+    server.clearRequests();
+    Subscription view = container.listen(tvTopItemsProvider, [](const auto&) {});
+    container.invalidate(tvTopItemsProvider);
+    select(QStringLiteral("p2"));
+    EXPECT_EQ(idsOf(result(tvTopItemsProvider)), (QStringList{"r1", "r2"}));
+    settle();
+    QStringList sent;
+    for (const auto& request : server.requests())
+        sent << param(request, "sort") + " " + param(request, "profileId");
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"playCount p1", "playCount p2", "recent p2"}));
 }
 
 TEST_F(CatalogProviders, RecommendationsFollowTheFirstGenresOfTheFirstTitles)
