@@ -12,10 +12,13 @@
 #include "models/media_models_lists.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -68,6 +71,20 @@ TEST_F(StandinAdminTest, LibrariesFoldersAndScans)
     EXPECT_TRUE(running->isRunning());
     EXPECT_EQ(failureStatus(client->startScan()), 409);
     EXPECT_EQ(failureStatus(client->refreshLibrary(QStringLiteral("lib-films"))), 409);
+
+    // The scan ends by itself after a few seconds, every file counted.
+    std::optional<ScanStatus> status = running;
+    const QDeadlineTimer deadline(30'000);
+    while (status && status->isRunning() && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        status = runTask(client->getScanStatus());
+    }
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->status, QStringLiteral("completed"));
+    ASSERT_TRUE(status->totalFiles.has_value());
+    EXPECT_EQ(status->filesScanned, *status->totalFiles);
+    EXPECT_EQ(status->itemsMatched + status->itemsUnmatched, *status->totalFiles);
+    runTask(client->refreshLibrary(QStringLiteral("lib-films"))); // idle again
 
     const CatalogStats stats = runTask(client->getStats());
     EXPECT_EQ(stats.movieCount, 40);

@@ -204,6 +204,19 @@ TEST_F(StandinViewerTest, ProgressReportsMoveContinueWatchingAndNextUp)
     runTask(client->removeFromContinueWatching(camille, std::nullopt, QStringLiteral("f05")));
     resume = runTask(client->getContinueWatching(camille));
     EXPECT_FALSE(any(resume, [](const ContinueWatchingItem& i) { return i.id == QStringLiteral("f05"); }));
+
+    // Two episodes begun: removing the series' entry by its episode takes the
+    // series out of the row, not back to the older episode.
+    runTask(client->reportProgress(camille, QStringLiteral("s01"), QStringLiteral("s01-s02e03"), 10, 36));
+    runTask(client->reportProgress(camille, QStringLiteral("s01"), QStringLiteral("s01-s02e04"), 5, 36));
+    resume = runTask(client->getContinueWatching(camille));
+    ASSERT_FALSE(resume.isEmpty());
+    EXPECT_EQ(resume[0].episodeId, QStringLiteral("s01-s02e04"));
+    runTask(client->removeFromContinueWatching(camille, QStringLiteral("s01-s02e04")));
+    resume = runTask(client->getContinueWatching(camille));
+    EXPECT_FALSE(any(resume, [](const ContinueWatchingItem& i) { return i.id == QStringLiteral("s01"); }));
+    // What was watched to the end stays watched.
+    EXPECT_TRUE(runTask(client->getItem(QStringLiteral("s01"), camille)).seasons[1].episodes[1].watched);
 }
 
 TEST_F(StandinViewerTest, ChaptersOfEpisodesOpenWithTheIntro)

@@ -452,12 +452,19 @@ void addCatalogViewerRoutes(Router &r)
         if (!itemId && !episodeId)
             throw ApiError{400, "Indique mediaItemId ou episodeId."};
         auto &progress = c.world.state(profile.id).progress;
-        if (episodeId)
+        // The row shows one entry per title: removing a series' entry by its
+        // episode drops the series' other unfinished episodes too, else an
+        // older one would take its place.
+        std::string titleId = itemId.value_or("");
+        if (episodeId) {
+            Item *series = nullptr;
+            if (c.world.episode(*episodeId, &series))
+                titleId = series->id;
             progress.erase(*episodeId);
-        else
-            std::erase_if(progress, [&](const auto &entry) {
-                return entry.second.itemId == *itemId && !entry.second.finished;
-            });
+        }
+        std::erase_if(progress, [&](const auto &entry) {
+            return entry.second.itemId == titleId && !entry.second.finished;
+        });
         c.ok();
     });
     r.post(path("/api/profiles/*/progress"), Access::Member, [](Call &c) {
