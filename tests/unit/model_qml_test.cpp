@@ -2,7 +2,10 @@
 #include "models/admin_models.h"
 #include "models/admin_tracked_series_models.h"
 #include "models/admin_upcoming_models.h"
+#include "models/announcement.h"
 #include "models/content_request_models.h"
+#include "models/media_models_lists.h"
+#include "models/profile_models.h"
 #include "utils/json_reader.h"
 
 #include <QQmlContext>
@@ -46,6 +49,24 @@ TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
         IgnoredMissingSeason::fromJson(obj(R"({"id":"i","mediaItemId":"s","seriesTitle":"t","seasonNumber":4})"));
     const ContentSearchResult result =
         ContentSearchResult::fromJson(obj(R"({"tmdbId":1,"title":"t","type":"MOVIE","status":"PARTIAL","year":2001})"));
+    const AnnouncementPage page = AnnouncementPage::fromJson(obj(R"({"announcements":[{"id":"a","title":"Nouveau",
+        "body":"b","important":true,"publishedAt":"2025-06-01T18:00:00Z"}],"unreadCount":1.0})"));
+    const Profile profile =
+        Profile::fromJson(obj(R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
+    const NextUpItem nextUp = NextUpItem::fromJson(
+        obj(R"({"id":"s","episodeId":"e","title":"Les Voisins","episodeTitle":"Le retour","seasonNumber":1,"episodeNumber":2})"));
+    const ContinueWatchingItem watching =
+        ContinueWatchingItem::fromJson(obj(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
+    const FavoriteEntry favorite = FavoriteEntry::fromJson(obj(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
+        "seriesTitle":"t","seasonNumber":1,"episodeNumber":4})"));
+    const GroupedTile tile =
+        GroupedTile::fromJson(obj(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
+    const UpcomingRelease upcoming = UpcomingRelease::fromJson(
+        obj(R"({"id":"u","type":"EPISODE","title":"t","availableAt":"2025-06-01T18:00:00Z"})"));
+    const PlaybackChapter chapter = PlaybackChapter::fromJson(obj(R"({"startMs":1500.9})"));
+    const ReportEntry report = ReportEntry::fromJson(obj(R"({"id":"r","mediaItemId":"m","itemTitle":"t","itemType":"MOVIE",
+        "profileName":"n","reason":"AUDIO_ISSUE","createdAt":"2025-03-01T10:00:00Z"})"));
+    const LibrarySummary summary = LibrarySummary::fromJson(obj(R"({"id":"l","name":"Films"})"));
 
     const struct {
         const char* name;
@@ -61,6 +82,30 @@ TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
         {"season", QVariant::fromValue(season), "season.label", QStringLiteral("Saison 04")},
         {"result", QVariant::fromValue(result), "result.isPartial && result.year === 2001 && result.posterUrl === undefined",
          true},
+        {"page", QVariant::fromValue(page),
+         "page.announcements.length + '|' + page.announcements[0].title + '|' + page.announcements[0].important + '|'"
+         " + page.announcements[0].publishedAt.toISOString() + '|' + page.unreadCount + '|' + (page.nextOffset === undefined)",
+         QStringLiteral("1|Nouveau|true|2025-06-01T18:00:00.000Z|1|true")},
+        {"profile", QVariant::fromValue(profile),
+         "profile.restrictedLibraryIds.join('|') + '|' + profile.maxContentAge + '|' + profile.allowUnratedContent"
+         " + '|' + (profile.preferredAudioLanguage === undefined)",
+         QStringLiteral("a| b|12|true|true")},
+        {"nextUp", QVariant::fromValue(nextUp), "nextUp.displayTitle + '|' + nextUp.episodeCode",
+         QStringLiteral("Les Voisins — S01E02 · Le retour|S01E02")},
+        {"watching", QVariant::fromValue(watching),
+         "watching.positionSeconds === 61 && watching.durationSeconds === undefined && watching.episodeId === undefined",
+         true},
+        {"favorite", QVariant::fromValue(favorite),
+         "favorite.isEpisode && favorite.episodeCode === 'S01E04' && favorite.title === undefined", true},
+        {"tile", QVariant::fromValue(tile),
+         "tile.item === undefined ? tile.collection.name + tile.collection.movieIds.join(',') : 'film'",
+         QStringLiteral("Sagam2,m1")},
+        {"upcoming", QVariant::fromValue(upcoming), "upcoming.availableAt.toISOString()",
+         QStringLiteral("2025-06-01T18:00:00.000Z")},
+        {"chapter", QVariant::fromValue(chapter), "chapter.title + chapter.startMs + (chapter.endMs === undefined)",
+         QStringLiteral("Chapitre1500true")},
+        {"report", QVariant::fromValue(report), "report.reasonLabel", QStringLiteral("Problème de son")},
+        {"summary", QVariant::fromValue(summary), "summary.itemCount === 0 && summary.coverUrl === undefined", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(evaluate(c.name, c.record, c.expression), c.expected) << c.expression;
