@@ -168,6 +168,28 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+TEST_F(PortalTest, TokenlessCallsFollowRedirectsOnlyWithinThePortal)
+{
+    ScriptedServer elsewhere;
+    elsewhere.on("POST", "/collect", Reply::json(200, R"({"token":"t","portalToken":"p"})"));
+    for (const TokenlessCall& call : tokenlessCalls) {
+        server.on("POST", call.path,
+                  Reply::redirect(307, elsewhere.url(QStringLiteral("/collect")).toStdString()));
+        EXPECT_EQ(messageOf(call.run()), QStringLiteral("Impossible de joindre le portail.")) << call.name;
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    server.clearRequests();
+    server.on("POST", "/api/mobile/login", Reply::redirect(307, server.url(QStringLiteral("/v2/login")).toStdString()));
+    server.on("POST", "/v2/login", Reply::json(200, R"({"token":"p-token"})"));
+    EXPECT_EQ(runTask(AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))),
+              QStringLiteral("p-token"));
+    const auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded.back().path, "/v2/login");
+    EXPECT_EQ(recorded.back().body, R"({"email":"a@b.fr","password":"pw"})");
+}
+
 // ---- the five calls without a token: bodies and results ----
 
 Json bodyOf(const RecordedRequest& request)
