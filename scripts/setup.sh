@@ -17,7 +17,7 @@ packages=(
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
-  ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont
+  ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont qt6-translations-l10n
   mingw-w64 g++-mingw-w64-x86-64-posix wine64
 )
 

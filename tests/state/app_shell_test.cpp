@@ -1,11 +1,17 @@
 // The shell's close path and its periodic refresh, on a fake clock.
 #include "app_window_listener.h"
 #include "fake_clock.h"
+#include "memory_key_store.h"
+#include "run_task.h"
 #include "platform/window_manager.h"
+#include "router.h"
+#include "state/app_state.h"
 #include "state/app_session.h"
 #include "state/catalog_freshness_host.h"
+#include "state/catalog_providers.h"
 #include "state/provider_container.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
@@ -101,13 +107,100 @@ TEST(CatalogFreshnessHost, RefreshesEveryTwentySecondsAndOnReturn)
     QTRY_COMPARE(events.size(), std::size_t(2));
 }
 
+// Every list watched, each computation noting its name: the refresh recomputes
+// the eleven lists in their order, two keys of a family in the order of their
+// first use, and none of the lists it leaves alone.
 TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
 {
-    EXPECT_EQ(catalogListNames(),
-              (QStringList{"librarySummariesProvider", "libraryProvider", "groupedMoviesProvider",
-                           "tvRecentItemsProvider", "tvTopItemsProvider", "tvGenreItemsProvider",
-                           "recentItemsByLibraryProvider", "genresProvider", "continueWatchingProvider",
-                           "nextUpProvider", "favoritesProvider"}));
     ProviderContainer container;
-    invalidateCatalogLists(container); // nothing watched: only marks, no request
+    QStringList computed;
+    std::vector<Subscription> watching;
+    const auto note = [&computed](QString name) { computed << name; };
+
+    const auto watchList = [&](const auto& provider, const QString& name) {
+        using P = std::decay_t<decltype(provider)>;
+        using T = typename P::Value::Data;
+        container.overrideWith(provider, P(provider.key().name, [note, name](Ref) -> QCoro::Task<T> {
+            note(name);
+            co_return T{};
+        }));
+        watching.push_back(container.listen(provider, [](const auto&) {}));
+    };
+    const auto watchFamily = [&](const auto& family, const auto& first, const auto& second, const QString& name) {
+        using F = std::decay_t<decltype(family)>;
+        using K = std::decay_t<decltype(first)>;
+        using T = typename std::decay_t<decltype(family(first))>::Value::Data;
+        container.overrideWith(family, F(family.name(), [note, name](Ref, K key) -> QCoro::Task<T> {
+            note(name + (key == K{} ? QStringLiteral("#1") : QStringLiteral("#2")));
+            co_return T{};
+        }));
+        watching.push_back(container.listen(family(first), [](const auto&) {}));
+        watching.push_back(container.listen(family(second), [](const auto&) {}));
+    };
+
+    // Declared out of order, so that the order seen is the refresh's own.
+    watchList(favoritesProvider, "favoritesProvider");
+    watchList(nextUpProvider, "nextUpProvider");
+    watchList(continueWatchingProvider, "continueWatchingProvider");
+    watchList(genresProvider, "genresProvider");
+    watchFamily(recentItemsByLibraryProvider, QString(), QStringLiteral("lib"), "recentItemsByLibraryProvider");
+    watchFamily(tvGenreItemsProvider, QString(), QStringLiteral("Drame"), "tvGenreItemsProvider");
+    watchList(tvTopItemsProvider, "tvTopItemsProvider");
+    watchList(tvRecentItemsProvider, "tvRecentItemsProvider");
+    watchFamily(groupedMoviesProvider, GroupedMoviesQuery{}, GroupedMoviesQuery{.genre = QStringLiteral("x")},
+                "groupedMoviesProvider");
+    watchFamily(libraryProvider, LibraryQuery{}, LibraryQuery{.actor = QStringLiteral("x")}, "libraryProvider");
+    watchList(librarySummariesProvider, "librarySummariesProvider");
+    // Left alone by the refresh.
+    watchList(profilesProvider, "profilesProvider");
+    watchList(upcomingReleasesProvider, "upcomingReleasesProvider");
+    watchList(allLibrarySummariesProvider, "allLibrarySummariesProvider");
+    watchFamily(itemDetailProvider, QString(), QStringLiteral("i"), "itemDetailProvider");
+    QCoreApplication::processEvents();
+
+    computed.clear();
+    invalidateCatalogLists(container);
+    EXPECT_EQ(computed,
+              (QStringList{"librarySummariesProvider", "libraryProvider#1", "libraryProvider#2",
+                           "groupedMoviesProvider#1", "groupedMoviesProvider#2", "tvRecentItemsProvider",
+                           "tvTopItemsProvider", "tvGenreItemsProvider#1", "tvGenreItemsProvider#2",
+                           "recentItemsByLibraryProvider#1", "recentItemsByLibraryProvider#2", "genresProvider",
+                           "continueWatchingProvider", "nextUpProvider", "favoritesProvider"}));
+    EXPECT_EQ(catalogListNames().size(), 11);
+}
+
+// The router that start-up builds, fed by the real session providers: a key
+// store that answers after 5 s keeps the splash until the token arrives, then
+// each session change moves the user on.
+TEST(ShellRouter, FollowsTheRestoredTokenTheChosenProfileAndTheSignOut)
+{
+    test::FakeClock clock;
+    ProviderContainer container;
+    auto store = std::make_shared<test::MemoryKeyStore>();
+    const auto part = [](const QByteArray& b) {
+        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    store->entries.insert(QStringLiteral("media_catalog_auth_token"),
+                          part(R"({"alg":"HS256"})") + "." + part(R"({"role":"ADMIN"})") + ".c2ln");
+    store->hold();
+    overrideKeyStore(container, store);
+
+    std::unique_ptr<Router> router(createRouter(container, nullptr));
+    clock.advance(5000);
+    EXPECT_EQ(router->location(), "/splash") << "the token is still being read";
+
+    store->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return router->location() == QLatin1String("/profiles"); }, 2000))
+        << router->location().toStdString();
+
+    Profile master;
+    master.id = QStringLiteral("p1");
+    master.isMaster = true;
+    container.set(selectedProfileProvider, master);
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_TRUE(router->push("/admin"));
+    EXPECT_EQ(router->location(), "/admin") << "the token's role is ADMIN";
+
+    test::runTask(container.notifier(authTokenProvider)->logout());
+    EXPECT_EQ(router->location(), "/login");
 }

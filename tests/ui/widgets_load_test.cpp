@@ -1,6 +1,8 @@
 // Every shared component loads offscreen without a QML warning.
 #include "qml_view.h"
+#include "theme/ui_defaults.h"
 
+#include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -31,4 +33,21 @@ TEST(Widgets, EachLoadsWithoutWarnings)
         QTest::qWait(50);
         EXPECT_TRUE(view->warnings().isEmpty()) << component << "\n" << view->warnings().join('\n').toStdString();
     }
+}
+
+// The toolkit's own buttons speak French, as in the program.
+TEST(Widgets, ToolkitTextsAreFrench)
+{
+    ASSERT_TRUE(velmora::installToolkitTranslations()) << "qt6-translations-l10n missing (scripts/setup.sh)";
+    auto view = QmlView::fromSource(
+        "import QtQuick\nimport QtQuick.Controls.Basic\n"
+        "DialogButtonBox {\n"
+        "    standardButtons: DialogButtonBox.Cancel | DialogButtonBox.Close\n"
+        "    function texts() { return [standardButton(DialogButtonBox.Cancel).text,"
+        " standardButton(DialogButtonBox.Close).text] }\n"
+        "}\n");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QVariant texts;
+    ASSERT_TRUE(QMetaObject::invokeMethod(view->root(), "texts", Q_RETURN_ARG(QVariant, texts)));
+    EXPECT_EQ(texts.toStringList(), (QStringList{"Annuler", "Fermer"}));
 }
