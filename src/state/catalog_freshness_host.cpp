@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace velmora {
 
 CatalogFreshnessHost::CatalogFreshnessHost(platform::Clock& clock, std::function<void()> refreshLists,
@@ -26,9 +28,13 @@ CatalogFreshnessHost::~CatalogFreshnessHost()
 void CatalogFreshnessHost::applicationStateChanged(Qt::ApplicationState state)
 {
     if (state == Qt::ApplicationActive) {
-        refresh();
+        // Qt reports the first activation at start-up too: only a return
+        // from the background refreshes.
+        if (std::exchange(leftForeground_, false))
+            refresh();
         return;
     }
+    leftForeground_ = true;
     // The function travels with the task: a coroutine lambda's captures live in
     // the function object, which must outlive the report.
     if (ReportNow report = activeReport_ ? activeReport_() : ReportNow{})

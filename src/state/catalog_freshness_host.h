@@ -27,6 +27,7 @@ private:
     std::function<ReportNow()> activeReport_;
     platform::TimerHandle timer_;
     bool alive_ = true;
+    bool leftForeground_ = false;
 };
 
 } // namespace velmora

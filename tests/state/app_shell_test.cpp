@@ -90,6 +90,8 @@ TEST(CatalogFreshnessHost, RefreshesEveryTwentySecondsAndOnReturn)
     CatalogFreshnessHost host(clock, [&] { ++refreshes; },
                               [&] { return playing ? report.function() : ReportNow{}; });
     EXPECT_EQ(refreshes, 0); // not at once
+    host.applicationStateChanged(Qt::ApplicationActive); // the first activation is no return
+    EXPECT_EQ(refreshes, 0);
     clock.advance(19999);
     EXPECT_EQ(refreshes, 0);
     clock.advance(1);
