@@ -71,7 +71,8 @@ std::optional<QByteArray> decodeBase64Url(const QString &text)
     const qsizetype rest = sextets.size() % 4;
     if (rest == 1)
         return std::nullopt;
-    if (padding != 0 && (rest == 0 || padding != 4 - rest))
+    // Padding may be partial ("YQ=" reads as "YQ=="), never more than needed.
+    if (padding != 0 && (rest == 0 || padding > 4 - rest))
         return std::nullopt;
 
     QByteArray out;

@@ -69,6 +69,19 @@ TEST(HttpSession, TimeoutKinds)
     server.on("GET", "/slow", Reply::stall());
     EXPECT_EQ(failureKind(sessionFor(server, {0ms, 0ms, 200ms}).get(QStringLiteral("/slow"))),
               HttpErrorKind::receiveTimeout);
+    // Once a body is written, a silent server is a receive time-out, with or
+    // without a send limit.
+    for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        server.on(method, "/slow", Reply::stall());
+        HttpRequest request;
+        request.method = method;
+        request.path = QStringLiteral("/slow");
+        request.body = QByteArrayLiteral(R"({"a":1})");
+        EXPECT_EQ(failureKind(sessionFor(server, {0ms, 0ms, 200ms}).send(request)),
+                  HttpErrorKind::receiveTimeout) << method;
+        EXPECT_EQ(failureKind(sessionFor(server, {0ms, 5s, 200ms}).send(request)),
+                  HttpErrorKind::receiveTimeout) << method;
+    }
 
     server.on("POST", "/upload", Reply::stallUnread());
     HttpRequest upload;
@@ -278,6 +291,10 @@ TEST(HttpSession, TlsTrustsOnlyKnownAuthorities)
     server->on("GET", "/api/slow", Reply::stall());
     options.timeouts = {2s, 0ms, 200ms};
     EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/api/slow"))),
+              HttpErrorKind::receiveTimeout);
+    server->on("POST", "/api/slow", Reply::stall());
+    EXPECT_EQ(failureKind(HttpSession(options).post(QStringLiteral("/api/slow"),
+                                                    QByteArrayLiteral(R"({"a":1})"))),
               HttpErrorKind::receiveTimeout);
 }
 

@@ -89,6 +89,10 @@ TEST(DecodeJwt, SegmentsAndBase64Text)
         {token(url.left(4) + QStringLiteral("%2A") + url.mid(4)), false}, // escape of a non-alphabet character
         {token(url.left(4) + QStringLiteral("=") + url.mid(4)), false},   // data after padding
         {token(padded + QStringLiteral("=")), false},                     // too much padding
+        // {"role":"ADMIN"} needs "==": one of them is completed, not refused.
+        {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("=")), true},
+        {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("%3D")), true},
+        {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("===")), false},
     };
     for (const auto &c : cases) {
         const DecodedToken t = decodeJwt(c.token);
