@@ -239,6 +239,12 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view s, DateZone zone)
         result = QDateTime(date, time, Qt::UTC).addSecs(-*offsetSeconds);
     } else {
         result = QDateTime(date, time, Qt::LocalTime);
+        if (!result.isValid()) {
+            // A wall-clock time skipped by a spring-forward change: read it
+            // with the offset in force just before, as clocks do.
+            const int before = QDateTime(date.addDays(-1), time, Qt::LocalTime).offsetFromUtc();
+            result = QDateTime(date, time, Qt::UTC).addSecs(-before).toLocalTime();
+        }
     }
     if (!result.isValid())
         return std::nullopt;

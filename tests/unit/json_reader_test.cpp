@@ -194,6 +194,7 @@ TEST(JsonReader, IsoDateTimes)
         {"2025-01-15T10:00:00+01", "2025-01-15T09:00:00.000Z", true},
         {"2025-06-01T18:00:00", "2025-06-01T16:00:00.000Z", false}, // local (summer)
         {"2025-01-15T18:00:00", "2025-01-15T17:00:00.000Z", false}, // local (winter)
+        {"2025-03-30T02:30:00", "2025-03-30T01:30:00.000Z", false}, // skipped hour: 03:30 CEST
         {"2025-06-01", "2025-05-31T22:00:00.000Z", false},
         {"soon", nullptr, false},
         {"demain", nullptr, false},
