@@ -14,7 +14,8 @@ class JsonObject;
 
 // The moment of reading, for the records whose missing times mean "now".
 using NowFunction = std::function<QDateTime()>;
-inline QDateTime currentLocalTime() { return QDateTime::currentDateTime(); }
+// The application clock's local time, so that a test clock decides it too.
+QDateTime currentLocalTime();
 
 // A release that the catalog server detected and may announce.
 struct AdminUpcomingRelease {

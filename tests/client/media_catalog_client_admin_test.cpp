@@ -1,6 +1,7 @@
 #include "api/media_catalog_client.h"
 
 #include "api/http/http_error.h"
+#include "fake_clock.h"
 #include "models/admin_models.h"
 #include "models/admin_result_models.h"
 #include "models/admin_tracked_series_models.h"
@@ -441,10 +442,16 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     const auto emptyUpcoming = runTask(client->getAdminUpcoming());
     EXPECT_TRUE(emptyUpcoming.items.isEmpty());
     EXPECT_FALSE(emptyUpcoming.autoPublishNewMedia);
-    answer("GET", "/api/admin/upcoming", R"({"items":[{"id":"U1"}],"autoPublishNewMedia":true})");
+    answer("GET", "/api/admin/upcoming",
+           R"({"items":[{"id":"U1"},{"id":"U2","detectedAt":"hier"}],"autoPublishNewMedia":true})");
+    const QDateTime readingTime(QDate(2025, 2, 3), QTime(4, 5, 6));
+    const velmora::test::FakeClock clock(readingTime);
     const auto upcoming = runTask(client->getAdminUpcoming());
-    ASSERT_EQ(upcoming.items.size(), 1);
+    ASSERT_EQ(upcoming.items.size(), 2);
     EXPECT_EQ(upcoming.items[0].title, qs("Sans titre"));
+    // Without a usable detection time, the application clock's moment of reading.
+    EXPECT_EQ(upcoming.items[0].detectedAt, readingTime);
+    EXPECT_EQ(upcoming.items[1].detectedAt, readingTime);
     EXPECT_TRUE(upcoming.autoPublishNewMedia);
 
     answer("POST", "/api/admin/notifications/send", R"({"sent":5,"failed":2})");
