@@ -163,9 +163,12 @@ public:
 
     // Items and episodes
     QCoro::Task<QList<LibraryItem>> getUnmatchedItems() const;
-    // posterUrl is always sent, empty included; year only when given.
-    QCoro::Task<void> editItemMetadata(QString itemId, QStringList genres, QString overview,
-                                       QString posterUrl, QString title,
+    // Sends only the fields given (an empty poster address included, which
+    // clears it), so fields nobody edited stay as the server has them.
+    QCoro::Task<void> editItemMetadata(QString itemId, std::optional<QStringList> genres,
+                                       std::optional<QString> overview,
+                                       std::optional<QString> posterUrl,
+                                       std::optional<QString> title,
                                        std::optional<qint64> year = {}) const;
     QCoro::Task<TmdbCandidate> identifyItemByTmdbId(QString itemId, qint64 tmdbId) const;
     QCoro::Task<void> applyItemMatch(QString itemId, TmdbCandidate candidate) const;

@@ -158,18 +158,21 @@ QCoro::Task<QList<LibraryItem>> MediaCatalogClient::getUnmatchedItems() const
     co_return answer.object().list("items", &LibraryItem::fromJson);
 }
 
-QCoro::Task<void> MediaCatalogClient::editItemMetadata(QString itemId, QStringList genres,
-                                                       QString overview, QString posterUrl,
-                                                       QString title,
+QCoro::Task<void> MediaCatalogClient::editItemMetadata(QString itemId,
+                                                       std::optional<QStringList> genres,
+                                                       std::optional<QString> overview,
+                                                       std::optional<QString> posterUrl,
+                                                       std::optional<QString> title,
                                                        std::optional<qint64> year) const
 {
     const QString path = itemPath(itemId);
     Json body = Json::object();
-    body["title"] = jsonText(title);
+    setOptional(body, "title", title);
     setOptional(body, "year", year);
-    body["overview"] = jsonText(overview);
-    body["genres"] = api::jsonTexts(genres);
-    body["posterUrl"] = jsonText(posterUrl); // empty clears the poster
+    setOptional(body, "overview", overview);
+    if (genres)
+        body["genres"] = api::jsonTexts(*genres);
+    setOptional(body, "posterUrl", posterUrl); // an empty one clears the poster
     co_await send(request("PATCH", path, jsonBody(body)));
 }
 

@@ -155,13 +155,17 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
         {"getUnmatchedItems, no profile id", [](auto& c) { return discard(c.getUnmatchedItems()); },
          "GET", "/api/library?matchStatus=unmatched", nullptr, R"({"items":[]})"},
         {"editItemMetadata without year, empty poster", [](auto& c) {
-             return discard(c.editItemMetadata(qs("I1"), {qs("Drame")}, qs("Résumé"), QString(), qs("Titre")));
+             return discard(c.editItemMetadata(qs("I1"), QStringList{qs("Drame")}, qs("Résumé"), QString(), qs("Titre")));
          },
          "PATCH", "/api/items/I1", R"({"title":"Titre","overview":"Résumé","genres":["Drame"],"posterUrl":""})"},
         {"editItemMetadata with year", [](auto& c) {
-             return discard(c.editItemMetadata(qs("I1"), {}, qs("O"), qs("https://p/x.jpg"), qs("T"), 2010));
+             return discard(c.editItemMetadata(qs("I1"), QStringList{}, qs("O"), qs("https://p/x.jpg"), qs("T"), 2010));
          },
          "PATCH", "/api/items/I1", R"({"title":"T","year":2010,"overview":"O","genres":[],"posterUrl":"https://p/x.jpg"})"},
+        {"editItemMetadata with the title alone", [](auto& c) {
+             return discard(c.editItemMetadata(qs("I1"), std::nullopt, std::nullopt, std::nullopt, qs("T")));
+         },
+         "PATCH", "/api/items/I1", R"({"title":"T"})"},
         {"identifyItemByTmdbId", [](auto& c) { return discard(c.identifyItemByTmdbId(qs("I1"), 603)); },
          "GET", "/api/items/I1/identify?tmdbId=603", nullptr, R"({"result":{"tmdbId":603,"title":"Matrix"}})"},
         {"applyItemMatch, poster null", [candidate](auto& c) { return discard(c.applyItemMatch(qs("I1"), candidate)); },

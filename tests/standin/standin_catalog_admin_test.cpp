@@ -106,12 +106,18 @@ TEST_F(StandinAdminTest, ItemMetadataIsIdentifiedEditedAndLocked)
     EXPECT_EQ(runTask(client->getUnmatchedItems()).size(), 2);
     EXPECT_EQ(runTask(client->getItem(QStringLiteral("f29"))).title, candidate.title);
 
-    runTask(client->editItemMetadata(QStringLiteral("f04"), {QStringLiteral("Comédie")}, QStringLiteral("Résumé."),
+    runTask(client->editItemMetadata(QStringLiteral("f04"), QStringList{QStringLiteral("Comédie")}, QStringLiteral("Résumé."),
                                      QString(), QStringLiteral("Nuit Blanche"), 2019));
     ItemDetail edited = runTask(client->getItem(QStringLiteral("f04")));
     EXPECT_EQ(edited.title, QStringLiteral("Nuit Blanche"));
     EXPECT_EQ(edited.year, 2019);
     EXPECT_FALSE(edited.posterUrl.has_value()); // an empty address clears the poster
+    runTask(client->editItemMetadata(QStringLiteral("f04"), std::nullopt, std::nullopt, std::nullopt,
+                                     QStringLiteral("Nuit Noire")));
+    edited = runTask(client->getItem(QStringLiteral("f04")));
+    EXPECT_EQ(edited.title, QStringLiteral("Nuit Noire"));
+    EXPECT_EQ(edited.year, 2019); // fields not sent are kept
+    EXPECT_EQ(edited.overview, QStringLiteral("Résumé."));
 
     EXPECT_TRUE(runTask(client->refreshItemMetadata(QStringLiteral("f01"))).has_value());
     runTask(client->setItemLocked(QStringLiteral("f01"), true));

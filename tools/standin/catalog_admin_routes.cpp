@@ -171,28 +171,41 @@ void addCatalogAdminRoutes(Router &r)
 
     // Items and episodes
     r.patch(path("/api/items/*"), Access::Admin, [](Call &c) {
+        // A partial update: keys left out keep what the item has.
         Item &item = itemOf(c, c.param(1));
-        const std::string title = c.text("title");
-        if (title.empty())
-            throw ApiError{400, "Le titre est obligatoire."};
-        const auto year = c.optionalInteger("year");
-        const std::string overview = c.text("overview");
-        const auto &genres = c.body().at("genres");
-        if (!genres.is_array())
-            throw ApiError{400, "Champ « genres » : liste attendue."};
-        std::vector<std::string> genreNames;
-        for (const auto &g : genres) {
-            if (!g.is_string())
-                throw ApiError{400, "Champ « genres » : liste de textes attendue."};
-            genreNames.push_back(g.get<std::string>());
+        std::optional<std::string> title;
+        if (c.has("title")) {
+            title = c.text("title");
+            if (title->empty())
+                throw ApiError{400, "Le titre est obligatoire."};
         }
-        const std::string poster = c.text("posterUrl");
-        item.title = title;
-        item.year = year ? std::optional<int>(static_cast<int>(*year)) : std::nullopt;
-        item.overview = overview;
-        item.genres = genreNames;
-        item.posterSet = true;
-        item.poster = poster.empty() ? std::nullopt : std::optional<std::string>(poster);
+        const auto year = c.optionalInteger("year");
+        const auto overview = c.has("overview") ? std::optional<std::string>(c.text("overview")) : std::nullopt;
+        std::optional<std::vector<std::string>> genreNames;
+        if (c.has("genres")) {
+            const auto &genres = c.body().at("genres");
+            if (!genres.is_array())
+                throw ApiError{400, "Champ « genres » : liste attendue."};
+            genreNames.emplace();
+            for (const auto &g : genres) {
+                if (!g.is_string())
+                    throw ApiError{400, "Champ « genres » : liste de textes attendue."};
+                genreNames->push_back(g.get<std::string>());
+            }
+        }
+        const auto poster = c.has("posterUrl") ? std::optional<std::string>(c.text("posterUrl")) : std::nullopt;
+        if (title)
+            item.title = *title;
+        if (year)
+            item.year = static_cast<int>(*year);
+        if (overview)
+            item.overview = *overview;
+        if (genreNames)
+            item.genres = *genreNames;
+        if (poster) {
+            item.posterSet = true;
+            item.poster = poster->empty() ? std::nullopt : std::optional<std::string>(*poster);
+        }
         c.json(200, {{"item", libraryItemJson(c.world, item)}});
     });
     r.get(path("/api/items/*/identify"), Access::Admin, [](Call &c) {
