@@ -67,6 +67,17 @@ int seasonNumber(Call &c)
     return static_cast<int>(n);
 }
 
+// The fields an ignored season and an ignored episode share.
+ojson ignoredEntryJson(const World &world, const std::string &id, const Item &series, int season)
+{
+    return {{"id", id},
+            {"mediaItemId", series.id},
+            {"seriesTitle", series.title},
+            {"year", orNull(series.year)},
+            {"posterUrl", orNull(world.posterUrl(series))},
+            {"seasonNumber", season}};
+}
+
 } // namespace
 
 void addCatalogAdminRoutes(Router &r)
@@ -312,14 +323,10 @@ void addCatalogAdminRoutes(Router &r)
             int still = 0;
             for (const auto &m : series->missing)
                 still += m.season == g.season ? 1 : 0;
-            list.push_back({{"id", g.id},
-                            {"mediaItemId", series->id},
-                            {"seriesTitle", series->title},
-                            {"year", orNull(series->year)},
-                            {"posterUrl", orNull(c.world.posterUrl(*series))},
-                            {"seasonNumber", g.season},
-                            {"stillMissingCount", still},
-                            {"createdAt", isoUtc(g.createdAt)}});
+            ojson entry = ignoredEntryJson(c.world, g.id, *series, g.season);
+            entry["stillMissingCount"] = still;
+            entry["createdAt"] = isoUtc(g.createdAt);
+            list.push_back(std::move(entry));
         }
         c.json(200, {{"ignoredSeasons", list}});
     });
@@ -332,15 +339,11 @@ void addCatalogAdminRoutes(Router &r)
             const bool still = std::any_of(series->missing.begin(), series->missing.end(), [&](const MissingEntry &m) {
                 return m.season == g.season && m.episode == g.episode;
             });
-            list.push_back({{"id", g.id},
-                            {"mediaItemId", series->id},
-                            {"seriesTitle", series->title},
-                            {"year", orNull(series->year)},
-                            {"posterUrl", orNull(c.world.posterUrl(*series))},
-                            {"seasonNumber", g.season},
-                            {"episodeNumber", g.episode},
-                            {"stillMissing", still},
-                            {"createdAt", isoUtc(g.createdAt)}});
+            ojson entry = ignoredEntryJson(c.world, g.id, *series, g.season);
+            entry["episodeNumber"] = g.episode;
+            entry["stillMissing"] = still;
+            entry["createdAt"] = isoUtc(g.createdAt);
+            list.push_back(std::move(entry));
         }
         c.json(200, {{"ignoredEpisodes", list}});
     });
