@@ -22,14 +22,9 @@ LibraryInfo LibraryInfo::fromJson(const JsonObject& json)
     library.id = json.requiredString("id");
     library.name = json.requiredString("name");
     library.folders = json.listOrEmpty("folders", &LibraryFolder::fromJson);
-    if (const std::optional<JsonObject> count = json.optionalObject("_count")) {
-        try {
-            library.itemCount = count->intOrZero("items");
-        } catch (JsonError& e) {
-            e.prependKey("_count");
-            throw;
-        }
-    }
+    library.itemCount =
+        json.optionalRecord("_count", [](const JsonObject& count) { return count.intOrZero("items"); })
+            .value_or(0);
     return library;
 }
 

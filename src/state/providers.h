@@ -324,20 +324,12 @@ public:
     Provider(detail::ProviderKey key, Function fn, Lifetime lifetime) : Base(std::move(key), std::move(fn), lifetime) {}
 };
 
-// A settable value; its function gives the initial value (again after an invalidation).
+// A settable value; its function gives the initial value (again after an
+// invalidation). Only its own type may be set or updated.
 template<class T>
-class StateProvider : public detail::Descriptor<detail::ComputedNode<T>, std::function<T(Ref&)>> {
-    using Base = detail::Descriptor<detail::ComputedNode<T>, std::function<T(Ref&)>>;
-
+class StateProvider : public Provider<T> {
 public:
-    using Value = T;
-    using Function = std::function<T(Ref&)>;
-    template<class Key> using FamilyFunction = std::function<T(Ref&, Key)>;
-
-    template<class F>
-    StateProvider(std::string name, F initial, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, detail::syncFunction<T>(std::move(initial)), lifetime) {}
-    StateProvider(detail::ProviderKey key, Function fn, Lifetime lifetime) : Base(std::move(key), std::move(fn), lifetime) {}
+    using Provider<T>::Provider;
 };
 
 // An asynchronous computation; its value is an AsyncValue<T>.

@@ -5,6 +5,7 @@
 #include "utils/errors.h"
 #include "utils/json_reader.h"
 
+#include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
 
@@ -18,6 +19,8 @@ using velmora::MessageError;
 using velmora::http::HttpException;
 using velmora::test::RecordedRequest;
 using velmora::test::Reply;
+using velmora::test::httpFailure;
+using velmora::test::discard;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 
@@ -78,18 +81,6 @@ QString messageOf(QCoro::Task<T> task)
     return {};
 }
 
-template <typename T>
-HttpException httpFailureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no HttpException";
-    return HttpException(velmora::http::HttpErrorKind::unknown, "", {});
-}
-
 // ---- the five calls without a token: failures ----
 
 struct TokenlessCall {
@@ -98,12 +89,6 @@ struct TokenlessCall {
     std::function<QCoro::Task<void>()> run;
     const char* withoutErrorKey;
 };
-
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 const TokenlessCall tokenlessCalls[] = {
     {"login", "/api/mobile/login",
@@ -299,14 +284,14 @@ TEST_F(PortalTest, SendsThePortalTokenOnlyWhenPresent)
 TEST_F(PortalTest, UnauthorizedCallsTheHookOnceThenFails)
 {
     server.on("GET", "/api/mobile/invoices", Reply::json(401, R"({"error":"expired"})"));
-    const HttpException error = httpFailureOf(client().getInvoices());
+    const HttpException error = httpFailure(client().getInvoices());
     EXPECT_EQ(error.statusCode(), 401);
     EXPECT_EQ(unauthorizedCalls, 1);
 
     server.on("GET", "/api/mobile/invoices", Reply::json(403, R"({"error":"forbidden"})"));
-    EXPECT_EQ(httpFailureOf(client().getInvoices()).statusCode(), 403);
+    EXPECT_EQ(httpFailure(client().getInvoices()).statusCode(), 403);
     server.on("GET", "/api/mobile/invoices", Reply::closeConnection());
-    httpFailureOf(client().getInvoices());
+    httpFailure(client().getInvoices());
     EXPECT_EQ(unauthorizedCalls, 1);
 }
 
@@ -450,7 +435,7 @@ TEST_F(PortalTest, OtherMethodsPassTheHttpErrorUnchanged)
 {
     server.on("POST", "/api/admin/requests/r1/status", Reply::json(500, R"({"error":"x"})"));
     const HttpException error =
-        httpFailureOf(client().updateContentRequestStatus(QStringLiteral("r1"), QStringLiteral("FULFILLED")));
+        httpFailure(client().updateContentRequestStatus(QStringLiteral("r1"), QStringLiteral("FULFILLED")));
     EXPECT_EQ(error.kind(), velmora::http::HttpErrorKind::badResponse);
     EXPECT_EQ(error.statusCode(), 500);
     EXPECT_EQ(onlyRequest().body, R"({"status":"FULFILLED"})");
@@ -496,8 +481,8 @@ TEST_F(PortalTest, EachTokenGoesOnlyToItsOwnServer)
               Reply::redirect(302, catalog.url(QStringLiteral("/api/profiles")).toStdString()));
     catalog.on("GET", "/api/library",
                Reply::redirect(307, server.url(QStringLiteral("/api/mobile/account")).toStdString()));
-    EXPECT_EQ(httpFailureOf(client().getAccount()).statusCode(), 302);
-    EXPECT_EQ(httpFailureOf(catalogClient->send(
+    EXPECT_EQ(httpFailure(client().getAccount()).statusCode(), 302);
+    EXPECT_EQ(httpFailure(catalogClient->send(
                   velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/library"))))
                   .statusCode(),
               307);

@@ -1,5 +1,6 @@
 #include "api/http/http_session.h"
 
+#include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
 
@@ -10,6 +11,7 @@
 
 using namespace velmora::http;
 using velmora::test::Reply;
+using velmora::test::httpFailure;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -24,20 +26,9 @@ HttpSession sessionFor(const ScriptedServer& server, HttpTimeouts timeouts = {})
     return HttpSession(options);
 }
 
-HttpException failure(QCoro::Task<HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return HttpException(HttpErrorKind::unknown, "", QString());
-}
-
 HttpErrorKind failureKind(QCoro::Task<HttpResponse> task)
 {
-    return failure(std::move(task)).kind();
+    return httpFailure(std::move(task)).kind();
 }
 
 } // namespace
@@ -149,18 +140,18 @@ TEST(HttpSession, FailureCarriesStatusAndDecodedBody)
     server.on("GET", "/empty", Reply::empty(404));
     const HttpSession session = sessionFor(server);
 
-    const HttpException json = failure(session.get(QStringLiteral("/json")));
+    const HttpException json = httpFailure(session.get(QStringLiteral("/json")));
     EXPECT_EQ(json.kind(), HttpErrorKind::badResponse);
     EXPECT_EQ(json.statusCode(), 422);
     ASSERT_TRUE(json.body().isJsonObject());
     EXPECT_EQ(json.body().json()->at("error"), "Titre manquant");
 
-    const HttpException html = failure(session.get(QStringLiteral("/html")));
+    const HttpException html = httpFailure(session.get(QStringLiteral("/html")));
     EXPECT_EQ(html.statusCode(), 500);
     EXPECT_EQ(html.body().json(), nullptr);
     EXPECT_EQ(html.body().text(), QStringLiteral("<h1>Oups</h1>"));
 
-    const HttpException empty = failure(session.get(QStringLiteral("/empty")));
+    const HttpException empty = httpFailure(session.get(QStringLiteral("/empty")));
     EXPECT_EQ(empty.statusCode(), 404);
     EXPECT_TRUE(empty.body().isEmpty());
 }
@@ -172,7 +163,7 @@ TEST(HttpSession, ExceptionTextHoldsNeitherQueryNorSecrets)
     HttpSessionOptions options;
     options.baseUrl = server.baseUrl();
     options.defaultHeaders = {{"Authorization", "Bearer secret-token"}};
-    const HttpException error = failure(HttpSession(options).get(
+    const HttpException error = httpFailure(HttpSession(options).get(
         QStringLiteral("/api/stream/7"), {{QStringLiteral("token"), QStringLiteral("secret-token")}}));
     const std::string text = error.what();
     EXPECT_NE(text.find("/api/stream/7"), std::string::npos) << text;
@@ -196,7 +187,7 @@ TEST(HttpSession, ConnectionFailures)
     }
     HttpSessionOptions options;
     options.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
-    const HttpException refused = failure(HttpSession(options).get(QStringLiteral("/x")));
+    const HttpException refused = httpFailure(HttpSession(options).get(QStringLiteral("/x")));
     EXPECT_EQ(refused.kind(), HttpErrorKind::connectionError);
     EXPECT_FALSE(refused.hasResponse());
 }
@@ -227,7 +218,7 @@ TEST(HttpSession, UnknownOriginRedirectRulesArePerRequest)
     first.on("GET", "/go", Reply::redirect(302, second.url(QStringLiteral("/file")).toStdString()));
     HttpRequest request;
     request.path = first.url(QStringLiteral("/go")); // absolute, the session has no base
-    EXPECT_EQ(failure(HttpSession().send(request)).statusCode(), 302);
+    EXPECT_EQ(httpFailure(HttpSession().send(request)).statusCode(), 302);
     EXPECT_EQ(second.requestCount(), 0u);
 
     std::vector<QUrl> asked;
@@ -267,7 +258,7 @@ TEST(HttpSession, DownloadWritesTheFileWithProgress)
 
     request.path = QStringLiteral("/missing.exe");
     const QString missing = dir.filePath(QStringLiteral("missing.exe"));
-    const HttpException error = failure(sessionFor(server).download(request, missing));
+    const HttpException error = httpFailure(sessionFor(server).download(request, missing));
     EXPECT_EQ(error.statusCode(), 404);
     EXPECT_TRUE(error.body().isJsonObject());
     EXPECT_FALSE(QFile::exists(missing));

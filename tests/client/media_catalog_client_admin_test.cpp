@@ -10,6 +10,8 @@
 #include "models/announcement.h"
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
+#include "request_checks.h"
+#include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "utils/json_reader.h"
@@ -30,7 +32,10 @@ using velmora::MediaCatalogClient;
 using velmora::RescanTimeouts;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
+using velmora::test::expectJsonBody;
 using velmora::test::Reply;
+using velmora::test::httpFailure;
+using velmora::test::discard;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using Json = nlohmann::ordered_json;
@@ -49,12 +54,6 @@ Client clientFor(const ScriptedServer& server, std::chrono::milliseconds receive
 }
 
 template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
-template <typename T>
 JsonError::Kind jsonFailure(QCoro::Task<T> task)
 {
     try {
@@ -64,18 +63,6 @@ JsonError::Kind jsonFailure(QCoro::Task<T> task)
     }
     ADD_FAILURE() << "the answer was read without a JSON error";
     return JsonError::Kind::Syntax;
-}
-
-template <typename T>
-HttpException httpFailure(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return HttpException(HttpErrorKind::unknown, "", QString());
 }
 
 QString qs(const char* text)
@@ -277,13 +264,7 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
         EXPECT_EQ(seen[0].target, row.target);
         EXPECT_EQ(seen[0].header("Authorization"), "Bearer t");
         EXPECT_EQ(seen[0].header("X-Velmora-Profile-Id"), "p");
-        if (row.body) {
-            EXPECT_EQ(seen[0].body, row.body);
-            EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
-        } else {
-            EXPECT_EQ(seen[0].body, "");
-            EXPECT_FALSE(seen[0].hasHeader("Content-Type"));
-        }
+        expectJsonBody(seen[0], row.body);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/http/http_error.h"
 #include "api/server_addresses.h"
+#include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "utils/errors.h"
@@ -14,6 +15,7 @@ using velmora::MediaCatalogClient;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
 using velmora::test::Reply;
+using velmora::test::httpFailure;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -34,17 +36,6 @@ struct Counter {
         return [this] { ++calls; };
     }
 };
-
-HttpException failure(QCoro::Task<velmora::http::HttpResponse> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const HttpException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the request succeeded";
-    return HttpException(HttpErrorKind::unknown, "", QString());
-}
 
 QString loginFailure(const ScriptedServer& server, CatalogClientSettings settings = {})
 {
@@ -113,7 +104,7 @@ TEST(MediaCatalogClient, UnauthorizedHookOncePerAnswerAndErrorStillReachesCaller
     const auto client =
         MediaCatalogClient::create(QStringLiteral("t"), counter.hook(), std::nullopt, settings);
     const auto get = [&](const char* path) {
-        return failure(client->send(MediaCatalogClient::request("GET", QString::fromUtf8(path))));
+        return httpFailure(client->send(MediaCatalogClient::request("GET", QString::fromUtf8(path))));
     };
 
     const HttpException unauthorized = get("/api/401");
@@ -139,7 +130,7 @@ TEST(MediaCatalogClient, IdsStayOnePathSegment)
     for (const char* id : {"a/b", "a?b=1", "a#b", "../admin/libraries/L1", "a%2Fb", "a b+c"}) {
         server.clearRequests();
         const QString path = QStringLiteral("/api/library/") + MediaCatalogClient::segment(QString::fromUtf8(id));
-        failure(client->send(MediaCatalogClient::request("GET", path))); // unscripted: 404
+        httpFailure(client->send(MediaCatalogClient::request("GET", path))); // unscripted: 404
         const auto seen = server.requests();
         ASSERT_EQ(seen.size(), 1u) << id;
         EXPECT_EQ(QString::fromStdString(seen[0].target), path) << id;
@@ -155,7 +146,7 @@ TEST(MediaCatalogClient, LineBreakInTokenIsRefusedBeforeSending)
     server.on("GET", "/api/x", Reply::json(200, "{}"));
     const auto client = MediaCatalogClient::create(QStringLiteral("t\r\nX-Evil: 1"), [] {},
                                                    std::nullopt, settingsFor(server));
-    EXPECT_EQ(failure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x")))).kind(),
+    EXPECT_EQ(httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x")))).kind(),
               HttpErrorKind::unknown);
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -172,7 +163,7 @@ TEST(MediaCatalogClient, RedirectToAnotherOriginNeverCarriesTheToken)
                                                    settingsFor(catalog));
 
     const HttpException refused =
-        failure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/away"))));
+        httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/away"))));
     EXPECT_EQ(refused.kind(), HttpErrorKind::badResponse);
     EXPECT_EQ(refused.statusCode(), 302);
     EXPECT_EQ(other.requestCount(), 0u);

@@ -9,6 +9,7 @@
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
+#include "request_checks.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "utils/json_reader.h"
@@ -25,7 +26,9 @@ using velmora::StateError;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
 using velmora::test::RecordedRequest;
+using velmora::test::expectJsonBody;
 using velmora::test::Reply;
+using velmora::test::discard;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -50,12 +53,6 @@ Client clientFor(const ScriptedServer& server, std::function<void()> hook = [] {
     settings.receiveTimeout = receiveTimeout;
     return MediaCatalogClient::create(QStringLiteral("t0k3n"), std::move(hook), QStringLiteral("p1"),
                                       settings);
-}
-
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
 }
 
 std::string rawPath(const std::string& target)
@@ -287,13 +284,7 @@ TEST(CatalogViewerRequests, WireForm)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, row.method);
         EXPECT_EQ(sent[0].target, row.target);
-        if (row.body) {
-            EXPECT_EQ(sent[0].body, *row.body);
-            EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
-        } else {
-            EXPECT_EQ(sent[0].body, "");
-            EXPECT_FALSE(sent[0].hasHeader("Content-Type"));
-        }
+        expectJsonBody(sent[0], row.body);
     }
 }
 

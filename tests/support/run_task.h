@@ -50,4 +50,11 @@ T runTask(QCoro::Task<T> task)
     }
 }
 
+// A task of any result as a task of none, for tables of calls.
+template <typename T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}
+
 } // namespace velmora::test
