@@ -2,7 +2,7 @@
 
 #include "api/request_helpers.h"
 #include "api/server_addresses.h"
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include <QRegularExpression>

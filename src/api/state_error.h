@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 
 namespace velmora {
 

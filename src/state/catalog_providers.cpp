@@ -315,7 +315,7 @@ const FutureProviderFamily<ItemDetail, QString> itemDetailProvider(
     },
     Lifetime::AutoDispose);
 
-const StateProvider<std::optional<PlaybackReportFunction>> activePlaybackReportProvider(
-    "activePlaybackReport", [] { return std::optional<PlaybackReportFunction>(); });
+const StateProvider<std::optional<ReportNow>> activePlaybackReportProvider(
+    "activePlaybackReport", [] { return std::optional<ReportNow>(); });
 
 } // namespace velmora

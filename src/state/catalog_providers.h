@@ -6,6 +6,7 @@
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
 #include "state/providers.h"
+#include "state/report_now.h"
 
 #include <QHashFunctions>
 #include <QList>
@@ -66,7 +67,6 @@ extern const FutureProviderFamily<ItemDetail, QString> itemDetailProvider;
 extern const FutureProvider<QList<UpcomingRelease>> upcomingReleasesProvider;
 
 // The playing title's report-progress-now function; its task never fails.
-using PlaybackReportFunction = std::function<QCoro::Task<>()>;
-extern const StateProvider<std::optional<PlaybackReportFunction>> activePlaybackReportProvider;
+extern const StateProvider<std::optional<ReportNow>> activePlaybackReportProvider;
 
 } // namespace velmora

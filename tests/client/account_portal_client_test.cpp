@@ -2,7 +2,7 @@
 
 #include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include "http_failure.h"

@@ -5,7 +5,7 @@
 #include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include <stdexcept>

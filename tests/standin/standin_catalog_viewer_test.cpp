@@ -8,7 +8,7 @@
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 #include "utils/jwt.h"
 

@@ -6,7 +6,7 @@
 
 #include "models/account_models.h"
 #include "models/content_request_models.h"
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 #include "utils/jwt.h"
 
 #include <QRegularExpression>

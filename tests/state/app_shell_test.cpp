@@ -1,13 +1,13 @@
 // The shell's close path and its periodic refresh, on a fake clock.
-#include "app_window_listener.h"
+#include "shell/app_window_listener.h"
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "run_task.h"
 #include "platform/window_manager.h"
-#include "router.h"
+#include "shell/router.h"
 #include "state/app_state.h"
-#include "state/app_session.h"
-#include "state/catalog_freshness_host.h"
+#include "shell/app_session.h"
+#include "shell/catalog_freshness_host.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
 

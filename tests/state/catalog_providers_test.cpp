@@ -441,7 +441,7 @@ TEST_F(CatalogProviders, ReportSlotHoldsTheFunctionOrNone)
 {
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     int reports = 0;
-    container.set(activePlaybackReportProvider, PlaybackReportFunction([&]() -> QCoro::Task<> {
+    container.set(activePlaybackReportProvider, ReportNow([&]() -> QCoro::Task<> {
                       ++reports;
                       co_return;
                   }));

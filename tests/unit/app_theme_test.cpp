@@ -1,7 +1,7 @@
 // The theme's rules: palette roles, button looks, focus mark, text styles.
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
-#include "theme/focus_mark.h"
+#include "widgets/focus/focus_mark.h"
 
 #include <QFontInfo>
 #include <QRawFont>

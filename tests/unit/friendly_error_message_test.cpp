@@ -1,4 +1,4 @@
-#include "utils/errors.h"
+#include "api/http/friendly_error.h"
 
 #include "api/http/http_error.h"
 

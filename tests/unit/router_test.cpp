@@ -1,5 +1,5 @@
-#include "router.h"
-#include "router_args.h"
+#include "shell/router.h"
+#include "shell/router_args.h"
 #include "support/fake_clock.h"
 
 #include <QSignalSpy>

@@ -1,15 +1,13 @@
 #pragma once
+#include "state/report_now.h"
+
 #include <QObject>
-#include <QCoroTask>
 
 #include <functional>
 
 namespace velmora {
 
 namespace platform { class WindowManager; }
-
-// The report-progress-now function of the playing title, or an empty function.
-using ReportNow = std::function<QCoro::Task<>()>;
 
 // Closing the window: the playing title reports its position first, then the
 // window is destroyed, whatever the report's outcome.

@@ -1,7 +1,7 @@
 #pragma once
 // The shell's ties to the shared providers: the router's view of the session,
 // the playing title's report function, and the periodic catalog refresh.
-#include "app_window_listener.h"
+#include "shell/app_window_listener.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "router.h"
+#include "shell/router.h"
 
-#include "router_args.h"
+#include "shell/router_args.h"
 
 #include <QFile>
 #include <QUrlQuery>

@@ -1,4 +1,4 @@
-#include "router_routes.h"
+#include "shell/router_routes.h"
 
 #include <QUrl>
 

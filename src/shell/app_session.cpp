@@ -1,6 +1,6 @@
 #include "app_session.h"
 
-#include "router.h"
+#include "shell/router.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"

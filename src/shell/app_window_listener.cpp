@@ -1,4 +1,4 @@
-#include "app_window_listener.h"
+#include "shell/app_window_listener.h"
 
 #include "platform/window_manager.h"
 #include "utils/start_detached.h"

@@ -1,4 +1,4 @@
-#include "theme/focus_mark.h"
+#include "widgets/focus/focus_mark.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>

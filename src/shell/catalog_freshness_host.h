@@ -1,5 +1,5 @@
 #pragma once
-#include "app_window_listener.h"
+#include "shell/app_window_listener.h"
 #include "platform/clock.h"
 
 #include <QObject>

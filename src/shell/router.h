@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/clock.h"
-#include "router_redirect.h"
-#include "router_routes.h"
+#include "shell/router_redirect.h"
+#include "shell/router_routes.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "catalog_freshness_host.h"
+#include "shell/catalog_freshness_host.h"
 
 #include "utils/start_detached.h"
 

@@ -1,4 +1,4 @@
-#include "router_redirect.h"
+#include "shell/router_redirect.h"
 
 #include <QUrlQuery>
 
