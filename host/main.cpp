@@ -8,9 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QtDebug>
@@ -31,8 +31,8 @@ constexpr const char* kAppLibraryName = "libapp.so";
 // must never be the one that loads.
 QString appLibraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(
-        QStringLiteral("data/") + QLatin1String(kAppLibraryName));
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("data/") + QLatin1String(kAppLibraryName));
 }
 
 VelmoraMainFunction loadEntry()
@@ -61,8 +61,7 @@ void placeWindow(QQuickWindow& window)
     // Qt positions in device-independent pixels: undo its own scaling.
     const double ratio = static_cast<double>(dpi) / kBaseDpi;
     const auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
-    window.setGeometry(logical(outer.x), logical(outer.y), logical(outer.width),
-                       logical(outer.height));
+    window.setGeometry(logical(outer.x), logical(outer.y), logical(outer.width), logical(outer.height));
 }
 
 } // namespace
@@ -95,8 +94,8 @@ int main(int argc, char** argv)
         std::vector<const char*> argumentPointers;
         for (const std::string& a : arguments)
             argumentPointers.push_back(a.c_str());
-        const VelmoraHost host{static_cast<int>(sizeof(VelmoraHost)), window.get(),
-                               argumentPointers.data(), static_cast<int>(argumentPointers.size())};
+        const VelmoraHost host{static_cast<int>(sizeof(VelmoraHost)), window.get(), argumentPointers.data(),
+            static_cast<int>(argumentPointers.size())};
         if (entry && entry(&host) == 0) {
             QQuickWindow* raw = window.release();
             // The application destroys the window when its own close handling is
@@ -105,9 +104,9 @@ int main(int argc, char** argv)
             platform::hideUntilFirstFrame(raw);
             raw->show();
             platform::applySystemTheme(raw);
-            QObject::connect(raw, &QQuickWindow::frameSwapped, raw,
-                             [raw] { platform::revealAfterFirstFrame(raw); },
-                             Qt::SingleShotConnection);
+            QObject::connect(
+                raw, &QQuickWindow::frameSwapped, raw, [raw] { platform::revealAfterFirstFrame(raw); },
+                Qt::SingleShotConnection);
             QPointer<QQuickWindow> alive(raw);
             exitCode = app.exec();
             delete alive.data();

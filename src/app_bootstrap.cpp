@@ -1,13 +1,13 @@
 #include "app_bootstrap.h"
 
-#include "shell/app_window_listener.h"
 #include "platform/clock.h"
 #include "platform/video_engine.h"
 #include "platform/window_manager.h"
-#include "shell/router.h"
 #include "services/windows_branding_migration.h"
 #include "shell/app_session.h"
+#include "shell/app_window_listener.h"
 #include "shell/catalog_freshness_host.h"
+#include "shell/router.h"
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
@@ -23,7 +23,10 @@ extern void qml_register_types_Velmora();
 
 namespace velmora {
 
-AppBootstrap::AppBootstrap(QQuickWindow* window) : QObject(window), window_(window) {}
+AppBootstrap::AppBootstrap(QQuickWindow* window)
+    : QObject(window)
+    , window_(window)
+{ }
 
 void AppBootstrap::prepareEngine(QQmlEngine& engine)
 {
@@ -57,8 +60,8 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
         delete app;
         return false;
     }
-    new AppWindowListener(*windowManager, [] { return activeReportNow(*ProviderContainer::instance()); },
-                          app);
+    new AppWindowListener(
+        *windowManager, [] { return activeReportNow(*ProviderContainer::instance()); }, app);
     return true;
 }
 
@@ -72,8 +75,8 @@ bool AppBootstrap::createRootView()
     new CatalogFreshnessHost(
         platform::Clock::instance(), [] { invalidateCatalogLists(*ProviderContainer::instance()); },
         [] { return activeReportNow(*ProviderContainer::instance()); }, this);
-    QObject* object = component.createWithInitialProperties(
-        {{QStringLiteral("router"), QVariant::fromValue(router_)}});
+    QObject* object =
+        component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router_)}});
     root_ = qobject_cast<QQuickItem*>(object);
     if (!root_) {
         qWarning() << "Velmora: vue racine impossible:" << component.errorString();

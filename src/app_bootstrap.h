@@ -6,7 +6,9 @@ class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
 
-namespace velmora { class Router; }
+namespace velmora {
+class Router;
+}
 
 namespace velmora {
 

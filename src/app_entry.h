@@ -3,9 +3,9 @@
 class QQuickWindow;
 
 #if defined(_WIN32)
-#  define VELMORA_APP_EXPORT __declspec(dllexport)
+#define VELMORA_APP_EXPORT __declspec(dllexport)
 #else
-#  define VELMORA_APP_EXPORT __attribute__((visibility("default")))
+#define VELMORA_APP_EXPORT __attribute__((visibility("default")))
 #endif
 
 extern "C" {
@@ -23,5 +23,4 @@ struct VelmoraHost {
 // created; any other value means the application cannot run.
 VELMORA_APP_EXPORT int velmoraMain(const VelmoraHost* host);
 typedef int (*VelmoraMainFunction)(const VelmoraHost* host);
-
 }

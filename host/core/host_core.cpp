@@ -6,14 +6,17 @@
 namespace velmora::host {
 
 namespace {
-int scaled(int value, double scale) { return static_cast<int>(std::trunc(value * scale)); }
+int scaled(int value, double scale)
+{
+    return static_cast<int>(std::trunc(value * scale));
 }
+} // namespace
 
 Rect scaledWindowRect(int dpi, Point origin, Size size)
 {
     const double scale = static_cast<double>(dpi) / kBaseDpi;
     return {scaled(origin.x, scale), scaled(origin.y, scale), scaled(size.width, scale),
-            scaled(size.height, scale)};
+        scaled(size.height, scale)};
 }
 
 Rect rectFromEdges(int left, int top, int right, int bottom)

@@ -9,10 +9,19 @@
 
 namespace velmora::host {
 
-struct Point { int x = 0; int y = 0; };
-struct Size { int width = 0; int height = 0; };
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+struct Size {
+    int width = 0;
+    int height = 0;
+};
 struct Rect {
-    int x = 0; int y = 0; int width = 0; int height = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

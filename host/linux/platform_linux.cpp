@@ -8,8 +8,10 @@
 
 namespace velmora::host::platform {
 
-void prepareProcess() {}
-void finishProcess() {}
+void prepareProcess()
+{ }
+void finishProcess()
+{ }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
@@ -33,10 +35,17 @@ int monitorDpiAt(Point origin)
     return static_cast<int>(std::lround(kBaseDpi * screen->devicePixelRatio()));
 }
 
-void applySystemTheme(QWindow*) {}
+void applySystemTheme(QWindow*)
+{ }
 
 // A hidden window renders no frame: show it fully transparent instead.
-void hideUntilFirstFrame(QWindow* window) { window->setOpacity(0.0); }
-void revealAfterFirstFrame(QWindow* window) { window->setOpacity(1.0); }
+void hideUntilFirstFrame(QWindow* window)
+{
+    window->setOpacity(0.0);
+}
+void revealAfterFirstFrame(QWindow* window)
+{
+    window->setOpacity(1.0);
+}
 
 } // namespace velmora::host::platform

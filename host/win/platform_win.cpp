@@ -12,7 +12,10 @@ void prepareProcess()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 }
 
-void finishProcess() { CoUninitialize(); }
+void finishProcess()
+{
+    CoUninitialize();
+}
 
 std::vector<std::string> commandLineArguments(int, char**)
 {
@@ -20,7 +23,10 @@ std::vector<std::string> commandLineArguments(int, char**)
     return win::readCommandLineArguments();
 }
 
-int monitorDpiAt(Point origin) { return win::monitorDpiAt(origin); }
+int monitorDpiAt(Point origin)
+{
+    return win::monitorDpiAt(origin);
+}
 
 void applySystemTheme(QWindow* window)
 {

@@ -1,8 +1,8 @@
 #include "api/account_portal_client.h"
 
+#include "api/http/friendly_error.h"
 #include "api/request_helpers.h"
 #include "api/server_addresses.h"
-#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include <nlohmann/json.hpp>
@@ -87,8 +87,7 @@ QString messageOr(const QByteArray& answer, const QString& fallback)
         const std::optional<JsonValue> message = root.toObject().find("message");
         if (message && message->kind() == JsonValue::Kind::Text)
             return message->toText();
-    } catch (const JsonError&) {
-    }
+    } catch (const JsonError&) { }
     return fallback;
 }
 
@@ -98,8 +97,8 @@ JsonObject answerObject(const http::HttpResponse& response)
 }
 
 template <typename Record>
-QCoro::Task<QList<Record>> getList(HttpSession session, QString path, QueryParams query,
-                                   const char* key, Record (*fromJson)(const JsonObject&))
+QCoro::Task<QList<Record>> getList(HttpSession session, QString path, QueryParams query, const char* key,
+    Record (*fromJson)(const JsonObject&))
 {
     const http::HttpResponse response = co_await session.get(std::move(path), std::move(query));
     co_return answerObject(response).list(key, fromJson);
@@ -117,8 +116,8 @@ QCoro::Task<QByteArray> downloadPdfOn(HttpSession session, QString invoiceId)
         QStringLiteral("/api/mobile/invoices/") + http::pathSegment(invoiceId) + QStringLiteral("/pdf");
     const http::HttpResponse response = co_await session.get(path);
     if (response.body.isEmpty())
-        throw HttpException(http::HttpErrorKind::unknown, "GET", path, response.status, {},
-                            QStringLiteral("réponse vide"));
+        throw HttpException(
+            http::HttpErrorKind::unknown, "GET", path, response.status, {}, QStringLiteral("réponse vide"));
     co_return response.body;
 }
 
@@ -147,13 +146,13 @@ QCoro::Task<void> changeUserRoleOn(HttpSession session, QString userId, QString 
 
 QCoro::Task<void> resetUserPasswordOn(HttpSession session, QString userId)
 {
-    const QString path = QStringLiteral("/api/admin/users/") + http::pathSegment(userId)
-        + QStringLiteral("/reset-password");
+    const QString path =
+        QStringLiteral("/api/admin/users/") + http::pathSegment(userId) + QStringLiteral("/reset-password");
     co_await session.post(path);
 }
 
-QCoro::Task<qint64> sendEmailOn(HttpSession session, QString audience, std::optional<QString> email,
-                                QString message, QString subject)
+QCoro::Task<qint64> sendEmailOn(
+    HttpSession session, QString audience, std::optional<QString> email, QString message, QString subject)
 {
     Json body = Json::object();
     body["audience"] = api::jsonText(audience);
@@ -171,8 +170,8 @@ QCoro::Task<qint64> sendEmailOn(HttpSession session, QString audience, std::opti
 
 QCoro::Task<void> updateRequestStatusOn(HttpSession session, QString requestId, QString status)
 {
-    const QString path = QStringLiteral("/api/admin/requests/") + http::pathSegment(requestId)
-        + QStringLiteral("/status");
+    const QString path =
+        QStringLiteral("/api/admin/requests/") + http::pathSegment(requestId) + QStringLiteral("/status");
     const QByteArray body = api::jsonBody(Json{{"status", api::jsonText(status)}});
     co_await session.post(path, body);
 }
@@ -184,11 +183,9 @@ QString portalErrorText(const HttpException& error)
     return failureText(error, QStringLiteral("Une erreur est survenue"));
 }
 
-AccountPortalClient::AccountPortalClient(std::optional<QString> token,
-                                         std::function<void()> onUnauthorized)
+AccountPortalClient::AccountPortalClient(std::optional<QString> token, std::function<void()> onUnauthorized)
     : session_(tokenSession(token, std::move(onUnauthorized)))
-{
-}
+{ }
 
 // ---- without a token ----
 
@@ -196,8 +193,8 @@ QCoro::Task<QString> AccountPortalClient::login(QString email, QString password)
 {
     const QByteArray body =
         api::jsonBody(Json{{"email", api::jsonText(email)}, {"password", api::jsonText(password)}});
-    const QByteArray answer = co_await postWithoutToken(QStringLiteral("/api/mobile/login"), body,
-                                                        QStringLiteral("Connexion impossible"));
+    const QByteArray answer = co_await postWithoutToken(
+        QStringLiteral("/api/mobile/login"), body, QStringLiteral("Connexion impossible"));
     co_return JsonDocument::parse(answer).object().requiredString("token");
 }
 
@@ -206,15 +203,14 @@ QCoro::Task<QString> AccountPortalClient::requestLoginCode(QString email)
     const QByteArray body = api::jsonBody(Json{{"email", api::jsonText(email.trimmed())}});
     const QByteArray answer = co_await postWithoutToken(
         QStringLiteral("/api/mobile/code/request"), body, QStringLiteral("Impossible d’envoyer le code"));
-    co_return messageOr(answer, QStringLiteral(
-        "Si cette adresse correspond à un compte, un code de connexion a été envoyé."));
+    co_return messageOr(answer,
+        QStringLiteral("Si cette adresse correspond à un compte, un code de connexion a été envoyé."));
 }
 
 QCoro::Task<LoginCodeTokens> AccountPortalClient::claimLoginCode(QString email, QString code)
 {
-    const QByteArray body =
-        api::jsonBody(Json{{"email", api::jsonText(email.trimmed())},
-                           {"code", api::jsonText(code.trimmed().toUpper())}});
+    const QByteArray body = api::jsonBody(
+        Json{{"email", api::jsonText(email.trimmed())}, {"code", api::jsonText(code.trimmed().toUpper())}});
     const QByteArray answer = co_await postWithoutToken(
         QStringLiteral("/api/mobile/code/claim"), body, QStringLiteral("Code invalide ou expiré"));
     const JsonObject object = JsonDocument::parse(answer).object();
@@ -228,17 +224,17 @@ QCoro::Task<void> AccountPortalClient::registerAccount(QString email, QString pa
 {
     const QByteArray body =
         api::jsonBody(Json{{"email", api::jsonText(email)}, {"password", api::jsonText(password)}});
-    co_await postWithoutToken(QStringLiteral("/api/auth/register"), body,
-                              QStringLiteral("Inscription impossible"));
+    co_await postWithoutToken(
+        QStringLiteral("/api/auth/register"), body, QStringLiteral("Inscription impossible"));
 }
 
 QCoro::Task<QString> AccountPortalClient::resendVerification(QString email)
 {
     const QByteArray body = api::jsonBody(Json{{"email", api::jsonText(email.trimmed())}});
-    const QByteArray answer = co_await postWithoutToken(QStringLiteral("/api/auth/resend-verification"),
-                                                        body, QStringLiteral("Impossible de renvoyer l’email"));
-    co_return messageOr(answer, QStringLiteral(
-        "Si cette adresse correspond à un compte, un nouvel email a été envoyé."));
+    const QByteArray answer = co_await postWithoutToken(QStringLiteral("/api/auth/resend-verification"), body,
+        QStringLiteral("Impossible de renvoyer l’email"));
+    co_return messageOr(
+        answer, QStringLiteral("Si cette adresse correspond à un compte, un nouvel email a été envoyé."));
 }
 
 // ---- with the portal token ----
@@ -252,8 +248,7 @@ QCoro::Task<AccountInfo> AccountPortalClient::getAccount() const
 
 QCoro::Task<QList<InvoiceInfo>> AccountPortalClient::getInvoices() const
 {
-    return getList(session_, QStringLiteral("/api/mobile/invoices"), {}, "invoices",
-                   &InvoiceInfo::fromJson);
+    return getList(session_, QStringLiteral("/api/mobile/invoices"), {}, "invoices", &InvoiceInfo::fromJson);
 }
 
 QCoro::Task<QByteArray> AccountPortalClient::downloadInvoicePdf(QString invoiceId) const
@@ -264,8 +259,7 @@ QCoro::Task<QByteArray> AccountPortalClient::downloadInvoicePdf(QString invoiceI
 QCoro::Task<QList<ContentSearchResult>> AccountPortalClient::searchContent(QString text) const
 {
     return getList(session_, QStringLiteral("/api/mobile/requests/search"),
-                   QueryParams{{QStringLiteral("q"), std::move(text)}}, "results",
-                   &ContentSearchResult::fromJson);
+        QueryParams{{QStringLiteral("q"), std::move(text)}}, "results", &ContentSearchResult::fromJson);
 }
 
 QCoro::Task<void> AccountPortalClient::requestContent(ContentSearchResult result) const
@@ -275,8 +269,8 @@ QCoro::Task<void> AccountPortalClient::requestContent(ContentSearchResult result
 
 QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getMyContentRequests() const
 {
-    return getList(session_, QStringLiteral("/api/mobile/requests/mine"), {}, "requests",
-                   &ContentRequestItem::fromJson);
+    return getList(
+        session_, QStringLiteral("/api/mobile/requests/mine"), {}, "requests", &ContentRequestItem::fromJson);
 }
 
 QCoro::Task<QList<AdminUserInfo>> AccountPortalClient::getUsers(std::optional<QString> search) const
@@ -284,8 +278,8 @@ QCoro::Task<QList<AdminUserInfo>> AccountPortalClient::getUsers(std::optional<QS
     QueryParams query;
     if (search && !search->isEmpty())
         query.append({QStringLiteral("q"), *search});
-    return getList(session_, QStringLiteral("/api/admin/users"), std::move(query), "users",
-                   &AdminUserInfo::fromJson);
+    return getList(
+        session_, QStringLiteral("/api/admin/users"), std::move(query), "users", &AdminUserInfo::fromJson);
 }
 
 QCoro::Task<void> AccountPortalClient::changeUserRole(QString userId, QString role) const
@@ -298,18 +292,17 @@ QCoro::Task<void> AccountPortalClient::resetUserPassword(QString userId) const
     return resetUserPasswordOn(session_, std::move(userId));
 }
 
-QCoro::Task<qint64> AccountPortalClient::sendEmail(QString audience, std::optional<QString> email,
-                                                   QString message, QString subject) const
+QCoro::Task<qint64> AccountPortalClient::sendEmail(
+    QString audience, std::optional<QString> email, QString message, QString subject) const
 {
-    return sendEmailOn(session_, std::move(audience), std::move(email), std::move(message),
-                       std::move(subject));
+    return sendEmailOn(
+        session_, std::move(audience), std::move(email), std::move(message), std::move(subject));
 }
 
 QCoro::Task<QList<InvoiceInfo>> AccountPortalClient::searchInvoicesByEmail(QString email) const
 {
     return getList(session_, QStringLiteral("/api/admin/invoices/search"),
-                   QueryParams{{QStringLiteral("email"), std::move(email)}}, "invoices",
-                   &InvoiceInfo::fromJson);
+        QueryParams{{QStringLiteral("email"), std::move(email)}}, "invoices", &InvoiceInfo::fromJson);
 }
 
 QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getAllContentRequests(
@@ -319,11 +312,10 @@ QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getAllContentRequest
     if (statuses && !statuses->isEmpty())
         query.append({QStringLiteral("status"), statuses->join(QLatin1Char(','))});
     return getList(session_, QStringLiteral("/api/admin/requests"), std::move(query), "requests",
-                   &ContentRequestItem::fromJson);
+        &ContentRequestItem::fromJson);
 }
 
-QCoro::Task<void> AccountPortalClient::updateContentRequestStatus(QString requestId,
-                                                                  QString status) const
+QCoro::Task<void> AccountPortalClient::updateContentRequestStatus(QString requestId, QString status) const
 {
     return updateRequestStatusOn(session_, std::move(requestId), std::move(status));
 }

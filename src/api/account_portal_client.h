@@ -64,8 +64,8 @@ public:
     QCoro::Task<void> changeUserRole(QString userId, QString role) const;
     QCoro::Task<void> resetUserPassword(QString userId) const;
     // audience "single" with an address, or "all" without; the number of recipients.
-    QCoro::Task<qint64> sendEmail(QString audience, std::optional<QString> email, QString message,
-                                  QString subject) const;
+    QCoro::Task<qint64> sendEmail(
+        QString audience, std::optional<QString> email, QString message, QString subject) const;
     QCoro::Task<QList<InvoiceInfo>> searchInvoicesByEmail(QString email) const;
     QCoro::Task<QList<ContentRequestItem>> getAllContentRequests(
         std::optional<QStringList> statuses = std::nullopt) const;

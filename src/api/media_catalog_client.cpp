@@ -1,8 +1,8 @@
 #include "api/media_catalog_client.h"
 
+#include "api/http/friendly_error.h"
 #include "api/request_helpers.h"
 #include "api/server_addresses.h"
-#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include <QRegularExpression>
@@ -28,8 +28,8 @@ QString baseFrom(const CatalogClientSettings& settings)
 QUrl originOf(const QString& text)
 {
     const QUrl url(text, QUrl::TolerantMode);
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         throw std::invalid_argument("adresse sans origine http(s)");
     return url;
 }
@@ -45,9 +45,8 @@ http::HttpSessionOptions sessionOptions(const CatalogClientSettings& settings)
 }
 
 http::HttpSessionOptions clientOptions(const std::optional<QString>& token,
-                                       const std::optional<QString>& profileId,
-                                       MediaCatalogClient::UnauthorizedHook onUnauthorized,
-                                       const CatalogClientSettings& settings)
+    const std::optional<QString>& profileId, MediaCatalogClient::UnauthorizedHook onUnauthorized,
+    const CatalogClientSettings& settings)
 {
     http::HttpSessionOptions options = sessionOptions(settings);
     if (token)
@@ -85,23 +84,19 @@ QCoro::Task<JsonDocument> fetchJsonOn(http::HttpSession session, http::HttpReque
 } // namespace
 
 std::shared_ptr<MediaCatalogClient> MediaCatalogClient::create(std::optional<QString> token,
-                                                               UnauthorizedHook onUnauthorized,
-                                                               std::optional<QString> profileId,
-                                                               CatalogClientSettings settings)
+    UnauthorizedHook onUnauthorized, std::optional<QString> profileId, CatalogClientSettings settings)
 {
-    return std::make_shared<MediaCatalogClient>(Passkey(), std::move(token),
-                                                std::move(onUnauthorized), std::move(profileId),
-                                                std::move(settings));
+    return std::make_shared<MediaCatalogClient>(
+        Passkey(), std::move(token), std::move(onUnauthorized), std::move(profileId), std::move(settings));
 }
 
-MediaCatalogClient::MediaCatalogClient(Passkey, std::optional<QString> token,
-                                       UnauthorizedHook onUnauthorized,
-                                       std::optional<QString> profileId,
-                                       CatalogClientSettings settings)
-    : baseUrl_(baseFrom(settings)), token_(std::move(token)), profileId_(std::move(profileId)),
-      session_(clientOptions(token_, profileId_, std::move(onUnauthorized), settings))
-{
-}
+MediaCatalogClient::MediaCatalogClient(Passkey, std::optional<QString> token, UnauthorizedHook onUnauthorized,
+    std::optional<QString> profileId, CatalogClientSettings settings)
+    : baseUrl_(baseFrom(settings))
+    , token_(std::move(token))
+    , profileId_(std::move(profileId))
+    , session_(clientOptions(token_, profileId_, std::move(onUnauthorized), settings))
+{ }
 
 QString MediaCatalogClient::absoluteUrl(const QString& address) const
 {
@@ -146,8 +141,8 @@ QString MediaCatalogClient::absoluteUrl(const QString& address) const
     return url.toString(QUrl::FullyEncoded);
 }
 
-QCoro::Task<QString> MediaCatalogClient::login(QString email, QString password,
-                                               CatalogClientSettings settings)
+QCoro::Task<QString> MediaCatalogClient::login(
+    QString email, QString password, CatalogClientSettings settings)
 {
     // A bare session: no headers and no 401 hook, but the ordinary time-outs.
     const http::HttpSession session(sessionOptions(settings));
@@ -156,8 +151,8 @@ QCoro::Task<QString> MediaCatalogClient::login(QString email, QString password,
     body["password"] = password.toStdString();
     http::HttpResponse response;
     try {
-        response = co_await session.send(
-            request("POST", QStringLiteral("/api/auth/login"), api::jsonBody(body)));
+        response =
+            co_await session.send(request("POST", QStringLiteral("/api/auth/login"), api::jsonBody(body)));
     } catch (const http::HttpException& error) {
         throw MessageError(loginFailureText(error));
     }
@@ -169,8 +164,7 @@ QString MediaCatalogClient::segment(const QString& id)
     return http::pathSegment(id);
 }
 
-http::HttpRequest MediaCatalogClient::request(QByteArray method, QString path,
-                                              http::QueryParams query)
+http::HttpRequest MediaCatalogClient::request(QByteArray method, QString path, http::QueryParams query)
 {
     http::HttpRequest request;
     request.method = std::move(method);
@@ -179,8 +173,8 @@ http::HttpRequest MediaCatalogClient::request(QByteArray method, QString path,
     return request;
 }
 
-http::HttpRequest MediaCatalogClient::request(QByteArray method, QString path, QByteArray jsonBody,
-                                              http::QueryParams query)
+http::HttpRequest MediaCatalogClient::request(
+    QByteArray method, QString path, QByteArray jsonBody, http::QueryParams query)
 {
     http::HttpRequest out = request(std::move(method), std::move(path), std::move(query));
     out.body = std::move(jsonBody);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/catalog_admin_types.h"
 #include "api/catalog_viewer_args.h"
 #include "api/http/http_session.h"
-#include "api/catalog_admin_types.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -40,8 +40,7 @@ struct CatalogClientSettings {
     QString baseUrl; // empty: catalogBaseUrl()
     http::Milliseconds connectTimeout{10'000};
     http::Milliseconds receiveTimeout{20'000};
-    QList<QSslCertificate> extraCaCertificates =
-        http::HttpSessionOptions::developmentCaCertificates();
+    QList<QSslCertificate> extraCaCertificates = http::HttpSessionOptions::developmentCaCertificates();
 };
 
 // The road to the media catalog server: one HTTP session with the base
@@ -64,11 +63,10 @@ public:
     using UnauthorizedHook = std::function<void()>;
 
     static std::shared_ptr<MediaCatalogClient> create(std::optional<QString> token,
-                                                      UnauthorizedHook onUnauthorized,
-                                                      std::optional<QString> profileId,
-                                                      CatalogClientSettings settings = {});
+        UnauthorizedHook onUnauthorized, std::optional<QString> profileId,
+        CatalogClientSettings settings = {});
     MediaCatalogClient(Passkey, std::optional<QString> token, UnauthorizedHook onUnauthorized,
-                       std::optional<QString> profileId, CatalogClientSettings settings);
+        std::optional<QString> profileId, CatalogClientSettings settings);
 
     const QString& baseUrl() const { return baseUrl_; }
     const std::optional<QString>& token() const { return token_; }
@@ -86,8 +84,7 @@ public:
     // Exchanges an e-mail address and a password for a catalog token. Fails with
     // a MessageError holding the server's `error` text, "Connexion impossible"
     // or "Impossible de joindre le serveur.".
-    static QCoro::Task<QString> login(QString email, QString password,
-                                      CatalogClientSettings settings = {});
+    static QCoro::Task<QString> login(QString email, QString password, CatalogClientSettings settings = {});
 
     // ---- Viewer requests (media_catalog_client_viewer.cpp) ----
     // Results use the records of models/ (include them where the results are read).
@@ -95,14 +92,13 @@ public:
     QCoro::Task<QList<LibrarySummary>> getLibrarySummaries(std::optional<QString> profileId = {}) const;
     QCoro::Task<QList<LibraryItem>> getLibrary(GetLibraryArgs args = {}) const;
     QCoro::Task<QList<GroupedTile>> getLibraryGrouped(std::optional<QString> genre, QString libraryId,
-                                                      std::optional<QString> profileId = {},
-                                                      std::optional<QString> sort = {}) const;
+        std::optional<QString> profileId = {}, std::optional<QString> sort = {}) const;
     QCoro::Task<ItemDetail> getItem(QString id, std::optional<QString> profileId = {}) const;
-    QCoro::Task<ItemDetail> getUpcomingPreview(QString sourceItemId, QString upcomingId,
-                                               std::optional<QString> profileId = {}) const;
+    QCoro::Task<ItemDetail> getUpcomingPreview(
+        QString sourceItemId, QString upcomingId, std::optional<QString> profileId = {}) const;
     // A YouTube watch-page address, or none; never fails.
-    QCoro::Task<std::optional<QString>> getTrailerUrl(QString id,
-                                                      std::optional<QString> profileId = {}) const;
+    QCoro::Task<std::optional<QString>> getTrailerUrl(
+        QString id, std::optional<QString> profileId = {}) const;
     QCoro::Task<QStringList> getGenres() const;
 
     QCoro::Task<QList<FavoriteEntry>> getFavorites(QString profileId) const;
@@ -113,31 +109,28 @@ public:
 
     QCoro::Task<QList<NextUpItem>> getNextUp(QString profileId) const;
     QCoro::Task<QList<ContinueWatchingItem>> getContinueWatching(QString profileId) const;
-    QCoro::Task<void> removeFromContinueWatching(QString profileId,
-                                                 std::optional<QString> episodeId = {},
-                                                 std::optional<QString> mediaItemId = {}) const;
+    QCoro::Task<void> removeFromContinueWatching(QString profileId, std::optional<QString> episodeId = {},
+        std::optional<QString> mediaItemId = {}) const;
     QCoro::Task<void> reportProgress(QString profileId, std::optional<QString> itemId,
-                                     std::optional<QString> episodeId, qint64 positionSeconds,
-                                     std::optional<qint64> durationSeconds = {}) const;
+        std::optional<QString> episodeId, qint64 positionSeconds,
+        std::optional<qint64> durationSeconds = {}) const;
     // Empty without an id, and on any failure; never fails.
-    QCoro::Task<QList<PlaybackChapter>> getPlaybackChapters(std::optional<QString> episodeId,
-                                                            std::optional<QString> itemId) const;
+    QCoro::Task<QList<PlaybackChapter>> getPlaybackChapters(
+        std::optional<QString> episodeId, std::optional<QString> itemId) const;
 
     // Channel objects as sent, key order kept.
     QCoro::Task<QList<nlohmann::ordered_json>> getTvGuide() const;
     QCoro::Task<QList<UpcomingRelease>> getUpcoming() const;
     QCoro::Task<AnnouncementPage> getAnnouncements(qint64 offset = 0) const;
     QCoro::Task<void> readAnnouncement(QString id) const;
-    QCoro::Task<void> reportItem(QString itemId, QString profileId, QString reason,
-                                 QString comment) const;
+    QCoro::Task<void> reportItem(QString itemId, QString profileId, QString reason, QString comment) const;
 
     // Sets agePolicySupported from every answer, before its list is read.
     QCoro::Task<QList<Profile>> getProfiles();
     // Age settings fail with a StateError, before sending, while the age
     // policy is not supported.
     QCoro::Task<Profile> createProfile(QString name, QString avatarKey, bool allowUnratedContent,
-                                       std::optional<qint64> maxContentAge,
-                                       QStringList restrictedLibraryIds, bool includeAgePolicy) const;
+        std::optional<qint64> maxContentAge, QStringList restrictedLibraryIds, bool includeAgePolicy) const;
     QCoro::Task<void> updateProfile(QString profileId, UpdateProfileArgs args) const;
     QCoro::Task<void> deleteProfile(QString profileId) const;
     QCoro::Task<QList<LibrarySummary>> getProfileLibraryOptions() const;
@@ -166,10 +159,8 @@ public:
     // Sends only the fields given (an empty poster address included, which
     // clears it), so fields nobody edited stay as the server has them.
     QCoro::Task<void> editItemMetadata(QString itemId, std::optional<QStringList> genres,
-                                       std::optional<QString> overview,
-                                       std::optional<QString> posterUrl,
-                                       std::optional<QString> title,
-                                       std::optional<qint64> year = {}) const;
+        std::optional<QString> overview, std::optional<QString> posterUrl, std::optional<QString> title,
+        std::optional<qint64> year = {}) const;
     QCoro::Task<TmdbCandidate> identifyItemByTmdbId(QString itemId, qint64 tmdbId) const;
     QCoro::Task<void> applyItemMatch(QString itemId, TmdbCandidate candidate) const;
     // The item's new poster address, or none.
@@ -191,19 +182,18 @@ public:
     QCoro::Task<void> ignoreMissingSeason(QString seriesId, qint64 seasonNumber) const;
     // DELETE with a JSON body.
     QCoro::Task<void> unignoreMissingSeason(QString seriesId, qint64 seasonNumber) const;
-    QCoro::Task<void> ignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
-                                           qint64 episodeNumber) const;
+    QCoro::Task<void> ignoreMissingEpisode(QString seriesId, qint64 seasonNumber, qint64 episodeNumber) const;
     // DELETE with a JSON body.
-    QCoro::Task<void> unignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
-                                             qint64 episodeNumber) const;
+    QCoro::Task<void> unignoreMissingEpisode(
+        QString seriesId, qint64 seasonNumber, qint64 episodeNumber) const;
 
     // Upcoming releases
     QCoro::Task<AdminUpcomingState> getAdminUpcoming() const;
     // action: "schedule" (with a time), "publish-now" or "hide". The time is
     // sent in UTC, e.g. 2025-07-14T19:30:00.000Z; an invalid one throws
     // std::invalid_argument before sending.
-    QCoro::Task<void> updateUpcomingAction(QString upcomingId, QString action,
-                                           std::optional<QDateTime> availableAt = {}) const;
+    QCoro::Task<void> updateUpcomingAction(
+        QString upcomingId, QString action, std::optional<QDateTime> availableAt = {}) const;
     QCoro::Task<void> setAutoPublishNewMedia(bool enabled) const;
 
     // Services of the server's machine
@@ -224,15 +214,13 @@ public:
 
     // Announcements, notifications and problem reports
     QCoro::Task<QList<VelmoraAnnouncement>> getAdminAnnouncements() const;
-    QCoro::Task<void> createAnnouncement(QString title, QString body, bool important,
-                                         std::optional<QString> imageUrl = {}) const;
+    QCoro::Task<void> createAnnouncement(
+        QString title, QString body, bool important, std::optional<QString> imageUrl = {}) const;
     // action: "publish" or "archive".
     QCoro::Task<void> announcementAction(QString announcementId, QString action) const;
     // requestId names one notification: keep it while a failed send is retried.
     QCoro::Task<NotificationResult> sendNotification(QString title, QString body,
-                                                     std::optional<QString> mediaItemId,
-                                                     QString requestId,
-                                                     std::optional<QString> imageUrl = {}) const;
+        std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl = {}) const;
     QCoro::Task<QList<ReportEntry>> getReports() const;
     QCoro::Task<void> deleteReport(QString reportId) const;
 
@@ -244,8 +232,8 @@ public:
     // A request to base address + path (path begins with "/").
     static http::HttpRequest request(QByteArray method, QString path, http::QueryParams query = {});
     // The same with a JSON body.
-    static http::HttpRequest request(QByteArray method, QString path, QByteArray jsonBody,
-                                     http::QueryParams query = {});
+    static http::HttpRequest request(
+        QByteArray method, QString path, QByteArray jsonBody, http::QueryParams query = {});
     // Sends through the client's session; 2xx answers only, else HttpException.
     QCoro::Task<http::HttpResponse> send(http::HttpRequest request) const;
     // Sends and parses the answer with the strict JSON reader.

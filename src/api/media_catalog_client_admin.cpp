@@ -78,8 +78,7 @@ const QString trackedSeriesPath = QStringLiteral("/api/admin/tracked-series");
 
 QCoro::Task<QList<LibraryInfo>> MediaCatalogClient::getLibraries() const
 {
-    const JsonDocument answer =
-        co_await fetchJson(request("GET", QStringLiteral("/api/admin/libraries")));
+    const JsonDocument answer = co_await fetchJson(request("GET", QStringLiteral("/api/admin/libraries")));
     co_return answer.object().list("libraries", &LibraryInfo::fromJson);
 }
 
@@ -142,8 +141,7 @@ QCoro::Task<CatalogStats> MediaCatalogClient::getStats() const
 
 QCoro::Task<BatchProgress> MediaCatalogClient::enrichCatalog() const
 {
-    const JsonDocument answer =
-        co_await fetchJson(request("POST", QStringLiteral("/api/admin/enrich")));
+    const JsonDocument answer = co_await fetchJson(request("POST", QStringLiteral("/api/admin/enrich")));
     co_return BatchProgress::fromJson(answer.object());
 }
 
@@ -152,18 +150,14 @@ QCoro::Task<BatchProgress> MediaCatalogClient::enrichCatalog() const
 QCoro::Task<QList<LibraryItem>> MediaCatalogClient::getUnmatchedItems() const
 {
     // The library listing with its match filter alone: no profile id.
-    const JsonDocument answer = co_await fetchJson(
-        request("GET", QStringLiteral("/api/library"),
-                api::QueryBuilder().add(QStringLiteral("matchStatus"), QStringLiteral("unmatched"))));
+    const JsonDocument answer = co_await fetchJson(request("GET", QStringLiteral("/api/library"),
+        api::QueryBuilder().add(QStringLiteral("matchStatus"), QStringLiteral("unmatched"))));
     co_return answer.object().list("items", &LibraryItem::fromJson);
 }
 
-QCoro::Task<void> MediaCatalogClient::editItemMetadata(QString itemId,
-                                                       std::optional<QStringList> genres,
-                                                       std::optional<QString> overview,
-                                                       std::optional<QString> posterUrl,
-                                                       std::optional<QString> title,
-                                                       std::optional<qint64> year) const
+QCoro::Task<void> MediaCatalogClient::editItemMetadata(QString itemId, std::optional<QStringList> genres,
+    std::optional<QString> overview, std::optional<QString> posterUrl, std::optional<QString> title,
+    std::optional<qint64> year) const
 {
     const QString path = itemPath(itemId);
     Json body = Json::object();
@@ -176,12 +170,11 @@ QCoro::Task<void> MediaCatalogClient::editItemMetadata(QString itemId,
     co_await send(request("PATCH", path, jsonBody(body)));
 }
 
-QCoro::Task<TmdbCandidate> MediaCatalogClient::identifyItemByTmdbId(QString itemId,
-                                                                     qint64 tmdbId) const
+QCoro::Task<TmdbCandidate> MediaCatalogClient::identifyItemByTmdbId(QString itemId, qint64 tmdbId) const
 {
     const QString path = itemPath(itemId, "identify");
-    const JsonDocument answer = co_await fetchJson(
-        request("GET", path, api::QueryBuilder().add(QStringLiteral("tmdbId"), tmdbId)));
+    const JsonDocument answer =
+        co_await fetchJson(request("GET", path, api::QueryBuilder().add(QStringLiteral("tmdbId"), tmdbId)));
     co_return answer.object().record("result", &TmdbCandidate::fromJson);
 }
 
@@ -238,8 +231,8 @@ QCoro::Task<RescanSummary> MediaCatalogClient::rescanSeriesEpisodes(QString seri
     return rescanSeriesEpisodes(std::move(seriesId), RescanTimeouts{});
 }
 
-QCoro::Task<RescanSummary> MediaCatalogClient::rescanSeriesEpisodes(QString seriesId,
-                                                                    RescanTimeouts timeouts) const
+QCoro::Task<RescanSummary> MediaCatalogClient::rescanSeriesEpisodes(
+    QString seriesId, RescanTimeouts timeouts) const
 {
     http::HttpRequest rescan = request("POST", itemPath(seriesId, "rescan-episodes"));
     rescan.sendTimeout = timeouts.send;
@@ -288,41 +281,39 @@ QCoro::Task<QList<IgnoredMissingEpisode>> MediaCatalogClient::getIgnoredMissingE
 QCoro::Task<void> MediaCatalogClient::ignoreMissingSeason(QString seriesId, qint64 seasonNumber) const
 {
     co_await send(request("POST", trackedSeriesPath + QStringLiteral("/ignore-season"),
-                          jsonBody(seasonBody(seriesId, seasonNumber))));
+        jsonBody(seasonBody(seriesId, seasonNumber))));
 }
 
-QCoro::Task<void> MediaCatalogClient::unignoreMissingSeason(QString seriesId,
-                                                            qint64 seasonNumber) const
+QCoro::Task<void> MediaCatalogClient::unignoreMissingSeason(QString seriesId, qint64 seasonNumber) const
 {
     co_await send(request("DELETE", trackedSeriesPath + QStringLiteral("/ignore-season"),
-                          jsonBody(seasonBody(seriesId, seasonNumber))));
+        jsonBody(seasonBody(seriesId, seasonNumber))));
 }
 
-QCoro::Task<void> MediaCatalogClient::ignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
-                                                           qint64 episodeNumber) const
+QCoro::Task<void> MediaCatalogClient::ignoreMissingEpisode(
+    QString seriesId, qint64 seasonNumber, qint64 episodeNumber) const
 {
     co_await send(request("POST", trackedSeriesPath + QStringLiteral("/ignore"),
-                          jsonBody(episodeBody(seriesId, seasonNumber, episodeNumber))));
+        jsonBody(episodeBody(seriesId, seasonNumber, episodeNumber))));
 }
 
-QCoro::Task<void> MediaCatalogClient::unignoreMissingEpisode(QString seriesId, qint64 seasonNumber,
-                                                             qint64 episodeNumber) const
+QCoro::Task<void> MediaCatalogClient::unignoreMissingEpisode(
+    QString seriesId, qint64 seasonNumber, qint64 episodeNumber) const
 {
     co_await send(request("DELETE", trackedSeriesPath + QStringLiteral("/ignore"),
-                          jsonBody(episodeBody(seriesId, seasonNumber, episodeNumber))));
+        jsonBody(episodeBody(seriesId, seasonNumber, episodeNumber))));
 }
 
 // ---- Upcoming releases ----
 
 QCoro::Task<AdminUpcomingState> MediaCatalogClient::getAdminUpcoming() const
 {
-    const JsonDocument answer =
-        co_await fetchJson(request("GET", QStringLiteral("/api/admin/upcoming")));
+    const JsonDocument answer = co_await fetchJson(request("GET", QStringLiteral("/api/admin/upcoming")));
     co_return AdminUpcomingState::fromJson(answer.object());
 }
 
-QCoro::Task<void> MediaCatalogClient::updateUpcomingAction(QString upcomingId, QString action,
-                                                           std::optional<QDateTime> availableAt) const
+QCoro::Task<void> MediaCatalogClient::updateUpcomingAction(
+    QString upcomingId, QString action, std::optional<QDateTime> availableAt) const
 {
     const QString path = QStringLiteral("/api/admin/upcoming/") + segment(upcomingId);
     Json body = Json::object();
@@ -348,8 +339,7 @@ QCoro::Task<QList<ServiceStatus>> MediaCatalogClient::getSystemStatus() const
     co_return answer.object().list("services", &ServiceStatus::fromJson);
 }
 
-QCoro::Task<void> MediaCatalogClient::runSystemAction(QString action,
-                                                      std::optional<QString> service) const
+QCoro::Task<void> MediaCatalogClient::runSystemAction(QString action, std::optional<QString> service) const
 {
     Json body = Json::object();
     body["action"] = jsonText(action);
@@ -384,7 +374,8 @@ QCoro::Task<void> MediaCatalogClient::updateAdminTvChannel(QString channelId, Js
 
 QCoro::Task<void> MediaCatalogClient::deleteAdminTvChannel(QString channelId) const
 {
-    co_await send(request("DELETE", tvChannelsPath, api::QueryBuilder().add(QStringLiteral("id"), channelId)));
+    co_await send(
+        request("DELETE", tvChannelsPath, api::QueryBuilder().add(QStringLiteral("id"), channelId)));
 }
 
 // ---- Announcements, notifications and problem reports ----
@@ -396,8 +387,8 @@ QCoro::Task<QList<VelmoraAnnouncement>> MediaCatalogClient::getAdminAnnouncement
     co_return answer.object().list("announcements", &VelmoraAnnouncement::fromJson);
 }
 
-QCoro::Task<void> MediaCatalogClient::createAnnouncement(QString title, QString body, bool important,
-                                                         std::optional<QString> imageUrl) const
+QCoro::Task<void> MediaCatalogClient::createAnnouncement(
+    QString title, QString body, bool important, std::optional<QString> imageUrl) const
 {
     Json json = Json::object();
     json["title"] = jsonText(title);
@@ -415,9 +406,8 @@ QCoro::Task<void> MediaCatalogClient::announcementAction(QString announcementId,
     co_await send(request("PATCH", QStringLiteral("/api/admin/announcements"), jsonBody(body)));
 }
 
-QCoro::Task<NotificationResult> MediaCatalogClient::sendNotification(
-    QString title, QString body, std::optional<QString> mediaItemId, QString requestId,
-    std::optional<QString> imageUrl) const
+QCoro::Task<NotificationResult> MediaCatalogClient::sendNotification(QString title, QString body,
+    std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl) const
 {
     Json json = Json::object();
     json["title"] = jsonText(title);
@@ -425,15 +415,14 @@ QCoro::Task<NotificationResult> MediaCatalogClient::sendNotification(
     setOptional(json, "mediaItemId", mediaItemId);
     json["requestId"] = jsonText(requestId);
     setOptional(json, "imageUrl", imageUrl);
-    const JsonDocument answer = co_await fetchJson(
-        request("POST", QStringLiteral("/api/admin/notifications/send"), jsonBody(json)));
+    const JsonDocument answer =
+        co_await fetchJson(request("POST", QStringLiteral("/api/admin/notifications/send"), jsonBody(json)));
     co_return NotificationResult::fromJson(answer.object());
 }
 
 QCoro::Task<QList<ReportEntry>> MediaCatalogClient::getReports() const
 {
-    const JsonDocument answer =
-        co_await fetchJson(request("GET", QStringLiteral("/api/admin/reports")));
+    const JsonDocument answer = co_await fetchJson(request("GET", QStringLiteral("/api/admin/reports")));
     co_return answer.object().list("reports", &ReportEntry::fromJson);
 }
 

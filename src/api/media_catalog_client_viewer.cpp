@@ -22,13 +22,14 @@ namespace {
 using api::QueryBuilder;
 using Json = nlohmann::ordered_json;
 
-const QString ageSettingsRefused = QStringLiteral("Le serveur doit être mis à jour avant de régler les âges.");
+const QString ageSettingsRefused =
+    QStringLiteral("Le serveur doit être mis à jour avant de régler les âges.");
 const QString youtubeWatchPrefix = QStringLiteral("https://www.youtube.com/watch?v=");
 
 QString favoritesPath(const QString& profileId)
 {
-    return QStringLiteral("/api/profiles/") + MediaCatalogClient::segment(profileId)
-        + QStringLiteral("/favorites");
+    return QStringLiteral("/api/profiles/") + MediaCatalogClient::segment(profileId) +
+        QStringLiteral("/favorites");
 }
 
 // A list answer: `key` must hold an array of objects, each read by fromJson.
@@ -43,8 +44,8 @@ auto listAt(const JsonDocument& answer, std::string_view key, F fromJson)
 QCoro::Task<QList<LibrarySummary>> MediaCatalogClient::getLibrarySummaries(
     std::optional<QString> profileId) const
 {
-    auto answer = fetchJson(request("GET", QStringLiteral("/api/libraries"),
-                                    QueryBuilder().add(QStringLiteral("profileId"), profileId)));
+    auto answer = fetchJson(request(
+        "GET", QStringLiteral("/api/libraries"), QueryBuilder().add(QStringLiteral("profileId"), profileId)));
     co_return listAt(co_await std::move(answer), "libraries", &LibrarySummary::fromJson);
 }
 
@@ -66,9 +67,7 @@ QCoro::Task<QList<LibraryItem>> MediaCatalogClient::getLibrary(GetLibraryArgs ar
 }
 
 QCoro::Task<QList<GroupedTile>> MediaCatalogClient::getLibraryGrouped(std::optional<QString> genre,
-                                                                      QString libraryId,
-                                                                      std::optional<QString> profileId,
-                                                                      std::optional<QString> sort) const
+    QString libraryId, std::optional<QString> profileId, std::optional<QString> sort) const
 {
     const QueryBuilder query = QueryBuilder()
                                    .add(QStringLiteral("type"), QStringLiteral("MOVIE"))
@@ -84,12 +83,12 @@ QCoro::Task<QList<GroupedTile>> MediaCatalogClient::getLibraryGrouped(std::optio
 QCoro::Task<ItemDetail> MediaCatalogClient::getItem(QString id, std::optional<QString> profileId) const
 {
     auto answer = fetchJson(request("GET", QStringLiteral("/api/library/") + segment(id),
-                                    QueryBuilder().add(QStringLiteral("profileId"), profileId)));
+        QueryBuilder().add(QStringLiteral("profileId"), profileId)));
     co_return ItemDetail::fromJson((co_await std::move(answer)).object());
 }
 
-QCoro::Task<ItemDetail> MediaCatalogClient::getUpcomingPreview(QString sourceItemId, QString upcomingId,
-                                                               std::optional<QString> profileId) const
+QCoro::Task<ItemDetail> MediaCatalogClient::getUpcomingPreview(
+    QString sourceItemId, QString upcomingId, std::optional<QString> profileId) const
 {
     const QueryBuilder query = QueryBuilder()
                                    .add(QStringLiteral("profileId"), profileId)
@@ -98,13 +97,14 @@ QCoro::Task<ItemDetail> MediaCatalogClient::getUpcomingPreview(QString sourceIte
     co_return ItemDetail::fromJson((co_await std::move(answer)).object());
 }
 
-QCoro::Task<std::optional<QString>> MediaCatalogClient::getTrailerUrl(QString id,
-                                                                      std::optional<QString> profileId) const
+QCoro::Task<std::optional<QString>> MediaCatalogClient::getTrailerUrl(
+    QString id, std::optional<QString> profileId) const
 {
     // A trailer is a nicety: no failure of any kind reaches the detail page.
     try {
-        auto answer = fetchJson(request("GET", QStringLiteral("/api/library/") + segment(id) + QStringLiteral("/trailer"),
-                                        QueryBuilder().add(QStringLiteral("profileId"), profileId)));
+        auto answer = fetchJson(
+            request("GET", QStringLiteral("/api/library/") + segment(id) + QStringLiteral("/trailer"),
+                QueryBuilder().add(QStringLiteral("profileId"), profileId)));
         const JsonDocument document = co_await std::move(answer);
         const std::optional<JsonValue> url = document.object().find("url");
         if (url && url->kind() == JsonValue::Kind::Text) {
@@ -112,8 +112,7 @@ QCoro::Task<std::optional<QString>> MediaCatalogClient::getTrailerUrl(QString id
             if (text.startsWith(youtubeWatchPrefix))
                 co_return text;
         }
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return std::nullopt;
 }
 
@@ -121,7 +120,7 @@ QCoro::Task<QStringList> MediaCatalogClient::getGenres() const
 {
     auto answer = fetchJson(request("GET", QStringLiteral("/api/genres")));
     co_return listAt(co_await std::move(answer), "genres",
-                     [](const JsonObject& genre) { return genre.requiredString("name"); });
+        [](const JsonObject& genre) { return genre.requiredString("name"); });
 }
 
 QCoro::Task<QList<FavoriteEntry>> MediaCatalogClient::getFavorites(QString profileId) const
@@ -139,8 +138,8 @@ QCoro::Task<void> MediaCatalogClient::addFavorite(QString profileId, QString ite
 
 QCoro::Task<void> MediaCatalogClient::removeFavorite(QString profileId, QString itemId) const
 {
-    co_await send(request("DELETE", favoritesPath(profileId),
-                          QueryBuilder().add(QStringLiteral("mediaItemId"), itemId)));
+    co_await send(request(
+        "DELETE", favoritesPath(profileId), QueryBuilder().add(QStringLiteral("mediaItemId"), itemId)));
 }
 
 QCoro::Task<void> MediaCatalogClient::addEpisodeFavorite(QString profileId, QString episodeId) const
@@ -152,53 +151,49 @@ QCoro::Task<void> MediaCatalogClient::addEpisodeFavorite(QString profileId, QStr
 
 QCoro::Task<void> MediaCatalogClient::removeEpisodeFavorite(QString profileId, QString episodeId) const
 {
-    co_await send(request("DELETE", favoritesPath(profileId),
-                          QueryBuilder().add(QStringLiteral("episodeId"), episodeId)));
+    co_await send(request(
+        "DELETE", favoritesPath(profileId), QueryBuilder().add(QStringLiteral("episodeId"), episodeId)));
 }
 
 QCoro::Task<QList<NextUpItem>> MediaCatalogClient::getNextUp(QString profileId) const
 {
-    auto answer = fetchJson(request("GET", QStringLiteral("/api/profiles/") + segment(profileId)
-                                               + QStringLiteral("/next-up")));
+    auto answer = fetchJson(
+        request("GET", QStringLiteral("/api/profiles/") + segment(profileId) + QStringLiteral("/next-up")));
     co_return listAt(co_await std::move(answer), "items", &NextUpItem::fromJson);
 }
 
 QCoro::Task<QList<ContinueWatchingItem>> MediaCatalogClient::getContinueWatching(QString profileId) const
 {
-    auto answer = fetchJson(request("GET", QStringLiteral("/api/profiles/") + segment(profileId)
-                                               + QStringLiteral("/continue-watching")));
+    auto answer = fetchJson(request(
+        "GET", QStringLiteral("/api/profiles/") + segment(profileId) + QStringLiteral("/continue-watching")));
     co_return listAt(co_await std::move(answer), "items", &ContinueWatchingItem::fromJson);
 }
 
-QCoro::Task<void> MediaCatalogClient::removeFromContinueWatching(QString profileId,
-                                                                 std::optional<QString> episodeId,
-                                                                 std::optional<QString> mediaItemId) const
+QCoro::Task<void> MediaCatalogClient::removeFromContinueWatching(
+    QString profileId, std::optional<QString> episodeId, std::optional<QString> mediaItemId) const
 {
     const QueryBuilder query = QueryBuilder()
                                    .add(QStringLiteral("mediaItemId"), mediaItemId)
                                    .add(QStringLiteral("episodeId"), episodeId);
-    co_await send(request("DELETE", QStringLiteral("/api/profiles/") + segment(profileId)
-                                        + QStringLiteral("/progress"),
-                          query));
+    co_await send(request("DELETE",
+        QStringLiteral("/api/profiles/") + segment(profileId) + QStringLiteral("/progress"), query));
 }
 
 QCoro::Task<void> MediaCatalogClient::reportProgress(QString profileId, std::optional<QString> itemId,
-                                                     std::optional<QString> episodeId,
-                                                     qint64 positionSeconds,
-                                                     std::optional<qint64> durationSeconds) const
+    std::optional<QString> episodeId, qint64 positionSeconds, std::optional<qint64> durationSeconds) const
 {
     Json body = Json::object();
     api::setOptional(body, "mediaItemId", itemId);
     api::setOptional(body, "episodeId", episodeId);
     body["positionSeconds"] = positionSeconds;
     api::setOptional(body, "durationSeconds", durationSeconds);
-    co_await send(request("POST", QStringLiteral("/api/profiles/") + segment(profileId)
-                                      + QStringLiteral("/progress"),
-                          api::jsonBody(body)));
+    co_await send(
+        request("POST", QStringLiteral("/api/profiles/") + segment(profileId) + QStringLiteral("/progress"),
+            api::jsonBody(body)));
 }
 
-QCoro::Task<QList<PlaybackChapter>> MediaCatalogClient::getPlaybackChapters(std::optional<QString> episodeId,
-                                                                            std::optional<QString> itemId) const
+QCoro::Task<QList<PlaybackChapter>> MediaCatalogClient::getPlaybackChapters(
+    std::optional<QString> episodeId, std::optional<QString> itemId) const
 {
     if (!episodeId && !itemId)
         co_return QList<PlaybackChapter>();
@@ -206,12 +201,15 @@ QCoro::Task<QList<PlaybackChapter>> MediaCatalogClient::getPlaybackChapters(std:
     const QString id = episodeId ? *episodeId : *itemId;
     // Written with the same encoding as the request, but without its refusal of
     // unusable ids, so that the failure line can name them too.
-    const QString shownPath = QStringLiteral("/api/chapters/") + kind + QLatin1Char('/') + http::encodeUriComponent(id);
+    const QString shownPath =
+        QStringLiteral("/api/chapters/") + kind + QLatin1Char('/') + http::encodeUriComponent(id);
     QString failure;
     try {
-        auto answer = fetchJson(request("GET", QStringLiteral("/api/chapters/") + kind + QLatin1Char('/') + segment(id)));
+        auto answer = fetchJson(
+            request("GET", QStringLiteral("/api/chapters/") + kind + QLatin1Char('/') + segment(id)));
         const JsonDocument document = co_await std::move(answer);
-        QList<PlaybackChapter> chapters = document.object().listOrEmpty("chapters", &PlaybackChapter::fromJson);
+        QList<PlaybackChapter> chapters =
+            document.object().listOrEmpty("chapters", &PlaybackChapter::fromJson);
         qDebug().noquote() << "[chapters] GET" << shownPath << "->" << chapters.size();
         co_return chapters;
     } catch (const std::exception& error) {
@@ -247,18 +245,19 @@ QCoro::Task<QList<UpcomingRelease>> MediaCatalogClient::getUpcoming() const
 
 QCoro::Task<AnnouncementPage> MediaCatalogClient::getAnnouncements(qint64 offset) const
 {
-    auto answer = fetchJson(request("GET", QStringLiteral("/api/announcements"),
-                                    QueryBuilder().add(QStringLiteral("offset"), offset)));
+    auto answer = fetchJson(request(
+        "GET", QStringLiteral("/api/announcements"), QueryBuilder().add(QStringLiteral("offset"), offset)));
     co_return AnnouncementPage::fromJson((co_await std::move(answer)).object());
 }
 
 QCoro::Task<void> MediaCatalogClient::readAnnouncement(QString id) const
 {
-    co_await send(request("POST", QStringLiteral("/api/announcements/") + segment(id) + QStringLiteral("/read")));
+    co_await send(
+        request("POST", QStringLiteral("/api/announcements/") + segment(id) + QStringLiteral("/read")));
 }
 
-QCoro::Task<void> MediaCatalogClient::reportItem(QString itemId, QString profileId, QString reason,
-                                                 QString comment) const
+QCoro::Task<void> MediaCatalogClient::reportItem(
+    QString itemId, QString profileId, QString reason, QString comment) const
 {
     Json body;
     body["profileId"] = api::jsonText(profileId);
@@ -266,7 +265,7 @@ QCoro::Task<void> MediaCatalogClient::reportItem(QString itemId, QString profile
     if (!comment.isEmpty())
         body["comment"] = api::jsonText(comment);
     co_await send(request("POST", QStringLiteral("/api/items/") + segment(itemId) + QStringLiteral("/report"),
-                          api::jsonBody(body)));
+        api::jsonBody(body)));
 }
 
 QCoro::Task<QList<Profile>> MediaCatalogClient::getProfiles()
@@ -278,19 +277,17 @@ QCoro::Task<QList<Profile>> MediaCatalogClient::getProfiles()
     bool supported = false;
     if (document.root().kind() == JsonValue::Kind::Object) {
         const std::optional<JsonValue> version = document.object().find("agePolicyVersion");
-        supported = version
-            && ((version->kind() == JsonValue::Kind::Integer && version->toWholeNumber() == 1)
-                || (version->kind() == JsonValue::Kind::Real && version->toNumber() == 1.0));
+        supported = version &&
+            ((version->kind() == JsonValue::Kind::Integer && version->toWholeNumber() == 1) ||
+                (version->kind() == JsonValue::Kind::Real && version->toNumber() == 1.0));
     }
     self->setAgePolicySupported(supported);
     co_return listAt(document, "profiles", &Profile::fromJson);
 }
 
 QCoro::Task<Profile> MediaCatalogClient::createProfile(QString name, QString avatarKey,
-                                                       bool allowUnratedContent,
-                                                       std::optional<qint64> maxContentAge,
-                                                       QStringList restrictedLibraryIds,
-                                                       bool includeAgePolicy) const
+    bool allowUnratedContent, std::optional<qint64> maxContentAge, QStringList restrictedLibraryIds,
+    bool includeAgePolicy) const
 {
     if (includeAgePolicy && !agePolicySupported_)
         throw StateError(ageSettingsRefused);
@@ -323,7 +320,8 @@ QCoro::Task<void> MediaCatalogClient::updateProfile(QString profileId, UpdatePro
         api::setNullable(body, "preferredAudioLanguage", args.preferredAudioLanguage);
     if (args.updatePreferredSubtitleLanguage)
         api::setNullable(body, "preferredSubtitleLanguage", args.preferredSubtitleLanguage);
-    co_await send(request("PATCH", QStringLiteral("/api/profiles/") + segment(profileId), api::jsonBody(body)));
+    co_await send(
+        request("PATCH", QStringLiteral("/api/profiles/") + segment(profileId), api::jsonBody(body)));
 }
 
 QCoro::Task<void> MediaCatalogClient::deleteProfile(QString profileId) const
@@ -333,8 +331,8 @@ QCoro::Task<void> MediaCatalogClient::deleteProfile(QString profileId) const
 
 QCoro::Task<QList<LibrarySummary>> MediaCatalogClient::getProfileLibraryOptions() const
 {
-    auto answer = fetchJson(request("POST", QStringLiteral("/api/profiles/library-options"),
-                                    api::jsonBody(Json::object())));
+    auto answer = fetchJson(
+        request("POST", QStringLiteral("/api/profiles/library-options"), api::jsonBody(Json::object())));
     co_return listAt(co_await std::move(answer), "libraries", &LibrarySummary::fromJson);
 }
 

@@ -78,7 +78,8 @@ void setNullable(nlohmann::ordered_json& body, const char* key, const std::optio
 QByteArray jsonBody(const nlohmann::ordered_json& body)
 {
     // Texts come from QString, so they are valid UTF-8; replace guards the rest.
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 } // namespace velmora::api

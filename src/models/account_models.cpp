@@ -22,8 +22,7 @@ QString InvoiceInfo::amountLabel() const
 {
     // Whole cents in integer arithmetic: exact for every amount, and the same
     // text as dividing by 100 and rounding to two decimals.
-    const quint64 magnitude =
-        amountCents < 0 ? quint64(0) - quint64(amountCents) : quint64(amountCents);
+    const quint64 magnitude = amountCents < 0 ? quint64(0) - quint64(amountCents) : quint64(amountCents);
     QString text = amountCents < 0 ? QStringLiteral("-") : QString();
     text += QString::number(magnitude / 100) + QLatin1Char('.') + zeroPadded(qint64(magnitude % 100), 2);
     return text + QLatin1Char(' ') + currency;

@@ -1,8 +1,8 @@
 #pragma once
 #include <QDateTime>
 #include <QMetaType>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velmora {
 

@@ -28,7 +28,6 @@ LibraryInfo LibraryInfo::fromJson(const JsonObject& json)
     return library;
 }
 
-
 std::optional<double> ScanStatus::progressFraction() const
 {
     if (!totalFiles || *totalFiles == 0)
@@ -48,8 +47,14 @@ ScanStatus ScanStatus::fromJson(const JsonObject& json)
     return scan;
 }
 
-QVariant ScanStatus::qmlTotalFiles() const { return optionalValue(totalFiles); }
-QVariant ScanStatus::qmlProgressFraction() const { return optionalValue(progressFraction()); }
+QVariant ScanStatus::qmlTotalFiles() const
+{
+    return optionalValue(totalFiles);
+}
+QVariant ScanStatus::qmlProgressFraction() const
+{
+    return optionalValue(progressFraction());
+}
 
 ServiceStatus ServiceStatus::fromJson(const JsonObject& json)
 {
@@ -79,7 +84,13 @@ TmdbCandidate TmdbCandidate::fromJson(const JsonObject& json)
     return candidate;
 }
 
-QVariant TmdbCandidate::qmlYear() const { return optionalValue(year); }
-QVariant TmdbCandidate::qmlPosterUrl() const { return optionalValue(posterUrl); }
+QVariant TmdbCandidate::qmlYear() const
+{
+    return optionalValue(year);
+}
+QVariant TmdbCandidate::qmlPosterUrl() const
+{
+    return optionalValue(posterUrl);
+}
 
 } // namespace velmora

@@ -31,7 +31,6 @@ RescanSummary RescanSummary::fromJson(const JsonObject& answer)
     return summary;
 }
 
-
 TrackedSeriesPage TrackedSeriesPage::fromJson(const JsonObject& answer)
 {
     TrackedSeriesPage page;
@@ -39,7 +38,6 @@ TrackedSeriesPage TrackedSeriesPage::fromJson(const JsonObject& answer)
     page.pendingRefresh = answer.intOrZero("pendingRefresh");
     return page;
 }
-
 
 NotificationResult NotificationResult::fromJson(const JsonObject& answer)
 {

@@ -39,7 +39,10 @@ MissingEpisode MissingEpisode::fromJson(const JsonObject& json)
     return episode;
 }
 
-QVariant MissingEpisode::qmlName() const { return optionalValue(name); }
+QVariant MissingEpisode::qmlName() const
+{
+    return optionalValue(name);
+}
 
 TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
 {
@@ -59,11 +62,26 @@ TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
     return series;
 }
 
-QVariant TrackedSeriesItem::qmlYear() const { return optionalValue(year); }
-QVariant TrackedSeriesItem::qmlPosterUrl() const { return optionalValue(posterUrl); }
-QVariant TrackedSeriesItem::qmlTmdbStatus() const { return optionalValue(tmdbStatus); }
-QVariant TrackedSeriesItem::qmlNextEpisodeAirDate() const { return optionalValue(nextEpisodeAirDate); }
-QVariant TrackedSeriesItem::qmlNextEpisodeLabel() const { return optionalValue(nextEpisodeLabel); }
+QVariant TrackedSeriesItem::qmlYear() const
+{
+    return optionalValue(year);
+}
+QVariant TrackedSeriesItem::qmlPosterUrl() const
+{
+    return optionalValue(posterUrl);
+}
+QVariant TrackedSeriesItem::qmlTmdbStatus() const
+{
+    return optionalValue(tmdbStatus);
+}
+QVariant TrackedSeriesItem::qmlNextEpisodeAirDate() const
+{
+    return optionalValue(nextEpisodeAirDate);
+}
+QVariant TrackedSeriesItem::qmlNextEpisodeLabel() const
+{
+    return optionalValue(nextEpisodeLabel);
+}
 
 QString IgnoredMissingSeason::label() const
 {

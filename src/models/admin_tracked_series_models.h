@@ -2,9 +2,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace velmora {

@@ -35,12 +35,30 @@ AdminUpcomingRelease AdminUpcomingRelease::fromJson(const JsonObject& json, cons
     return release;
 }
 
-QVariant AdminUpcomingRelease::qmlSubtitle() const { return optionalValue(subtitle); }
-QVariant AdminUpcomingRelease::qmlImageUrl() const { return optionalValue(imageUrl); }
-QVariant AdminUpcomingRelease::qmlMediaPath() const { return optionalValue(mediaPath); }
-QVariant AdminUpcomingRelease::qmlAvailableAt() const { return optionalValue(availableAt); }
-QVariant AdminUpcomingRelease::qmlSeasonNumber() const { return optionalValue(seasonNumber); }
-QVariant AdminUpcomingRelease::qmlEpisodeNumber() const { return optionalValue(episodeNumber); }
+QVariant AdminUpcomingRelease::qmlSubtitle() const
+{
+    return optionalValue(subtitle);
+}
+QVariant AdminUpcomingRelease::qmlImageUrl() const
+{
+    return optionalValue(imageUrl);
+}
+QVariant AdminUpcomingRelease::qmlMediaPath() const
+{
+    return optionalValue(mediaPath);
+}
+QVariant AdminUpcomingRelease::qmlAvailableAt() const
+{
+    return optionalValue(availableAt);
+}
+QVariant AdminUpcomingRelease::qmlSeasonNumber() const
+{
+    return optionalValue(seasonNumber);
+}
+QVariant AdminUpcomingRelease::qmlEpisodeNumber() const
+{
+    return optionalValue(episodeNumber);
+}
 
 AdminUpcomingState AdminUpcomingState::fromJson(const JsonObject& answer, const NowFunction& now)
 {
@@ -50,6 +68,5 @@ AdminUpcomingState AdminUpcomingState::fromJson(const JsonObject& answer, const 
     state.autoPublishNewMedia = answer.boolOrFalse("autoPublishNewMedia");
     return state;
 }
-
 
 } // namespace velmora

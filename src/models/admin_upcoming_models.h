@@ -2,9 +2,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -47,8 +47,7 @@ public:
 
     bool operator==(const AdminUpcomingRelease&) const = default;
 
-    static AdminUpcomingRelease fromJson(const JsonObject& json,
-                                         const NowFunction& now = currentLocalTime);
+    static AdminUpcomingRelease fromJson(const JsonObject& json, const NowFunction& now = currentLocalTime);
 
 private:
     QVariant qmlSubtitle() const;
@@ -72,8 +71,7 @@ public:
     // The whole answer, which must be an object.
     bool operator==(const AdminUpcomingState&) const = default;
 
-    static AdminUpcomingState fromJson(const JsonObject& answer,
-                                       const NowFunction& now = currentLocalTime);
+    static AdminUpcomingState fromJson(const JsonObject& answer, const NowFunction& now = currentLocalTime);
 };
 
 } // namespace velmora

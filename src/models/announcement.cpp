@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-VelmoraAnnouncement VelmoraAnnouncement::fromJson(const JsonObject &json)
+VelmoraAnnouncement VelmoraAnnouncement::fromJson(const JsonObject& json)
 {
     VelmoraAnnouncement announcement;
     announcement.id = json.requiredString("id");
@@ -19,7 +19,7 @@ VelmoraAnnouncement VelmoraAnnouncement::fromJson(const JsonObject &json)
     return announcement;
 }
 
-AnnouncementPage AnnouncementPage::fromJson(const JsonObject &json)
+AnnouncementPage AnnouncementPage::fromJson(const JsonObject& json)
 {
     AnnouncementPage page;
     page.announcements = json.list("announcements", &VelmoraAnnouncement::fromJson);

@@ -16,8 +16,7 @@ namespace velmora {
 
 class JsonObject;
 
-class VelmoraAnnouncement
-{
+class VelmoraAnnouncement {
     Q_GADGET
     QML_VALUE_TYPE(velmoraAnnouncement)
     Q_PROPERTY(QString id MEMBER id)
@@ -39,20 +38,19 @@ public:
     std::optional<QString> imageUrl;
     std::optional<QString> mediaItemId;
     std::optional<QDateTime> publishedAt; // as written; none when it does not parse
-    std::optional<QDateTime> archivedAt;  // none while the announcement is live
+    std::optional<QDateTime> archivedAt; // none while the announcement is live
 
-    static VelmoraAnnouncement fromJson(const JsonObject &json);
+    static VelmoraAnnouncement fromJson(const JsonObject& json);
 
     QVariant imageUrlValue() const { return optionalValue(imageUrl); }
     QVariant mediaItemIdValue() const { return optionalValue(mediaItemId); }
     QVariant publishedAtValue() const { return optionalValue(publishedAt); }
     QVariant archivedAtValue() const { return optionalValue(archivedAt); }
 
-    bool operator==(const VelmoraAnnouncement &) const = default;
+    bool operator==(const VelmoraAnnouncement&) const = default;
 };
 
-class AnnouncementPage
-{
+class AnnouncementPage {
     Q_GADGET
     QML_VALUE_TYPE(announcementPage)
     Q_PROPERTY(QList<velmora::VelmoraAnnouncement> announcements MEMBER announcements)
@@ -64,11 +62,11 @@ public:
     qint64 unreadCount = 0;
     std::optional<qint64> nextOffset; // none on the last page
 
-    static AnnouncementPage fromJson(const JsonObject &json);
+    static AnnouncementPage fromJson(const JsonObject& json);
 
     QVariant nextOffsetValue() const { return optionalValue(nextOffset); }
 
-    bool operator==(const AnnouncementPage &) const = default;
+    bool operator==(const AnnouncementPage&) const = default;
 };
 
 } // namespace velmora

@@ -21,10 +21,22 @@ ContentSearchResult ContentSearchResult::fromJson(const JsonObject& json)
     return result;
 }
 
-QVariant ContentSearchResult::qmlYear() const { return optionalValue(year); }
-QVariant ContentSearchResult::qmlPosterUrl() const { return optionalValue(posterUrl); }
-QVariant ContentSearchResult::qmlEpisodesAvailable() const { return optionalValue(episodesAvailable); }
-QVariant ContentSearchResult::qmlEpisodesTotal() const { return optionalValue(episodesTotal); }
+QVariant ContentSearchResult::qmlYear() const
+{
+    return optionalValue(year);
+}
+QVariant ContentSearchResult::qmlPosterUrl() const
+{
+    return optionalValue(posterUrl);
+}
+QVariant ContentSearchResult::qmlEpisodesAvailable() const
+{
+    return optionalValue(episodesAvailable);
+}
+QVariant ContentSearchResult::qmlEpisodesTotal() const
+{
+    return optionalValue(episodesTotal);
+}
 
 ContentRequestItem ContentRequestItem::withStatus(const QString& newStatus) const
 {
@@ -50,10 +62,25 @@ ContentRequestItem ContentRequestItem::fromJson(const JsonObject& json)
     return item;
 }
 
-QVariant ContentRequestItem::qmlTmdbId() const { return optionalValue(tmdbId); }
-QVariant ContentRequestItem::qmlYear() const { return optionalValue(year); }
-QVariant ContentRequestItem::qmlPosterUrl() const { return optionalValue(posterUrl); }
-QVariant ContentRequestItem::qmlNotes() const { return optionalValue(notes); }
-QVariant ContentRequestItem::qmlUserEmail() const { return optionalValue(userEmail); }
+QVariant ContentRequestItem::qmlTmdbId() const
+{
+    return optionalValue(tmdbId);
+}
+QVariant ContentRequestItem::qmlYear() const
+{
+    return optionalValue(year);
+}
+QVariant ContentRequestItem::qmlPosterUrl() const
+{
+    return optionalValue(posterUrl);
+}
+QVariant ContentRequestItem::qmlNotes() const
+{
+    return optionalValue(notes);
+}
+QVariant ContentRequestItem::qmlUserEmail() const
+{
+    return optionalValue(userEmail);
+}
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 #pragma once
 #include <QDateTime>
 #include <QMetaType>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace velmora {

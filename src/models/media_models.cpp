@@ -5,7 +5,7 @@
 
 namespace velmora {
 
-LibraryItem LibraryItem::fromJson(const JsonObject &json)
+LibraryItem LibraryItem::fromJson(const JsonObject& json)
 {
     LibraryItem item;
     item.id = json.requiredString("id");
@@ -25,7 +25,7 @@ LibraryItem LibraryItem::fromJson(const JsonObject &json)
     return item;
 }
 
-EpisodeInfo EpisodeInfo::fromJson(const JsonObject &json)
+EpisodeInfo EpisodeInfo::fromJson(const JsonObject& json)
 {
     EpisodeInfo episode;
     episode.id = json.requiredString("id");
@@ -46,7 +46,7 @@ QString EpisodeInfo::code() const
     return episodeCode(seasonNumber, episodeNumber);
 }
 
-SeasonInfo SeasonInfo::fromJson(const JsonObject &json)
+SeasonInfo SeasonInfo::fromJson(const JsonObject& json)
 {
     SeasonInfo season;
     season.seasonNumber = json.requiredInt("seasonNumber");
@@ -60,7 +60,7 @@ QString SeasonInfo::label() const
     return QStringLiteral("Saison ") + QString::number(seasonNumber);
 }
 
-CastMember CastMember::fromJson(const JsonObject &json)
+CastMember CastMember::fromJson(const JsonObject& json)
 {
     CastMember member;
     member.name = json.requiredString("name");
@@ -69,7 +69,7 @@ CastMember CastMember::fromJson(const JsonObject &json)
     return member;
 }
 
-SagaMovie SagaMovie::fromJson(const JsonObject &json)
+SagaMovie SagaMovie::fromJson(const JsonObject& json)
 {
     SagaMovie movie;
     movie.title = json.requiredString("title");
@@ -81,7 +81,7 @@ SagaMovie SagaMovie::fromJson(const JsonObject &json)
     return movie;
 }
 
-SagaInfo SagaInfo::fromJson(const JsonObject &json)
+SagaInfo SagaInfo::fromJson(const JsonObject& json)
 {
     SagaInfo saga;
     saga.name = json.requiredString("name");
@@ -89,7 +89,7 @@ SagaInfo SagaInfo::fromJson(const JsonObject &json)
     return saga;
 }
 
-SuggestionItem SuggestionItem::fromJson(const JsonObject &json)
+SuggestionItem SuggestionItem::fromJson(const JsonObject& json)
 {
     SuggestionItem suggestion;
     suggestion.id = json.requiredString("id");
@@ -99,7 +99,7 @@ SuggestionItem SuggestionItem::fromJson(const JsonObject &json)
     return suggestion;
 }
 
-ItemDetail ItemDetail::fromJson(const JsonObject &json)
+ItemDetail ItemDetail::fromJson(const JsonObject& json)
 {
     ItemDetail detail;
     detail.id = json.requiredString("id");
@@ -142,7 +142,8 @@ std::optional<QString> ItemDetail::runtimeLabel() const
     }
     if (hours == 0)
         return QString::number(rest) + QStringLiteral("min");
-    return QString::number(hours) + QLatin1Char('h') + QString::number(rest).rightJustified(2, QLatin1Char('0'));
+    return QString::number(hours) + QLatin1Char('h') +
+        QString::number(rest).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace velmora

@@ -21,8 +21,7 @@ class JsonObject;
 inline const QLatin1String kTypeMovie("MOVIE");
 inline const QLatin1String kTypeSeries("SERIES");
 
-class LibraryItem
-{
+class LibraryItem {
     Q_GADGET
     QML_VALUE_TYPE(libraryItem)
     Q_PROPERTY(QString id MEMBER id)
@@ -49,7 +48,7 @@ public:
     std::optional<double> voteAverage;
     std::optional<qint64> runtimeMinutes;
 
-    static LibraryItem fromJson(const JsonObject &json);
+    static LibraryItem fromJson(const JsonObject& json);
 
     bool isSeries() const { return type == kTypeSeries; }
 
@@ -58,11 +57,10 @@ public:
     QVariant voteAverageValue() const { return optionalValue(voteAverage); }
     QVariant runtimeMinutesValue() const { return optionalValue(runtimeMinutes); }
 
-    bool operator==(const LibraryItem &) const = default;
+    bool operator==(const LibraryItem&) const = default;
 };
 
-class EpisodeInfo
-{
+class EpisodeInfo {
     Q_GADGET
     QML_VALUE_TYPE(episodeInfo)
     Q_PROPERTY(QString id MEMBER id)
@@ -89,7 +87,7 @@ public:
     bool isFavorite = false;
     bool watched = false;
 
-    static EpisodeInfo fromJson(const JsonObject &json);
+    static EpisodeInfo fromJson(const JsonObject& json);
 
     // S01E05
     QString code() const;
@@ -99,11 +97,10 @@ public:
     QVariant airDateValue() const { return optionalValue(airDate); }
     QVariant stillUrlValue() const { return optionalValue(stillUrl); }
 
-    bool operator==(const EpisodeInfo &) const = default;
+    bool operator==(const EpisodeInfo&) const = default;
 };
 
-class SeasonInfo
-{
+class SeasonInfo {
     Q_GADGET
     QML_VALUE_TYPE(seasonInfo)
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber)
@@ -116,18 +113,17 @@ public:
     std::optional<QString> posterUrl;
     QList<EpisodeInfo> episodes;
 
-    static SeasonInfo fromJson(const JsonObject &json);
+    static SeasonInfo fromJson(const JsonObject& json);
 
     // "Saison 2"
     QString label() const;
 
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
 
-    bool operator==(const SeasonInfo &) const = default;
+    bool operator==(const SeasonInfo&) const = default;
 };
 
-class CastMember
-{
+class CastMember {
     Q_GADGET
     QML_VALUE_TYPE(castMember)
     Q_PROPERTY(QString name MEMBER name)
@@ -139,15 +135,14 @@ public:
     QString character; // "" when the server gives none
     std::optional<QString> profileUrl;
 
-    static CastMember fromJson(const JsonObject &json);
+    static CastMember fromJson(const JsonObject& json);
 
     QVariant profileUrlValue() const { return optionalValue(profileUrl); }
 
-    bool operator==(const CastMember &) const = default;
+    bool operator==(const CastMember&) const = default;
 };
 
-class SagaMovie
-{
+class SagaMovie {
     Q_GADGET
     QML_VALUE_TYPE(sagaMovie)
     Q_PROPERTY(QString title MEMBER title)
@@ -163,17 +158,16 @@ public:
     std::optional<QString> localId; // none when the catalog lacks the film
     bool isCurrent = false;
 
-    static SagaMovie fromJson(const JsonObject &json);
+    static SagaMovie fromJson(const JsonObject& json);
 
     QVariant yearValue() const { return optionalValue(year); }
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
     QVariant localIdValue() const { return optionalValue(localId); }
 
-    bool operator==(const SagaMovie &) const = default;
+    bool operator==(const SagaMovie&) const = default;
 };
 
-class SagaInfo
-{
+class SagaInfo {
     Q_GADGET
     QML_VALUE_TYPE(sagaInfo)
     Q_PROPERTY(QString name MEMBER name)
@@ -183,13 +177,12 @@ public:
     QString name;
     QList<SagaMovie> movies;
 
-    static SagaInfo fromJson(const JsonObject &json);
+    static SagaInfo fromJson(const JsonObject& json);
 
-    bool operator==(const SagaInfo &) const = default;
+    bool operator==(const SagaInfo&) const = default;
 };
 
-class SuggestionItem
-{
+class SuggestionItem {
     Q_GADGET
     QML_VALUE_TYPE(suggestionItem)
     Q_PROPERTY(QString id MEMBER id)
@@ -203,16 +196,15 @@ public:
     std::optional<QString> posterUrl;
     std::optional<qint64> year;
 
-    static SuggestionItem fromJson(const JsonObject &json);
+    static SuggestionItem fromJson(const JsonObject& json);
 
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
     QVariant yearValue() const { return optionalValue(year); }
 
-    bool operator==(const SuggestionItem &) const = default;
+    bool operator==(const SuggestionItem&) const = default;
 };
 
-class ItemDetail
-{
+class ItemDetail {
     Q_GADGET
     QML_VALUE_TYPE(itemDetail)
     Q_PROPERTY(QString id MEMBER id)
@@ -258,7 +250,7 @@ public:
     bool isFavorite = false;
     bool isLocked = false;
 
-    static ItemDetail fromJson(const JsonObject &json);
+    static ItemDetail fromJson(const JsonObject& json);
 
     bool isSeries() const { return type == kTypeSeries; }
     // "45min", "1h05"; none without a running time.
@@ -276,7 +268,7 @@ public:
     QVariant sagaValue() const { return optionalValue(saga); }
     QVariant runtimeLabelValue() const { return optionalValue(runtimeLabel()); }
 
-    bool operator==(const ItemDetail &) const = default;
+    bool operator==(const ItemDetail&) const = default;
 };
 
 } // namespace velmora

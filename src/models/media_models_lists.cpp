@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-LibrarySummary LibrarySummary::fromJson(const JsonObject &json)
+LibrarySummary LibrarySummary::fromJson(const JsonObject& json)
 {
     LibrarySummary library;
     library.id = json.requiredString("id");
@@ -19,7 +19,7 @@ LibrarySummary LibrarySummary::fromJson(const JsonObject &json)
     return library;
 }
 
-CollectionSummary CollectionSummary::fromJson(const JsonObject &json)
+CollectionSummary CollectionSummary::fromJson(const JsonObject& json)
 {
     CollectionSummary collection;
     json.validateRequired("id", JsonType::WholeNumber);
@@ -29,7 +29,7 @@ CollectionSummary CollectionSummary::fromJson(const JsonObject &json)
     return collection;
 }
 
-GroupedTile GroupedTile::fromJson(const JsonObject &json)
+GroupedTile GroupedTile::fromJson(const JsonObject& json)
 {
     GroupedTile tile;
     const auto kind = json.find("kind");
@@ -40,7 +40,7 @@ GroupedTile GroupedTile::fromJson(const JsonObject &json)
     return tile;
 }
 
-FavoriteEntry FavoriteEntry::fromJson(const JsonObject &json)
+FavoriteEntry FavoriteEntry::fromJson(const JsonObject& json)
 {
     FavoriteEntry entry;
     entry.kind = json.requiredString("kind");
@@ -69,7 +69,7 @@ std::optional<QString> FavoriteEntry::episodeCode() const
     return velmora::episodeCode(*seasonNumber, *episodeNumber);
 }
 
-UpcomingRelease UpcomingRelease::fromJson(const JsonObject &json)
+UpcomingRelease UpcomingRelease::fromJson(const JsonObject& json)
 {
     UpcomingRelease release;
     release.id = json.requiredString("id");
@@ -86,7 +86,7 @@ UpcomingRelease UpcomingRelease::fromJson(const JsonObject &json)
     return release;
 }
 
-PlaybackChapter PlaybackChapter::fromJson(const JsonObject &json)
+PlaybackChapter PlaybackChapter::fromJson(const JsonObject& json)
 {
     PlaybackChapter chapter;
     if (const auto title = json.optionalString("title")) {
@@ -113,11 +113,10 @@ nlohmann::ordered_json PlaybackChapter::toJson() const
 }
 
 namespace {
-struct ReasonText
-{
+struct ReasonText {
     ReportReason reason;
-    const char *value;
-    const char *label;
+    const char* value;
+    const char* label;
 };
 
 constexpr ReasonText kReasons[] = {
@@ -128,9 +127,9 @@ constexpr ReasonText kReasons[] = {
     {ReportReason::Other, "OTHER", "Autre problème"},
 };
 
-const ReasonText &textOf(ReportReason reason)
+const ReasonText& textOf(ReportReason reason)
 {
-    for (const auto &r : kReasons) {
+    for (const auto& r : kReasons) {
         if (r.reason == reason)
             return r;
     }
@@ -138,11 +137,11 @@ const ReasonText &textOf(ReportReason reason)
 }
 } // namespace
 
-const QList<ReportReason> &reportReasons()
+const QList<ReportReason>& reportReasons()
 {
     static const QList<ReportReason> reasons = [] {
         QList<ReportReason> all;
-        for (const auto &r : kReasons)
+        for (const auto& r : kReasons)
             all.append(r.reason);
         return all;
     }();
@@ -159,16 +158,16 @@ QString reportReasonLabel(ReportReason reason)
     return QString::fromUtf8(textOf(reason).label);
 }
 
-ReportReason reportReasonFromValue(const QString &value)
+ReportReason reportReasonFromValue(const QString& value)
 {
-    for (const auto &r : kReasons) {
+    for (const auto& r : kReasons) {
         if (value == QLatin1String(r.value))
             return r.reason;
     }
     return ReportReason::Other;
 }
 
-ReportEntry ReportEntry::fromJson(const JsonObject &json)
+ReportEntry ReportEntry::fromJson(const JsonObject& json)
 {
     ReportEntry report;
     report.id = json.requiredString("id");

@@ -21,8 +21,7 @@ namespace velmora {
 
 class JsonObject;
 
-class LibrarySummary
-{
+class LibrarySummary {
     Q_GADGET
     QML_VALUE_TYPE(librarySummary)
     Q_PROPERTY(QString id MEMBER id)
@@ -40,15 +39,14 @@ public:
     qint64 movieCount = 0;
     qint64 seriesCount = 0;
 
-    static LibrarySummary fromJson(const JsonObject &json);
+    static LibrarySummary fromJson(const JsonObject& json);
 
     QVariant coverUrlValue() const { return optionalValue(coverUrl); }
 
-    bool operator==(const LibrarySummary &) const = default;
+    bool operator==(const LibrarySummary&) const = default;
 };
 
-class CollectionSummary
-{
+class CollectionSummary {
     Q_GADGET
     QML_VALUE_TYPE(collectionSummary)
     Q_PROPERTY(QString name MEMBER name)
@@ -60,16 +58,15 @@ public:
     std::optional<QString> posterUrl;
     QStringList movieIds;
 
-    static CollectionSummary fromJson(const JsonObject &json);
+    static CollectionSummary fromJson(const JsonObject& json);
 
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
 
-    bool operator==(const CollectionSummary &) const = default;
+    bool operator==(const CollectionSummary&) const = default;
 };
 
 // One tile of the grouped film grid: a single film or a collection.
-class GroupedTile
-{
+class GroupedTile {
     Q_GADGET
     QML_VALUE_TYPE(groupedTile)
     Q_PROPERTY(QVariant item READ itemValue)
@@ -79,18 +76,17 @@ public:
     std::optional<LibraryItem> item;
     std::optional<CollectionSummary> collection;
 
-    static GroupedTile fromJson(const JsonObject &json);
+    static GroupedTile fromJson(const JsonObject& json);
 
     QVariant itemValue() const { return optionalValue(item); }
     QVariant collectionValue() const { return optionalValue(collection); }
 
-    bool operator==(const GroupedTile &) const = default;
+    bool operator==(const GroupedTile&) const = default;
 };
 
 // A favorite of a profile: a whole title, or one episode (kind "EPISODE").
 // The fields the kind does not read are none.
-class FavoriteEntry
-{
+class FavoriteEntry {
     Q_GADGET
     QML_VALUE_TYPE(favoriteEntry)
     Q_PROPERTY(QString kind MEMBER kind)
@@ -122,7 +118,7 @@ public:
     std::optional<QString> streamUrl;
     std::optional<QString> posterUrl;
 
-    static FavoriteEntry fromJson(const JsonObject &json);
+    static FavoriteEntry fromJson(const JsonObject& json);
 
     bool isEpisode() const { return kind == QLatin1String("EPISODE"); }
     // S01E04, for an episode favorite; none for a title favorite.
@@ -141,11 +137,10 @@ public:
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
     QVariant episodeCodeValue() const { return optionalValue(episodeCode()); }
 
-    bool operator==(const FavoriteEntry &) const = default;
+    bool operator==(const FavoriteEntry&) const = default;
 };
 
-class UpcomingRelease
-{
+class UpcomingRelease {
     Q_GADGET
     QML_VALUE_TYPE(upcomingRelease)
     Q_PROPERTY(QString id MEMBER id)
@@ -165,17 +160,16 @@ public:
     std::optional<QString> sourceMediaItemId;
     QDateTime availableAt; // always local time
 
-    static UpcomingRelease fromJson(const JsonObject &json);
+    static UpcomingRelease fromJson(const JsonObject& json);
 
     QVariant subtitleValue() const { return optionalValue(subtitle); }
     QVariant imageUrlValue() const { return optionalValue(imageUrl); }
     QVariant sourceMediaItemIdValue() const { return optionalValue(sourceMediaItemId); }
 
-    bool operator==(const UpcomingRelease &) const = default;
+    bool operator==(const UpcomingRelease&) const = default;
 };
 
-class PlaybackChapter
-{
+class PlaybackChapter {
     Q_GADGET
     QML_VALUE_TYPE(playbackChapter)
     Q_PROPERTY(QString title MEMBER title)
@@ -189,29 +183,28 @@ public:
     std::optional<qint64> endMs;
     std::optional<QString> type;
 
-    static PlaybackChapter fromJson(const JsonObject &json);
+    static PlaybackChapter fromJson(const JsonObject& json);
     // title and startMs always, then endMs and type when they have a value.
     nlohmann::ordered_json toJson() const;
 
     QVariant endMsValue() const { return optionalValue(endMs); }
     QVariant typeValue() const { return optionalValue(type); }
 
-    bool operator==(const PlaybackChapter &) const = default;
+    bool operator==(const PlaybackChapter&) const = default;
 };
 
 // The reasons of a problem report, in the order the report dialog offers them.
 enum class ReportReason { WrongMatch, PlaybackIssue, MissingSubtitles, AudioIssue, Other };
 
-const QList<ReportReason> &reportReasons();
+const QList<ReportReason>& reportReasons();
 // The value sent and stored, e.g. "WRONG_MATCH".
 QString reportReasonValue(ReportReason reason);
 // The French label, e.g. "Problème de son".
 QString reportReasonLabel(ReportReason reason);
 // Exact match on the value; anything else is Other.
-ReportReason reportReasonFromValue(const QString &value);
+ReportReason reportReasonFromValue(const QString& value);
 
-class ReportEntry
-{
+class ReportEntry {
     Q_GADGET
     QML_VALUE_TYPE(reportEntry)
     Q_PROPERTY(QString id MEMBER id)
@@ -234,13 +227,13 @@ public:
     std::optional<QString> comment;
     QDateTime createdAt; // as written: a UTC text stays a UTC instant
 
-    static ReportEntry fromJson(const JsonObject &json);
+    static ReportEntry fromJson(const JsonObject& json);
 
     QString reasonLabel() const { return reportReasonLabel(reportReasonFromValue(reason)); }
 
     QVariant commentValue() const { return optionalValue(comment); }
 
-    bool operator==(const ReportEntry &) const = default;
+    bool operator==(const ReportEntry&) const = default;
 };
 
 } // namespace velmora

@@ -8,8 +8,8 @@
 
 namespace velmora {
 
-template<typename T>
-QVariant optionalValue(const std::optional<T> &value)
+template <typename T>
+QVariant optionalValue(const std::optional<T>& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }

@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 // The server sends the hidden libraries as one comma-separated text; pieces
 // are kept as they are, only the empty ones dropped.
-QStringList splitLibraryIds(const std::optional<QString> &text)
+QStringList splitLibraryIds(const std::optional<QString>& text)
 {
     if (!text)
         return {};
@@ -16,7 +16,7 @@ QStringList splitLibraryIds(const std::optional<QString> &text)
 }
 } // namespace
 
-Profile Profile::fromJson(const JsonObject &json)
+Profile Profile::fromJson(const JsonObject& json)
 {
     Profile profile;
     profile.id = json.requiredString("id");
@@ -31,7 +31,7 @@ Profile Profile::fromJson(const JsonObject &json)
     return profile;
 }
 
-NextUpItem NextUpItem::fromJson(const JsonObject &json)
+NextUpItem NextUpItem::fromJson(const JsonObject& json)
 {
     NextUpItem item;
     item.id = json.requiredString("id");
@@ -59,7 +59,7 @@ QString NextUpItem::displayTitle() const
     return out;
 }
 
-ContinueWatchingItem ContinueWatchingItem::fromJson(const JsonObject &json)
+ContinueWatchingItem ContinueWatchingItem::fromJson(const JsonObject& json)
 {
     ContinueWatchingItem item;
     item.id = json.requiredString("id");

@@ -15,8 +15,7 @@ namespace velmora {
 
 class JsonObject;
 
-class Profile
-{
+class Profile {
     Q_GADGET
     QML_VALUE_TYPE(profile)
     Q_PROPERTY(QString id MEMBER id)
@@ -40,17 +39,16 @@ public:
     std::optional<QString> preferredAudioLanguage;
     std::optional<QString> preferredSubtitleLanguage;
 
-    static Profile fromJson(const JsonObject &json);
+    static Profile fromJson(const JsonObject& json);
 
     QVariant maxContentAgeValue() const { return optionalValue(maxContentAge); }
     QVariant preferredAudioLanguageValue() const { return optionalValue(preferredAudioLanguage); }
     QVariant preferredSubtitleLanguageValue() const { return optionalValue(preferredSubtitleLanguage); }
 
-    bool operator==(const Profile &) const = default;
+    bool operator==(const Profile&) const = default;
 };
 
-class NextUpItem
-{
+class NextUpItem {
     Q_GADGET
     QML_VALUE_TYPE(nextUpItem)
     Q_PROPERTY(QString id MEMBER id)
@@ -74,7 +72,7 @@ public:
     std::optional<QString> posterUrl;
     std::optional<QString> stillUrl;
 
-    static NextUpItem fromJson(const JsonObject &json);
+    static NextUpItem fromJson(const JsonObject& json);
 
     QString episodeCode() const;
     // "Les Voisins — S01E02 · Le retour", or without the episode title when blank.
@@ -84,11 +82,10 @@ public:
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
     QVariant stillUrlValue() const { return optionalValue(stillUrl); }
 
-    bool operator==(const NextUpItem &) const = default;
+    bool operator==(const NextUpItem&) const = default;
 };
 
-class ContinueWatchingItem
-{
+class ContinueWatchingItem {
     Q_GADGET
     QML_VALUE_TYPE(continueWatchingItem)
     Q_PROPERTY(QString id MEMBER id)
@@ -106,18 +103,17 @@ public:
     qint64 positionSeconds = 0;
     std::optional<qint64> durationSeconds;
 
-    static ContinueWatchingItem fromJson(const JsonObject &json);
+    static ContinueWatchingItem fromJson(const JsonObject& json);
 
     QVariant episodeIdValue() const { return optionalValue(episodeId); }
     QVariant posterUrlValue() const { return optionalValue(posterUrl); }
     QVariant durationSecondsValue() const { return optionalValue(durationSeconds); }
 
-    bool operator==(const ContinueWatchingItem &) const = default;
+    bool operator==(const ContinueWatchingItem&) const = default;
 };
 
 // An image the profile editor offers as an avatar; built in memory only.
-class ProfileAvatarChoice
-{
+class ProfileAvatarChoice {
     Q_GADGET
     QML_VALUE_TYPE(profileAvatarChoice)
     Q_PROPERTY(QString key MEMBER key)
@@ -127,14 +123,16 @@ class ProfileAvatarChoice
 public:
     ProfileAvatarChoice() = default;
     ProfileAvatarChoice(QString key, QString label, QString group)
-        : key(std::move(key)), label(std::move(label)), group(std::move(group))
-    {}
+        : key(std::move(key))
+        , label(std::move(label))
+        , group(std::move(group))
+    { }
 
     QString key;
     QString label;
     QString group;
 
-    bool operator==(const ProfileAvatarChoice &) const = default;
+    bool operator==(const ProfileAvatarChoice&) const = default;
 };
 
 } // namespace velmora

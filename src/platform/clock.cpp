@@ -21,7 +21,9 @@ QElapsedTimer& monotonic()
 
 class QtTimer final : public TimerHandle::Impl {
 public:
-    QtTimer(int ms, bool repeat, std::function<void()> callback) : timer_(new QTimer), repeat_(repeat)
+    QtTimer(int ms, bool repeat, std::function<void()> callback)
+        : timer_(new QTimer)
+        , repeat_(repeat)
     {
         timer_->setSingleShot(!repeat);
         timer_->setInterval(ms);
@@ -65,7 +67,9 @@ void Clock::setInstance(Clock* clock)
     g_clock = clock;
 }
 
-SystemClock::SystemClock() : startedAt_(monotonic().elapsed()) {}
+SystemClock::SystemClock()
+    : startedAt_(monotonic().elapsed())
+{ }
 
 QDateTime SystemClock::now() const
 {

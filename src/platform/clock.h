@@ -17,7 +17,9 @@ public:
     };
 
     TimerHandle() = default;
-    explicit TimerHandle(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+    explicit TimerHandle(std::unique_ptr<Impl> impl)
+        : impl_(std::move(impl))
+    { }
     TimerHandle(TimerHandle&&) noexcept = default;
     TimerHandle& operator=(TimerHandle&& other) noexcept
     {

@@ -15,9 +15,10 @@ const QString serviceName = QStringLiteral("Velmora");
 struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
-template<class Job> using JobPtr = std::unique_ptr<Job, LaterDeleter>;
+template <class Job>
+using JobPtr = std::unique_ptr<Job, LaterDeleter>;
 
-template<class Job>
+template <class Job>
 JobPtr<Job> makeJob(const QString& key)
 {
     JobPtr<Job> job(new Job(serviceName));
@@ -36,8 +37,8 @@ QCoro::Task<void> run(QKeychain::Job* job)
 
 KeyStoreError failure(const char* what, const QKeychain::Job& job)
 {
-    return KeyStoreError(std::string(what) + " (" + std::to_string(int(job.error())) + ": "
-                         + job.errorString().toStdString() + ")");
+    return KeyStoreError(std::string(what) + " (" + std::to_string(int(job.error())) + ": " +
+        job.errorString().toStdString() + ")");
 }
 
 class SecretServiceKeyStore final : public KeyStore {

@@ -9,7 +9,9 @@ namespace {
 
 class DpapiKeyStore final : public KeyStore {
 public:
-    DpapiKeyStore() : store_(win::defaultStoreFile()) {}
+    DpapiKeyStore()
+        : store_(win::defaultStoreFile())
+    { }
 
 protected:
     QCoro::Task<std::optional<QString>> readEntry(QString key) override

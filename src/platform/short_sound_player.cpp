@@ -41,8 +41,13 @@ bool ShortSoundPlayer::play(const QString& path)
         if (!mpv)
             return false;
         const char* options[][2] = {
-            {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"vo", "null"},
-            {"video", "no"}, {"terminal", "no"}, {"input-default-bindings", "no"},
+            {"config", "no"},
+            {"load-scripts", "no"},
+            {"ytdl", "no"},
+            {"vo", "null"},
+            {"video", "no"},
+            {"terminal", "no"},
+            {"input-default-bindings", "no"},
         };
         for (const auto& option : options)
             mpv_set_option_string(mpv, option[0], option[1]);

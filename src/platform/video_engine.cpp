@@ -1,8 +1,8 @@
 #include "video_engine.h"
 
+#include <QtDebug>
 #include <clocale>
 #include <mpv/client.h>
-#include <QtDebug>
 
 namespace velmora::platform {
 

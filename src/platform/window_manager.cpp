@@ -13,16 +13,24 @@ QPointer<WindowManager>& current()
 }
 } // namespace
 
-WindowManager* WindowManager::instance() { return current().data(); }
+WindowManager* WindowManager::instance()
+{
+    return current().data();
+}
 
-void WindowManager::setInstance(WindowManager* manager) { current() = manager; }
+void WindowManager::setInstance(WindowManager* manager)
+{
+    current() = manager;
+}
 
 void WindowManager::install(QWindow* window)
 {
     setInstance(new QtWindowManager(window));
 }
 
-QtWindowManager::QtWindowManager(QWindow* window) : WindowManager(window), window_(window)
+QtWindowManager::QtWindowManager(QWindow* window)
+    : WindowManager(window)
+    , window_(window)
 {
     window->installEventFilter(this);
 }
@@ -46,7 +54,10 @@ bool QtWindowManager::isFullScreen() const
     return window_ && (window_->windowStates() & Qt::WindowFullScreen);
 }
 
-void QtWindowManager::setPreventClose(bool prevent) { preventClose_ = prevent; }
+void QtWindowManager::setPreventClose(bool prevent)
+{
+    preventClose_ = prevent;
+}
 
 void QtWindowManager::destroyWindow()
 {

@@ -28,7 +28,8 @@ double spinnerOpacity(double entrance)
 } // namespace splash
 
 SplashScreenState::SplashScreenState(QObject* parent)
-    : QObject(parent), player_(std::make_unique<platform::ShortSoundPlayer>())
+    : QObject(parent)
+    , player_(std::make_unique<platform::ShortSoundPlayer>())
 {
     chimeTimer_.setSingleShot(true);
     chimeTimer_.setInterval(splash::chimeDelayMs);

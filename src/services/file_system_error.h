@@ -9,7 +9,9 @@ namespace velmora {
 class FileSystemError : public std::runtime_error {
 public:
     FileSystemError(const QString& message, QString path = {})
-        : std::runtime_error(message.toStdString()), path_(std::move(path)) {}
+        : std::runtime_error(message.toStdString())
+        , path_(std::move(path))
+    { }
 
     QString message() const { return QString::fromStdString(what()); }
     const QString& path() const { return path_; }

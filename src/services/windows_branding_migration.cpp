@@ -54,8 +54,8 @@ void removeIfPresent(const fs::path& path)
         fail(QStringLiteral("suppression impossible"), path, ec);
 }
 
-void copyOne(const BrandingMigrationOptions& options, const fs::path& source,
-             const fs::path& target, qint64 pid)
+void copyOne(
+    const BrandingMigrationOptions& options, const fs::path& source, const fs::path& target, qint64 pid)
 {
     fs::path temporary = target;
     temporary += ".migrating-" + std::to_string(pid);

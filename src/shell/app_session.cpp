@@ -50,7 +50,7 @@ const std::vector<Invalidation>& catalogLists()
         {"tvTopItemsProvider", [](ProviderContainer& c) { c.invalidate(tvTopItemsProvider); }},
         {"tvGenreItemsProvider", [](ProviderContainer& c) { c.invalidate(tvGenreItemsProvider); }},
         {"recentItemsByLibraryProvider",
-         [](ProviderContainer& c) { c.invalidate(recentItemsByLibraryProvider); }},
+            [](ProviderContainer& c) { c.invalidate(recentItemsByLibraryProvider); }},
         {"genresProvider", [](ProviderContainer& c) { c.invalidate(genresProvider); }},
         {"continueWatchingProvider", [](ProviderContainer& c) { c.invalidate(continueWatchingProvider); }},
         {"nextUpProvider", [](ProviderContainer& c) { c.invalidate(nextUpProvider); }},

@@ -7,12 +7,14 @@
 
 namespace velmora {
 
-AppWindowListener::AppWindowListener(platform::WindowManager& windowManager,
-                                     std::function<ReportNow()> activeReport, QObject* parent)
-    : QObject(parent), windowManager_(windowManager), activeReport_(std::move(activeReport))
+AppWindowListener::AppWindowListener(
+    platform::WindowManager& windowManager, std::function<ReportNow()> activeReport, QObject* parent)
+    : QObject(parent)
+    , windowManager_(windowManager)
+    , activeReport_(std::move(activeReport))
 {
     connect(&windowManager_, &platform::WindowManager::closeRequested, this,
-            [this] { startDetached(onWindowClose(), "fermeture"); });
+        [this] { startDetached(onWindowClose(), "fermeture"); });
 }
 
 QCoro::Task<> AppWindowListener::onWindowClose()

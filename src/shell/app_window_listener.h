@@ -7,7 +7,9 @@
 
 namespace velmora {
 
-namespace platform { class WindowManager; }
+namespace platform {
+class WindowManager;
+}
 
 // Closing the window: the playing title reports its position first, then the
 // window is destroyed, whatever the report's outcome.
@@ -15,7 +17,7 @@ class AppWindowListener : public QObject {
     Q_OBJECT
 public:
     AppWindowListener(platform::WindowManager& windowManager, std::function<ReportNow()> activeReport,
-                      QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
     QCoro::Task<> onWindowClose();
 

@@ -9,12 +9,14 @@
 namespace velmora {
 
 CatalogFreshnessHost::CatalogFreshnessHost(platform::Clock& clock, std::function<void()> refreshLists,
-                                           std::function<ReportNow()> activeReport, QObject* parent)
-    : QObject(parent), refresh_(std::move(refreshLists)), activeReport_(std::move(activeReport))
+    std::function<ReportNow()> activeReport, QObject* parent)
+    : QObject(parent)
+    , refresh_(std::move(refreshLists))
+    , activeReport_(std::move(activeReport))
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this,
-                &CatalogFreshnessHost::applicationStateChanged);
+            &CatalogFreshnessHost::applicationStateChanged);
     // The first refresh comes one interval after creation, not at once.
     timer_ = clock.startTimer(kRefreshIntervalMs, true, [this] { this->refresh(); });
 }
@@ -38,8 +40,8 @@ void CatalogFreshnessHost::applicationStateChanged(Qt::ApplicationState state)
     // The function travels with the task: a coroutine lambda's captures live in
     // the function object, which must outlive the report.
     if (ReportNow report = activeReport_ ? activeReport_() : ReportNow{})
-        startDetached([](ReportNow r) -> QCoro::Task<> { co_await r(); }(std::move(report)),
-                      "[player][progress]");
+        startDetached(
+            [](ReportNow r) -> QCoro::Task<> { co_await r(); }(std::move(report)), "[player][progress]");
 }
 
 void CatalogFreshnessHost::refresh()

@@ -1,6 +1,6 @@
 #pragma once
-#include "shell/app_window_listener.h"
 #include "platform/clock.h"
+#include "shell/app_window_listener.h"
 
 #include <QObject>
 
@@ -15,7 +15,7 @@ public:
     static constexpr int kRefreshIntervalMs = 20000;
 
     CatalogFreshnessHost(platform::Clock& clock, std::function<void()> refreshLists,
-                         std::function<ReportNow()> activeReport, QObject* parent = nullptr);
+        std::function<ReportNow()> activeReport, QObject* parent = nullptr);
     ~CatalogFreshnessHost() override;
 
     void applicationStateChanged(Qt::ApplicationState state);

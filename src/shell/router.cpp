@@ -20,12 +20,18 @@ std::pair<QString, QString> splitLocation(const QString& location)
 bool extraFits(RouteExtra kind, const QVariant& extra)
 {
     switch (kind) {
-    case RouteExtra::None: return true;
-    case RouteExtra::Library: return extra.metaType() == QMetaType::fromType<LibraryRouteArgs>();
-    case RouteExtra::ActorName: return extra.metaType() == QMetaType::fromType<QString>();
-    case RouteExtra::Season: return extra.metaType() == QMetaType::fromType<SeasonRouteArgs>();
-    case RouteExtra::Upcoming: return extra.metaType() == QMetaType::fromType<UpcomingRelease>();
-    case RouteExtra::Player: return extra.metaType() == QMetaType::fromType<PlayerRouteArgs>();
+    case RouteExtra::None:
+        return true;
+    case RouteExtra::Library:
+        return extra.metaType() == QMetaType::fromType<LibraryRouteArgs>();
+    case RouteExtra::ActorName:
+        return extra.metaType() == QMetaType::fromType<QString>();
+    case RouteExtra::Season:
+        return extra.metaType() == QMetaType::fromType<SeasonRouteArgs>();
+    case RouteExtra::Upcoming:
+        return extra.metaType() == QMetaType::fromType<UpcomingRelease>();
+    case RouteExtra::Player:
+        return extra.metaType() == QMetaType::fromType<PlayerRouteArgs>();
     }
     return false;
 }
@@ -35,20 +41,25 @@ QVariantMap screenArgs(const RoutePage& page)
 {
     const QString pattern = page.route ? page.route->pattern : QString();
     if (pattern == QLatin1String("/profiles")) {
-        const bool manage = QUrlQuery(page.query).queryItemValue(QStringLiteral("manage"), QUrl::FullyDecoded)
-                            == QLatin1String("1");
+        const bool manage =
+            QUrlQuery(page.query).queryItemValue(QStringLiteral("manage"), QUrl::FullyDecoded) ==
+            QLatin1String("1");
         return {{QStringLiteral("manage"), manage}};
     }
     if (pattern == QLatin1String("/item/:id"))
         return {{QStringLiteral("itemId"), page.params.value(QStringLiteral("id"))}};
     switch (page.route ? page.route->extra : RouteExtra::None) {
-    case RouteExtra::None: return {};
+    case RouteExtra::None:
+        return {};
     case RouteExtra::Library:
         return {{QStringLiteral("libraryId"), page.params.value(QStringLiteral("libraryId"))},
-                {QStringLiteral("name"), page.extra.value<LibraryRouteArgs>().name}};
-    case RouteExtra::ActorName: return {{QStringLiteral("name"), page.extra}};
-    case RouteExtra::Season: return {{QStringLiteral("seasonArgs"), page.extra}};
-    case RouteExtra::Upcoming: return {{QStringLiteral("release"), page.extra}};
+            {QStringLiteral("name"), page.extra.value<LibraryRouteArgs>().name}};
+    case RouteExtra::ActorName:
+        return {{QStringLiteral("name"), page.extra}};
+    case RouteExtra::Season:
+        return {{QStringLiteral("seasonArgs"), page.extra}};
+    case RouteExtra::Upcoming:
+        return {{QStringLiteral("release"), page.extra}};
     case RouteExtra::Player: {
         PlayerRouteArgs args = page.extra.value<PlayerRouteArgs>();
         if (!args.cast)
@@ -80,7 +91,9 @@ QVariantMap RoutePage::toVariant() const
     };
 }
 
-Router::Router(Sources sources, QObject* parent) : QObject(parent), sources_(std::move(sources))
+Router::Router(Sources sources, QObject* parent)
+    : QObject(parent)
+    , sources_(std::move(sources))
 {
     if (!sources_.session)
         sources_.session = [] { return SessionSnapshot{}; };

@@ -27,8 +27,8 @@ RedirectDecision redirect(const RedirectInputs& in)
     if (!session.profileSelected && in.path != QLatin1String("/profiles"))
         return to(QStringLiteral("/profiles"));
     if (session.profileSelected && in.path == QLatin1String("/profiles")) {
-        const bool manage =
-            QUrlQuery(in.query).queryItemValue(QStringLiteral("manage"), QUrl::FullyDecoded) == QLatin1String("1");
+        const bool manage = QUrlQuery(in.query).queryItemValue(
+                                QStringLiteral("manage"), QUrl::FullyDecoded) == QLatin1String("1");
         return manage && session.masterProfile ? RedirectDecision::keep() : to(QStringLiteral("/"));
     }
     // The console only for administrators; the server still checks every call.

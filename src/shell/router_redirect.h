@@ -11,12 +11,12 @@ struct SessionSnapshot {
     TokenState token = TokenState::Loading;
     bool profileSelected = false;
     bool masterProfile = false; // the selected profile is the master profile
-    bool admin = false;         // the token's decoded role is "ADMIN"
+    bool admin = false; // the token's decoded role is "ADMIN"
 };
 
 struct RedirectInputs {
     SessionSnapshot session;
-    QString path;  // the requested location without its query
+    QString path; // the requested location without its query
     QString query; // the query without "?", possibly empty
     qint64 elapsedMs = 0; // since the router's first redirect
 };

@@ -12,7 +12,7 @@ enum class RouteExtra { None, Library, ActorName, Season, Upcoming, Player };
 
 struct RouteDefinition {
     QString pattern; // "/item/:id": a segment beginning with ":" is a parameter
-    QString screen;  // the screen's QML name; empty when no page is ever built
+    QString screen; // the screen's QML name; empty when no page is ever built
     RouteExtra extra = RouteExtra::None;
     bool animated = true; // false: shown and removed without transition
 };

@@ -17,8 +17,8 @@ const FutureProvider<AnnouncementPage> announcementsProvider(
     [](Ref ref) -> QCoro::Task<AnnouncementPage> {
         const auto client = ref.watch(clientProvider);
         // One-shot: the next computation starts its own timer.
-        auto timer = std::make_shared<platform::TimerHandle>(platform::Clock::instance().startTimer(
-            reloadIntervalMs, false, [ref] { ref.invalidateSelf(); }));
+        auto timer = std::make_shared<platform::TimerHandle>(
+            platform::Clock::instance().startTimer(reloadIntervalMs, false, [ref] { ref.invalidateSelf(); }));
         ref.onDispose([timer] { timer->cancel(); });
         co_return co_await client->getAnnouncements(0);
     },

@@ -15,9 +15,8 @@ const QString portalTokenKey = QStringLiteral("account_portal_auth_token");
 const QString rememberedEmailKey = QStringLiteral("remembered_email");
 const QString rememberedPasswordKey = QStringLiteral("remembered_password");
 
-const Provider<std::shared_ptr<platform::KeyStore>> storageProvider("_storage", [] {
-    return std::shared_ptr<platform::KeyStore>(platform::KeyStore::createSystem());
-});
+const Provider<std::shared_ptr<platform::KeyStore>> storageProvider(
+    "_storage", [] { return std::shared_ptr<platform::KeyStore>(platform::KeyStore::createSystem()); });
 
 // The current value of a token: its data, the previous data while it
 // reloads, none while it first loads.
@@ -36,8 +35,8 @@ QString sessionInterruptedMessage()
 
 void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::KeyStore> store)
 {
-    container.overrideWith(storageProvider, Provider<std::shared_ptr<platform::KeyStore>>(
-                                                "_storage", [store] { return store; }));
+    container.overrideWith(storageProvider,
+        Provider<std::shared_ptr<platform::KeyStore>>("_storage", [store] { return store; }));
 }
 
 // ---- AuthTokenNotifier ------------------------------------------------------
@@ -151,24 +150,22 @@ AsyncValue<QString> ServerUrlNotifier::build(Ref&)
 
 const AsyncNotifierProvider<AuthTokenNotifier> authTokenProvider("authToken");
 const AsyncNotifierProvider<PortalTokenNotifier> portalTokenProvider("portalToken");
-const AsyncNotifierProvider<RememberedCredentialsNotifier> rememberedCredentialsProvider("rememberedCredentials");
+const AsyncNotifierProvider<RememberedCredentialsNotifier> rememberedCredentialsProvider(
+    "rememberedCredentials");
 const NotifierProvider<ServerUrlNotifier> serverUrlProvider("serverUrl");
 
-const StateProvider<std::optional<QString>> logoutMessageProvider("logoutMessage", [] {
-    return std::optional<QString>();
-});
-const StateProvider<std::optional<Profile>> selectedProfileProvider("selectedProfile", [] {
-    return std::optional<Profile>();
-});
-const StateProvider<std::optional<QString>> preferredAudioLanguageProvider("preferredAudioLanguage", [] {
-    return std::optional<QString>();
-});
-const StateProvider<std::optional<QString>> preferredSubtitleProvider("preferredSubtitle", [] {
-    return std::optional<QString>();
-});
+const StateProvider<std::optional<QString>> logoutMessageProvider(
+    "logoutMessage", [] { return std::optional<QString>(); });
+const StateProvider<std::optional<Profile>> selectedProfileProvider(
+    "selectedProfile", [] { return std::optional<Profile>(); });
+const StateProvider<std::optional<QString>> preferredAudioLanguageProvider(
+    "preferredAudioLanguage", [] { return std::optional<QString>(); });
+const StateProvider<std::optional<QString>> preferredSubtitleProvider(
+    "preferredSubtitle", [] { return std::optional<QString>(); });
 const StateProvider<QString> searchQueryProvider("searchQuery", [] { return QString(); });
 
-const FutureProvider<bool> isAndroidTvProvider("isAndroidTv", [](Ref) -> QCoro::Task<bool> { co_return false; });
+const FutureProvider<bool> isAndroidTvProvider(
+    "isAndroidTv", [](Ref) -> QCoro::Task<bool> { co_return false; });
 
 const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](Ref& ref) {
     const std::optional<QString> token = currentToken(ref.watch(authTokenProvider));
@@ -179,19 +176,20 @@ const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](
         if (auto notifier = session.lock())
             notifier->unauthorized(token);
     };
-    return MediaCatalogClient::create(token, std::move(onUnauthorized),
-                                      profile ? std::optional<QString>(profile->id) : std::nullopt);
+    return MediaCatalogClient::create(
+        token, std::move(onUnauthorized), profile ? std::optional<QString>(profile->id) : std::nullopt);
 });
 
-const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider("accountPortalClient", [](Ref& ref) {
-    const std::optional<QString> token = currentToken(ref.watch(portalTokenProvider));
-    std::weak_ptr<PortalTokenNotifier> portal = ref.container().notifier(portalTokenProvider);
-    auto onUnauthorized = [portal, token] {
-        if (auto notifier = portal.lock())
-            notifier->unauthorized(token);
-    };
-    return std::make_shared<AccountPortalClient>(token, std::move(onUnauthorized));
-});
+const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider(
+    "accountPortalClient", [](Ref& ref) {
+        const std::optional<QString> token = currentToken(ref.watch(portalTokenProvider));
+        std::weak_ptr<PortalTokenNotifier> portal = ref.container().notifier(portalTokenProvider);
+        auto onUnauthorized = [portal, token] {
+            if (auto notifier = portal.lock())
+                notifier->unauthorized(token);
+        };
+        return std::make_shared<AccountPortalClient>(token, std::move(onUnauthorized));
+    });
 
 const Provider<std::optional<DecodedToken>> currentUserProvider("currentUser", [](Ref& ref) {
     const std::optional<QString> token = currentToken(ref.watch(authTokenProvider));

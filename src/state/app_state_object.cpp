@@ -4,7 +4,10 @@
 
 namespace velmora {
 
-AppState::AppState(ProviderContainer* container, QObject* parent) : QObject(parent), container_(container) {}
+AppState::AppState(ProviderContainer* container, QObject* parent)
+    : QObject(parent)
+    , container_(container)
+{ }
 
 AppState* AppState::create(QQmlEngine*, QJSEngine*)
 {

@@ -8,10 +8,14 @@ namespace velmora {
 
 namespace detail {
 // A change is a change of value: types without == always count as changed.
-template<class V>
+template <class V>
 bool equalValues(const V& a, const V& b)
 {
-    if constexpr (requires { { a == b } -> std::convertible_to<bool>; })
+    if constexpr (requires {
+                      {
+                          a == b
+                          } -> std::convertible_to<bool>;
+                  })
         return a == b;
     else
         return false;
@@ -25,7 +29,7 @@ bool equalValues(const V& a, const V& b)
 //  - own refresh:           the shown kind (Data or Error) stays, isLoading()
 //  - dependency change:     kind Loading, previous data still in data()
 //  - failure:               kind Error, previous data still in data()
-template<class T>
+template <class T>
 class AsyncValue {
 public:
     using Data = T;
@@ -83,8 +87,8 @@ public:
 
     friend bool operator==(const AsyncValue& a, const AsyncValue& b)
     {
-        if (a.kind_ != b.kind_ || a.loading_ != b.loading_ || a.error_ != b.error_
-            || a.data_.has_value() != b.data_.has_value())
+        if (a.kind_ != b.kind_ || a.loading_ != b.loading_ || a.error_ != b.error_ ||
+            a.data_.has_value() != b.data_.has_value())
             return false;
         return !a.data_ || detail::equalValues(*a.data_, *b.data_);
     }

@@ -18,7 +18,7 @@ size_t fieldHash(const std::optional<QString>& field, size_t seed)
     return field ? qHash(*field, seed) : seed ^ size_t(0x9e3779b97f4a7c15ULL);
 }
 
-template<class... Fields>
+template <class... Fields>
 size_t combine(size_t seed, const Fields&... fields)
 {
     ((seed ^= fieldHash(fields, 0) + 0x9e3779b9 + (seed << 6) + (seed >> 2)), ...);
@@ -56,23 +56,19 @@ size_t qHash(const GroupedMoviesQuery& key, size_t seed) noexcept
 
 // ---- Token-conditioned, without the profile ----------------------------------
 
-const FutureProvider<QList<Profile>> profilesProvider(
-    "profiles",
-    [](Ref ref) -> QCoro::Task<QList<Profile>> {
-        if (!signedIn(ref))
-            co_return {};
-        const auto client = ref.watch(clientProvider);
-        co_return co_await client->getProfiles();
-    });
+const FutureProvider<QList<Profile>> profilesProvider("profiles", [](Ref ref) -> QCoro::Task<QList<Profile>> {
+    if (!signedIn(ref))
+        co_return {};
+    const auto client = ref.watch(clientProvider);
+    co_return co_await client->getProfiles();
+});
 
-const FutureProvider<QStringList> genresProvider(
-    "genres",
-    [](Ref ref) -> QCoro::Task<QStringList> {
-        if (!signedIn(ref))
-            co_return {};
-        const auto client = ref.watch(clientProvider);
-        co_return co_await client->getGenres();
-    });
+const FutureProvider<QStringList> genresProvider("genres", [](Ref ref) -> QCoro::Task<QStringList> {
+    if (!signedIn(ref))
+        co_return {};
+    const auto client = ref.watch(clientProvider);
+    co_return co_await client->getGenres();
+});
 
 const FutureProvider<QList<LibrarySummary>> allLibrarySummariesProvider(
     "allLibrarySummaries",
@@ -119,31 +115,29 @@ const FutureProvider<QList<LibrarySummary>> librarySummariesProvider(
     Lifetime::AutoDispose);
 
 const FutureProviderFamily<QList<LibraryItem>, LibraryQuery> libraryProvider(
-    "library",
-    [](Ref ref, LibraryQuery key) -> QCoro::Task<QList<LibraryItem>> {
+    "library", [](Ref ref, LibraryQuery key) -> QCoro::Task<QList<LibraryItem>> {
         if (!signedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
         co_return co_await client->getLibrary({.type = key.type,
-                                               .query = key.query,
-                                               .profileId = profileId,
-                                               .libraryId = key.libraryId,
-                                               .sort = key.sort,
-                                               .genre = key.genre,
-                                               .actor = key.actor});
+            .query = key.query,
+            .profileId = profileId,
+            .libraryId = key.libraryId,
+            .sort = key.sort,
+            .genre = key.genre,
+            .actor = key.actor});
     });
 
 const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMoviesProvider(
-    "groupedMovies",
-    [](Ref ref, GroupedMoviesQuery key) -> QCoro::Task<QList<GroupedTile>> {
+    "groupedMovies", [](Ref ref, GroupedMoviesQuery key) -> QCoro::Task<QList<GroupedTile>> {
         if (!signedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
         // The request always names a library; a key without one sends it empty.
-        co_return co_await client->getLibraryGrouped(key.genre, key.libraryId.value_or(QString()),
-                                                     profileId, key.sort);
+        co_return co_await client->getLibraryGrouped(
+            key.genre, key.libraryId.value_or(QString()), profileId, key.sort);
     });
 
 const FutureProviderFamily<QList<LibraryItem>, QString> tvGenreItemsProvider(
@@ -165,8 +159,10 @@ const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
-        const GetLibraryArgs mostPlayed{.profileId = profileId, .sort = QStringLiteral("playCount"), .limit = 10};
-        const GetLibraryArgs mostRecent{.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 10};
+        const GetLibraryArgs mostPlayed{
+            .profileId = profileId, .sort = QStringLiteral("playCount"), .limit = 10};
+        const GetLibraryArgs mostRecent{
+            .profileId = profileId, .sort = QStringLiteral("recent"), .limit = 10};
         try {
             co_return co_await client->getLibrary(mostPlayed);
         } catch (...) {
@@ -193,8 +189,7 @@ const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider(
 // ---- Profile-conditioned ------------------------------------------------------
 
 const FutureProvider<QList<FavoriteEntry>> favoritesProvider(
-    "favorites",
-    [](Ref ref) -> QCoro::Task<QList<FavoriteEntry>> {
+    "favorites", [](Ref ref) -> QCoro::Task<QList<FavoriteEntry>> {
         const auto profile = ref.watch(selectedProfileProvider);
         if (!profile)
             co_return {};
@@ -234,20 +229,20 @@ QCoro::Task<std::optional<QStringList>> genresOf(Client client, QString itemId, 
     try {
         const ItemDetail detail = co_await client->getItem(std::move(itemId), std::move(profileId));
         co_return detail.genres;
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return std::nullopt;
 }
 
 // The best rated items of one genre, or none when the request fails.
 QCoro::Task<std::optional<QList<LibraryItem>>> bestRatedOf(Client client, QString genre, QString profileId)
 {
-    const GetLibraryArgs args{
-        .profileId = std::move(profileId), .sort = QStringLiteral("rating"), .limit = 20, .genre = std::move(genre)};
+    const GetLibraryArgs args{.profileId = std::move(profileId),
+        .sort = QStringLiteral("rating"),
+        .limit = 20,
+        .genre = std::move(genre)};
     try {
         co_return co_await client->getLibrary(args);
-    } catch (...) {
-    }
+    } catch (...) { }
     co_return std::nullopt;
 }
 
@@ -301,8 +296,8 @@ QCoro::Task<QList<LibraryItem>> recommendations(Ref ref)
 
 // Follows the continue-watching list: its genres, asked one request after the
 // other; a failing detail or genre request only adds nothing.
-const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider("tvRecommendedItems", &recommendations,
-                                                                    Lifetime::AutoDispose);
+const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider(
+    "tvRecommendedItems", &recommendations, Lifetime::AutoDispose);
 
 // ---- Without a condition -------------------------------------------------------
 

@@ -47,9 +47,10 @@ std::size_t ProviderKeyHash::operator()(const ProviderKey& k) const
 }
 
 NodeBase::NodeBase(ProviderContainer& container, ProviderKey key, Lifetime lifetime)
-    : container_(container), key_(std::move(key)), autoDispose_(lifetime == Lifetime::AutoDispose)
-{
-}
+    : container_(container)
+    , key_(std::move(key))
+    , autoDispose_(lifetime == Lifetime::AutoDispose)
+{ }
 
 NodeBase::~NodeBase() = default;
 
@@ -158,8 +159,8 @@ void NodeBase::computationStarted()
 
 void NodeBase::addDependency(NodeBase& dependency, EdgeKind kind)
 {
-    auto it = std::find_if(dependencies_.begin(), dependencies_.end(),
-                           [&](const Link& l) { return l.node == &dependency; });
+    auto it = std::find_if(
+        dependencies_.begin(), dependencies_.end(), [&](const Link& l) { return l.node == &dependency; });
     if (it != dependencies_.end()) {
         it->kinds |= kind;
         for (Link& back : dependency.dependents_) {
@@ -294,7 +295,9 @@ void Ref::invalidateSelf() const
     node->markStale(detail::Reason::Refresh);
 }
 
-ProviderContainer::ProviderContainer() : context_(std::make_unique<QObject>()) {}
+ProviderContainer::ProviderContainer()
+    : context_(std::make_unique<QObject>())
+{ }
 
 ProviderContainer::~ProviderContainer()
 {
@@ -338,8 +341,8 @@ std::shared_ptr<detail::NodeBase> ProviderContainer::find(const detail::Provider
     return it == nodes_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<detail::NodeBase> ProviderContainer::create(const detail::ProviderKey& key,
-                                                            const detail::NodeFactory& factory)
+std::shared_ptr<detail::NodeBase> ProviderContainer::create(
+    const detail::ProviderKey& key, const detail::NodeFactory& factory)
 {
     const auto over = overrides_.find(key.name);
     auto node = over != overrides_.end() ? over->second(*this, key) : factory(*this, key);
@@ -366,7 +369,7 @@ void ProviderContainer::invalidateFamily(const std::string& name)
     }
     // Keys recompute in the order they were first used.
     std::sort(members.begin(), members.end(),
-              [](const auto& a, const auto& b) { return a->createdOrder_ < b->createdOrder_; });
+        [](const auto& a, const auto& b) { return a->createdOrder_ < b->createdOrder_; });
     for (const auto& node : members)
         node->markStale(detail::Reason::Refresh);
 }
@@ -419,7 +422,8 @@ void ProviderContainer::scheduleCollect(detail::NodeBase& node)
     collectPosted_ = true;
     // Deferred to the event loop, so a watcher replaced within one step (a page
     // swapped for another that watches the same value) keeps it alive.
-    QMetaObject::invokeMethod(context_.get(), [this] { collect(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.get(), [this] { collect(); }, Qt::QueuedConnection);
 }
 
 void ProviderContainer::collect()

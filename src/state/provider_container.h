@@ -21,8 +21,10 @@ namespace velmora {
 
 class ProviderContainer;
 class Ref;
-template<class T> class StateProvider;
-template<class P, class Key> class Family;
+template <class T>
+class StateProvider;
+template <class P, class Key>
+class Family;
 
 // Thrown by a Ref whose computation was discarded (recomputed or disposed).
 // The container drops it, so a discarded computation simply ends there.
@@ -43,7 +45,7 @@ struct KeyBase {
     virtual std::size_t hash() const = 0;
 };
 
-template<class K>
+template <class K>
 std::size_t hashKey(const K& key)
 {
     if constexpr (requires { qHash(key, std::size_t(0)); })
@@ -53,9 +55,11 @@ std::size_t hashKey(const K& key)
 }
 
 // A family key, compared by value.
-template<class K>
+template <class K>
 struct KeyHolder final : KeyBase {
-    explicit KeyHolder(K k) : value(std::move(k)) {}
+    explicit KeyHolder(K k)
+        : value(std::move(k))
+    { }
     bool equals(const KeyBase& other) const override
     {
         const auto* o = dynamic_cast<const KeyHolder*>(&other);
@@ -167,7 +171,9 @@ public:
 private:
     friend class ProviderContainer;
     Subscription(std::weak_ptr<detail::NodeBase> node, std::weak_ptr<detail::ListenerBase> listener)
-        : node_(std::move(node)), listener_(std::move(listener)) {}
+        : node_(std::move(node))
+        , listener_(std::move(listener))
+    { }
     std::weak_ptr<detail::NodeBase> node_;
     std::weak_ptr<detail::ListenerBase> listener_;
 };
@@ -176,14 +182,19 @@ private:
 // computation, read() does not. Coroutines take it by value.
 class Ref {
 public:
-    template<class P> typename P::Value watch(const P& provider) const;
-    template<class P> typename P::Value read(const P& provider) const;
+    template <class P>
+    typename P::Value watch(const P& provider) const;
+    template <class P>
+    typename P::Value read(const P& provider) const;
     // callback(previous, next) or callback(next); dropped with this computation.
-    template<class P, class F> void listen(const P& provider, F callback) const;
+    template <class P, class F>
+    void listen(const P& provider, F callback) const;
     // Awaits the provider's result; this computation runs again when that
     // provider starts a new computation.
-    template<class P> QCoro::Task<typename P::Value::Data> watchFuture(P provider) const;
-    template<class P> void invalidate(const P& provider) const;
+    template <class P>
+    QCoro::Task<typename P::Value::Data> watchFuture(P provider) const;
+    template <class P>
+    void invalidate(const P& provider) const;
     // Runs when this computation is discarded (recomputed or disposed).
     void onDispose(std::function<void()> callback) const;
     void invalidateSelf() const;
@@ -192,7 +203,10 @@ public:
 
 private:
     friend class detail::NodeBase;
-    Ref(std::weak_ptr<detail::NodeBase> node, std::uint64_t id) : node_(std::move(node)), id_(id) {}
+    Ref(std::weak_ptr<detail::NodeBase> node, std::uint64_t id)
+        : node_(std::move(node))
+        , id_(id)
+    { }
     std::shared_ptr<detail::NodeBase> self() const;
     std::weak_ptr<detail::NodeBase> node_;
     std::uint64_t id_ = 0;
@@ -211,27 +225,42 @@ public:
     static ProviderContainer* instance();
     static void setInstance(ProviderContainer* container);
 
-    template<class P> typename P::Value read(const P& provider);
-    template<class T> void set(const StateProvider<T>& provider, std::type_identity_t<T> value);
-    template<class T, class F> void update(const StateProvider<T>& provider, F change);
-    template<class P> std::shared_ptr<typename P::NotifierType> notifier(const P& provider);
+    template <class P>
+    typename P::Value read(const P& provider);
+    template <class T>
+    void set(const StateProvider<T>& provider, std::type_identity_t<T> value);
+    template <class T, class F>
+    void update(const StateProvider<T>& provider, F change);
+    template <class P>
+    std::shared_ptr<typename P::NotifierType> notifier(const P& provider);
     // callback(previous, next) or callback(next); never called for the value
     // present at registration.
-    template<class P, class F> [[nodiscard]] Subscription listen(const P& provider, F callback);
+    template <class P, class F>
+    [[nodiscard]] Subscription listen(const P& provider, F callback);
     // The result of an asynchronous provider, awaiting the computation in flight.
-    template<class P> QCoro::Task<typename P::Value::Data> future(P provider);
+    template <class P>
+    QCoro::Task<typename P::Value::Data> future(P provider);
     // Marks stale: watched providers recompute at once, others on their next read.
-    template<class P> void invalidate(const P& provider);
-    template<class P, class K> void invalidate(const Family<P, K>& family);
-    template<class P> bool contains(const P& provider) const;
+    template <class P>
+    void invalidate(const P& provider);
+    template <class P, class K>
+    void invalidate(const Family<P, K>& family);
+    template <class P>
+    bool contains(const P& provider) const;
     // Replaces a provider's computation (tests); before its first use.
-    template<class P> void overrideWith(const P& provider, P replacement);
-    template<class P, class K> void overrideWith(const Family<P, K>& family, Family<P, K> replacement);
+    template <class P>
+    void overrideWith(const P& provider, P replacement);
+    template <class P, class K>
+    void overrideWith(const Family<P, K>& family, Family<P, K> replacement);
 
     // Groups changes: listeners run once the outermost batch ends.
     class Batch {
     public:
-        explicit Batch(ProviderContainer& container) : container_(container) { ++container_.depth_; }
+        explicit Batch(ProviderContainer& container)
+            : container_(container)
+        {
+            ++container_.depth_;
+        }
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -241,13 +270,15 @@ public:
     };
 
     // Used by nodes.
-    template<class P> std::shared_ptr<typename P::Node> nodeFor(const P& provider);
+    template <class P>
+    std::shared_ptr<typename P::Node> nodeFor(const P& provider);
     void queue(detail::NodeBase& node);
     void scheduleCollect(detail::NodeBase& node);
 
 private:
     std::shared_ptr<detail::NodeBase> find(const detail::ProviderKey& key) const;
-    std::shared_ptr<detail::NodeBase> create(const detail::ProviderKey& key, const detail::NodeFactory& factory);
+    std::shared_ptr<detail::NodeBase> create(
+        const detail::ProviderKey& key, const detail::NodeFactory& factory);
     void invalidateKey(const detail::ProviderKey& key);
     void invalidateFamily(const std::string& name);
     void addOverride(const std::string& name, detail::NodeFactory factory);
@@ -255,7 +286,8 @@ private:
     void collect();
     void dispose(detail::NodeBase& node);
 
-    std::unordered_map<detail::ProviderKey, std::shared_ptr<detail::NodeBase>, detail::ProviderKeyHash> nodes_;
+    std::unordered_map<detail::ProviderKey, std::shared_ptr<detail::NodeBase>, detail::ProviderKeyHash>
+        nodes_;
     std::unordered_map<std::string, detail::NodeFactory> overrides_;
     std::deque<std::shared_ptr<detail::NodeBase>> pending_;
     std::vector<std::weak_ptr<detail::NodeBase>> collectable_;

@@ -19,12 +19,14 @@
 
 namespace velmora {
 
-template<class T> class Notifier;
-template<class T> class AsyncNotifier;
+template <class T>
+class Notifier;
+template <class T>
+class AsyncNotifier;
 
 namespace detail {
 
-template<class V>
+template <class V>
 class ValueNode : public NodeBase {
 public:
     using NodeBase::NodeBase;
@@ -51,11 +53,14 @@ private:
     std::optional<V> value_;
 };
 
-template<class V>
+template <class V>
 class Listener final : public ListenerBase {
 public:
     using Callback = std::function<void(const V& previous, const V& next)>;
-    Listener(std::optional<V> last, Callback callback) : last_(std::move(last)), callback_(std::move(callback)) {}
+    Listener(std::optional<V> last, Callback callback)
+        : last_(std::move(last))
+        , callback_(std::move(callback))
+    { }
 
     void deliver(NodeBase& node) override
     {
@@ -75,12 +80,14 @@ private:
     Callback callback_;
 };
 
-template<class T>
+template <class T>
 class ComputedNode final : public ValueNode<T> {
 public:
     using Function = std::function<T(Ref&)>;
     ComputedNode(ProviderContainer& c, const ProviderKey& key, Lifetime lifetime, Function fn)
-        : ValueNode<T>(c, key, lifetime), fn_(std::move(fn)) {}
+        : ValueNode<T>(c, key, lifetime)
+        , fn_(std::move(fn))
+    { }
 
 protected:
     void run(Ref& ref, Reason) override { this->setValue(fn_(ref)); }
@@ -89,7 +96,7 @@ private:
     Function fn_;
 };
 
-template<class T>
+template <class T>
 class AsyncNode : public ValueNode<AsyncValue<T>> {
 public:
     using ValueNode<AsyncValue<T>>::ValueNode;
@@ -116,7 +123,7 @@ protected:
         this->setValue(std::move(next));
     }
 
-    template<class Start>
+    template <class Start>
     void start(Start&& startTask, std::shared_ptr<void> keepAlive = {})
     {
         std::optional<QCoro::Task<T>> task;
@@ -127,12 +134,12 @@ protected:
             return;
         }
         settle(std::static_pointer_cast<AsyncNode>(this->shared_from_this()), this->computationId(),
-               std::move(*task), std::move(keepAlive));
+            std::move(*task), std::move(keepAlive));
     }
 
 private:
-    static QCoro::Task<> settle(std::weak_ptr<AsyncNode> node, std::uint64_t id, QCoro::Task<T> task,
-                                std::shared_ptr<void> keepAlive)
+    static QCoro::Task<> settle(
+        std::weak_ptr<AsyncNode> node, std::uint64_t id, QCoro::Task<T> task, std::shared_ptr<void> keepAlive)
     {
         std::optional<T> data;
         std::exception_ptr error;
@@ -167,12 +174,14 @@ private:
     std::uint64_t pendingId_ = 0;
 };
 
-template<class T>
+template <class T>
 class FutureNode final : public AsyncNode<T> {
 public:
     using Function = std::function<QCoro::Task<T>(Ref)>;
     FutureNode(ProviderContainer& c, const ProviderKey& key, Lifetime lifetime, Function fn)
-        : AsyncNode<T>(c, key, lifetime), fn_(std::move(fn)) {}
+        : AsyncNode<T>(c, key, lifetime)
+        , fn_(std::move(fn))
+    { }
 
 protected:
     void run(Ref& ref, Reason reason) override
@@ -185,12 +194,14 @@ private:
     Function fn_;
 };
 
-template<class N>
+template <class N>
 class NotifierNode final : public ValueNode<typename N::Value> {
 public:
     using Factory = std::function<std::shared_ptr<N>()>;
     NotifierNode(ProviderContainer& c, const ProviderKey& key, Lifetime lifetime, const Factory& factory)
-        : ValueNode<typename N::Value>(c, key, lifetime), notifier_(factory()) {}
+        : ValueNode<typename N::Value>(c, key, lifetime)
+        , notifier_(factory())
+    { }
     std::shared_ptr<N> notifier() const { return notifier_; }
 
 protected:
@@ -206,12 +217,14 @@ private:
     std::shared_ptr<N> notifier_;
 };
 
-template<class N>
+template <class N>
 class AsyncNotifierNode final : public AsyncNode<typename N::Data> {
 public:
     using Factory = std::function<std::shared_ptr<N>()>;
     AsyncNotifierNode(ProviderContainer& c, const ProviderKey& key, Lifetime lifetime, const Factory& factory)
-        : AsyncNode<typename N::Data>(c, key, lifetime), notifier_(factory()) {}
+        : AsyncNode<typename N::Data>(c, key, lifetime)
+        , notifier_(factory())
+    { }
     std::shared_ptr<N> notifier() const { return notifier_; }
 
 protected:
@@ -229,7 +242,7 @@ private:
 };
 
 // What every descriptor holds: its identity, its lifetime and its computation.
-template<class NodeT, class FunctionT>
+template <class NodeT, class FunctionT>
 class Descriptor {
 public:
     using Node = NodeT;
@@ -242,7 +255,10 @@ public:
 
 protected:
     Descriptor(ProviderKey key, FunctionT fn, Lifetime lifetime)
-        : key_(std::move(key)), function_(std::move(fn)), lifetime_(lifetime) {}
+        : key_(std::move(key))
+        , function_(std::move(fn))
+        , lifetime_(lifetime)
+    { }
 
 private:
     ProviderKey key_;
@@ -250,7 +266,7 @@ private:
     Lifetime lifetime_;
 };
 
-template<class T, class F>
+template <class T, class F>
 std::function<T(Ref&)> syncFunction(F fn)
 {
     if constexpr (std::is_invocable_v<F&, Ref&>)
@@ -262,10 +278,12 @@ std::function<T(Ref&)> syncFunction(F fn)
 // Waits until an asynchronous node holds a settled value (not loading). The
 // wait is a named local of the waiting coroutine and co_await takes its trivial
 // awaiter: g++ 12 copies or destroys twice awaiters that own resources.
-template<class T>
+template <class T>
 class SettledWait {
 public:
-    explicit SettledWait(std::shared_ptr<ValueNode<AsyncValue<T>>> node) : node_(std::move(node)) {}
+    explicit SettledWait(std::shared_ptr<ValueNode<AsyncValue<T>>> node)
+        : node_(std::move(node))
+    { }
     SettledWait(const SettledWait&) = delete;
     SettledWait& operator=(const SettledWait&) = delete;
     ~SettledWait() { release(); }
@@ -309,48 +327,57 @@ private:
 } // namespace detail
 
 // A value computed from other providers (or a plain value made once).
-template<class T>
+template <class T>
 class Provider : public detail::Descriptor<detail::ComputedNode<T>, std::function<T(Ref&)>> {
     using Base = detail::Descriptor<detail::ComputedNode<T>, std::function<T(Ref&)>>;
 
 public:
     using Value = T;
     using Function = std::function<T(Ref&)>;
-    template<class Key> using FamilyFunction = std::function<T(Ref&, Key)>;
+    template <class Key>
+    using FamilyFunction = std::function<T(Ref&, Key)>;
 
-    template<class F>
+    template <class F>
     Provider(std::string name, F fn, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, detail::syncFunction<T>(std::move(fn)), lifetime) {}
-    Provider(detail::ProviderKey key, Function fn, Lifetime lifetime) : Base(std::move(key), std::move(fn), lifetime) {}
+        : Base({std::move(name), nullptr}, detail::syncFunction<T>(std::move(fn)), lifetime)
+    { }
+    Provider(detail::ProviderKey key, Function fn, Lifetime lifetime)
+        : Base(std::move(key), std::move(fn), lifetime)
+    { }
 };
 
 // A settable value; its function gives the initial value (again after an
 // invalidation). Only its own type may be set or updated.
-template<class T>
+template <class T>
 class StateProvider : public Provider<T> {
 public:
     using Provider<T>::Provider;
 };
 
 // An asynchronous computation; its value is an AsyncValue<T>.
-template<class T>
+template <class T>
 class FutureProvider : public detail::Descriptor<detail::FutureNode<T>, std::function<QCoro::Task<T>(Ref)>> {
     using Base = detail::Descriptor<detail::FutureNode<T>, std::function<QCoro::Task<T>(Ref)>>;
 
 public:
     using Value = AsyncValue<T>;
     using Function = std::function<QCoro::Task<T>(Ref)>;
-    template<class Key> using FamilyFunction = std::function<QCoro::Task<T>(Ref, Key)>;
+    template <class Key>
+    using FamilyFunction = std::function<QCoro::Task<T>(Ref, Key)>;
 
-    template<class F>
+    template <class F>
     FutureProvider(std::string name, F fn, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, Function(std::move(fn)), lifetime) {}
-    FutureProvider(detail::ProviderKey key, Function fn, Lifetime lifetime) : Base(std::move(key), std::move(fn), lifetime) {}
+        : Base({std::move(name), nullptr}, Function(std::move(fn)), lifetime)
+    { }
+    FutureProvider(detail::ProviderKey key, Function fn, Lifetime lifetime)
+        : Base(std::move(key), std::move(fn), lifetime)
+    { }
 };
 
 // A class with state and methods: N derives from Notifier<T>.
-template<class N>
-class NotifierProvider : public detail::Descriptor<detail::NotifierNode<N>, std::function<std::shared_ptr<N>()>> {
+template <class N>
+class NotifierProvider
+    : public detail::Descriptor<detail::NotifierNode<N>, std::function<std::shared_ptr<N>()>> {
     using Base = detail::Descriptor<detail::NotifierNode<N>, std::function<std::shared_ptr<N>()>>;
 
 public:
@@ -359,13 +386,16 @@ public:
     using Factory = std::function<std::shared_ptr<N>()>;
 
     explicit NotifierProvider(std::string name, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, [] { return std::make_shared<N>(); }, lifetime) {}
+        : Base(
+              {std::move(name), nullptr}, [] { return std::make_shared<N>(); }, lifetime)
+    { }
     NotifierProvider(std::string name, Factory factory, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, std::move(factory), lifetime) {}
+        : Base({std::move(name), nullptr}, std::move(factory), lifetime)
+    { }
 };
 
 // A class with an asynchronously built state: N derives from AsyncNotifier<T>.
-template<class N>
+template <class N>
 class AsyncNotifierProvider
     : public detail::Descriptor<detail::AsyncNotifierNode<N>, std::function<std::shared_ptr<N>()>> {
     using Base = detail::Descriptor<detail::AsyncNotifierNode<N>, std::function<std::shared_ptr<N>()>>;
@@ -376,26 +406,33 @@ public:
     using Factory = std::function<std::shared_ptr<N>()>;
 
     explicit AsyncNotifierProvider(std::string name, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, [] { return std::make_shared<N>(); }, lifetime) {}
+        : Base(
+              {std::move(name), nullptr}, [] { return std::make_shared<N>(); }, lifetime)
+    { }
     AsyncNotifierProvider(std::string name, Factory factory, Lifetime lifetime = Lifetime::Kept)
-        : Base({std::move(name), nullptr}, std::move(factory), lifetime) {}
+        : Base({std::move(name), nullptr}, std::move(factory), lifetime)
+    { }
 };
 
 // A provider per key; keys are compared by value (operator==, qHash or std::hash),
 // so equal keys share one computation.
-template<class P, class Key>
+template <class P, class Key>
 class Family {
 public:
     using Function = typename P::template FamilyFunction<Key>;
 
     Family(std::string name, Function fn, Lifetime lifetime = Lifetime::Kept)
-        : name_(std::move(name)), fn_(std::move(fn)), lifetime_(lifetime) {}
+        : name_(std::move(name))
+        , fn_(std::move(fn))
+        , lifetime_(lifetime)
+    { }
 
     P operator()(Key key) const
     {
         auto holder = std::make_shared<const detail::KeyHolder<Key>>(key);
-        return P(detail::ProviderKey{name_, std::move(holder)},
-                 [fn = fn_, key = std::move(key)](auto&& ref) { return fn(ref, key); }, lifetime_);
+        return P(
+            detail::ProviderKey{name_, std::move(holder)},
+            [fn = fn_, key = std::move(key)](auto&& ref) { return fn(ref, key); }, lifetime_);
     }
     const std::string& name() const { return name_; }
 
@@ -405,13 +442,16 @@ private:
     Lifetime lifetime_;
 };
 
-template<class T, class Key> using ProviderFamily = Family<Provider<T>, Key>;
-template<class T, class Key> using StateProviderFamily = Family<StateProvider<T>, Key>;
-template<class T, class Key> using FutureProviderFamily = Family<FutureProvider<T>, Key>;
+template <class T, class Key>
+using ProviderFamily = Family<Provider<T>, Key>;
+template <class T, class Key>
+using StateProviderFamily = Family<StateProvider<T>, Key>;
+template <class T, class Key>
+using FutureProviderFamily = Family<FutureProvider<T>, Key>;
 
 // Base of a synchronous notifier: build() gives the first state, the methods
 // change it with setState().
-template<class T>
+template <class T>
 class Notifier : public std::enable_shared_from_this<Notifier<T>> {
 public:
     using Value = T;
@@ -438,7 +478,8 @@ protected:
     const Ref& ref() const { return *ref_; }
 
 private:
-    template<class> friend class detail::NotifierNode;
+    template <class>
+    friend class detail::NotifierNode;
     std::weak_ptr<detail::ValueNode<T>> node_;
     std::optional<Ref> ref_;
 };
@@ -446,7 +487,7 @@ private:
 // Base of an asynchronous notifier: build() loads the first state (its
 // AsyncValue is loading meanwhile); setState() from a method replaces it and
 // drops the answer of a build still in flight.
-template<class T>
+template <class T>
 class AsyncNotifier : public std::enable_shared_from_this<AsyncNotifier<T>> {
 public:
     using Data = T;
@@ -469,14 +510,15 @@ protected:
     const Ref& ref() const { return *ref_; }
 
 private:
-    template<class> friend class detail::AsyncNotifierNode;
+    template <class>
+    friend class detail::AsyncNotifierNode;
     std::weak_ptr<detail::AsyncNode<T>> node_;
     std::optional<Ref> ref_;
 };
 
 // ---- Ref ------------------------------------------------------------------
 
-template<class P>
+template <class P>
 typename P::Value Ref::watch(const P& provider) const
 {
     auto me = self();
@@ -488,7 +530,7 @@ typename P::Value Ref::watch(const P& provider) const
     return dependency->get();
 }
 
-template<class P>
+template <class P>
 typename P::Value Ref::read(const P& provider) const
 {
     auto me = self();
@@ -497,7 +539,7 @@ typename P::Value Ref::read(const P& provider) const
     return c.nodeFor(provider)->get();
 }
 
-template<class P, class F>
+template <class P, class F>
 void Ref::listen(const P& provider, F callback) const
 {
     auto me = self();
@@ -505,7 +547,7 @@ void Ref::listen(const P& provider, F callback) const
     me->addDisposeCallback([subscription] { subscription->reset(); });
 }
 
-template<class P>
+template <class P>
 QCoro::Task<typename P::Value::Data> Ref::watchFuture(P provider) const
 {
     const Ref ref = *this; // this Ref may be gone after the first suspension
@@ -524,7 +566,7 @@ QCoro::Task<typename P::Value::Data> Ref::watchFuture(P provider) const
     co_return result;
 }
 
-template<class P>
+template <class P>
 void Ref::invalidate(const P& provider) const
 {
     self()->container().invalidate(provider);
@@ -532,14 +574,14 @@ void Ref::invalidate(const P& provider) const
 
 // ---- ProviderContainer ------------------------------------------------------
 
-template<class P>
+template <class P>
 std::shared_ptr<typename P::Node> ProviderContainer::nodeFor(const P& provider)
 {
     auto node = find(provider.key());
     if (!node) {
         node = create(provider.key(),
-                      [&provider](ProviderContainer& c, const detail::ProviderKey& key)
-                          -> std::shared_ptr<detail::NodeBase> { return provider.makeNode(c, key); });
+            [&provider](ProviderContainer& c, const detail::ProviderKey& key)
+                -> std::shared_ptr<detail::NodeBase> { return provider.makeNode(c, key); });
     }
     auto typed = std::dynamic_pointer_cast<typename P::Node>(node);
     if (!typed)
@@ -547,14 +589,14 @@ std::shared_ptr<typename P::Node> ProviderContainer::nodeFor(const P& provider)
     return typed;
 }
 
-template<class P>
+template <class P>
 typename P::Value ProviderContainer::read(const P& provider)
 {
     Batch batch(*this);
     return nodeFor(provider)->get();
 }
 
-template<class T>
+template <class T>
 void ProviderContainer::set(const StateProvider<T>& provider, std::type_identity_t<T> value)
 {
     Batch batch(*this);
@@ -563,14 +605,14 @@ void ProviderContainer::set(const StateProvider<T>& provider, std::type_identity
     node->setValue(std::move(value));
 }
 
-template<class T, class F>
+template <class T, class F>
 void ProviderContainer::update(const StateProvider<T>& provider, F change)
 {
     Batch batch(*this);
     set(provider, change(read(provider)));
 }
 
-template<class P>
+template <class P>
 std::shared_ptr<typename P::NotifierType> ProviderContainer::notifier(const P& provider)
 {
     Batch batch(*this);
@@ -579,7 +621,7 @@ std::shared_ptr<typename P::NotifierType> ProviderContainer::notifier(const P& p
     return node->notifier();
 }
 
-template<class P, class F>
+template <class P, class F>
 Subscription ProviderContainer::listen(const P& provider, F callback)
 {
     using V = typename P::Value;
@@ -597,7 +639,7 @@ Subscription ProviderContainer::listen(const P& provider, F callback)
     return Subscription(node, listener);
 }
 
-template<class P>
+template <class P>
 QCoro::Task<typename P::Value::Data> ProviderContainer::future(P provider)
 {
     using T = typename P::Value::Data;
@@ -618,41 +660,41 @@ QCoro::Task<typename P::Value::Data> ProviderContainer::future(P provider)
     co_return value.data();
 }
 
-template<class P>
+template <class P>
 void ProviderContainer::invalidate(const P& provider)
 {
     invalidateKey(provider.key());
 }
 
-template<class P, class K>
+template <class P, class K>
 void ProviderContainer::invalidate(const Family<P, K>& family)
 {
     invalidateFamily(family.name());
 }
 
-template<class P>
+template <class P>
 bool ProviderContainer::contains(const P& provider) const
 {
     return find(provider.key()) != nullptr;
 }
 
-template<class P>
+template <class P>
 void ProviderContainer::overrideWith(const P& provider, P replacement)
 {
     addOverride(provider.key().name,
-                [replacement = std::move(replacement)](ProviderContainer& c, const detail::ProviderKey& key)
-                    -> std::shared_ptr<detail::NodeBase> { return replacement.makeNode(c, key); });
+        [replacement = std::move(replacement)](ProviderContainer& c, const detail::ProviderKey& key)
+            -> std::shared_ptr<detail::NodeBase> { return replacement.makeNode(c, key); });
 }
 
-template<class P, class K>
+template <class P, class K>
 void ProviderContainer::overrideWith(const Family<P, K>& family, Family<P, K> replacement)
 {
     addOverride(family.name(),
-                [replacement = std::move(replacement)](ProviderContainer& c, const detail::ProviderKey& key)
-                    -> std::shared_ptr<detail::NodeBase> {
-                    const auto& k = static_cast<const detail::KeyHolder<K>&>(*key.key).value;
-                    return replacement(k).makeNode(c, key);
-                });
+        [replacement = std::move(replacement)](
+            ProviderContainer& c, const detail::ProviderKey& key) -> std::shared_ptr<detail::NodeBase> {
+            const auto& k = static_cast<const detail::KeyHolder<K>&>(*key.key).value;
+            return replacement(k).makeNode(c, key);
+        });
 }
 
 } // namespace velmora

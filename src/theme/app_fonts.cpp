@@ -75,9 +75,9 @@ QString fontFamily(FontFace face, int weight, bool italic)
         if (loaded.font.face != face || (face != FontFace::Icons && loaded.font.italic != italic))
             continue;
         // Closest weight; between two equally close, the heavier one.
-        if (!best || std::abs(loaded.font.weight - weight) < std::abs(best->font.weight - weight)
-            || (std::abs(loaded.font.weight - weight) == std::abs(best->font.weight - weight)
-                && loaded.font.weight > best->font.weight))
+        if (!best || std::abs(loaded.font.weight - weight) < std::abs(best->font.weight - weight) ||
+            (std::abs(loaded.font.weight - weight) == std::abs(best->font.weight - weight) &&
+                loaded.font.weight > best->font.weight))
             best = &loaded;
     }
     return best ? best->family : QString();

@@ -72,7 +72,8 @@ ButtonLook buttonLook(ButtonKind kind, bool keyboardFocus)
     constexpr QRgb transparent = 0x00000000;
     switch (kind) {
     case ButtonKind::Filled:
-        return keyboardFocus ? ButtonLook{white, black, 3.0, gold} : ButtonLook{gold, background, 0.0, transparent};
+        return keyboardFocus ? ButtonLook{white, black, 3.0, gold}
+                             : ButtonLook{gold, background, 0.0, transparent};
     case ButtonKind::Outlined:
         return keyboardFocus ? ButtonLook{withOpacity(gold, 0.14), gold, 3.0, gold}
                              : ButtonLook{transparent, text, 1.0, 0x3DFFFFFF};
@@ -92,22 +93,38 @@ TextStyle textStyle(TextRole role)
         return TextStyle{FontFace::Body, size, weight, false, spacing, palette::text};
     };
     switch (role) {
-    case TextRole::DisplayLarge: return body(57, 400, -0.25);
-    case TextRole::DisplayMedium: return body(45, 400, 0);
-    case TextRole::DisplaySmall: return body(36, 400, 0);
-    case TextRole::HeadlineLarge: return body(32, 400, 0);
-    case TextRole::HeadlineMedium: return body(28, 400, 0);
-    case TextRole::HeadlineSmall: return body(24, 400, 0);
-    case TextRole::TitleLarge: return body(22, 400, 0);
-    case TextRole::TitleMedium: return body(16, 500, 0.15);
-    case TextRole::TitleSmall: return body(14, 500, 0.1);
-    case TextRole::BodyLarge: return body(16, 400, 0.5);
-    case TextRole::BodyMedium: return body(14, 400, 0.25);
-    case TextRole::BodySmall: return body(12, 400, 0.4);
-    case TextRole::LabelLarge: return body(14, 500, 0.1);
-    case TextRole::LabelMedium: return body(12, 500, 0.5);
-    case TextRole::LabelSmall: return body(11, 500, 0.5);
-    case TextRole::AppBarTitle: return TextStyle{FontFace::Display, 22, 600, true, 0, palette::text};
+    case TextRole::DisplayLarge:
+        return body(57, 400, -0.25);
+    case TextRole::DisplayMedium:
+        return body(45, 400, 0);
+    case TextRole::DisplaySmall:
+        return body(36, 400, 0);
+    case TextRole::HeadlineLarge:
+        return body(32, 400, 0);
+    case TextRole::HeadlineMedium:
+        return body(28, 400, 0);
+    case TextRole::HeadlineSmall:
+        return body(24, 400, 0);
+    case TextRole::TitleLarge:
+        return body(22, 400, 0);
+    case TextRole::TitleMedium:
+        return body(16, 500, 0.15);
+    case TextRole::TitleSmall:
+        return body(14, 500, 0.1);
+    case TextRole::BodyLarge:
+        return body(16, 400, 0.5);
+    case TextRole::BodyMedium:
+        return body(14, 400, 0.25);
+    case TextRole::BodySmall:
+        return body(12, 400, 0.4);
+    case TextRole::LabelLarge:
+        return body(14, 500, 0.1);
+    case TextRole::LabelMedium:
+        return body(12, 500, 0.5);
+    case TextRole::LabelSmall:
+        return body(11, 500, 0.5);
+    case TextRole::AppBarTitle:
+        return TextStyle{FontFace::Display, 22, 600, true, 0, palette::text};
     }
     return body(14, 400, 0.25);
 }
@@ -125,7 +142,8 @@ QFont toFont(const TextStyle& style)
     return font;
 }
 
-AppTheme::AppTheme(QObject* parent) : QObject(parent)
+AppTheme::AppTheme(QObject* parent)
+    : QObject(parent)
 {
     loadApplicationFonts();
 }
@@ -156,7 +174,8 @@ QVariantMap AppTheme::buttonLook(int kind, bool keyboardFocus) const
 
 QFont AppTheme::textStyle(int style) const
 {
-    const TextRole role = style >= 0 && style <= int(TextRole::AppBarTitle) ? TextRole(style) : TextRole::BodyMedium;
+    const TextRole role =
+        style >= 0 && style <= int(TextRole::AppBarTitle) ? TextRole(style) : TextRole::BodyMedium;
     return toFont(velmora::textStyle(role));
 }
 

@@ -25,8 +25,8 @@ bool installToolkitTranslations()
         // "qt" is the catalogue that pulls in qtbase and qtdeclarative.
         auto* translator = new QTranslator(app);
         if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qt"),
-                              QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-            || !QCoreApplication::installTranslator(translator)) {
+                QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+            !QCoreApplication::installTranslator(translator)) {
             qDebug("[ui] traductions de Qt introuvables");
             delete translator;
             return false;

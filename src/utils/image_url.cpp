@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-QString optimizedPosterUrl(const QString &url)
+QString optimizedPosterUrl(const QString& url)
 {
     static const QLatin1String tmdbPoster("image.tmdb.org/t/p/w500/");
     static const QLatin1String large("/t/p/w500/");

@@ -6,6 +6,6 @@ namespace velmora {
 
 // TMDB poster addresses ask for the 342-pixel width instead of the 500-pixel
 // one; any other address comes back unchanged.
-QString optimizedPosterUrl(const QString &url);
+QString optimizedPosterUrl(const QString& url);
 
 } // namespace velmora

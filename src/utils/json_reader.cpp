@@ -12,36 +12,35 @@
 namespace velmora {
 
 namespace json_detail {
-struct Store
-{
+struct Store {
     simdjson::dom::document document;
 };
 } // namespace json_detail
 
 namespace {
 
+using json_detail::Node;
 using simdjson::dom::element;
 using simdjson::dom::element_type;
-using json_detail::Node;
 
 static_assert(sizeof(element) == sizeof(Node), "simdjson element layout changed");
 static_assert(std::is_trivially_copyable_v<element>);
 
-Node toNode(const element &e)
+Node toNode(const element& e)
 {
     Node n;
     std::memcpy(n.raw, &e, sizeof(e));
     return n;
 }
 
-element toElement(const Node &n)
+element toElement(const Node& n)
 {
     element e;
-    std::memcpy(static_cast<void *>(&e), n.raw, sizeof(e));
+    std::memcpy(static_cast<void*>(&e), n.raw, sizeof(e));
     return e;
 }
 
-[[noreturn]] void typeError(std::string_view what, const char *expected)
+[[noreturn]] void typeError(std::string_view what, const char* expected)
 {
     throw JsonError(JsonError::Kind::Type, std::string("expected ") + expected, std::string(what));
 }
@@ -51,15 +50,21 @@ element toElement(const Node &n)
     throw JsonError(JsonError::Kind::Type, "missing or null", std::string(key));
 }
 
-const char *typeName(JsonType type)
+const char* typeName(JsonType type)
 {
     switch (type) {
-    case JsonType::Text: return "a text";
-    case JsonType::WholeNumber: return "a whole number";
-    case JsonType::Number: return "a number";
-    case JsonType::Flag: return "a flag";
-    case JsonType::Object: return "an object";
-    case JsonType::List: return "a list";
+    case JsonType::Text:
+        return "a text";
+    case JsonType::WholeNumber:
+        return "a whole number";
+    case JsonType::Number:
+        return "a number";
+    case JsonType::Flag:
+        return "a flag";
+    case JsonType::Object:
+        return "an object";
+    case JsonType::List:
+        return "a list";
     }
     return "a value";
 }
@@ -67,14 +72,19 @@ const char *typeName(JsonType type)
 bool matches(element e, JsonType type)
 {
     switch (type) {
-    case JsonType::Text: return e.type() == element_type::STRING;
-    case JsonType::WholeNumber: return e.type() == element_type::INT64;
+    case JsonType::Text:
+        return e.type() == element_type::STRING;
+    case JsonType::WholeNumber:
+        return e.type() == element_type::INT64;
     case JsonType::Number:
-        return e.type() == element_type::INT64 || e.type() == element_type::UINT64
-               || e.type() == element_type::DOUBLE;
-    case JsonType::Flag: return e.type() == element_type::BOOL;
-    case JsonType::Object: return e.type() == element_type::OBJECT;
-    case JsonType::List: return e.type() == element_type::ARRAY;
+        return e.type() == element_type::INT64 || e.type() == element_type::UINT64 ||
+            e.type() == element_type::DOUBLE;
+    case JsonType::Flag:
+        return e.type() == element_type::BOOL;
+    case JsonType::Object:
+        return e.type() == element_type::OBJECT;
+    case JsonType::List:
+        return e.type() == element_type::ARRAY;
     }
     return false;
 }
@@ -111,7 +121,7 @@ int digits(std::string_view s, std::size_t pos, std::size_t count)
 // Parsers for big answers are not kept: their buffers grow with the input.
 constexpr std::size_t kReusedParserLimit = 1 << 20;
 
-simdjson::dom::parser &sharedParser()
+simdjson::dom::parser& sharedParser()
 {
     thread_local simdjson::dom::parser parser;
     return parser;
@@ -122,7 +132,9 @@ simdjson::dom::parser &sharedParser()
 // ---- JsonError ----
 
 JsonError::JsonError(Kind kind, std::string detail, std::string path)
-    : kind_(kind), detail_(std::move(detail)), path_(std::move(path))
+    : kind_(kind)
+    , detail_(std::move(detail))
+    , path_(std::move(path))
 {
     rebuild();
 }
@@ -147,7 +159,9 @@ void JsonError::prependIndex(std::size_t index)
 
 void JsonError::rebuild()
 {
-    const char *prefix = kind_ == Kind::Syntax ? "JSON syntax error" : kind_ == Kind::Type ? "JSON type error" : "JSON format error";
+    const char* prefix = kind_ == Kind::Syntax ? "JSON syntax error"
+        : kind_ == Kind::Type                  ? "JSON type error"
+                                               : "JSON format error";
     what_ = prefix;
     if (!path_.empty())
         what_ += " at " + path_;
@@ -260,14 +274,22 @@ JsonValue::Kind JsonValue::kind() const
     if (!store_)
         return Kind::Null;
     switch (toElement(node_).type()) {
-    case element_type::ARRAY: return Kind::List;
-    case element_type::OBJECT: return Kind::Object;
-    case element_type::INT64: return Kind::Integer;
-    case element_type::UINT64: return Kind::Integer;
-    case element_type::DOUBLE: return Kind::Real;
-    case element_type::STRING: return Kind::Text;
-    case element_type::BOOL: return Kind::Flag;
-    case element_type::NULL_VALUE: return Kind::Null;
+    case element_type::ARRAY:
+        return Kind::List;
+    case element_type::OBJECT:
+        return Kind::Object;
+    case element_type::INT64:
+        return Kind::Integer;
+    case element_type::UINT64:
+        return Kind::Integer;
+    case element_type::DOUBLE:
+        return Kind::Real;
+    case element_type::STRING:
+        return Kind::Text;
+    case element_type::BOOL:
+        return Kind::Flag;
+    case element_type::NULL_VALUE:
+        return Kind::Null;
     }
     return Kind::Null;
 }
@@ -295,20 +317,28 @@ qint64 wholeNumber(element e, std::string_view what)
 double number(element e, std::string_view what)
 {
     switch (e.type()) {
-    case element_type::INT64: return static_cast<double>(e.get_int64().value_unsafe());
-    case element_type::UINT64: return static_cast<double>(e.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
-    default: typeError(what, "a number");
+    case element_type::INT64:
+        return static_cast<double>(e.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return static_cast<double>(e.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return e.get_double().value_unsafe();
+    default:
+        typeError(what, "a number");
     }
 }
 
 qint64 truncated(element e, std::string_view what)
 {
     switch (e.type()) {
-    case element_type::INT64: return e.get_int64().value_unsafe();
-    case element_type::UINT64: typeError(what, "a number within range");
-    case element_type::DOUBLE: return truncate(e.get_double().value_unsafe(), what);
-    default: typeError(what, "a number");
+    case element_type::INT64:
+        return e.get_int64().value_unsafe();
+    case element_type::UINT64:
+        typeError(what, "a number within range");
+    case element_type::DOUBLE:
+        return truncate(e.get_double().value_unsafe(), what);
+    default:
+        typeError(what, "a number");
     }
 }
 
@@ -400,12 +430,18 @@ nlohmann::ordered_json toOrdered(element e)
         }
         return out;
     }
-    case element_type::INT64: return e.get_int64().value_unsafe();
-    case element_type::UINT64: return e.get_uint64().value_unsafe();
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
-    case element_type::STRING: return std::string(e.get_string().value_unsafe());
-    case element_type::BOOL: return e.get_bool().value_unsafe();
-    case element_type::NULL_VALUE: return nullptr;
+    case element_type::INT64:
+        return e.get_int64().value_unsafe();
+    case element_type::UINT64:
+        return e.get_uint64().value_unsafe();
+    case element_type::DOUBLE:
+        return e.get_double().value_unsafe();
+    case element_type::STRING:
+        return std::string(e.get_string().value_unsafe());
+    case element_type::BOOL:
+        return e.get_bool().value_unsafe();
+    case element_type::NULL_VALUE:
+        return nullptr;
     }
     return nullptr;
 }
@@ -432,7 +468,7 @@ using ArrayIterator = simdjson::dom::array::iterator;
 static_assert(sizeof(ArrayIterator) == sizeof(Node));
 static_assert(std::is_trivially_copyable_v<ArrayIterator>);
 
-Node iteratorNode(const ArrayIterator &it)
+Node iteratorNode(const ArrayIterator& it)
 {
     Node n;
     std::memcpy(n.raw, &it, sizeof(it));
@@ -456,21 +492,21 @@ JsonArray::Iterator JsonArray::end() const
     return Iterator(this, iteratorNode(toElement(node_).get_array().value_unsafe().end()));
 }
 
-JsonArray::Iterator &JsonArray::Iterator::operator++()
+JsonArray::Iterator& JsonArray::Iterator::operator++()
 {
     ArrayIterator it;
-    std::memcpy(static_cast<void *>(&it), node_.raw, sizeof(it));
+    std::memcpy(static_cast<void*>(&it), node_.raw, sizeof(it));
     ++it;
     node_ = iteratorNode(it);
     return *this;
 }
 
-bool JsonArray::Iterator::operator==(const Iterator &other) const
+bool JsonArray::Iterator::operator==(const Iterator& other) const
 {
     return std::memcmp(node_.raw, other.node_.raw, sizeof(node_.raw)) == 0;
 }
 
-void JsonArray::elementAsObject(Node node, std::size_t index, JsonObject &cursor) const
+void JsonArray::elementAsObject(Node node, std::size_t index, JsonObject& cursor) const
 {
     if (toElement(node).type() != element_type::OBJECT) {
         JsonError error(JsonError::Kind::Type, "expected an object");
@@ -490,7 +526,7 @@ QStringList JsonArray::texts() const
     for (auto it = begin(), stop = end(); it != stop; ++it, ++index) {
         try {
             out.append((*it).toText());
-        } catch (JsonError &e) {
+        } catch (JsonError& e) {
             e.prependIndex(index);
             throw;
         }
@@ -510,12 +546,12 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const
     return JsonValue(store_, toNode(value));
 }
 
-bool JsonObject::lookupNode(std::string_view key, bool required, Node &out) const
+bool JsonObject::lookupNode(std::string_view key, bool required, Node& out) const
 {
     if (store_) {
         element value;
-        if (toElement(node_).get_object().value_unsafe().at_key(key).get(value) == simdjson::SUCCESS
-            && !value.is_null()) {
+        if (toElement(node_).get_object().value_unsafe().at_key(key).get(value) == simdjson::SUCCESS &&
+            !value.is_null()) {
             out = toNode(value);
             return true;
         }
@@ -552,7 +588,7 @@ std::optional<QString> JsonObject::optionalString(std::string_view key) const
     return textOf(textView(toElement(node), key));
 }
 
-QString JsonObject::stringOr(std::string_view key, const QString &fallback) const
+QString JsonObject::stringOr(std::string_view key, const QString& fallback) const
 {
     Node node;
     if (!lookupNode(key, false, node))
@@ -681,7 +717,7 @@ QStringList JsonObject::requiredStringList(std::string_view key) const
     const JsonArray array = requiredArray(key);
     try {
         return array.texts();
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }
@@ -692,7 +728,7 @@ QStringList JsonObject::stringListOrEmpty(std::string_view key) const
     const JsonArray array = arrayOrEmpty(key);
     try {
         return array.texts();
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }
@@ -755,15 +791,15 @@ JsonDocument JsonDocument::parse(std::string_view bytes)
         error = parser.parse_into_document(store->document, bytes.data(), bytes.size()).get(root);
     }
     if (error != simdjson::SUCCESS) {
-        const char *detail = error == simdjson::UTF8_ERROR ? "the bytes are not valid UTF-8"
-                             : error == simdjson::EMPTY    ? "empty answer"
+        const char* detail = error == simdjson::UTF8_ERROR ? "the bytes are not valid UTF-8"
+            : error == simdjson::EMPTY                     ? "empty answer"
                                                            : simdjson::error_message(error);
         throw JsonError(JsonError::Kind::Syntax, detail);
     }
     return JsonDocument(std::move(store), toNode(root));
 }
 
-JsonDocument JsonDocument::parse(const QByteArray &bytes)
+JsonDocument JsonDocument::parse(const QByteArray& bytes)
 {
     return parse(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
 }

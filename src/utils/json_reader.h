@@ -32,12 +32,11 @@
 
 namespace velmora {
 
-class JsonError : public std::exception
-{
+class JsonError : public std::exception {
 public:
     enum class Kind {
         Syntax, // the bytes are no JSON text (bad UTF-8 included)
-        Type,   // a key is missing, null or of another kind
+        Type, // a key is missing, null or of another kind
         Format, // a text that must be a date-time does not parse
     };
 
@@ -45,8 +44,8 @@ public:
 
     Kind kind() const noexcept { return kind_; }
     // Where it failed, e.g. items[3].seasons[0].episodeNumber; empty for the root.
-    const std::string &path() const noexcept { return path_; }
-    const char *what() const noexcept override { return what_.c_str(); }
+    const std::string& path() const noexcept { return path_; }
+    const char* what() const noexcept override { return what_.c_str(); }
 
     // Context added while the exception climbs out of nested records.
     void prependKey(std::string_view key);
@@ -65,7 +64,7 @@ private:
 enum class JsonType {
     Text,
     WholeNumber, // a JSON integer: 2010.0 is not one
-    Number,      // any JSON number
+    Number, // any JSON number
     Flag,
     Object,
     List,
@@ -85,14 +84,12 @@ class JsonArray;
 namespace json_detail {
 struct Store;
 // One simdjson element, held opaquely so that this header stays small.
-struct Node
-{
+struct Node {
     alignas(8) unsigned char raw[16] = {};
 };
 } // namespace json_detail
 
-class JsonValue
-{
+class JsonValue {
 public:
     enum class Kind { Null, Flag, Integer, Real, Text, List, Object };
 
@@ -119,33 +116,35 @@ protected:
     friend class JsonObject;
     friend class JsonArray;
     JsonValue(std::shared_ptr<const json_detail::Store> store, json_detail::Node node)
-        : store_(std::move(store)), node_(node)
-    {}
+        : store_(std::move(store))
+        , node_(node)
+    { }
 
     std::shared_ptr<const json_detail::Store> store_;
     json_detail::Node node_;
 };
 
-class JsonArray : public JsonValue
-{
+class JsonArray : public JsonValue {
 public:
     JsonArray() = default;
 
     std::size_t size() const;
     bool isEmpty() const { return size() == 0; }
 
-    class Iterator
-    {
+    class Iterator {
     public:
         JsonValue operator*() const { return JsonValue(array_->store_, node_); }
-        Iterator &operator++();
-        bool operator==(const Iterator &other) const;
-        bool operator!=(const Iterator &other) const { return !(*this == other); }
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const;
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
 
     private:
         friend class JsonArray;
-        Iterator(const JsonArray *array, json_detail::Node node) : array_(array), node_(node) {}
-        const JsonArray *array_;
+        Iterator(const JsonArray* array, json_detail::Node node)
+            : array_(array)
+            , node_(node)
+        { }
+        const JsonArray* array_;
         json_detail::Node node_;
     };
     Iterator begin() const;
@@ -153,8 +152,8 @@ public:
 
     // Every element read as an object by `fromJson`; one failure fails all,
     // with the element's index in the error's path.
-    template<typename F>
-    auto records(F &&fromJson) const -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>;
+    template <typename F>
+    auto records(F&& fromJson) const -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>;
 
     // Every element must be a text.
     QStringList texts() const;
@@ -164,13 +163,12 @@ private:
     friend class JsonObject;
     JsonArray(std::shared_ptr<const json_detail::Store> store, json_detail::Node node)
         : JsonValue(std::move(store), node)
-    {}
+    { }
     // Reads element `node` as an object into `cursor` (reused across elements).
-    void elementAsObject(json_detail::Node node, std::size_t index, JsonObject &cursor) const;
+    void elementAsObject(json_detail::Node node, std::size_t index, JsonObject& cursor) const;
 };
 
-class JsonObject : public JsonValue
-{
+class JsonObject : public JsonValue {
 public:
     JsonObject() = default;
 
@@ -182,7 +180,7 @@ public:
     // Texts
     QString requiredString(std::string_view key) const;
     std::optional<QString> optionalString(std::string_view key) const;
-    QString stringOr(std::string_view key, const QString &fallback) const;
+    QString stringOr(std::string_view key, const QString& fallback) const;
 
     // Whole numbers (JSON integers only)
     qint64 requiredInt(std::string_view key) const;
@@ -207,22 +205,23 @@ public:
     // Nested objects
     JsonObject requiredObject(std::string_view key) const;
     std::optional<JsonObject> optionalObject(std::string_view key) const;
-    template<typename F>
-    auto record(std::string_view key, F &&fromJson) const -> std::decay_t<std::invoke_result_t<F &, const JsonObject &>>;
-    template<typename F>
-    auto optionalRecord(std::string_view key, F &&fromJson) const
-        -> std::optional<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>;
+    template <typename F>
+    auto record(std::string_view key, F&& fromJson) const
+        -> std::decay_t<std::invoke_result_t<F&, const JsonObject&>>;
+    template <typename F>
+    auto optionalRecord(std::string_view key, F&& fromJson) const
+        -> std::optional<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>;
 
     // Lists: `list` must be an array (missing fails); `listOrEmpty` reads a
     // missing or null key as the empty list. Each element goes through fromJson.
     JsonArray requiredArray(std::string_view key) const;
     JsonArray arrayOrEmpty(std::string_view key) const;
-    template<typename F>
-    auto list(std::string_view key, F &&fromJson) const
-        -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>;
-    template<typename F>
-    auto listOrEmpty(std::string_view key, F &&fromJson) const
-        -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>;
+    template <typename F>
+    auto list(std::string_view key, F&& fromJson) const
+        -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>;
+    template <typename F>
+    auto listOrEmpty(std::string_view key, F&& fromJson) const
+        -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>;
     QStringList requiredStringList(std::string_view key) const;
     QStringList stringListOrEmpty(std::string_view key) const;
 
@@ -243,20 +242,19 @@ private:
     friend class JsonDocument;
     JsonObject(std::shared_ptr<const json_detail::Store> store, json_detail::Node node)
         : JsonValue(std::move(store), node)
-    {}
+    { }
     // Present and not null: fills `out`. Absent or null: false, or a type
     // error when `required`.
-    bool lookupNode(std::string_view key, bool required, json_detail::Node &out) const;
+    bool lookupNode(std::string_view key, bool required, json_detail::Node& out) const;
     json_detail::Node requiredNode(std::string_view key) const;
 };
 
-class JsonDocument
-{
+class JsonDocument {
 public:
     // Throws a syntax error for bytes that are no JSON text or no valid UTF-8.
     static JsonDocument parse(std::string_view bytes);
-    static JsonDocument parse(const QByteArray &bytes);
-    static JsonDocument parse(const char *text) { return parse(std::string_view(text)); }
+    static JsonDocument parse(const QByteArray& bytes);
+    static JsonDocument parse(const char* text) { return parse(std::string_view(text)); }
 
     JsonValue root() const;
     // The root, which must be an object (a type error otherwise).
@@ -266,18 +264,20 @@ public:
 
 private:
     JsonDocument(std::shared_ptr<const json_detail::Store> store, json_detail::Node root)
-        : store_(std::move(store)), root_(root)
-    {}
+        : store_(std::move(store))
+        , root_(root)
+    { }
     std::shared_ptr<const json_detail::Store> store_;
     json_detail::Node root_;
 };
 
 // ---- templates ----
 
-template<typename F>
-auto JsonArray::records(F &&fromJson) const -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>
+template <typename F>
+auto JsonArray::records(F&& fromJson) const
+    -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>
 {
-    using Record = std::decay_t<std::invoke_result_t<F &, const JsonObject &>>;
+    using Record = std::decay_t<std::invoke_result_t<F&, const JsonObject&>>;
     QList<Record> out;
     out.reserve(static_cast<qsizetype>(size()));
     JsonObject cursor;
@@ -286,7 +286,7 @@ auto JsonArray::records(F &&fromJson) const -> QList<std::decay_t<std::invoke_re
         elementAsObject(it.node_, index, cursor);
         try {
             out.emplace_back(fromJson(std::as_const(cursor)));
-        } catch (JsonError &e) {
+        } catch (JsonError& e) {
             e.prependIndex(index);
             throw;
         }
@@ -294,55 +294,55 @@ auto JsonArray::records(F &&fromJson) const -> QList<std::decay_t<std::invoke_re
     return out;
 }
 
-template<typename F>
-auto JsonObject::record(std::string_view key, F &&fromJson) const
-    -> std::decay_t<std::invoke_result_t<F &, const JsonObject &>>
+template <typename F>
+auto JsonObject::record(std::string_view key, F&& fromJson) const
+    -> std::decay_t<std::invoke_result_t<F&, const JsonObject&>>
 {
     const JsonObject nested = requiredObject(key);
     try {
         return fromJson(nested);
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }
 }
 
-template<typename F>
-auto JsonObject::optionalRecord(std::string_view key, F &&fromJson) const
-    -> std::optional<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>
+template <typename F>
+auto JsonObject::optionalRecord(std::string_view key, F&& fromJson) const
+    -> std::optional<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>
 {
     const std::optional<JsonObject> nested = optionalObject(key);
     if (!nested)
         return std::nullopt;
     try {
         return fromJson(*nested);
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }
 }
 
-template<typename F>
-auto JsonObject::list(std::string_view key, F &&fromJson) const
-    -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>
+template <typename F>
+auto JsonObject::list(std::string_view key, F&& fromJson) const
+    -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>
 {
     const JsonArray array = requiredArray(key);
     try {
         return array.records(fromJson);
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }
 }
 
-template<typename F>
-auto JsonObject::listOrEmpty(std::string_view key, F &&fromJson) const
-    -> QList<std::decay_t<std::invoke_result_t<F &, const JsonObject &>>>
+template <typename F>
+auto JsonObject::listOrEmpty(std::string_view key, F&& fromJson) const
+    -> QList<std::decay_t<std::invoke_result_t<F&, const JsonObject&>>>
 {
     const JsonArray array = arrayOrEmpty(key);
     try {
         return array.records(fromJson);
-    } catch (JsonError &e) {
+    } catch (JsonError& e) {
         e.prependKey(key);
         throw;
     }

@@ -40,7 +40,7 @@ int base64Value(char16_t c)
 // both alphabets, missing "=" padding added. Anything else fails. Qt's own
 // decoder skips unknown characters and accepts lengths of 4n+1, so it is not
 // used here.
-std::optional<QByteArray> decodeBase64Url(const QString &text)
+std::optional<QByteArray> decodeBase64Url(const QString& text)
 {
     QList<int> sextets;
     sextets.reserve(text.size());
@@ -92,13 +92,13 @@ std::optional<QByteArray> decodeBase64Url(const QString &text)
 
 } // namespace
 
-const DecodedToken &DecodedToken::empty()
+const DecodedToken& DecodedToken::empty()
 {
     static const DecodedToken none;
     return none;
 }
 
-DecodedToken decodeJwt(const QString &token)
+DecodedToken decodeJwt(const QString& token)
 {
     const QStringList segments = token.split(QLatin1Char('.'));
     if (segments.size() != 3)
@@ -110,7 +110,7 @@ DecodedToken decodeJwt(const QString &token)
         // The reader rejects malformed UTF-8 as well as malformed JSON.
         const JsonObject claims = JsonDocument::parse(*payload).object();
         return DecodedToken(claims.optionalString("email"), claims.optionalString("role"));
-    } catch (const JsonError &) {
+    } catch (const JsonError&) {
         return DecodedToken::empty();
     }
 }

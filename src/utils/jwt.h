@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-class DecodedToken
-{
+class DecodedToken {
     Q_GADGET
     QML_VALUE_TYPE(decodedToken)
     Q_PROPERTY(QVariant email READ emailValue)
@@ -22,11 +21,12 @@ class DecodedToken
 public:
     DecodedToken() = default;
     DecodedToken(std::optional<QString> email, std::optional<QString> role)
-        : email(std::move(email)), role(std::move(role))
-    {}
+        : email(std::move(email))
+        , role(std::move(role))
+    { }
 
     // The one value of a token that could not be read: no e-mail, no role.
-    static const DecodedToken &empty();
+    static const DecodedToken& empty();
 
     std::optional<QString> email;
     std::optional<QString> role;
@@ -36,10 +36,10 @@ public:
     QVariant emailValue() const { return email ? QVariant(*email) : QVariant(); }
     QVariant roleValue() const { return role ? QVariant(*role) : QVariant(); }
 
-    bool operator==(const DecodedToken &) const = default;
+    bool operator==(const DecodedToken&) const = default;
 };
 
 // Never fails: a malformed token gives DecodedToken::empty().
-DecodedToken decodeJwt(const QString &token);
+DecodedToken decodeJwt(const QString& token);
 
 } // namespace velmora

@@ -7,7 +7,7 @@ namespace velmora {
 // never escapes.
 void startDetached(QCoro::Task<> task, const char* tag);
 
-template<class T>
+template <class T>
 void startDetached(QCoro::Task<T> task, const char* tag)
 {
     startDetached([](QCoro::Task<T> t) -> QCoro::Task<> { co_await t; }(std::move(task)), tag);

@@ -4,7 +4,8 @@
 
 namespace velmora {
 
-SnackBarService::SnackBarService(QObject* parent) : QObject(parent)
+SnackBarService::SnackBarService(QObject* parent)
+    : QObject(parent)
 {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &SnackBarService::hideCurrent);

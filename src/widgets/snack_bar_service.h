@@ -28,8 +28,8 @@ public:
     static SnackBarService* of(QQmlEngine* engine);
 
     // Queues a message; returns its id (actionTriggered names it).
-    Q_INVOKABLE int show(const QString& text, int durationMs = defaultDurationMs,
-                         const QString& actionText = QString());
+    Q_INVOKABLE int show(
+        const QString& text, int durationMs = defaultDurationMs, const QString& actionText = QString());
     // Hides the current message; the next one follows.
     Q_INVOKABLE void hideCurrent();
     // Hides the current message and drops the waiting ones.

@@ -1,8 +1,8 @@
 #include "api/account_portal_client.h"
 
+#include "api/http/friendly_error.h"
 #include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
-#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include "http_failure.h"
@@ -17,10 +17,10 @@
 using velmora::AccountPortalClient;
 using velmora::MessageError;
 using velmora::http::HttpException;
+using velmora::test::discard;
+using velmora::test::httpFailure;
 using velmora::test::RecordedRequest;
 using velmora::test::Reply;
-using velmora::test::httpFailure;
-using velmora::test::discard;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 
@@ -32,7 +32,8 @@ using Json = nlohmann::ordered_json;
 class PortalAddress {
 public:
     explicit PortalAddress(const QString& url)
-        : previous_(qgetenv("VELMORA_PORTAL_URL")), had_(qEnvironmentVariableIsSet("VELMORA_PORTAL_URL"))
+        : previous_(qgetenv("VELMORA_PORTAL_URL"))
+        , had_(qEnvironmentVariableIsSet("VELMORA_PORTAL_URL"))
     {
         qputenv("VELMORA_PORTAL_URL", url.toUtf8());
     }
@@ -92,20 +93,23 @@ struct TokenlessCall {
 
 const TokenlessCall tokenlessCalls[] = {
     {"login", "/api/mobile/login",
-     [] { return discard(AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))); },
-     "Connexion impossible"},
+        [] { return discard(AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))); },
+        "Connexion impossible"},
     {"requestLoginCode", "/api/mobile/code/request",
-     [] { return discard(AccountPortalClient::requestLoginCode(QStringLiteral("a@b.fr"))); },
-     "Impossible d’envoyer le code"},
+        [] { return discard(AccountPortalClient::requestLoginCode(QStringLiteral("a@b.fr"))); },
+        "Impossible d’envoyer le code"},
     {"claimLoginCode", "/api/mobile/code/claim",
-     [] { return discard(AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x"))); },
-     "Code invalide ou expiré"},
+        [] {
+            return discard(
+                AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x")));
+        },
+        "Code invalide ou expiré"},
     {"register", "/api/auth/register",
-     [] { return AccountPortalClient::registerAccount(QStringLiteral("a@b.fr"), QStringLiteral("pw")); },
-     "Inscription impossible"},
+        [] { return AccountPortalClient::registerAccount(QStringLiteral("a@b.fr"), QStringLiteral("pw")); },
+        "Inscription impossible"},
     {"resendVerification", "/api/auth/resend-verification",
-     [] { return discard(AccountPortalClient::resendVerification(QStringLiteral("a@b.fr"))); },
-     "Impossible de renvoyer l’email"},
+        [] { return discard(AccountPortalClient::resendVerification(QStringLiteral("a@b.fr"))); },
+        "Impossible de renvoyer l’email"},
 };
 
 struct FailedAnswer {
@@ -116,20 +120,19 @@ struct FailedAnswer {
 
 const FailedAnswer failedAnswers[] = {
     {"JsonError", [] { return Reply::json(409, R"({"error":"Adresse déjà utilisée"})"); },
-     "Adresse déjà utilisée"},
+        "Adresse déjà utilisée"},
     {"Unauthorized", [] { return Reply::json(401, R"({"error":"Mot de passe incorrect"})"); },
-     "Mot de passe incorrect"},
+        "Mot de passe incorrect"},
     {"JsonWithoutError", [] { return Reply::json(400, R"({})"); }, nullptr},
     {"JsonNullError", [] { return Reply::json(400, R"({"error":null})"); }, nullptr},
     {"HtmlPage", [] { return Reply::html(502, "<html><body>Bad gateway</body></html>"); },
-     "Impossible de joindre le portail."},
+        "Impossible de joindre le portail."},
     {"JsonArray", [] { return Reply::json(400, R"(["error"])"); }, "Impossible de joindre le portail."},
     {"ConnectionClosed", [] { return Reply::closeConnection(); }, "Impossible de joindre le portail."},
 };
 
-class TokenlessFailure
-    : public PortalTest,
-      public ::testing::WithParamInterface<std::tuple<TokenlessCall, FailedAnswer>> {};
+class TokenlessFailure : public PortalTest,
+                         public ::testing::WithParamInterface<std::tuple<TokenlessCall, FailedAnswer>> { };
 
 TEST_P(TokenlessFailure, BecomesOneSentence)
 {
@@ -146,8 +149,7 @@ TEST_P(TokenlessFailure, BecomesOneSentence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllCalls, TokenlessFailure,
+INSTANTIATE_TEST_SUITE_P(AllCalls, TokenlessFailure,
     ::testing::Combine(::testing::ValuesIn(tokenlessCalls), ::testing::ValuesIn(failedAnswers)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
@@ -158,17 +160,18 @@ TEST_F(PortalTest, TokenlessCallsFollowRedirectsOnlyWithinThePortal)
     ScriptedServer elsewhere;
     elsewhere.on("POST", "/collect", Reply::json(200, R"({"token":"t","portalToken":"p"})"));
     for (const TokenlessCall& call : tokenlessCalls) {
-        server.on("POST", call.path,
-                  Reply::redirect(307, elsewhere.url(QStringLiteral("/collect")).toStdString()));
+        server.on(
+            "POST", call.path, Reply::redirect(307, elsewhere.url(QStringLiteral("/collect")).toStdString()));
         EXPECT_EQ(messageOf(call.run()), QStringLiteral("Impossible de joindre le portail.")) << call.name;
     }
     EXPECT_EQ(elsewhere.requestCount(), 0u);
 
     server.clearRequests();
-    server.on("POST", "/api/mobile/login", Reply::redirect(307, server.url(QStringLiteral("/v2/login")).toStdString()));
+    server.on("POST", "/api/mobile/login",
+        Reply::redirect(307, server.url(QStringLiteral("/v2/login")).toStdString()));
     server.on("POST", "/v2/login", Reply::json(200, R"({"token":"p-token"})"));
     EXPECT_EQ(runTask(AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))),
-              QStringLiteral("p-token"));
+        QStringLiteral("p-token"));
     const auto recorded = server.requests();
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_EQ(recorded.back().path, "/v2/login");
@@ -202,12 +205,13 @@ TEST_F(PortalTest, LoginSuccessWithoutTokenTextPassesTheReaderError)
 {
     server.on("POST", "/api/mobile/login", Reply::json(200, R"({"token":42})"));
     EXPECT_THROW(runTask(AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw"))),
-                 velmora::JsonError);
+        velmora::JsonError);
 }
 
 TEST_F(PortalTest, ClaimTrimsAndUpperCasesTheCode)
 {
-    server.on("POST", "/api/mobile/code/claim", Reply::json(200, R"({"portalToken":"p","catalogToken":"c"})"));
+    server.on(
+        "POST", "/api/mobile/code/claim", Reply::json(200, R"({"portalToken":"p","catalogToken":"c"})"));
     const auto tokens = runTask(
         AccountPortalClient::claimLoginCode(QStringLiteral("  a+b@c.fr\t"), QStringLiteral("  ab12cd \n")));
     EXPECT_EQ(bodyOf(onlyRequest()), (Json{{"email", "a+b@c.fr"}, {"code", "AB12CD"}}));
@@ -217,14 +221,16 @@ TEST_F(PortalTest, ClaimTrimsAndUpperCasesTheCode)
 
 TEST_F(PortalTest, ClaimWithoutCatalogToken)
 {
-    server.on("POST", "/api/mobile/code/claim", Reply::json(200, R"({"portalToken":"p","catalogToken":null})"));
-    const auto tokens = runTask(AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x")));
+    server.on(
+        "POST", "/api/mobile/code/claim", Reply::json(200, R"({"portalToken":"p","catalogToken":null})"));
+    const auto tokens =
+        runTask(AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x")));
     EXPECT_EQ(tokens.portalToken, QStringLiteral("p"));
     EXPECT_FALSE(tokens.catalogToken.has_value());
 
     server.on("POST", "/api/mobile/code/claim", Reply::json(200, R"({"catalogToken":"c"})"));
     EXPECT_THROW(runTask(AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x"))),
-                 velmora::JsonError);
+        velmora::JsonError);
 }
 
 struct MessageCall {
@@ -236,12 +242,12 @@ struct MessageCall {
 
 const MessageCall messageCalls[] = {
     {"requestLoginCode", "/api/mobile/code/request", &AccountPortalClient::requestLoginCode,
-     "Si cette adresse correspond à un compte, un code de connexion a été envoyé."},
+        "Si cette adresse correspond à un compte, un code de connexion a été envoyé."},
     {"resendVerification", "/api/auth/resend-verification", &AccountPortalClient::resendVerification,
-     "Si cette adresse correspond à un compte, un nouvel email a été envoyé."},
+        "Si cette adresse correspond à un compte, un nouvel email a été envoyé."},
 };
 
-class MessageResult : public PortalTest, public ::testing::WithParamInterface<MessageCall> {};
+class MessageResult : public PortalTest, public ::testing::WithParamInterface<MessageCall> { };
 
 TEST_P(MessageResult, TrimsTheAddressAndFallsBackToTheFixedSentence)
 {
@@ -266,7 +272,7 @@ TEST_P(MessageResult, TrimsTheAddressAndFallsBackToTheFixedSentence)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCalls, MessageResult, ::testing::ValuesIn(messageCalls),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- methods of a client object ----
 
@@ -299,7 +305,7 @@ TEST_F(PortalTest, UnauthorizedConvertedByChangeUserRoleStillCallsTheHook)
 {
     server.on("PATCH", "/api/admin/users/u1/role", Reply::json(401, R"({"error":"Session expirée"})"));
     EXPECT_EQ(messageOf(client().changeUserRole(QStringLiteral("u1"), QStringLiteral("ADMIN"))),
-              QStringLiteral("Session expirée"));
+        QStringLiteral("Session expirée"));
     EXPECT_EQ(unauthorizedCalls, 1);
 }
 
@@ -311,7 +317,8 @@ TEST_F(PortalTest, QueryValuesAreEncodedComponents)
 
     server.clearRequests();
     server.on("GET", "/api/admin/requests", Reply::json(200, R"({"requests":[]})"));
-    runTask(client().getAllContentRequests(QStringList{QStringLiteral("PENDING"), QStringLiteral("APPROVED")}));
+    runTask(
+        client().getAllContentRequests(QStringList{QStringLiteral("PENDING"), QStringLiteral("APPROVED")}));
     EXPECT_EQ(onlyRequest().query, "status=PENDING%2CAPPROVED");
 
     server.clearRequests();
@@ -348,7 +355,7 @@ TEST_F(PortalTest, IdsAreOnePathSegment)
     for (const QString& id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {
         EXPECT_THROW(runTask(client().downloadInvoicePdf(id)), std::invalid_argument);
         EXPECT_THROW(runTask(client().updateContentRequestStatus(id, QStringLiteral("APPROVED"))),
-                     std::invalid_argument);
+            std::invalid_argument);
     }
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -381,7 +388,7 @@ TEST_F(PortalTest, RequestContentBodyKeepsOrderAndLeavesOutUnknowns)
     result.posterUrl = QStringLiteral("https://image.tmdb.org/t/p/w500/m.jpg");
     runTask(client().requestContent(result));
     EXPECT_EQ(onlyRequest().body,
-              R"({"title":"Matrix","type":"MOVIE","tmdbId":603,"year":1999,"posterUrl":"https://image.tmdb.org/t/p/w500/m.jpg"})");
+        R"({"title":"Matrix","type":"MOVIE","tmdbId":603,"year":1999,"posterUrl":"https://image.tmdb.org/t/p/w500/m.jpg"})");
 
     server.clearRequests();
     result.year.reset();
@@ -394,15 +401,16 @@ TEST_F(PortalTest, SendEmailBodyAndRecipientCount)
 {
     server.on("POST", "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":12})"));
     EXPECT_EQ(runTask(client().sendEmail(QStringLiteral("single"), QStringLiteral("a@b.fr"),
-                                         QStringLiteral("Bonjour"), QStringLiteral("Objet"))),
-              12);
-    EXPECT_EQ(onlyRequest().body, R"({"audience":"single","email":"a@b.fr","subject":"Objet","message":"Bonjour"})");
+                  QStringLiteral("Bonjour"), QStringLiteral("Objet"))),
+        12);
+    EXPECT_EQ(onlyRequest().body,
+        R"({"audience":"single","email":"a@b.fr","subject":"Objet","message":"Bonjour"})");
 
     server.clearRequests();
     server.on("POST", "/api/admin/broadcast", Reply::json(200, R"({})"));
-    EXPECT_EQ(runTask(client().sendEmail(QStringLiteral("all"), std::nullopt, QStringLiteral("m"),
-                                         QStringLiteral("s"))),
-              0);
+    EXPECT_EQ(runTask(client().sendEmail(
+                  QStringLiteral("all"), std::nullopt, QStringLiteral("m"), QStringLiteral("s"))),
+        0);
     EXPECT_EQ(onlyRequest().body, R"({"audience":"all","subject":"s","message":"m"})");
 }
 
@@ -421,10 +429,10 @@ TEST_F(PortalTest, AdministrationFailureTexts)
         server.on("PATCH", "/api/admin/users/u1/role", c.reply);
         server.on("POST", "/api/admin/broadcast", c.reply);
         EXPECT_EQ(messageOf(client().changeUserRole(QStringLiteral("u1"), QStringLiteral("SUPPORT"))),
-                  QString::fromUtf8(c.expected));
-        EXPECT_EQ(messageOf(client().sendEmail(QStringLiteral("all"), std::nullopt, QStringLiteral("m"),
-                                               QStringLiteral("s"))),
-                  QString::fromUtf8(c.expected));
+            QString::fromUtf8(c.expected));
+        EXPECT_EQ(messageOf(client().sendEmail(
+                      QStringLiteral("all"), std::nullopt, QStringLiteral("m"), QStringLiteral("s"))),
+            QString::fromUtf8(c.expected));
     }
     const auto recorded = server.requests();
     ASSERT_FALSE(recorded.empty());
@@ -468,7 +476,8 @@ TEST_F(PortalTest, EachTokenGoesOnlyToItsOwnServer)
     catalog.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
     server.on("GET", "/api/mobile/account", Reply::json(200, R"({"email":"a@b.fr","role":"USER"})"));
 
-    runTask(catalogClient->send(velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/profiles"))));
+    runTask(
+        catalogClient->send(velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/profiles"))));
     runTask(client().getAccount());
     EXPECT_EQ(catalog.requests().at(0).header("Authorization"), "Bearer catalog-t");
     EXPECT_EQ(onlyRequest().header("Authorization"), "Bearer portal-t");
@@ -478,14 +487,14 @@ TEST_F(PortalTest, EachTokenGoesOnlyToItsOwnServer)
     catalog.clearRequests();
     server.clearRequests();
     server.on("GET", "/api/mobile/account",
-              Reply::redirect(302, catalog.url(QStringLiteral("/api/profiles")).toStdString()));
+        Reply::redirect(302, catalog.url(QStringLiteral("/api/profiles")).toStdString()));
     catalog.on("GET", "/api/library",
-               Reply::redirect(307, server.url(QStringLiteral("/api/mobile/account")).toStdString()));
+        Reply::redirect(307, server.url(QStringLiteral("/api/mobile/account")).toStdString()));
     EXPECT_EQ(httpFailure(client().getAccount()).statusCode(), 302);
     EXPECT_EQ(httpFailure(catalogClient->send(
-                  velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/library"))))
+                              velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/library"))))
                   .statusCode(),
-              307);
+        307);
     ASSERT_EQ(catalog.requestCount(), 1u);
     EXPECT_EQ(catalog.requests().at(0).path, "/api/library");
     ASSERT_EQ(server.requestCount(), 1u);

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 using namespace velmora::http;
-using velmora::test::Reply;
 using velmora::test::httpFailure;
+using velmora::test::Reply;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -59,7 +59,7 @@ TEST(HttpSession, TimeoutKinds)
     ScriptedServer server;
     server.on("GET", "/slow", Reply::stall());
     EXPECT_EQ(failureKind(sessionFor(server, {0ms, 0ms, 200ms}).get(QStringLiteral("/slow"))),
-              HttpErrorKind::receiveTimeout);
+        HttpErrorKind::receiveTimeout);
     // Once a body is written, a silent server is a receive time-out, with or
     // without a send limit.
     for (const char* method : {"POST", "PUT", "PATCH", "DELETE"}) {
@@ -68,10 +68,12 @@ TEST(HttpSession, TimeoutKinds)
         request.method = method;
         request.path = QStringLiteral("/slow");
         request.body = QByteArrayLiteral(R"({"a":1})");
-        EXPECT_EQ(failureKind(sessionFor(server, {0ms, 0ms, 200ms}).send(request)),
-                  HttpErrorKind::receiveTimeout) << method;
-        EXPECT_EQ(failureKind(sessionFor(server, {0ms, 5s, 200ms}).send(request)),
-                  HttpErrorKind::receiveTimeout) << method;
+        EXPECT_EQ(
+            failureKind(sessionFor(server, {0ms, 0ms, 200ms}).send(request)), HttpErrorKind::receiveTimeout)
+            << method;
+        EXPECT_EQ(
+            failureKind(sessionFor(server, {0ms, 5s, 200ms}).send(request)), HttpErrorKind::receiveTimeout)
+            << method;
     }
 
     server.on("POST", "/upload", Reply::stallUnread());
@@ -79,15 +81,13 @@ TEST(HttpSession, TimeoutKinds)
     upload.method = "POST";
     upload.path = QStringLiteral("/upload");
     upload.body = QByteArray(64 * 1024 * 1024, 'x');
-    EXPECT_EQ(failureKind(sessionFor(server, {0ms, 300ms, 0ms}).send(upload)),
-              HttpErrorKind::sendTimeout);
+    EXPECT_EQ(failureKind(sessionFor(server, {0ms, 300ms, 0ms}).send(upload)), HttpErrorKind::sendTimeout);
 
     velmora::test::UnansweredPort unanswered;
     HttpSessionOptions options;
     options.baseUrl = unanswered.baseUrl();
     options.timeouts = {200ms, 0ms, 0ms};
-    EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/x"))),
-              HttpErrorKind::connectionTimeout);
+    EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/x"))), HttpErrorKind::connectionTimeout);
 }
 
 TEST(HttpSession, EveryVerbWithAndWithoutBody)
@@ -124,9 +124,9 @@ TEST(HttpSession, EveryVerbWithAndWithoutBody)
     server.on("DELETE", "/api/d", Reply::empty(204));
     server.clearRequests();
     EXPECT_EQ(runTask(sessionFor(server).deleteResource(QStringLiteral("/api/d"), QByteArrayLiteral("{}"),
-                                                        {{QStringLiteral("id"), QStringLiteral("a b")}}))
+                          {{QStringLiteral("id"), QStringLiteral("a b")}}))
                   .status,
-              204);
+        204);
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(server.requests()[0].target, "/api/d?id=a+b");
     EXPECT_EQ(server.requests()[0].body, "{}");
@@ -177,8 +177,7 @@ TEST(HttpSession, ConnectionFailures)
 {
     ScriptedServer server;
     server.on("GET", "/close", Reply::closeConnection());
-    EXPECT_EQ(failureKind(sessionFor(server).get(QStringLiteral("/close"))),
-              HttpErrorKind::connectionError);
+    EXPECT_EQ(failureKind(sessionFor(server).get(QStringLiteral("/close"))), HttpErrorKind::connectionError);
 
     int port = 0;
     {
@@ -246,9 +245,8 @@ TEST(HttpSession, DownloadWritesTheFileWithProgress)
     std::vector<std::pair<qint64, qint64>> progress;
     HttpRequest request;
     request.path = QStringLiteral("/setup.exe");
-    runTask(sessionFor(server).download(request, path, [&](qint64 received, qint64 total) {
-        progress.emplace_back(received, total);
-    }));
+    runTask(sessionFor(server).download(
+        request, path, [&](qint64 received, qint64 total) { progress.emplace_back(received, total); }));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray::fromStdString(data));
@@ -271,8 +269,7 @@ TEST(HttpSession, TlsTrustsOnlyKnownAuthorities)
     HttpSessionOptions options;
     options.baseUrl = server->baseUrl();
     options.extraCaCertificates = {};
-    EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/api/x"))),
-              HttpErrorKind::badCertificate);
+    EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/api/x"))), HttpErrorKind::badCertificate);
 
     options.extraCaCertificates = QSslCertificate::fromPath(velmora::test::testCaFile());
     ASSERT_FALSE(options.extraCaCertificates.isEmpty());
@@ -281,12 +278,12 @@ TEST(HttpSession, TlsTrustsOnlyKnownAuthorities)
     // Once the handshake is done, a silent server is a receive time-out.
     server->on("GET", "/api/slow", Reply::stall());
     options.timeouts = {2s, 0ms, 200ms};
-    EXPECT_EQ(failureKind(HttpSession(options).get(QStringLiteral("/api/slow"))),
-              HttpErrorKind::receiveTimeout);
+    EXPECT_EQ(
+        failureKind(HttpSession(options).get(QStringLiteral("/api/slow"))), HttpErrorKind::receiveTimeout);
     server->on("POST", "/api/slow", Reply::stall());
-    EXPECT_EQ(failureKind(HttpSession(options).post(QStringLiteral("/api/slow"),
-                                                    QByteArrayLiteral(R"({"a":1})"))),
-              HttpErrorKind::receiveTimeout);
+    EXPECT_EQ(
+        failureKind(HttpSession(options).post(QStringLiteral("/api/slow"), QByteArrayLiteral(R"({"a":1})"))),
+        HttpErrorKind::receiveTimeout);
 }
 
 TEST(ScriptedServer, ServesMountedFilesWithRange)

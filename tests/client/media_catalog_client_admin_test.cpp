@@ -2,6 +2,7 @@
 
 #include "api/http/http_error.h"
 #include "fake_clock.h"
+#include "http_failure.h"
 #include "models/admin_models.h"
 #include "models/admin_result_models.h"
 #include "models/admin_tracked_series_models.h"
@@ -11,7 +12,6 @@
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "request_checks.h"
-#include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "utils/json_reader.h"
@@ -32,10 +32,10 @@ using velmora::MediaCatalogClient;
 using velmora::RescanTimeouts;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
-using velmora::test::expectJsonBody;
-using velmora::test::Reply;
-using velmora::test::httpFailure;
 using velmora::test::discard;
+using velmora::test::expectJsonBody;
+using velmora::test::httpFailure;
+using velmora::test::Reply;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using Json = nlohmann::ordered_json;
@@ -50,7 +50,8 @@ Client clientFor(const ScriptedServer& server, std::chrono::milliseconds receive
     CatalogClientSettings settings;
     settings.baseUrl = server.baseUrl();
     settings.receiveTimeout = receive;
-    return MediaCatalogClient::create(QStringLiteral("t"), [] {}, QStringLiteral("p"), settings);
+    return MediaCatalogClient::create(
+        QStringLiteral("t"), [] {}, QStringLiteral("p"), settings);
 }
 
 template <typename T>
@@ -73,7 +74,9 @@ QString qs(const char* text)
 // Local time of the test process set to Paris for one scope.
 class ParisTime {
 public:
-    ParisTime() : previous_(qgetenv("TZ")), hadPrevious_(qEnvironmentVariableIsSet("TZ"))
+    ParisTime()
+        : previous_(qgetenv("TZ"))
+        , hadPrevious_(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", "Europe/Paris");
         tzset();
@@ -99,7 +102,7 @@ struct Exchange {
     Call call;
     const char* method;
     const char* target; // raw, as the server sees it
-    const char* body;   // raw; nullptr: no body at all
+    const char* body; // raw; nullptr: no body at all
     const char* answer = "{}";
 };
 
@@ -116,138 +119,167 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
 
     const Exchange table[] = {
         // Libraries, scans, statistics and enrichment
-        {"getLibraries", [](auto& c) { return discard(c.getLibraries()); },
-         "GET", "/api/admin/libraries", nullptr, R"({"libraries":[]})"},
-        {"createLibrary", [](auto& c) { return discard(c.createLibrary(qs("Films"), {qs("/m/a"), qs("/m/b")})); },
-         "POST", "/api/admin/libraries", R"({"name":"Films","paths":["/m/a","/m/b"]})"},
-        {"renameLibrary, id kept one segment", [](auto& c) { return discard(c.renameLibrary(qs("L 1/x"), qs("Séries"))); },
-         "PATCH", "/api/admin/libraries/L%201%2Fx", R"({"name":"Séries"})"},
-        {"deleteLibrary", [](auto& c) { return discard(c.deleteLibrary(qs("L1"))); },
-         "DELETE", "/api/admin/libraries/L1", nullptr},
-        {"refreshLibrary", [](auto& c) { return discard(c.refreshLibrary(qs("L1"))); },
-         "POST", "/api/admin/libraries/L1/refresh", nullptr},
-        {"addLibraryFolder", [](auto& c) { return discard(c.addLibraryFolder(qs("L1"), qs("/media/films"))); },
-         "POST", "/api/admin/libraries/L1/folders", R"({"path":"/media/films"})"},
+        {"getLibraries", [](auto& c) { return discard(c.getLibraries()); }, "GET", "/api/admin/libraries",
+            nullptr, R"({"libraries":[]})"},
+        {"createLibrary",
+            [](auto& c) {
+                return discard(c.createLibrary(qs("Films"), {qs("/m/a"), qs("/m/b")}));
+            },
+            "POST", "/api/admin/libraries", R"({"name":"Films","paths":["/m/a","/m/b"]})"},
+        {"renameLibrary, id kept one segment",
+            [](auto& c) { return discard(c.renameLibrary(qs("L 1/x"), qs("Séries"))); }, "PATCH",
+            "/api/admin/libraries/L%201%2Fx", R"({"name":"Séries"})"},
+        {"deleteLibrary", [](auto& c) { return discard(c.deleteLibrary(qs("L1"))); }, "DELETE",
+            "/api/admin/libraries/L1", nullptr},
+        {"refreshLibrary", [](auto& c) { return discard(c.refreshLibrary(qs("L1"))); }, "POST",
+            "/api/admin/libraries/L1/refresh", nullptr},
+        {"addLibraryFolder",
+            [](auto& c) { return discard(c.addLibraryFolder(qs("L1"), qs("/media/films"))); }, "POST",
+            "/api/admin/libraries/L1/folders", R"({"path":"/media/films"})"},
         {"removeLibraryFolder", [](auto& c) { return discard(c.removeLibraryFolder(qs("L1"), qs("F?2"))); },
-         "DELETE", "/api/admin/libraries/L1/folders/F%3F2", nullptr},
-        {"getScanStatus", [](auto& c) { return discard(c.getScanStatus()); },
-         "GET", "/api/scan", nullptr},
-        {"startScan", [](auto& c) { return discard(c.startScan()); },
-         "POST", "/api/scan", nullptr},
-        {"getStats", [](auto& c) { return discard(c.getStats()); },
-         "GET", "/api/stats", nullptr, R"({"movieCount":1,"seriesCount":2})"},
-        {"enrichCatalog", [](auto& c) { return discard(c.enrichCatalog()); },
-         "POST", "/api/admin/enrich", nullptr, R"({"processed":1,"remaining":2})"},
+            "DELETE", "/api/admin/libraries/L1/folders/F%3F2", nullptr},
+        {"getScanStatus", [](auto& c) { return discard(c.getScanStatus()); }, "GET", "/api/scan", nullptr},
+        {"startScan", [](auto& c) { return discard(c.startScan()); }, "POST", "/api/scan", nullptr},
+        {"getStats", [](auto& c) { return discard(c.getStats()); }, "GET", "/api/stats", nullptr,
+            R"({"movieCount":1,"seriesCount":2})"},
+        {"enrichCatalog", [](auto& c) { return discard(c.enrichCatalog()); }, "POST", "/api/admin/enrich",
+            nullptr, R"({"processed":1,"remaining":2})"},
         // Items and episodes
-        {"getUnmatchedItems, no profile id", [](auto& c) { return discard(c.getUnmatchedItems()); },
-         "GET", "/api/library?matchStatus=unmatched", nullptr, R"({"items":[]})"},
-        {"editItemMetadata without year, empty poster", [](auto& c) {
-             return discard(c.editItemMetadata(qs("I1"), QStringList{qs("Drame")}, qs("Résumé"), QString(), qs("Titre")));
-         },
-         "PATCH", "/api/items/I1", R"({"title":"Titre","overview":"Résumé","genres":["Drame"],"posterUrl":""})"},
-        {"editItemMetadata with year", [](auto& c) {
-             return discard(c.editItemMetadata(qs("I1"), QStringList{}, qs("O"), qs("https://p/x.jpg"), qs("T"), 2010));
-         },
-         "PATCH", "/api/items/I1", R"({"title":"T","year":2010,"overview":"O","genres":[],"posterUrl":"https://p/x.jpg"})"},
-        {"editItemMetadata with the title alone", [](auto& c) {
-             return discard(c.editItemMetadata(qs("I1"), std::nullopt, std::nullopt, std::nullopt, qs("T")));
-         },
-         "PATCH", "/api/items/I1", R"({"title":"T"})"},
+        {"getUnmatchedItems, no profile id", [](auto& c) { return discard(c.getUnmatchedItems()); }, "GET",
+            "/api/library?matchStatus=unmatched", nullptr, R"({"items":[]})"},
+        {"editItemMetadata without year, empty poster",
+            [](auto& c) {
+                return discard(c.editItemMetadata(
+                    qs("I1"), QStringList{qs("Drame")}, qs("Résumé"), QString(), qs("Titre")));
+            },
+            "PATCH", "/api/items/I1",
+            R"({"title":"Titre","overview":"Résumé","genres":["Drame"],"posterUrl":""})"},
+        {"editItemMetadata with year",
+            [](auto& c) {
+                return discard(c.editItemMetadata(
+                    qs("I1"), QStringList{}, qs("O"), qs("https://p/x.jpg"), qs("T"), 2010));
+            },
+            "PATCH", "/api/items/I1",
+            R"({"title":"T","year":2010,"overview":"O","genres":[],"posterUrl":"https://p/x.jpg"})"},
+        {"editItemMetadata with the title alone",
+            [](auto& c) {
+                return discard(
+                    c.editItemMetadata(qs("I1"), std::nullopt, std::nullopt, std::nullopt, qs("T")));
+            },
+            "PATCH", "/api/items/I1", R"({"title":"T"})"},
         {"identifyItemByTmdbId", [](auto& c) { return discard(c.identifyItemByTmdbId(qs("I1"), 603)); },
-         "GET", "/api/items/I1/identify?tmdbId=603", nullptr, R"({"result":{"tmdbId":603,"title":"Matrix"}})"},
-        {"applyItemMatch, poster null", [candidate](auto& c) { return discard(c.applyItemMatch(qs("I1"), candidate)); },
-         "POST", "/api/items/I1/rematch", R"({"tmdbId":603,"title":"Matrix","posterUrl":null,"overview":""})"},
-        {"refreshItemMetadata", [](auto& c) { return discard(c.refreshItemMetadata(qs("I1"))); },
-         "POST", "/api/items/I1/refresh", nullptr},
-        {"setItemLocked", [](auto& c) { return discard(c.setItemLocked(qs("I1"), true)); },
-         "POST", "/api/items/I1/lock", R"({"locked":true})"},
-        {"deleteItem", [](auto& c) { return discard(c.deleteItem(qs("I1"))); },
-         "DELETE", "/api/items/I1", nullptr},
-        {"getItemPath", [](auto& c) { return discard(c.getItemPath(qs("I1"))); },
-         "GET", "/api/items/I1/path", nullptr},
-        {"rescanSeriesEpisodes", [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); },
-         "POST", "/api/items/S1/rescan-episodes", nullptr, R"({"missingEpisodesCount":0,"missingEpisodes":[]})"},
+            "GET", "/api/items/I1/identify?tmdbId=603", nullptr,
+            R"({"result":{"tmdbId":603,"title":"Matrix"}})"},
+        {"applyItemMatch, poster null",
+            [candidate](auto& c) { return discard(c.applyItemMatch(qs("I1"), candidate)); }, "POST",
+            "/api/items/I1/rematch", R"({"tmdbId":603,"title":"Matrix","posterUrl":null,"overview":""})"},
+        {"refreshItemMetadata", [](auto& c) { return discard(c.refreshItemMetadata(qs("I1"))); }, "POST",
+            "/api/items/I1/refresh", nullptr},
+        {"setItemLocked", [](auto& c) { return discard(c.setItemLocked(qs("I1"), true)); }, "POST",
+            "/api/items/I1/lock", R"({"locked":true})"},
+        {"deleteItem", [](auto& c) { return discard(c.deleteItem(qs("I1"))); }, "DELETE", "/api/items/I1",
+            nullptr},
+        {"getItemPath", [](auto& c) { return discard(c.getItemPath(qs("I1"))); }, "GET", "/api/items/I1/path",
+            nullptr},
+        {"rescanSeriesEpisodes", [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); }, "POST",
+            "/api/items/S1/rescan-episodes", nullptr, R"({"missingEpisodesCount":0,"missingEpisodes":[]})"},
         {"editEpisodeName", [](auto& c) { return discard(c.editEpisodeName(qs("E1"), qs("Pilote"))); },
-         "PATCH", "/api/episodes/E1", R"({"name":"Pilote"})"},
+            "PATCH", "/api/episodes/E1", R"({"name":"Pilote"})"},
         // Tracked series, missing and ignored episodes
-        {"getTrackedSeries", [](auto& c) { return discard(c.getTrackedSeries()); },
-         "GET", "/api/admin/tracked-series", nullptr, R"({"series":[]})"},
-        {"refreshTrackedSeries", [](auto& c) { return discard(c.refreshTrackedSeries()); },
-         "POST", "/api/admin/tracked-series/refresh", nullptr, R"({"processed":0,"remaining":0})"},
-        {"getIgnoredMissingSeasons", [](auto& c) { return discard(c.getIgnoredMissingSeasons()); },
-         "GET", "/api/admin/tracked-series/ignored-seasons", nullptr},
-        {"getIgnoredMissingEpisodes", [](auto& c) { return discard(c.getIgnoredMissingEpisodes()); },
-         "GET", "/api/admin/tracked-series/ignored", nullptr},
-        {"ignoreMissingSeason", [](auto& c) { return discard(c.ignoreMissingSeason(qs("S1"), 2)); },
-         "POST", "/api/admin/tracked-series/ignore-season", R"({"mediaItemId":"S1","seasonNumber":2})"},
-        {"unignoreMissingSeason, DELETE with body", [](auto& c) { return discard(c.unignoreMissingSeason(qs("S1"), 2)); },
-         "DELETE", "/api/admin/tracked-series/ignore-season", R"({"mediaItemId":"S1","seasonNumber":2})"},
+        {"getTrackedSeries", [](auto& c) { return discard(c.getTrackedSeries()); }, "GET",
+            "/api/admin/tracked-series", nullptr, R"({"series":[]})"},
+        {"refreshTrackedSeries", [](auto& c) { return discard(c.refreshTrackedSeries()); }, "POST",
+            "/api/admin/tracked-series/refresh", nullptr, R"({"processed":0,"remaining":0})"},
+        {"getIgnoredMissingSeasons", [](auto& c) { return discard(c.getIgnoredMissingSeasons()); }, "GET",
+            "/api/admin/tracked-series/ignored-seasons", nullptr},
+        {"getIgnoredMissingEpisodes", [](auto& c) { return discard(c.getIgnoredMissingEpisodes()); }, "GET",
+            "/api/admin/tracked-series/ignored", nullptr},
+        {"ignoreMissingSeason", [](auto& c) { return discard(c.ignoreMissingSeason(qs("S1"), 2)); }, "POST",
+            "/api/admin/tracked-series/ignore-season", R"({"mediaItemId":"S1","seasonNumber":2})"},
+        {"unignoreMissingSeason, DELETE with body",
+            [](auto& c) { return discard(c.unignoreMissingSeason(qs("S1"), 2)); }, "DELETE",
+            "/api/admin/tracked-series/ignore-season", R"({"mediaItemId":"S1","seasonNumber":2})"},
         {"ignoreMissingEpisode", [](auto& c) { return discard(c.ignoreMissingEpisode(qs("S1"), 2, 10)); },
-         "POST", "/api/admin/tracked-series/ignore", R"({"mediaItemId":"S1","seasonNumber":2,"episodeNumber":10})"},
-        {"unignoreMissingEpisode, DELETE with body", [](auto& c) { return discard(c.unignoreMissingEpisode(qs("S1"), 2, 10)); },
-         "DELETE", "/api/admin/tracked-series/ignore", R"({"mediaItemId":"S1","seasonNumber":2,"episodeNumber":10})"},
+            "POST", "/api/admin/tracked-series/ignore",
+            R"({"mediaItemId":"S1","seasonNumber":2,"episodeNumber":10})"},
+        {"unignoreMissingEpisode, DELETE with body",
+            [](auto& c) { return discard(c.unignoreMissingEpisode(qs("S1"), 2, 10)); }, "DELETE",
+            "/api/admin/tracked-series/ignore",
+            R"({"mediaItemId":"S1","seasonNumber":2,"episodeNumber":10})"},
         // Upcoming releases
-        {"getAdminUpcoming", [](auto& c) { return discard(c.getAdminUpcoming()); },
-         "GET", "/api/admin/upcoming", nullptr},
-        {"updateUpcomingAction hide, no time", [](auto& c) { return discard(c.updateUpcomingAction(qs("U1"), qs("hide"))); },
-         "PATCH", "/api/admin/upcoming/U1", R"({"action":"hide"})"},
-        {"updateUpcomingAction schedule", [utcNoon](auto& c) {
-             return discard(c.updateUpcomingAction(qs("U1"), qs("schedule"), utcNoon));
-         },
-         "PATCH", "/api/admin/upcoming/U1", R"({"action":"schedule","availableAt":"2025-07-14T12:00:00.005Z"})"},
-        {"setAutoPublishNewMedia", [](auto& c) { return discard(c.setAutoPublishNewMedia(false)); },
-         "PATCH", "/api/admin/upcoming", R"({"autoPublishNewMedia":false})"},
+        {"getAdminUpcoming", [](auto& c) { return discard(c.getAdminUpcoming()); }, "GET",
+            "/api/admin/upcoming", nullptr},
+        {"updateUpcomingAction hide, no time",
+            [](auto& c) { return discard(c.updateUpcomingAction(qs("U1"), qs("hide"))); }, "PATCH",
+            "/api/admin/upcoming/U1", R"({"action":"hide"})"},
+        {"updateUpcomingAction schedule",
+            [utcNoon](auto& c) { return discard(c.updateUpcomingAction(qs("U1"), qs("schedule"), utcNoon)); },
+            "PATCH", "/api/admin/upcoming/U1",
+            R"({"action":"schedule","availableAt":"2025-07-14T12:00:00.005Z"})"},
+        {"setAutoPublishNewMedia", [](auto& c) { return discard(c.setAutoPublishNewMedia(false)); }, "PATCH",
+            "/api/admin/upcoming", R"({"autoPublishNewMedia":false})"},
         // Services of the server's machine
-        {"getSystemStatus", [](auto& c) { return discard(c.getSystemStatus()); },
-         "GET", "/api/admin/system/status", nullptr, R"({"services":[]})"},
-        {"runSystemAction with service", [](auto& c) { return discard(c.runSystemAction(qs("restart"), qs("jellyfin"))); },
-         "POST", "/api/admin/system/action", R"({"action":"restart","service":"jellyfin"})"},
-        {"runSystemAction without service", [](auto& c) { return discard(c.runSystemAction(qs("reboot-vps"))); },
-         "POST", "/api/admin/system/action", R"({"action":"reboot-vps"})"},
+        {"getSystemStatus", [](auto& c) { return discard(c.getSystemStatus()); }, "GET",
+            "/api/admin/system/status", nullptr, R"({"services":[]})"},
+        {"runSystemAction with service",
+            [](auto& c) { return discard(c.runSystemAction(qs("restart"), qs("jellyfin"))); }, "POST",
+            "/api/admin/system/action", R"({"action":"restart","service":"jellyfin"})"},
+        {"runSystemAction without service",
+            [](auto& c) { return discard(c.runSystemAction(qs("reboot-vps"))); }, "POST",
+            "/api/admin/system/action", R"({"action":"reboot-vps"})"},
         // Live-TV channels
-        {"getAdminTvChannels", [](auto& c) { return discard(c.getAdminTvChannels()); },
-         "GET", "/api/admin/tv/channels", nullptr},
-        {"createAdminTvChannel, object unchanged", [channel](auto& c) { return discard(c.createAdminTvChannel(channel)); },
-         "POST", "/api/admin/tv/channels",
-         R"({"name":"Arte","number":7,"category":"Culture","sourceType":"HLS","sourceUrl":"https://x/a.m3u8","logoUrl":"","epgId":"arte.fr","rightsNote":"Diffuseur"})"},
-        {"updateAdminTvChannel, id first", [](auto& c) {
-             return discard(c.updateAdminTvChannel(qs("42"), Json::parse(R"({"isActive":false})")));
-         },
-         "PATCH", "/api/admin/tv/channels", R"({"id":"42","isActive":false})"},
-        {"updateAdminTvChannel, changed id keeps first place", [](auto& c) {
-             return discard(c.updateAdminTvChannel(qs("42"), Json::parse(R"({"category":"Sport","isActive":false,"id":"43"})")));
-         },
-         "PATCH", "/api/admin/tv/channels", R"({"id":"43","category":"Sport","isActive":false})"},
-        {"deleteAdminTvChannel, id in the query", [](auto& c) { return discard(c.deleteAdminTvChannel(qs("a b+c/d"))); },
-         "DELETE", "/api/admin/tv/channels?id=a+b%2Bc%2Fd", nullptr},
+        {"getAdminTvChannels", [](auto& c) { return discard(c.getAdminTvChannels()); }, "GET",
+            "/api/admin/tv/channels", nullptr},
+        {"createAdminTvChannel, object unchanged",
+            [channel](auto& c) { return discard(c.createAdminTvChannel(channel)); }, "POST",
+            "/api/admin/tv/channels",
+            R"({"name":"Arte","number":7,"category":"Culture","sourceType":"HLS","sourceUrl":"https://x/a.m3u8","logoUrl":"","epgId":"arte.fr","rightsNote":"Diffuseur"})"},
+        {"updateAdminTvChannel, id first",
+            [](auto& c) {
+                return discard(c.updateAdminTvChannel(qs("42"), Json::parse(R"({"isActive":false})")));
+            },
+            "PATCH", "/api/admin/tv/channels", R"({"id":"42","isActive":false})"},
+        {"updateAdminTvChannel, changed id keeps first place",
+            [](auto& c) {
+                return discard(c.updateAdminTvChannel(
+                    qs("42"), Json::parse(R"({"category":"Sport","isActive":false,"id":"43"})")));
+            },
+            "PATCH", "/api/admin/tv/channels", R"({"id":"43","category":"Sport","isActive":false})"},
+        {"deleteAdminTvChannel, id in the query",
+            [](auto& c) { return discard(c.deleteAdminTvChannel(qs("a b+c/d"))); }, "DELETE",
+            "/api/admin/tv/channels?id=a+b%2Bc%2Fd", nullptr},
         // Announcements, notifications and problem reports
-        {"getAdminAnnouncements", [](auto& c) { return discard(c.getAdminAnnouncements()); },
-         "GET", "/api/admin/announcements", nullptr, R"({"announcements":[]})"},
-        {"createAnnouncement without image", [](auto& c) {
-             return discard(c.createAnnouncement(qs("Titre"), qs("Texte"), true));
-         },
-         "POST", "/api/admin/announcements", R"({"title":"Titre","body":"Texte","important":true})"},
-        {"createAnnouncement with image", [](auto& c) {
-             return discard(c.createAnnouncement(qs("T"), qs("B"), false, qs("https://i/a.png")));
-         },
-         "POST", "/api/admin/announcements", R"({"title":"T","body":"B","important":false,"imageUrl":"https://i/a.png"})"},
+        {"getAdminAnnouncements", [](auto& c) { return discard(c.getAdminAnnouncements()); }, "GET",
+            "/api/admin/announcements", nullptr, R"({"announcements":[]})"},
+        {"createAnnouncement without image",
+            [](auto& c) { return discard(c.createAnnouncement(qs("Titre"), qs("Texte"), true)); }, "POST",
+            "/api/admin/announcements", R"({"title":"Titre","body":"Texte","important":true})"},
+        {"createAnnouncement with image",
+            [](auto& c) {
+                return discard(c.createAnnouncement(qs("T"), qs("B"), false, qs("https://i/a.png")));
+            },
+            "POST", "/api/admin/announcements",
+            R"({"title":"T","body":"B","important":false,"imageUrl":"https://i/a.png"})"},
         {"announcementAction", [](auto& c) { return discard(c.announcementAction(qs("A1"), qs("archive"))); },
-         "PATCH", "/api/admin/announcements", R"({"id":"A1","action":"archive"})"},
-        {"sendNotification, optional keys left out", [](auto& c) {
-             return discard(c.sendNotification(qs("T"), qs("B"), std::nullopt, qs("1700000000000001")));
-         },
-         "POST", "/api/admin/notifications/send", R"({"title":"T","body":"B","requestId":"1700000000000001"})",
-         R"({"sent":3,"failed":0})"},
-        {"sendNotification, every key", [](auto& c) {
-             return discard(c.sendNotification(qs("T"), qs("B"), qs("M1"), qs("7"), qs("https://i/n.png")));
-         },
-         "POST", "/api/admin/notifications/send",
-         R"({"title":"T","body":"B","mediaItemId":"M1","requestId":"7","imageUrl":"https://i/n.png"})",
-         R"({"sent":1,"failed":1})"},
-        {"getReports", [](auto& c) { return discard(c.getReports()); },
-         "GET", "/api/admin/reports", nullptr, R"({"reports":[]})"},
-        {"deleteReport", [](auto& c) { return discard(c.deleteReport(qs("R1"))); },
-         "DELETE", "/api/admin/reports/R1", nullptr},
+            "PATCH", "/api/admin/announcements", R"({"id":"A1","action":"archive"})"},
+        {"sendNotification, optional keys left out",
+            [](auto& c) {
+                return discard(c.sendNotification(qs("T"), qs("B"), std::nullopt, qs("1700000000000001")));
+            },
+            "POST", "/api/admin/notifications/send",
+            R"({"title":"T","body":"B","requestId":"1700000000000001"})", R"({"sent":3,"failed":0})"},
+        {"sendNotification, every key",
+            [](auto& c) {
+                return discard(
+                    c.sendNotification(qs("T"), qs("B"), qs("M1"), qs("7"), qs("https://i/n.png")));
+            },
+            "POST", "/api/admin/notifications/send",
+            R"({"title":"T","body":"B","mediaItemId":"M1","requestId":"7","imageUrl":"https://i/n.png"})",
+            R"({"sent":1,"failed":1})"},
+        {"getReports", [](auto& c) { return discard(c.getReports()); }, "GET", "/api/admin/reports", nullptr,
+            R"({"reports":[]})"},
+        {"deleteReport", [](auto& c) { return discard(c.deleteReport(qs("R1"))); }, "DELETE",
+            "/api/admin/reports/R1", nullptr},
     };
 
     ScriptedServer server;
@@ -301,29 +333,30 @@ TEST(MediaCatalogClientAdmin, MissingRequiredNumberIsATypeError)
         Call call;
     } cases[] = {
         {"getStats without seriesCount", "GET", "/api/stats", R"({"movieCount":4})",
-         [](auto& c) { return discard(c.getStats()); }},
+            [](auto& c) { return discard(c.getStats()); }},
         {"getStats with a real movieCount", "GET", "/api/stats", R"({"movieCount":4.0,"seriesCount":1})",
-         [](auto& c) { return discard(c.getStats()); }},
+            [](auto& c) { return discard(c.getStats()); }},
         {"enrichCatalog without remaining", "POST", "/api/admin/enrich", R"({"processed":4})",
-         [](auto& c) { return discard(c.enrichCatalog()); }},
+            [](auto& c) { return discard(c.enrichCatalog()); }},
         {"refreshTrackedSeries without processed", "POST", "/api/admin/tracked-series/refresh",
-         R"({"remaining":1})", [](auto& c) { return discard(c.refreshTrackedSeries()); }},
+            R"({"remaining":1})", [](auto& c) { return discard(c.refreshTrackedSeries()); }},
         {"sendNotification without failed", "POST", "/api/admin/notifications/send", R"({"sent":2})",
-         [](auto& c) { return discard(c.sendNotification(qs("T"), qs("B"), {}, qs("1"))); }},
+            [](auto& c) { return discard(c.sendNotification(qs("T"), qs("B"), {}, qs("1"))); }},
         {"rescan without missingEpisodesCount", "POST", "/api/items/S1/rescan-episodes",
-         R"({"missingEpisodes":[]})", [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); }},
+            R"({"missingEpisodes":[]})", [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); }},
         {"rescan without missingEpisodes", "POST", "/api/items/S1/rescan-episodes",
-         R"({"missingEpisodesCount":0})", [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); }},
+            R"({"missingEpisodesCount":0})",
+            [](auto& c) { return discard(c.rescanSeriesEpisodes(qs("S1"))); }},
         {"getTrackedSeries without series", "GET", "/api/admin/tracked-series", R"({"pendingRefresh":1})",
-         [](auto& c) { return discard(c.getTrackedSeries()); }},
+            [](auto& c) { return discard(c.getTrackedSeries()); }},
         {"getLibraries without libraries", "GET", "/api/admin/libraries", R"({})",
-         [](auto& c) { return discard(c.getLibraries()); }},
+            [](auto& c) { return discard(c.getLibraries()); }},
         {"getReports with reports not a list", "GET", "/api/admin/reports", R"({"reports":{}})",
-         [](auto& c) { return discard(c.getReports()); }},
+            [](auto& c) { return discard(c.getReports()); }},
         {"getAdminUpcoming answered by an array", "GET", "/api/admin/upcoming", R"([])",
-         [](auto& c) { return discard(c.getAdminUpcoming()); }},
+            [](auto& c) { return discard(c.getAdminUpcoming()); }},
         {"getAdminTvChannels with a non-object channel", "GET", "/api/admin/tv/channels",
-         R"({"channels":[{"id":1},"x"]})", [](auto& c) { return discard(c.getAdminTvChannels()); }},
+            R"({"channels":[{"id":1},"x"]})", [](auto& c) { return discard(c.getAdminTvChannels()); }},
     };
     for (const auto& k : cases) {
         server.on(k.method, k.path, Reply::json(200, k.answer));
@@ -352,7 +385,7 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     EXPECT_EQ(jsonFailure(client->getScanStatus()), JsonError::Kind::Type);
 
     answer("GET", "/api/admin/libraries",
-           R"({"libraries":[{"id":"L1","name":"Films","folders":[{"id":"F1","path":"/m"}],"_count":{"items":12}}]})");
+        R"({"libraries":[{"id":"L1","name":"Films","folders":[{"id":"F1","path":"/m"}],"_count":{"items":12}}]})");
     const auto libraries = runTask(client->getLibraries());
     ASSERT_EQ(libraries.size(), 1);
     EXPECT_EQ(libraries[0].itemCount, 12);
@@ -401,7 +434,7 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     }
 
     answer("POST", "/api/items/S1/rescan-episodes",
-           R"({"episodesRemoved":2,"missingEpisodesCount":1,"missingEpisodes":[{"seasonNumber":1,"episodeNumber":5,"name":"Le départ","airDate":"2024-03-01"}]})");
+        R"({"episodesRemoved":2,"missingEpisodesCount":1,"missingEpisodes":[{"seasonNumber":1,"episodeNumber":5,"name":"Le départ","airDate":"2024-03-01"}]})");
     const auto rescan = runTask(client->rescanSeriesEpisodes(qs("S1")));
     EXPECT_EQ(rescan.episodesAdded, 0);
     EXPECT_EQ(rescan.episodesRemoved, 2);
@@ -420,7 +453,7 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     answer("GET", "/api/admin/tracked-series/ignored-seasons", R"({"ignoredSeasons":null})");
     EXPECT_TRUE(runTask(client->getIgnoredMissingSeasons()).isEmpty());
     answer("GET", "/api/admin/tracked-series/ignored-seasons",
-           R"({"ignoredSeasons":[{"id":"x","mediaItemId":"S1","seriesTitle":"Dark","seasonNumber":4}]})");
+        R"({"ignoredSeasons":[{"id":"x","mediaItemId":"S1","seriesTitle":"Dark","seasonNumber":4}]})");
     EXPECT_EQ(runTask(client->getIgnoredMissingSeasons()).at(0).label(), qs("Saison 04"));
 
     answer("GET", "/api/admin/upcoming", R"({})");
@@ -428,7 +461,7 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     EXPECT_TRUE(emptyUpcoming.items.isEmpty());
     EXPECT_FALSE(emptyUpcoming.autoPublishNewMedia);
     answer("GET", "/api/admin/upcoming",
-           R"({"items":[{"id":"U1"},{"id":"U2","detectedAt":"hier"}],"autoPublishNewMedia":true})");
+        R"({"items":[{"id":"U1"},{"id":"U2","detectedAt":"hier"}],"autoPublishNewMedia":true})");
     const QDateTime readingTime(QDate(2025, 2, 3), QTime(4, 5, 6));
     const velmora::test::FakeClock clock(readingTime);
     const auto upcoming = runTask(client->getAdminUpcoming());
@@ -453,7 +486,8 @@ TEST(MediaCatalogClientAdmin, TvChannelsStayOrderedMaps)
     EXPECT_TRUE(runTask(client->getAdminTvChannels()).isEmpty());
 
     server.on("GET", "/api/admin/tv/channels",
-              Reply::json(200, R"({"channels":[{"name":"B","id":5,"extra":{"z":1,"a":2}},{"id":"x-1","isActive":true}]})"));
+        Reply::json(
+            200, R"({"channels":[{"name":"B","id":5,"extra":{"z":1,"a":2}},{"id":"x-1","isActive":true}]})"));
     const QList<Json> channels = runTask(client->getAdminTvChannels());
     ASSERT_EQ(channels.size(), 2);
     EXPECT_EQ(channels[0].dump(), R"({"name":"B","id":5,"extra":{"z":1,"a":2}})");
@@ -466,7 +500,11 @@ TEST(MediaCatalogClientAdmin, TvChannelsStayOrderedMaps)
         const char* channel;
         const char* idText;
     } ids[] = {
-        {R"({"id":5.0})", "5.0"}, {R"({"id":true})", "true"}, {R"({"id":null})", ""}, {R"({})", ""}, {R"([1])", ""},
+        {R"({"id":5.0})", "5.0"},
+        {R"({"id":true})", "true"},
+        {R"({"id":null})", ""},
+        {R"({})", ""},
+        {R"([1])", ""},
     };
     for (const auto& k : ids)
         EXPECT_EQ(velmora::tvChannelIdText(Json::parse(k.channel)), qs(k.idText)) << k.channel;
@@ -493,8 +531,7 @@ TEST(MediaCatalogClientAdmin, UpcomingTimeGoesOutInUtc)
         {QDateTime(QDate(2025, 1, 1), QTime(0, 5)), "2024-12-31T23:05:00.000Z"},
         {QDateTime(QDate(2025, 3, 30), QTime(3, 0)), "2025-03-30T01:00:00.000Z"},
         // A time given with its own offset is the same instant.
-        {QDateTime(QDate(2025, 7, 14), QTime(9, 0), QTimeZone(-4 * 3600)),
-         "2025-07-14T13:00:00.000Z"},
+        {QDateTime(QDate(2025, 7, 14), QTime(9, 0), QTimeZone(-4 * 3600)), "2025-07-14T13:00:00.000Z"},
     };
     for (const auto& k : cases) {
         server.clearRequests();
@@ -505,8 +542,8 @@ TEST(MediaCatalogClientAdmin, UpcomingTimeGoesOutInUtc)
     }
 
     server.clearRequests();
-    EXPECT_THROW(runTask(client->updateUpcomingAction(qs("U1"), qs("schedule"), QDateTime())),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        runTask(client->updateUpcomingAction(qs("U1"), qs("schedule"), QDateTime())), std::invalid_argument);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -521,7 +558,8 @@ TEST(MediaCatalogClientAdmin, RescanHasItsOwnTimeouts)
     const Client client = clientFor(server, 200ms);
     const RescanTimeouts scaled{2s, 10s};
     server.on("POST", "/api/items/S1/rescan-episodes",
-              Reply::json(200, R"({"episodesAdded":3,"missingEpisodesCount":0,"missingEpisodes":[]})").after(800ms));
+        Reply::json(200, R"({"episodesAdded":3,"missingEpisodesCount":0,"missingEpisodes":[]})")
+            .after(800ms));
     EXPECT_EQ(runTask(client->rescanSeriesEpisodes(qs("S1"), scaled)).episodesAdded, 3);
 
     // Every other request keeps the client's limit.
@@ -531,7 +569,7 @@ TEST(MediaCatalogClientAdmin, RescanHasItsOwnTimeouts)
     // The rescan's own receive limit ends a silent server.
     server.on("POST", "/api/items/S2/rescan-episodes", Reply::stall());
     EXPECT_EQ(httpFailure(client->rescanSeriesEpisodes(qs("S2"), RescanTimeouts{2s, 400ms})).kind(),
-              HttpErrorKind::receiveTimeout);
+        HttpErrorKind::receiveTimeout);
 }
 
 TEST(MediaCatalogClientAdmin, RetriedNotificationKeepsItsRequestId)
@@ -539,7 +577,8 @@ TEST(MediaCatalogClientAdmin, RetriedNotificationKeepsItsRequestId)
     ScriptedServer server;
     int calls = 0;
     server.on("POST", "/api/admin/notifications/send", [&calls](const auto&) {
-        return ++calls == 1 ? Reply::json(502, R"({"error":"fcm"})") : Reply::json(200, R"({"sent":1,"failed":0})");
+        return ++calls == 1 ? Reply::json(502, R"({"error":"fcm"})")
+                            : Reply::json(200, R"({"sent":1,"failed":0})");
     });
     const Client client = clientFor(server);
     const QString requestId = qs("1752512345123456");

@@ -1,11 +1,11 @@
 #include "api/media_catalog_client.h"
 
+#include "api/http/friendly_error.h"
 #include "api/http/http_error.h"
 #include "api/server_addresses.h"
 #include "http_failure.h"
 #include "run_task.h"
 #include "scripted_server.h"
-#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 
 #include <stdexcept>
@@ -14,8 +14,8 @@ using velmora::CatalogClientSettings;
 using velmora::MediaCatalogClient;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
-using velmora::test::Reply;
 using velmora::test::httpFailure;
+using velmora::test::Reply;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -68,7 +68,8 @@ TEST(MediaCatalogClient, DefaultHeadersOnlyWhenKnown)
     };
     for (const auto& k : cases) {
         server.clearRequests();
-        const auto client = MediaCatalogClient::create(k.token, [] {}, k.profile, settingsFor(server));
+        const auto client = MediaCatalogClient::create(
+            k.token, [] {}, k.profile, settingsFor(server));
         runTask(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x"))));
         const auto seen = server.requests();
         ASSERT_EQ(seen.size(), 1u);
@@ -85,7 +86,8 @@ TEST(MediaCatalogClient, DefaultTimeouts)
     const CatalogClientSettings defaults;
     EXPECT_EQ(defaults.connectTimeout, 10s);
     EXPECT_EQ(defaults.receiveTimeout, 20s);
-    const auto client = MediaCatalogClient::create(std::nullopt, [] {}, std::nullopt);
+    const auto client = MediaCatalogClient::create(
+        std::nullopt, [] {}, std::nullopt);
     EXPECT_EQ(client->session().timeouts().connect, 10s);
     EXPECT_EQ(client->session().timeouts().send, 0s);
     EXPECT_EQ(client->session().timeouts().receive, 20s);
@@ -125,11 +127,12 @@ TEST(MediaCatalogClient, UnauthorizedHookOncePerAnswerAndErrorStillReachesCaller
 TEST(MediaCatalogClient, IdsStayOnePathSegment)
 {
     ScriptedServer server;
-    const auto client =
-        MediaCatalogClient::create(QStringLiteral("t"), [] {}, std::nullopt, settingsFor(server));
+    const auto client = MediaCatalogClient::create(
+        QStringLiteral("t"), [] {}, std::nullopt, settingsFor(server));
     for (const char* id : {"a/b", "a?b=1", "a#b", "../admin/libraries/L1", "a%2Fb", "a b+c"}) {
         server.clearRequests();
-        const QString path = QStringLiteral("/api/library/") + MediaCatalogClient::segment(QString::fromUtf8(id));
+        const QString path =
+            QStringLiteral("/api/library/") + MediaCatalogClient::segment(QString::fromUtf8(id));
         httpFailure(client->send(MediaCatalogClient::request("GET", path))); // unscripted: 404
         const auto seen = server.requests();
         ASSERT_EQ(seen.size(), 1u) << id;
@@ -144,10 +147,10 @@ TEST(MediaCatalogClient, LineBreakInTokenIsRefusedBeforeSending)
 {
     ScriptedServer server;
     server.on("GET", "/api/x", Reply::json(200, "{}"));
-    const auto client = MediaCatalogClient::create(QStringLiteral("t\r\nX-Evil: 1"), [] {},
-                                                   std::nullopt, settingsFor(server));
+    const auto client = MediaCatalogClient::create(
+        QStringLiteral("t\r\nX-Evil: 1"), [] {}, std::nullopt, settingsFor(server));
     EXPECT_EQ(httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x")))).kind(),
-              HttpErrorKind::unknown);
+        HttpErrorKind::unknown);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -159,8 +162,8 @@ TEST(MediaCatalogClient, RedirectToAnotherOriginNeverCarriesTheToken)
     catalog.on("GET", "/api/away", Reply::redirect(302, other.url(QStringLiteral("/stolen")).toStdString()));
     catalog.on("GET", "/api/moved", Reply::redirect(307, "/api/here"));
     catalog.on("GET", "/api/here", Reply::json(200, R"({"ok":1})"));
-    const auto client = MediaCatalogClient::create(QStringLiteral("t"), [] {}, QStringLiteral("p"),
-                                                   settingsFor(catalog));
+    const auto client = MediaCatalogClient::create(
+        QStringLiteral("t"), [] {}, QStringLiteral("p"), settingsFor(catalog));
 
     const HttpException refused =
         httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/away"))));
@@ -183,12 +186,14 @@ TEST(MediaCatalogClient, FetchJsonReadsTheAnswer)
     ScriptedServer server;
     server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame"}]})"));
     server.on("GET", "/api/broken", Reply::html(200, "<html>"));
-    const auto client = MediaCatalogClient::create(std::nullopt, [] {}, std::nullopt, settingsFor(server));
+    const auto client = MediaCatalogClient::create(
+        std::nullopt, [] {}, std::nullopt, settingsFor(server));
     const auto document =
         runTask(client->fetchJson(MediaCatalogClient::request("GET", QStringLiteral("/api/genres"))));
     EXPECT_EQ(document.object().requiredArray("genres").size(), 1u);
-    EXPECT_THROW(runTask(client->fetchJson(MediaCatalogClient::request("GET", QStringLiteral("/api/broken")))),
-                 velmora::JsonError);
+    EXPECT_THROW(
+        runTask(client->fetchJson(MediaCatalogClient::request("GET", QStringLiteral("/api/broken")))),
+        velmora::JsonError);
 }
 
 TEST(MediaCatalogClientLogin, SendsCredentialsUnchangedWithoutHeaders)
@@ -196,8 +201,8 @@ TEST(MediaCatalogClientLogin, SendsCredentialsUnchangedWithoutHeaders)
     ScriptedServer server;
     server.on("POST", "/api/auth/login", Reply::json(200, R"({"token":"jwt-1"})"));
     CatalogClientSettings settings = settingsFor(server);
-    const QString token = runTask(MediaCatalogClient::login(QStringLiteral(" Ana@Example.fr "),
-                                                            QStringLiteral(" mot de passe "), settings));
+    const QString token = runTask(MediaCatalogClient::login(
+        QStringLiteral(" Ana@Example.fr "), QStringLiteral(" mot de passe "), settings));
     EXPECT_EQ(token, QStringLiteral("jwt-1"));
     const auto seen = server.requests();
     ASSERT_EQ(seen.size(), 1u);
@@ -244,9 +249,9 @@ TEST(MediaCatalogClientLogin, AnswerWithoutTextTokenFailsUnchanged)
     for (const char* body : {R"({})", R"({"token":42})", R"({"token":null})"}) {
         ScriptedServer server;
         server.on("POST", "/api/auth/login", Reply::json(200, body));
-        EXPECT_THROW(runTask(MediaCatalogClient::login(QStringLiteral("a"), QStringLiteral("b"),
-                                                       settingsFor(server))),
-                     velmora::JsonError)
+        EXPECT_THROW(
+            runTask(MediaCatalogClient::login(QStringLiteral("a"), QStringLiteral("b"), settingsFor(server))),
+            velmora::JsonError)
             << body;
     }
 }

@@ -25,10 +25,10 @@ using velmora::MediaCatalogClient;
 using velmora::StateError;
 using velmora::http::HttpErrorKind;
 using velmora::http::HttpException;
-using velmora::test::RecordedRequest;
-using velmora::test::expectJsonBody;
-using velmora::test::Reply;
 using velmora::test::discard;
+using velmora::test::expectJsonBody;
+using velmora::test::RecordedRequest;
+using velmora::test::Reply;
 using velmora::test::runTask;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
@@ -45,14 +45,15 @@ const std::string anyAnswer = R"({"id":"i1","type":"MOVIE","title":"T","original
                               R"("unreadCount":0,"agePolicyVersion":1,"profiles":[],)"
                               R"("profile":{"id":"p9","name":"N","avatarKey":"fox"},"url":null})";
 
-Client clientFor(const ScriptedServer& server, std::function<void()> hook = [] {},
-                 std::chrono::milliseconds receiveTimeout = 20s)
+Client clientFor(
+    const ScriptedServer& server, std::function<void()> hook = [] {},
+    std::chrono::milliseconds receiveTimeout = 20s)
 {
     CatalogClientSettings settings;
     settings.baseUrl = server.baseUrl();
     settings.receiveTimeout = receiveTimeout;
-    return MediaCatalogClient::create(QStringLiteral("t0k3n"), std::move(hook), QStringLiteral("p1"),
-                                      settings);
+    return MediaCatalogClient::create(
+        QStringLiteral("t0k3n"), std::move(hook), QStringLiteral("p1"), settings);
 }
 
 std::string rawPath(const std::string& target)
@@ -66,9 +67,8 @@ public:
     DebugLines()
     {
         current = this;
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            current->lines.append(text);
-        });
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { current->lines.append(text); });
     }
     ~DebugLines()
     {
@@ -95,178 +95,206 @@ struct WireCase {
 TEST(CatalogViewerRequests, WireForm)
 {
     const std::vector<WireCase> cases = {
-        {"summaries", [](Client c) { return discard(c->getLibrarySummaries()); }, "GET", "/api/libraries", {}},
-        {"summaries of a profile", [](Client c) { return discard(c->getLibrarySummaries(QStringLiteral("p1"))); },
-         "GET", "/api/libraries?profileId=p1", {}},
-        {"library without arguments", [](Client c) { return discard(c->getLibrary()); }, "GET", "/api/library", {}},
+        {"summaries", [](Client c) { return discard(c->getLibrarySummaries()); }, "GET", "/api/libraries",
+            {}},
+        {"summaries of a profile",
+            [](Client c) { return discard(c->getLibrarySummaries(QStringLiteral("p1"))); }, "GET",
+            "/api/libraries?profileId=p1", {}},
+        {"library without arguments", [](Client c) { return discard(c->getLibrary()); }, "GET",
+            "/api/library", {}},
         {"library with an empty query",
-         [](Client c) { return discard(c->getLibrary({.query = QString(), .sort = QStringLiteral("recent")})); },
-         "GET", "/api/library?sort=recent", {}},
+            [](Client c) {
+                return discard(c->getLibrary({.query = QString(), .sort = QStringLiteral("recent")}));
+            },
+            "GET", "/api/library?sort=recent", {}},
         {"library with every argument",
-         [](Client c) {
-             return discard(c->getLibrary({.type = QStringLiteral("SERIES"),
-                                           .query = QStringLiteral("les voisins"),
-                                           .profileId = QStringLiteral("p1"),
-                                           .libraryId = QStringLiteral("l1"),
-                                           .sort = QStringLiteral("rating"),
-                                           .limit = 20,
-                                           .genre = QStringLiteral("Comédie"),
-                                           .actor = QStringLiteral("A+B"),
-                                           .matchStatus = QStringLiteral("unmatched")}));
-         },
-         "GET",
-         "/api/library?type=SERIES&q=les+voisins&profileId=p1&libraryId=l1&sort=rating&limit=20"
-         "&genre=Com%C3%A9die&actor=A%2BB&matchStatus=unmatched",
-         {}},
+            [](Client c) {
+                return discard(c->getLibrary({.type = QStringLiteral("SERIES"),
+                    .query = QStringLiteral("les voisins"),
+                    .profileId = QStringLiteral("p1"),
+                    .libraryId = QStringLiteral("l1"),
+                    .sort = QStringLiteral("rating"),
+                    .limit = 20,
+                    .genre = QStringLiteral("Comédie"),
+                    .actor = QStringLiteral("A+B"),
+                    .matchStatus = QStringLiteral("unmatched")}));
+            },
+            "GET",
+            "/api/library?type=SERIES&q=les+voisins&profileId=p1&libraryId=l1&sort=rating&limit=20"
+            "&genre=Com%C3%A9die&actor=A%2BB&matchStatus=unmatched",
+            {}},
         {"grouped, fewest arguments",
-         [](Client c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); }, "GET",
-         "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
+            [](Client c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); }, "GET",
+            "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
         {"grouped, every argument",
-         [](Client c) {
-             return discard(c->getLibraryGrouped(QStringLiteral("Drame"), QStringLiteral("l1"),
-                                                 QStringLiteral("p1"), QStringLiteral("recent")));
-         },
-         "GET", "/api/library?type=MOVIE&groupCollections=true&libraryId=l1&genre=Drame&sort=recent&profileId=p1",
-         {}},
-        {"item", [](Client c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET", "/api/library/i1", {}},
-        {"item of a profile", [](Client c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); },
-         "GET", "/api/library/i1?profileId=p1", {}},
+            [](Client c) {
+                return discard(c->getLibraryGrouped(QStringLiteral("Drame"), QStringLiteral("l1"),
+                    QStringLiteral("p1"), QStringLiteral("recent")));
+            },
+            "GET",
+            "/api/library?type=MOVIE&groupCollections=true&libraryId=l1&genre=Drame&sort=recent&profileId=p1",
+            {}},
+        {"item", [](Client c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET", "/api/library/i1",
+            {}},
+        {"item of a profile",
+            [](Client c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); }, "GET",
+            "/api/library/i1?profileId=p1", {}},
         {"upcoming preview",
-         [](Client c) { return discard(c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1"))); }, "GET",
-         "/api/library/i1?previewUpcomingId=u1", {}},
+            [](Client c) {
+                return discard(c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1")));
+            },
+            "GET", "/api/library/i1?previewUpcomingId=u1", {}},
         {"upcoming preview of a profile",
-         [](Client c) {
-             return discard(c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1"), QStringLiteral("p1")));
-         },
-         "GET", "/api/library/i1?profileId=p1&previewUpcomingId=u1", {}},
+            [](Client c) {
+                return discard(
+                    c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1"), QStringLiteral("p1")));
+            },
+            "GET", "/api/library/i1?profileId=p1&previewUpcomingId=u1", {}},
         {"trailer", [](Client c) { return discard(c->getTrailerUrl(QStringLiteral("i1"))); }, "GET",
-         "/api/library/i1/trailer", {}},
+            "/api/library/i1/trailer", {}},
         {"trailer of a profile",
-         [](Client c) { return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1"))); }, "GET",
-         "/api/library/i1/trailer?profileId=p1", {}},
+            [](Client c) { return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1"))); },
+            "GET", "/api/library/i1/trailer?profileId=p1", {}},
         {"genres", [](Client c) { return discard(c->getGenres()); }, "GET", "/api/genres", {}},
         {"favorites", [](Client c) { return discard(c->getFavorites(QStringLiteral("p1"))); }, "GET",
-         "/api/profiles/p1/favorites", {}},
-        {"add favorite", [](Client c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "POST",
-         "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
-        {"remove favorite", [](Client c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
-         "DELETE", "/api/profiles/p1/favorites?mediaItemId=i1", {}},
+            "/api/profiles/p1/favorites", {}},
+        {"add favorite", [](Client c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
+            "POST", "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
+        {"remove favorite",
+            [](Client c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "DELETE",
+            "/api/profiles/p1/favorites?mediaItemId=i1", {}},
         {"add episode favorite",
-         [](Client c) { return c->addEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); }, "POST",
-         "/api/profiles/p1/favorites", R"({"episodeId":"e1"})"},
+            [](Client c) { return c->addEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
+            "POST", "/api/profiles/p1/favorites", R"({"episodeId":"e1"})"},
         {"remove episode favorite",
-         [](Client c) { return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); }, "DELETE",
-         "/api/profiles/p1/favorites?episodeId=e1", {}},
+            [](Client c) { return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
+            "DELETE", "/api/profiles/p1/favorites?episodeId=e1", {}},
         {"next up", [](Client c) { return discard(c->getNextUp(QStringLiteral("p1"))); }, "GET",
-         "/api/profiles/p1/next-up", {}},
-        {"continue watching", [](Client c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); }, "GET",
-         "/api/profiles/p1/continue-watching", {}},
+            "/api/profiles/p1/next-up", {}},
+        {"continue watching", [](Client c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); },
+            "GET", "/api/profiles/p1/continue-watching", {}},
         {"remove progress of an item",
-         [](Client c) {
-             return c->removeFromContinueWatching(QStringLiteral("p1"), std::nullopt, QStringLiteral("i1"));
-         },
-         "DELETE", "/api/profiles/p1/progress?mediaItemId=i1", {}},
+            [](Client c) {
+                return c->removeFromContinueWatching(
+                    QStringLiteral("p1"), std::nullopt, QStringLiteral("i1"));
+            },
+            "DELETE", "/api/profiles/p1/progress?mediaItemId=i1", {}},
         {"remove progress of an episode",
-         [](Client c) { return c->removeFromContinueWatching(QStringLiteral("p1"), QStringLiteral("e1")); }, "DELETE",
-         "/api/profiles/p1/progress?episodeId=e1", {}},
+            [](Client c) {
+                return c->removeFromContinueWatching(QStringLiteral("p1"), QStringLiteral("e1"));
+            },
+            "DELETE", "/api/profiles/p1/progress?episodeId=e1", {}},
         {"remove progress, both ids",
-         [](Client c) {
-             return c->removeFromContinueWatching(QStringLiteral("p1"), QStringLiteral("e1"), QStringLiteral("i1"));
-         },
-         "DELETE", "/api/profiles/p1/progress?mediaItemId=i1&episodeId=e1", {}},
+            [](Client c) {
+                return c->removeFromContinueWatching(
+                    QStringLiteral("p1"), QStringLiteral("e1"), QStringLiteral("i1"));
+            },
+            "DELETE", "/api/profiles/p1/progress?mediaItemId=i1&episodeId=e1", {}},
         {"progress of a film",
-         [](Client c) { return c->reportProgress(QStringLiteral("p1"), QStringLiteral("i1"), std::nullopt, 125, 5400); },
-         "POST", "/api/profiles/p1/progress", R"({"mediaItemId":"i1","positionSeconds":125,"durationSeconds":5400})"},
+            [](Client c) {
+                return c->reportProgress(QStringLiteral("p1"), QStringLiteral("i1"), std::nullopt, 125, 5400);
+            },
+            "POST", "/api/profiles/p1/progress",
+            R"({"mediaItemId":"i1","positionSeconds":125,"durationSeconds":5400})"},
         {"progress of an episode, duration unknown",
-         [](Client c) { return c->reportProgress(QStringLiteral("p1"), std::nullopt, QStringLiteral("e1"), 0); },
-         "POST", "/api/profiles/p1/progress", R"({"episodeId":"e1","positionSeconds":0})"},
+            [](Client c) {
+                return c->reportProgress(QStringLiteral("p1"), std::nullopt, QStringLiteral("e1"), 0);
+            },
+            "POST", "/api/profiles/p1/progress", R"({"episodeId":"e1","positionSeconds":0})"},
         {"chapters of an episode",
-         [](Client c) { return discard(c->getPlaybackChapters(QStringLiteral("e1"), QStringLiteral("i1"))); }, "GET",
-         "/api/chapters/episode/e1", {}},
+            [](Client c) {
+                return discard(c->getPlaybackChapters(QStringLiteral("e1"), QStringLiteral("i1")));
+            },
+            "GET", "/api/chapters/episode/e1", {}},
         {"chapters of a film",
-         [](Client c) { return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))); }, "GET",
-         "/api/chapters/movie/i1", {}},
+            [](Client c) { return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))); },
+            "GET", "/api/chapters/movie/i1", {}},
         {"tv guide", [](Client c) { return discard(c->getTvGuide()); }, "GET", "/api/tv/guide", {}},
         {"upcoming", [](Client c) { return discard(c->getUpcoming()); }, "GET", "/api/upcoming", {}},
         {"announcements", [](Client c) { return discard(c->getAnnouncements()); }, "GET",
-         "/api/announcements?offset=0", {}},
+            "/api/announcements?offset=0", {}},
         {"announcements further on", [](Client c) { return discard(c->getAnnouncements(40)); }, "GET",
-         "/api/announcements?offset=40", {}},
+            "/api/announcements?offset=40", {}},
         {"read announcement", [](Client c) { return c->readAnnouncement(QStringLiteral("a1")); }, "POST",
-         "/api/announcements/a1/read", {}},
+            "/api/announcements/a1/read", {}},
         {"report without comment",
-         [](Client c) {
-             return c->reportItem(QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("AUDIO_ISSUE"), QString());
-         },
-         "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"AUDIO_ISSUE"})"},
+            [](Client c) {
+                return c->reportItem(
+                    QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("AUDIO_ISSUE"), QString());
+            },
+            "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"AUDIO_ISSUE"})"},
         {"report with comment",
-         [](Client c) {
-             return c->reportItem(QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("OTHER"),
-                                  QStringLiteral("Pas de son"));
-         },
-         "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"OTHER","comment":"Pas de son"})"},
+            [](Client c) {
+                return c->reportItem(QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("OTHER"),
+                    QStringLiteral("Pas de son"));
+            },
+            "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"OTHER","comment":"Pas de son"})"},
         {"profiles", [](Client c) { return discard(c->getProfiles()); }, "GET", "/api/profiles", {}},
         {"create profile without age settings",
-         [](Client c) {
-             return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), false, 12,
-                                             {QStringLiteral("l1")}, false));
-         },
-         "POST", "/api/profiles", R"({"name":"Léa","avatarKey":"fox"})"},
+            [](Client c) {
+                return discard(c->createProfile(
+                    QStringLiteral("Léa"), QStringLiteral("fox"), false, 12, {QStringLiteral("l1")}, false));
+            },
+            "POST", "/api/profiles", R"({"name":"Léa","avatarKey":"fox"})"},
         {"create profile with age settings",
-         [](Client c) {
-             return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), false, 12,
-                                             {QStringLiteral("l1"), QStringLiteral("l2")}, true));
-         },
-         "POST", "/api/profiles",
-         R"({"name":"Léa","avatarKey":"fox","maxContentAge":12,"allowUnratedContent":false,)"
-         R"("restrictedLibraryIds":["l1","l2"]})"},
+            [](Client c) {
+                return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), false, 12,
+                    {QStringLiteral("l1"), QStringLiteral("l2")}, true));
+            },
+            "POST", "/api/profiles",
+            R"({"name":"Léa","avatarKey":"fox","maxContentAge":12,"allowUnratedContent":false,)"
+            R"("restrictedLibraryIds":["l1","l2"]})"},
         {"create profile without age limit",
-         [](Client c) {
-             return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), true, std::nullopt, {}, true));
-         },
-         "POST", "/api/profiles",
-         R"({"name":"Léa","avatarKey":"fox","maxContentAge":null,"allowUnratedContent":true,)"
-         R"("restrictedLibraryIds":[]})"},
+            [](Client c) {
+                return discard(c->createProfile(
+                    QStringLiteral("Léa"), QStringLiteral("fox"), true, std::nullopt, {}, true));
+            },
+            "POST", "/api/profiles",
+            R"({"name":"Léa","avatarKey":"fox","maxContentAge":null,"allowUnratedContent":true,)"
+            R"("restrictedLibraryIds":[]})"},
         {"update hidden libraries only",
-         [](Client c) {
-             return c->updateProfile(QStringLiteral("p1"), {.restrictedLibraryIds = QStringList{QStringLiteral("l1")}});
-         },
-         "PATCH", "/api/profiles/p1", R"({"restrictedLibraryIds":["l1"]})"},
+            [](Client c) {
+                return c->updateProfile(
+                    QStringLiteral("p1"), {.restrictedLibraryIds = QStringList{QStringLiteral("l1")}});
+            },
+            "PATCH", "/api/profiles/p1", R"({"restrictedLibraryIds":["l1"]})"},
         {"update ages without the age flag",
-         [](Client c) {
-             return c->updateProfile(QStringLiteral("p1"), {.maxContentAge = 12, .allowUnratedContent = false});
-         },
-         "PATCH", "/api/profiles/p1", R"({})"},
+            [](Client c) {
+                return c->updateProfile(
+                    QStringLiteral("p1"), {.maxContentAge = 12, .allowUnratedContent = false});
+            },
+            "PATCH", "/api/profiles/p1", R"({})"},
         {"update ages, no limit",
-         [](Client c) { return c->updateProfile(QStringLiteral("p1"), {.updateAgePolicy = true}); }, "PATCH",
-         "/api/profiles/p1", R"({"maxContentAge":null})"},
+            [](Client c) { return c->updateProfile(QStringLiteral("p1"), {.updateAgePolicy = true}); },
+            "PATCH", "/api/profiles/p1", R"({"maxContentAge":null})"},
         {"update languages without their flags",
-         [](Client c) {
-             return c->updateProfile(QStringLiteral("p1"), {.name = QStringLiteral("Léo"),
-                                                            .preferredAudioLanguage = QStringLiteral("fr"),
-                                                            .preferredSubtitleLanguage = QStringLiteral("en")});
-         },
-         "PATCH", "/api/profiles/p1", R"({"name":"Léo"})"},
+            [](Client c) {
+                return c->updateProfile(QStringLiteral("p1"),
+                    {.name = QStringLiteral("Léo"),
+                        .preferredAudioLanguage = QStringLiteral("fr"),
+                        .preferredSubtitleLanguage = QStringLiteral("en")});
+            },
+            "PATCH", "/api/profiles/p1", R"({"name":"Léo"})"},
         {"update every key",
-         [](Client c) {
-             return c->updateProfile(QStringLiteral("p1"),
-                                     {.name = QStringLiteral("Léo"),
-                                      .avatarKey = QStringLiteral("image:https://img/x.jpg"),
-                                      .restrictedLibraryIds = QStringList{},
-                                      .maxContentAge = 16,
-                                      .allowUnratedContent = false,
-                                      .updateAgePolicy = true,
-                                      .preferredAudioLanguage = QStringLiteral("fr"),
-                                      .updatePreferredAudioLanguage = true,
-                                      .updatePreferredSubtitleLanguage = true});
-         },
-         "PATCH", "/api/profiles/p1",
-         R"({"name":"Léo","avatarKey":"image:https://img/x.jpg","restrictedLibraryIds":[],"maxContentAge":16,)"
-         R"("allowUnratedContent":false,"preferredAudioLanguage":"fr","preferredSubtitleLanguage":null})"},
+            [](Client c) {
+                return c->updateProfile(QStringLiteral("p1"),
+                    {.name = QStringLiteral("Léo"),
+                        .avatarKey = QStringLiteral("image:https://img/x.jpg"),
+                        .restrictedLibraryIds = QStringList{},
+                        .maxContentAge = 16,
+                        .allowUnratedContent = false,
+                        .updateAgePolicy = true,
+                        .preferredAudioLanguage = QStringLiteral("fr"),
+                        .updatePreferredAudioLanguage = true,
+                        .updatePreferredSubtitleLanguage = true});
+            },
+            "PATCH", "/api/profiles/p1",
+            R"({"name":"Léo","avatarKey":"image:https://img/x.jpg","restrictedLibraryIds":[],"maxContentAge":16,)"
+            R"("allowUnratedContent":false,"preferredAudioLanguage":"fr","preferredSubtitleLanguage":null})"},
         {"delete profile", [](Client c) { return c->deleteProfile(QStringLiteral("p1")); }, "DELETE",
-         "/api/profiles/p1", {}},
+            "/api/profiles/p1", {}},
         {"library options", [](Client c) { return discard(c->getProfileLibraryOptions()); }, "POST",
-         "/api/profiles/library-options", R"({})"},
+            "/api/profiles/library-options", R"({})"},
     };
 
     ScriptedServer server;
@@ -293,30 +321,35 @@ TEST(CatalogViewerRequests, AnswersBecomeResults)
     ScriptedServer server;
     const Client client = clientFor(server);
 
-    server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame","id":3},{"name":"Comédie"}]})"));
-    EXPECT_EQ(runTask(client->getGenres()), (QStringList{QStringLiteral("Drame"), QStringLiteral("Comédie")}));
+    server.on(
+        "GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame","id":3},{"name":"Comédie"}]})"));
+    EXPECT_EQ(
+        runTask(client->getGenres()), (QStringList{QStringLiteral("Drame"), QStringLiteral("Comédie")}));
 
     server.on("GET", "/api/tv/guide",
-              Reply::json(200, R"({"channels":[{"name":"Arte","sourceType":"HLS","number":7,"extra":{"b":1,"a":[]}}]})"));
+        Reply::json(
+            200, R"({"channels":[{"name":"Arte","sourceType":"HLS","number":7,"extra":{"b":1,"a":[]}}]})"));
     const QList<nlohmann::ordered_json> channels = runTask(client->getTvGuide());
     ASSERT_EQ(channels.size(), 1);
     EXPECT_EQ(channels[0].dump(), R"({"name":"Arte","sourceType":"HLS","number":7,"extra":{"b":1,"a":[]}})");
 
     server.on("GET", "/api/libraries",
-              Reply::json(200, R"({"libraries":[{"id":"l1","name":"Films","movieCount":4},{"id":"l2","name":"Séries"}]})"));
+        Reply::json(
+            200, R"({"libraries":[{"id":"l1","name":"Films","movieCount":4},{"id":"l2","name":"Séries"}]})"));
     const QList<velmora::LibrarySummary> libraries = runTask(client->getLibrarySummaries());
     ASSERT_EQ(libraries.size(), 2);
     EXPECT_EQ(libraries[0].movieCount, 4);
     EXPECT_EQ(libraries[1].name, QStringLiteral("Séries"));
 
     server.on("POST", "/api/profiles",
-              Reply::json(201, R"({"profile":{"id":"p7","name":"Léa","avatarKey":"fox","maxContentAge":12}})"));
-    const velmora::Profile created =
-        runTask(client->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), true, std::nullopt, {}, false));
+        Reply::json(201, R"({"profile":{"id":"p7","name":"Léa","avatarKey":"fox","maxContentAge":12}})"));
+    const velmora::Profile created = runTask(
+        client->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), true, std::nullopt, {}, false));
     EXPECT_EQ(created.id, QStringLiteral("p7"));
     EXPECT_EQ(created.maxContentAge, 12);
 
-    server.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":3,"nextOffset":20})"));
+    server.on("GET", "/api/announcements",
+        Reply::json(200, R"({"announcements":[],"unreadCount":3,"nextOffset":20})"));
     const velmora::AnnouncementPage page = runTask(client->getAnnouncements());
     EXPECT_EQ(page.unreadCount, 3);
     EXPECT_EQ(page.nextOffset, 20);
@@ -343,8 +376,9 @@ TEST(CatalogViewerRequests, ListShapes)
 
     // One bad element fails the whole list.
     server.on("GET", "/api/profiles/p1/next-up",
-              Reply::json(200, R"({"items":[{"id":"s1","episodeId":"e1","title":"T","seasonNumber":1,)"
-                               R"("episodeNumber":2},{"id":"s2","episodeId":"e2","title":"T","seasonNumber":1}]})"));
+        Reply::json(200,
+            R"({"items":[{"id":"s1","episodeId":"e1","title":"T","seasonNumber":1,)"
+            R"("episodeNumber":2},{"id":"s2","episodeId":"e2","title":"T","seasonNumber":1}]})"));
     EXPECT_THROW(runTask(client->getNextUp(QStringLiteral("p1"))), JsonError);
 
     server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":7}]})"));
@@ -380,7 +414,8 @@ TEST(CatalogViewerRequests, FailuresReachTheCallerUnchanged)
 TEST(CatalogViewerRequests, ChaptersNeverFail)
 {
     ScriptedServer server;
-    const Client client = clientFor(server, [] {}, 300ms);
+    const Client client = clientFor(
+        server, [] {}, 300ms);
 
     // Without any id nothing is asked.
     EXPECT_TRUE(runTask(client->getPlaybackChapters(std::nullopt, std::nullopt)).isEmpty());
@@ -389,7 +424,8 @@ TEST(CatalogViewerRequests, ChaptersNeverFail)
     {
         DebugLines debug;
         server.on("GET", "/api/chapters/episode/e1",
-                  Reply::json(200, R"({"chapters":[{"title":" Intro ","startMs":0,"endMs":90500.7,"type":"intro"},{}]})"));
+            Reply::json(
+                200, R"({"chapters":[{"title":" Intro ","startMs":0,"endMs":90500.7,"type":"intro"},{}]})"));
         const QList<velmora::PlaybackChapter> chapters =
             runTask(client->getPlaybackChapters(QStringLiteral("e1"), QStringLiteral("i1")));
         ASSERT_EQ(chapters.size(), 2);
@@ -418,7 +454,8 @@ TEST(CatalogViewerRequests, ChaptersNeverFail)
         server.on("GET", "/api/chapters/movie/i1", reply);
         EXPECT_TRUE(runTask(client->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))).isEmpty());
         ASSERT_EQ(debug.lines.size(), 1) << debug.lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(debug.lines[0].startsWith(QStringLiteral("[chapters] GET /api/chapters/movie/i1 échec: ")))
+        EXPECT_TRUE(
+            debug.lines[0].startsWith(QStringLiteral("[chapters] GET /api/chapters/movie/i1 échec: ")))
             << debug.lines[0].toStdString();
         EXPECT_FALSE(debug.lines[0].contains(QStringLiteral("t0k3n")));
     }
@@ -428,10 +465,12 @@ TEST(CatalogViewerRequests, TrailerIsAWatchPageOrNone)
 {
     ScriptedServer server;
     int unauthorized = 0;
-    const Client client = clientFor(server, [&unauthorized] { ++unauthorized; }, 300ms);
+    const Client client = clientFor(
+        server, [&unauthorized] { ++unauthorized; }, 300ms);
     const QString watch = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
 
-    server.on("GET", "/api/library/i1/trailer", Reply::json(200, R"({"url":"https://www.youtube.com/watch?v=dQw4w9WgXcQ"})"));
+    server.on("GET", "/api/library/i1/trailer",
+        Reply::json(200, R"({"url":"https://www.youtube.com/watch?v=dQw4w9WgXcQ"})"));
     EXPECT_EQ(runTask(client->getTrailerUrl(QStringLiteral("i1"))), watch);
 
     const std::vector<std::pair<const char*, Reply>> none = {
@@ -468,7 +507,8 @@ TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
             runTask(std::move(call));
             ADD_FAILURE() << "age settings were accepted";
         } catch (const StateError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Le serveur doit être mis à jour avant de régler les âges."));
+            EXPECT_EQ(
+                e.message(), QStringLiteral("Le serveur doit être mis à jour avant de régler les âges."));
         }
         EXPECT_EQ(server.requestCount(), before) << "a refused call reached the server";
     };
@@ -478,7 +518,8 @@ TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
     const auto updateAges = [](Client c) {
         return c->updateProfile(QStringLiteral("p1"), {.maxContentAge = 12, .updateAgePolicy = true});
     };
-    server.on("POST", "/api/profiles", Reply::json(201, R"({"profile":{"id":"p2","name":"Léa","avatarKey":"fox"}})"));
+    server.on("POST", "/api/profiles",
+        Reply::json(201, R"({"profile":{"id":"p2","name":"Léa","avatarKey":"fox"}})"));
     server.on("PATCH", "/api/profiles/p1", Reply::empty(204));
 
     // A new client has not seen the policy: age settings are refused, the rest goes.
@@ -533,29 +574,36 @@ TEST(CatalogViewerRequests, IdsAreOnePathSegment)
     };
     const std::vector<Case> cases = {
         {"item", [](Client c, QString id) { return discard(c->getItem(id)); }, "GET", "/api/library/@"},
-        {"preview", [](Client c, QString id) { return discard(c->getUpcomingPreview(id, QStringLiteral("u1"))); },
-         "GET", "/api/library/@"},
+        {"preview",
+            [](Client c, QString id) { return discard(c->getUpcomingPreview(id, QStringLiteral("u1"))); },
+            "GET", "/api/library/@"},
         {"trailer", [](Client c, QString id) { return discard(c->getTrailerUrl(id)); }, "GET",
-         "/api/library/@/trailer"},
+            "/api/library/@/trailer"},
         {"favorites", [](Client c, QString id) { return discard(c->getFavorites(id)); }, "GET",
-         "/api/profiles/@/favorites"},
-        {"add favorite", [](Client c, QString id) { return c->addFavorite(id, QStringLiteral("i1")); }, "POST",
-         "/api/profiles/@/favorites"},
-        {"progress", [](Client c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); }, "POST",
-         "/api/profiles/@/progress"},
-        {"chapters", [](Client c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); }, "GET",
-         "/api/chapters/episode/@"},
+            "/api/profiles/@/favorites"},
+        {"add favorite", [](Client c, QString id) { return c->addFavorite(id, QStringLiteral("i1")); },
+            "POST", "/api/profiles/@/favorites"},
+        {"progress",
+            [](Client c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); }, "POST",
+            "/api/profiles/@/progress"},
+        {"chapters", [](Client c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); },
+            "GET", "/api/chapters/episode/@"},
         {"read announcement", [](Client c, QString id) { return c->readAnnouncement(id); }, "POST",
-         "/api/announcements/@/read"},
-        {"report", [](Client c, QString id) { return c->reportItem(id, QStringLiteral("p1"), QStringLiteral("OTHER"), {}); },
-         "POST", "/api/items/@/report"},
-        {"update profile", [](Client c, QString id) { return c->updateProfile(id, {}); }, "PATCH", "/api/profiles/@"},
-        {"delete profile", [](Client c, QString id) { return c->deleteProfile(id); }, "DELETE", "/api/profiles/@"},
+            "/api/announcements/@/read"},
+        {"report",
+            [](Client c, QString id) {
+                return c->reportItem(id, QStringLiteral("p1"), QStringLiteral("OTHER"), {});
+            },
+            "POST", "/api/items/@/report"},
+        {"update profile", [](Client c, QString id) { return c->updateProfile(id, {}); }, "PATCH",
+            "/api/profiles/@"},
+        {"delete profile", [](Client c, QString id) { return c->deleteProfile(id); }, "DELETE",
+            "/api/profiles/@"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        const std::string path = row.path.substr(0, row.path.find('@')) + encoded
-            + row.path.substr(row.path.find('@') + 1);
+        const std::string path =
+            row.path.substr(0, row.path.find('@')) + encoded + row.path.substr(row.path.find('@') + 1);
         server.clearRequests();
         server.on(row.method, path, Reply::json(200, anyAnswer));
         EXPECT_NO_THROW(runTask(row.call(client, odd)));

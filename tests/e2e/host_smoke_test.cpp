@@ -39,14 +39,12 @@ std::optional<XWindowInfo> waitForVisibleWindow(const XDisplay& x, QProcess& p, 
 
 bool isBackground(const QColor& c)
 {
-    return std::abs(c.red() - 0x0B) <= 2 && std::abs(c.green() - 0x0F) <= 2 &&
-           std::abs(c.blue() - 0x1A) <= 2;
+    return std::abs(c.red() - 0x0B) <= 2 && std::abs(c.green() - 0x0F) <= 2 && std::abs(c.blue() - 0x1A) <= 2;
 }
 
 bool isSplashBackground(const QColor& c)
 {
-    return std::abs(c.red() - 0x08) <= 2 && std::abs(c.green() - 0x07) <= 2 &&
-           std::abs(c.blue() - 0x06) <= 2;
+    return std::abs(c.red() - 0x08) <= 2 && std::abs(c.green() - 0x07) <= 2 && std::abs(c.blue() - 0x06) <= 2;
 }
 
 class HostSmoke : public ::testing::Test {
@@ -121,7 +119,7 @@ TEST_F(HostSmoke, WithoutItsLibraryExitsOneAndShowsNoWindow)
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
     ASSERT_TRUE(QDir(workDir.path()).mkpath(QStringLiteral("data")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/data/libapp.so"),
-                            workDir.filePath(QStringLiteral("data/libapp.so"))));
+        workDir.filePath(QStringLiteral("data/libapp.so"))));
 
     QProcess program;
     program.setProcessEnvironment(programEnvironment(home.path()));

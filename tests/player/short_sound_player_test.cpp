@@ -14,7 +14,7 @@ TEST(ShortSoundPlayer, PlaysTheSplashChimeFromTheResources)
     ASSERT_TRUE(QFile::exists(QString::fromLatin1(velmora::splash::chimeAsset)));
     ShortSoundPlayer player;
     EXPECT_TRUE(player.play(QString::fromLatin1(velmora::splash::chimeAsset)));
-    QTest::qWait(300);  // destroyed while it plays: stops without a trace
+    QTest::qWait(300); // destroyed while it plays: stops without a trace
 }
 
 TEST(ShortSoundPlayer, MissingSoundFailsWithoutStartingMpv)

@@ -27,7 +27,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class StandinAdminTest : public StandinTest {};
+class StandinAdminTest : public StandinTest { };
 
 template <typename List, typename Pred>
 auto find(const List& list, Pred pred)
@@ -106,14 +106,14 @@ TEST_F(StandinAdminTest, ItemMetadataIsIdentifiedEditedAndLocked)
     EXPECT_EQ(runTask(client->getUnmatchedItems()).size(), 2);
     EXPECT_EQ(runTask(client->getItem(QStringLiteral("f29"))).title, candidate.title);
 
-    runTask(client->editItemMetadata(QStringLiteral("f04"), QStringList{QStringLiteral("Comédie")}, QStringLiteral("Résumé."),
-                                     QString(), QStringLiteral("Nuit Blanche"), 2019));
+    runTask(client->editItemMetadata(QStringLiteral("f04"), QStringList{QStringLiteral("Comédie")},
+        QStringLiteral("Résumé."), QString(), QStringLiteral("Nuit Blanche"), 2019));
     ItemDetail edited = runTask(client->getItem(QStringLiteral("f04")));
     EXPECT_EQ(edited.title, QStringLiteral("Nuit Blanche"));
     EXPECT_EQ(edited.year, 2019);
     EXPECT_FALSE(edited.posterUrl.has_value()); // an empty address clears the poster
-    runTask(client->editItemMetadata(QStringLiteral("f04"), std::nullopt, std::nullopt, std::nullopt,
-                                     QStringLiteral("Nuit Noire")));
+    runTask(client->editItemMetadata(
+        QStringLiteral("f04"), std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Nuit Noire")));
     edited = runTask(client->getItem(QStringLiteral("f04")));
     EXPECT_EQ(edited.title, QStringLiteral("Nuit Noire"));
     EXPECT_EQ(edited.year, 2019); // fields not sent are kept
@@ -126,14 +126,15 @@ TEST_F(StandinAdminTest, ItemMetadataIsIdentifiedEditedAndLocked)
 
     EXPECT_TRUE(runTask(client->getItemPath(QStringLiteral("f01")))->endsWith(QStringLiteral(".mkv")));
     EXPECT_EQ(runTask(client->getItemPath(QStringLiteral("s01"))),
-              QStringLiteral("/srv/media/series/Brume sur Kerlaouen"));
+        QStringLiteral("/srv/media/series/Brume sur Kerlaouen"));
 
     const RescanSummary rescan = runTask(client->rescanSeriesEpisodes(QStringLiteral("s01")));
     EXPECT_EQ(rescan.missingEpisodesCount, 2);
     EXPECT_EQ(rescan.missingEpisodes[0].label(), QStringLiteral("S02E05 · Le Cimetière des Bateaux"));
 
     runTask(client->editEpisodeName(QStringLiteral("s01-s01e01"), QStringLiteral("Pilote")));
-    EXPECT_EQ(runTask(client->getItem(QStringLiteral("s01"))).seasons[0].episodes[0].name, QStringLiteral("Pilote"));
+    EXPECT_EQ(runTask(client->getItem(QStringLiteral("s01"))).seasons[0].episodes[0].name,
+        QStringLiteral("Pilote"));
 
     runTask(client->deleteItem(QStringLiteral("f19")));
     EXPECT_EQ(failureStatus(client->getItem(QStringLiteral("f19"))), 404);
@@ -144,14 +145,17 @@ TEST_F(StandinAdminTest, MissingEpisodesAreIgnoredAndRestored)
     auto client = admin();
     const auto page = runTask(client->getTrackedSeries());
     EXPECT_EQ(page.pendingRefresh, 2);
-    const auto brume = find(page.series, [](const TrackedSeriesItem& s) { return s.id == QStringLiteral("s01"); });
+    const auto brume =
+        find(page.series, [](const TrackedSeriesItem& s) { return s.id == QStringLiteral("s01"); });
     ASSERT_NE(brume, page.series.end());
     EXPECT_EQ(brume->missingEpisodesCount, 2);
     EXPECT_TRUE(brume->nextEpisodeAirDate.has_value());
 
     const auto missingOfBrume = [&] {
         const auto series = runTask(client->getTrackedSeries()).series;
-        return find(series, [](const TrackedSeriesItem& s) { return s.id == QStringLiteral("s01"); })->missingEpisodesCount;
+        return find(series, [](const TrackedSeriesItem& s) {
+            return s.id == QStringLiteral("s01");
+        })->missingEpisodesCount;
     };
     runTask(client->ignoreMissingEpisode(QStringLiteral("s01"), 2, 5));
     EXPECT_EQ(missingOfBrume(), 1);
@@ -180,7 +184,8 @@ TEST_F(StandinAdminTest, UpcomingReleasesAreScheduledAndHidden)
     const auto state = runTask(client->getAdminUpcoming());
     ASSERT_EQ(state.items.size(), 5);
     EXPECT_FALSE(state.autoPublishNewMedia);
-    const auto pending = find(state.items, [](const AdminUpcomingRelease& r) { return r.id == QStringLiteral("up-3"); });
+    const auto pending =
+        find(state.items, [](const AdminUpcomingRelease& r) { return r.id == QStringLiteral("up-3"); });
     ASSERT_NE(pending, state.items.end());
     EXPECT_EQ(pending->status, QStringLiteral("PENDING"));
     EXPECT_FALSE(pending->availableAt.has_value());
@@ -189,13 +194,15 @@ TEST_F(StandinAdminTest, UpcomingReleasesAreScheduledAndHidden)
     const QDateTime inAnHour = QDateTime::currentDateTime().addSecs(3600);
     runTask(client->updateUpcomingAction(QStringLiteral("up-3"), QStringLiteral("schedule"), inAnHour));
     auto viewerList = runTask(viewer()->getUpcoming());
-    const auto scheduled = find(viewerList, [](const UpcomingRelease& r) { return r.id == QStringLiteral("up-3"); });
+    const auto scheduled =
+        find(viewerList, [](const UpcomingRelease& r) { return r.id == QStringLiteral("up-3"); });
     ASSERT_NE(scheduled, viewerList.end());
     EXPECT_EQ(scheduled->availableAt.toSecsSinceEpoch(), inAnHour.toSecsSinceEpoch());
 
     runTask(client->updateUpcomingAction(QStringLiteral("up-3"), QStringLiteral("hide")));
     viewerList = runTask(viewer()->getUpcoming());
-    EXPECT_EQ(find(viewerList, [](const UpcomingRelease& r) { return r.id == QStringLiteral("up-3"); }), viewerList.end());
+    EXPECT_EQ(find(viewerList, [](const UpcomingRelease& r) { return r.id == QStringLiteral("up-3"); }),
+        viewerList.end());
 
     runTask(client->setAutoPublishNewMedia(true));
     EXPECT_TRUE(runTask(client->getAdminUpcoming()).autoPublishNewMedia);
@@ -218,21 +225,17 @@ TEST_F(StandinAdminTest, ServicesStopAndRestart)
     EXPECT_EQ(services[2].restarts, 6);
     runTask(client->runSystemAction(QStringLiteral("reboot-vps")));
     EXPECT_TRUE(runTask(client->getSystemStatus())[1].isOnline());
-    EXPECT_EQ(failureStatus(client->runSystemAction(QStringLiteral("restart"), QStringLiteral("inconnu"))), 404);
+    EXPECT_EQ(
+        failureStatus(client->runSystemAction(QStringLiteral("restart"), QStringLiteral("inconnu"))), 404);
 }
 
 TEST_F(StandinAdminTest, ChannelsCreatedSwitchedOnAndDeleted)
 {
     auto client = admin();
     EXPECT_EQ(runTask(client->getAdminTvChannels()).size(), 7);
-    runTask(client->createAdminTvChannel(Json{{"name", "Canal Test FR"},
-                                              {"number", nullptr},
-                                              {"category", "Autres"},
-                                              {"sourceType", "HLS"},
-                                              {"sourceUrl", "https://127.0.0.1/live/test.m3u8"},
-                                              {"logoUrl", ""},
-                                              {"epgId", ""},
-                                              {"rightsNote", "Flux de test."}}));
+    runTask(client->createAdminTvChannel(Json{{"name", "Canal Test FR"}, {"number", nullptr},
+        {"category", "Autres"}, {"sourceType", "HLS"}, {"sourceUrl", "https://127.0.0.1/live/test.m3u8"},
+        {"logoUrl", ""}, {"epgId", ""}, {"rightsNote", "Flux de test."}}));
     auto channels = runTask(client->getAdminTvChannels());
     ASSERT_EQ(channels.size(), 8);
     const Json created = channels.back();
@@ -240,7 +243,8 @@ TEST_F(StandinAdminTest, ChannelsCreatedSwitchedOnAndDeleted)
     const QString id = QString::fromStdString(created.at("id").get<std::string>());
     const auto guideHas = [&] {
         const auto guide = runTask(viewer()->getTvGuide());
-        return std::any_of(guide.begin(), guide.end(), [&](const Json& c) { return c.at("id") == created.at("id"); });
+        return std::any_of(
+            guide.begin(), guide.end(), [&](const Json& c) { return c.at("id") == created.at("id"); });
     };
     EXPECT_FALSE(guideHas());
     runTask(client->updateAdminTvChannel(id, Json{{"isActive", true}}));
@@ -249,11 +253,9 @@ TEST_F(StandinAdminTest, ChannelsCreatedSwitchedOnAndDeleted)
     EXPECT_EQ(runTask(client->getAdminTvChannels()).size(), 7);
 
     // Streams need a rights note.
-    EXPECT_EQ(failureStatus(client->createAdminTvChannel(Json{{"name", "Sans droits"},
-                                                              {"sourceType", "DASH"},
-                                                              {"sourceUrl", "https://127.0.0.1/x.mpd"},
-                                                              {"rightsNote", ""}})),
-              400);
+    EXPECT_EQ(failureStatus(client->createAdminTvChannel(Json{{"name", "Sans droits"}, {"sourceType", "DASH"},
+                  {"sourceUrl", "https://127.0.0.1/x.mpd"}, {"rightsNote", ""}})),
+        400);
 }
 
 TEST_F(StandinAdminTest, AnnouncementDraftsArePublishedAndArchived)
@@ -281,13 +283,13 @@ TEST_F(StandinAdminTest, AnnouncementDraftsArePublishedAndArchived)
 TEST_F(StandinAdminTest, NotificationsAreSentOncePerRequestIdAndReportsHandled)
 {
     auto client = admin();
-    const NotificationResult first = runTask(client->sendNotification(
-        QStringLiteral("Nouveauté"), QStringLiteral("Station Orion est en ligne."), QStringLiteral("f15"),
-        QStringLiteral("1765800000000000")));
+    const NotificationResult first = runTask(
+        client->sendNotification(QStringLiteral("Nouveauté"), QStringLiteral("Station Orion est en ligne."),
+            QStringLiteral("f15"), QStringLiteral("1765800000000000")));
     EXPECT_GT(first.sent, 0);
-    const NotificationResult again = runTask(client->sendNotification(
-        QStringLiteral("Nouveauté"), QStringLiteral("Station Orion est en ligne."), QStringLiteral("f15"),
-        QStringLiteral("1765800000000000")));
+    const NotificationResult again = runTask(
+        client->sendNotification(QStringLiteral("Nouveauté"), QStringLiteral("Station Orion est en ligne."),
+            QStringLiteral("f15"), QStringLiteral("1765800000000000")));
     EXPECT_EQ(again.sent, first.sent);
     EXPECT_EQ(again.failed, first.failed);
 

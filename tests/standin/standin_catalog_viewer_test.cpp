@@ -3,12 +3,12 @@
 
 #include "standin_fixture.h"
 
+#include "api/http/friendly_error.h"
 #include "models/admin_models.h"
 #include "models/announcement.h"
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
-#include "api/http/friendly_error.h"
 #include "utils/json_reader.h"
 #include "utils/jwt.h"
 
@@ -23,7 +23,7 @@ using namespace velmora::test;
 
 namespace {
 
-class StandinViewerTest : public StandinTest {};
+class StandinViewerTest : public StandinTest { };
 
 template <typename List, typename Pred>
 bool any(const List& list, Pred pred)
@@ -76,8 +76,8 @@ TEST_F(StandinViewerTest, LibraryListingsFilterAndSortAsAsked)
 
     const auto all = runTask(client->getLibrary({}));
     EXPECT_EQ(all.size(), 46);
-    for (const auto sort : {"recent", "random", "year", "rating", "runtime", "playCount",
-                            "contentRating", "lastWatched", "popular"}) {
+    for (const auto sort : {"recent", "random", "year", "rating", "runtime", "playCount", "contentRating",
+             "lastWatched", "popular"}) {
         SCOPED_TRACE(sort);
         const auto sorted = runTask(client->getLibrary(
             {.profileId = QStringLiteral("pr-camille"), .sort = QString::fromLatin1(sort), .limit = 12}));
@@ -94,14 +94,14 @@ TEST_F(StandinViewerTest, LibraryListingsFilterAndSortAsAsked)
     const auto filmography = runTask(client->getLibrary({.actor = QStringLiteral("Clémence Aubrac")}));
     EXPECT_GE(filmography.size(), 3);
 
-    const auto tiles = runTask(client->getLibraryGrouped(std::nullopt, QStringLiteral("lib-films"),
-                                                         QStringLiteral("pr-camille")));
+    const auto tiles = runTask(
+        client->getLibraryGrouped(std::nullopt, QStringLiteral("lib-films"), QStringLiteral("pr-camille")));
     const auto saga = std::find_if(tiles.begin(), tiles.end(), [](const GroupedTile& t) {
         return t.collection && t.collection->name == QStringLiteral("La Trilogie du Phare");
     });
     ASSERT_NE(saga, tiles.end());
     EXPECT_EQ(saga->collection->movieIds,
-              (QStringList{QStringLiteral("f01"), QStringLiteral("f02"), QStringLiteral("f03")}));
+        (QStringList{QStringLiteral("f01"), QStringLiteral("f02"), QStringLiteral("f03")}));
     EXPECT_TRUE(any(tiles, [](const GroupedTile& t) { return t.item.has_value(); }));
 
     const auto genres = runTask(client->getGenres());
@@ -245,7 +245,8 @@ TEST_F(StandinViewerTest, GuideHoldsChannelsWithProgrammesAroundNow)
         types.insert(channel.at("sourceType").get<std::string>());
         bool onAir = false;
         for (const auto& programme : channel.at("programs")) {
-            const auto starts = parseIsoDateTime(programme.at("startsAt").get<std::string>(), DateZone::AsGiven);
+            const auto starts =
+                parseIsoDateTime(programme.at("startsAt").get<std::string>(), DateZone::AsGiven);
             const auto ends = parseIsoDateTime(programme.at("endsAt").get<std::string>(), DateZone::AsGiven);
             ASSERT_TRUE(starts && ends);
             EXPECT_TRUE(programme.at("title").is_string());
@@ -256,7 +257,7 @@ TEST_F(StandinViewerTest, GuideHoldsChannelsWithProgrammesAroundNow)
     EXPECT_EQ(types, (std::set<std::string>{"HLS", "OFFICIAL", "DASH"}));
     const auto& first = channels.front();
     EXPECT_EQ(first.at("sourceUrl").get<std::string>(),
-              standin.catalogUrl().toStdString() + "/media/live/velmora-info/index.m3u8");
+        standin.catalogUrl().toStdString() + "/media/live/velmora-info/index.m3u8");
 }
 
 TEST_F(StandinViewerTest, UpcomingReleaseComesOutWithinAMinute)
@@ -296,7 +297,7 @@ TEST_F(StandinViewerTest, AnnouncementsComeInPagesAndAreMarkedRead)
     EXPECT_TRUE(any(first.announcements, [](const VelmoraAnnouncement& a) { return a.important; }));
 
     const auto unread = std::find_if(first.announcements.begin(), first.announcements.end(),
-                                     [](const VelmoraAnnouncement& a) { return !a.read; });
+        [](const VelmoraAnnouncement& a) { return !a.read; });
     ASSERT_NE(unread, first.announcements.end());
     runTask(client->readAnnouncement(unread->id));
     EXPECT_EQ(runTask(client->getAnnouncements()).unreadCount, 3);
@@ -306,11 +307,11 @@ TEST_F(StandinViewerTest, TrailersAndProblemReports)
 {
     auto client = viewer();
     EXPECT_EQ(runTask(client->getTrailerUrl(QStringLiteral("f01"))),
-              QStringLiteral("https://www.youtube.com/watch?v=VelmoraT001"));
+        QStringLiteral("https://www.youtube.com/watch?v=VelmoraT001"));
     EXPECT_FALSE(runTask(client->getTrailerUrl(QStringLiteral("f09"))).has_value());
 
     runTask(client->reportItem(QStringLiteral("f12"), QStringLiteral("pr-camille"),
-                               QStringLiteral("AUDIO_ISSUE"), QStringLiteral("Pas de son.")));
+        QStringLiteral("AUDIO_ISSUE"), QStringLiteral("Pas de son.")));
     const auto reports = runTask(admin()->getReports());
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports[0].mediaItemId, QStringLiteral("f12"));
@@ -322,24 +323,27 @@ TEST_F(StandinViewerTest, ProfilesAreCreatedEditedAndDeletedUpToFive)
 {
     auto client = viewer(std::nullopt);
     runTask(client->getProfiles());
-    const Profile created = runTask(client->createProfile(QStringLiteral("Inès"), QStringLiteral("star"), false, 12,
-                                                          {QStringLiteral("lib-docs")}, true));
+    const Profile created = runTask(client->createProfile(
+        QStringLiteral("Inès"), QStringLiteral("star"), false, 12, {QStringLiteral("lib-docs")}, true));
     EXPECT_EQ(created.maxContentAge, 12);
     EXPECT_EQ(created.restrictedLibraryIds, QStringList{QStringLiteral("lib-docs")});
-    runTask(client->createProfile(QStringLiteral("Tom"), QStringLiteral("bolt"), true, std::nullopt, {}, false));
-    EXPECT_EQ(failureStatus(client->createProfile(QStringLiteral("Sixième"), QStringLiteral("moon"), true,
-                                                  std::nullopt, {}, false)),
-              400);
+    runTask(
+        client->createProfile(QStringLiteral("Tom"), QStringLiteral("bolt"), true, std::nullopt, {}, false));
+    EXPECT_EQ(failureStatus(client->createProfile(
+                  QStringLiteral("Sixième"), QStringLiteral("moon"), true, std::nullopt, {}, false)),
+        400);
 
-    runTask(client->updateProfile(created.id, {.name = QStringLiteral("Inès B."),
-                                               .restrictedLibraryIds = QStringList{},
-                                               .maxContentAge = std::nullopt,
-                                               .allowUnratedContent = true,
-                                               .updateAgePolicy = true,
-                                               .preferredSubtitleLanguage = QStringLiteral("eng"),
-                                               .updatePreferredSubtitleLanguage = true}));
+    runTask(client->updateProfile(created.id,
+        {.name = QStringLiteral("Inès B."),
+            .restrictedLibraryIds = QStringList{},
+            .maxContentAge = std::nullopt,
+            .allowUnratedContent = true,
+            .updateAgePolicy = true,
+            .preferredSubtitleLanguage = QStringLiteral("eng"),
+            .updatePreferredSubtitleLanguage = true}));
     auto profiles = runTask(client->getProfiles());
-    const auto edited = std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == created.id; });
+    const auto edited =
+        std::find_if(profiles.begin(), profiles.end(), [&](const Profile& p) { return p.id == created.id; });
     ASSERT_NE(edited, profiles.end());
     EXPECT_EQ(edited->name, QStringLiteral("Inès B."));
     EXPECT_TRUE(edited->restrictedLibraryIds.isEmpty());
@@ -361,8 +365,10 @@ TEST_F(StandinViewerTest, ExpiredSessionsAnswer401AndCallTheHookOnce)
     // The stand-in's control route ends every session issued so far.
     auto client = viewer();
     EXPECT_EQ(runTask(client->getProfiles()).size(), 3);
-    EXPECT_EQ(fetch(standin.catalogUrl() + QStringLiteral("/standin/expire-sessions"), {}, std::nullopt, "POST").status,
-              200);
+    EXPECT_EQ(
+        fetch(standin.catalogUrl() + QStringLiteral("/standin/expire-sessions"), {}, std::nullopt, "POST")
+            .status,
+        200);
     EXPECT_EQ(failureStatus(client->getProfiles()), 401);
     EXPECT_EQ(catalogUnauthorized, 2);
     EXPECT_EQ(runTask(viewer()->getProfiles()).size(), 3); // a new sign-in works
@@ -370,7 +376,10 @@ TEST_F(StandinViewerTest, ExpiredSessionsAnswer401AndCallTheHookOnce)
     // A viewer is refused the administration requests without ending the session.
     EXPECT_EQ(failureStatus(viewer()->getLibraries()), 403);
     EXPECT_EQ(catalogUnauthorized, 2);
-    EXPECT_EQ(failureStatus(MediaCatalogClient::create(std::nullopt, [] {}, std::nullopt)->getGenres()), 401);
+    EXPECT_EQ(failureStatus(MediaCatalogClient::create(
+                  std::nullopt, [] {}, std::nullopt)
+                                ->getGenres()),
+        401);
 }
 
 } // namespace

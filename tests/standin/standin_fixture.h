@@ -25,24 +25,28 @@ inline const QString adminPassword = QStringLiteral("Admin-2024");
 
 class StandinTest : public ::testing::Test {
 protected:
-    explicit StandinTest(StandinProcess::Scheme scheme = StandinProcess::Scheme::http) : standin(scheme) {}
+    explicit StandinTest(StandinProcess::Scheme scheme = StandinProcess::Scheme::http)
+        : standin(scheme)
+    { }
 
     StandinProcess standin;
     int catalogUnauthorized = 0;
     int portalUnauthorized = 0;
 
-    std::shared_ptr<MediaCatalogClient> catalog(const QString& email, const QString& password,
-                                                std::optional<QString> profileId = std::nullopt)
+    std::shared_ptr<MediaCatalogClient> catalog(
+        const QString& email, const QString& password, std::optional<QString> profileId = std::nullopt)
     {
         const QString token = runTask(MediaCatalogClient::login(email, password));
         return catalogWithToken(token, std::move(profileId));
     }
-    std::shared_ptr<MediaCatalogClient> catalogWithToken(const QString& token,
-                                                         std::optional<QString> profileId = std::nullopt)
+    std::shared_ptr<MediaCatalogClient> catalogWithToken(
+        const QString& token, std::optional<QString> profileId = std::nullopt)
     {
-        return MediaCatalogClient::create(token, [this] { ++catalogUnauthorized; }, std::move(profileId));
+        return MediaCatalogClient::create(
+            token, [this] { ++catalogUnauthorized; }, std::move(profileId));
     }
-    std::shared_ptr<MediaCatalogClient> viewer(std::optional<QString> profileId = QStringLiteral("pr-camille"))
+    std::shared_ptr<MediaCatalogClient> viewer(
+        std::optional<QString> profileId = QStringLiteral("pr-camille"))
     {
         return catalog(viewerEmail, viewerPassword, std::move(profileId));
     }
@@ -52,8 +56,8 @@ protected:
     }
     AccountPortalClient portal(const QString& email, const QString& password)
     {
-        return AccountPortalClient(runTask(AccountPortalClient::login(email, password)),
-                                   [this] { ++portalUnauthorized; });
+        return AccountPortalClient(
+            runTask(AccountPortalClient::login(email, password)), [this] { ++portalUnauthorized; });
     }
 };
 

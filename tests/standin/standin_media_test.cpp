@@ -19,10 +19,12 @@ namespace {
 
 class StandinHttpsTest : public StandinTest {
 protected:
-    StandinHttpsTest() : StandinTest(StandinProcess::Scheme::https) {}
+    StandinHttpsTest()
+        : StandinTest(StandinProcess::Scheme::https)
+    { }
 };
 
-class StandinMediaTest : public StandinTest {};
+class StandinMediaTest : public StandinTest { };
 
 TEST_F(StandinHttpsTest, TrustedOnlyWithTheMadeCa)
 {
@@ -33,7 +35,7 @@ TEST_F(StandinHttpsTest, TrustedOnlyWithTheMadeCa)
     byName.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
     EXPECT_EQ(fetch(byName, {}, trustingStandinCa()).status, 200);
     EXPECT_EQ(fetch(health, {}, QSslConfiguration::defaultConfiguration()).error,
-              QNetworkReply::SslHandshakeFailedError);
+        QNetworkReply::SslHandshakeFailedError);
 
     // The clients trust it through the development CA setting.
     EXPECT_EQ(runTask(viewer()->getProfiles()).size(), 3);
@@ -55,7 +57,8 @@ TEST_F(StandinHttpsTest, StreamsAnswerRangeRequests)
     ASSERT_TRUE(range.hasMatch()) << part.header("Content-Range").toStdString();
     const qint64 size = range.captured(1).toLongLong();
     EXPECT_GT(size, 10'000);
-    const Fetched tail = fetch(stream, {{"Range", "bytes=" + QByteArray::number(size - 10) + "-"}}, trustingStandinCa());
+    const Fetched tail =
+        fetch(stream, {{"Range", "bytes=" + QByteArray::number(size - 10) + "-"}}, trustingStandinCa());
     EXPECT_EQ(tail.status, 206);
     EXPECT_EQ(tail.body.size(), 10);
     EXPECT_EQ(tail.header("Content-Type"), "video/x-matroska");
@@ -72,8 +75,9 @@ TEST_F(StandinMediaTest, LiveStreamsPicturesTrailerAndManifest)
     const Fetched playlist = fetch(live);
     ASSERT_EQ(playlist.status, 200);
     EXPECT_TRUE(playlist.body.startsWith("#EXTM3U"));
-    const auto segment = QRegularExpression(QStringLiteral("^(seg\\d+\\.ts)$"), QRegularExpression::MultilineOption)
-                             .match(QString::fromUtf8(playlist.body));
+    const auto segment =
+        QRegularExpression(QStringLiteral("^(seg\\d+\\.ts)$"), QRegularExpression::MultilineOption)
+            .match(QString::fromUtf8(playlist.body));
     ASSERT_TRUE(segment.hasMatch());
     QString segmentUrl = live;
     segmentUrl.replace(QStringLiteral("index.m3u8"), segment.captured(1));
@@ -82,7 +86,7 @@ TEST_F(StandinMediaTest, LiveStreamsPicturesTrailerAndManifest)
     const ItemDetail phare = runTask(client->getItem(QStringLiteral("f01")));
     const ItemDetail brume = runTask(client->getItem(QStringLiteral("s01")));
     for (const QString& picture : {*phare.posterUrl, *phare.backdropUrl, *phare.cast[0].profileUrl,
-                                   *brume.seasons[0].posterUrl, *brume.seasons[0].episodes[0].stillUrl}) {
+             *brume.seasons[0].posterUrl, *brume.seasons[0].episodes[0].stillUrl}) {
         SCOPED_TRACE(picture.toStdString());
         const Fetched image = fetch(picture);
         EXPECT_EQ(image.status, 200);
@@ -93,8 +97,10 @@ TEST_F(StandinMediaTest, LiveStreamsPicturesTrailerAndManifest)
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(page.body.contains("/media/trailers/trailer.webm"));
     EXPECT_EQ(fetch(standin.catalogUrl() + QStringLiteral("/trailer-player?v=court")).status, 400);
-    EXPECT_EQ(fetch(standin.catalogUrl() + QStringLiteral("/media/trailers/trailer.webm"), {{"Range", "bytes=0-9"}}).status,
-              206);
+    EXPECT_EQ(
+        fetch(standin.catalogUrl() + QStringLiteral("/media/trailers/trailer.webm"), {{"Range", "bytes=0-9"}})
+            .status,
+        206);
 
     const Fetched manifest = fetch(standin.catalogUrl() + QStringLiteral("/downloads/windows/version.json"));
     ASSERT_EQ(manifest.status, 200);
@@ -108,8 +114,9 @@ TEST_F(StandinMediaTest, LiveStreamsPicturesTrailerAndManifest)
 nlohmann::json probe(const QString& file)
 {
     QProcess ffprobe;
-    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                              QStringLiteral("-show_chapters"), QStringLiteral("-of"), QStringLiteral("json"), file});
+    ffprobe.start(QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+            QStringLiteral("-show_chapters"), QStringLiteral("-of"), QStringLiteral("json"), file});
     if (!ffprobe.waitForFinished(30'000) || ffprobe.exitCode() != 0)
         return {};
     return nlohmann::json::parse(ffprobe.readAllStandardOutput().toStdString());
@@ -132,7 +139,8 @@ TEST_F(StandinMediaTest, ClipsCarryTwoLanguagesOfAudioAndSubtitlesAndTheServedCh
         ASSERT_TRUE(info.is_object());
         std::map<std::string, std::vector<std::string>> languages;
         for (const auto& stream : info.at("streams"))
-            languages[stream.at("codec_type").get<std::string>()].push_back(stream.at("tags").value("language", ""));
+            languages[stream.at("codec_type").get<std::string>()].push_back(
+                stream.at("tags").value("language", ""));
         EXPECT_EQ(languages["video"].size(), 1u);
         EXPECT_EQ(languages["audio"], (std::vector<std::string>{"fre", "eng"}));
         EXPECT_EQ(languages["subtitle"], (std::vector<std::string>{"fre", "eng"}));
@@ -141,13 +149,14 @@ TEST_F(StandinMediaTest, ClipsCarryTwoLanguagesOfAudioAndSubtitlesAndTheServedCh
         const auto& chapters = info.at("chapters");
         ASSERT_EQ(chapters.size(), static_cast<std::size_t>(served.size()));
         for (qsizetype i = 0; i < served.size(); ++i) {
-            EXPECT_EQ(QString::fromStdString(chapters[i].at("tags").at("title").get<std::string>()), served[i].title);
+            EXPECT_EQ(QString::fromStdString(chapters[i].at("tags").at("title").get<std::string>()),
+                served[i].title);
             const double start = std::stod(chapters[i].at("start_time").get<std::string>());
             EXPECT_NEAR(start * 1000.0, static_cast<double>(served[i].startMs), 50.0);
         }
     }
     EXPECT_EQ(runTask(client->getPlaybackChapters(QStringLiteral("s02-s01e03"), std::nullopt))[0].title,
-              QStringLiteral("Intro"));
+        QStringLiteral("Intro"));
 }
 
 } // namespace

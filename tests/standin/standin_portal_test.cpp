@@ -4,9 +4,9 @@
 
 #include "standin_fixture.h"
 
+#include "api/http/friendly_error.h"
 #include "models/account_models.h"
 #include "models/content_request_models.h"
-#include "api/http/friendly_error.h"
 #include "utils/jwt.h"
 
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ using namespace velmora::test;
 
 namespace {
 
-class StandinPortalTest : public StandinTest {};
+class StandinPortalTest : public StandinTest { };
 
 QString messageOf(QCoro::Task<void> task)
 {
@@ -35,39 +35,43 @@ TEST_F(StandinPortalTest, SignInCallsAnswerOrFailWithTheirTexts)
     const QString token = runTask(AccountPortalClient::login(viewerEmail, viewerPassword));
     EXPECT_EQ(decodeJwt(token).email, viewerEmail);
     EXPECT_EQ(messageOf([]() -> QCoro::Task<void> {
-                  co_await AccountPortalClient::login(viewerEmail, QStringLiteral("faux"));
-              }()),
-              QStringLiteral("Adresse e-mail ou mot de passe incorrect."));
+        co_await AccountPortalClient::login(viewerEmail, QStringLiteral("faux"));
+    }()),
+        QStringLiteral("Adresse e-mail ou mot de passe incorrect."));
 
     // The code "sent by e-mail" is written on the stand-in's output.
     EXPECT_EQ(runTask(AccountPortalClient::requestLoginCode(QStringLiteral("  ") + viewerEmail)),
-              QStringLiteral("Si cette adresse correspond à un compte, un code de connexion a été envoyé."));
+        QStringLiteral("Si cette adresse correspond à un compte, un code de connexion a été envoyé."));
     const auto code = QRegularExpression(QStringLiteral("code de connexion pour le compte u-viewer : (\\w+)"))
                           .match(standin.output());
     ASSERT_TRUE(code.hasMatch());
     EXPECT_EQ(messageOf([]() -> QCoro::Task<void> {
-                  co_await AccountPortalClient::claimLoginCode(viewerEmail, QStringLiteral("ZZZZZZ"));
-              }()),
-              QStringLiteral("Code invalide ou expiré."));
+        co_await AccountPortalClient::claimLoginCode(viewerEmail, QStringLiteral("ZZZZZZ"));
+    }()),
+        QStringLiteral("Code invalide ou expiré."));
     const LoginCodeTokens tokens =
         runTask(AccountPortalClient::claimLoginCode(viewerEmail, code.captured(1).toLower()));
     ASSERT_TRUE(tokens.catalogToken.has_value());
     auto catalog = catalogWithToken(*tokens.catalogToken);
     EXPECT_EQ(runTask(catalog->getProfiles()).size(), 3);
 
-    runTask(AccountPortalClient::registerAccount(QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024")));
+    runTask(AccountPortalClient::registerAccount(
+        QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024")));
     EXPECT_EQ(messageOf(AccountPortalClient::registerAccount(viewerEmail, QStringLiteral("Nouveau-2024"))),
-              QStringLiteral("Un compte existe déjà avec cette adresse e-mail."));
+        QStringLiteral("Un compte existe déjà avec cette adresse e-mail."));
     EXPECT_EQ(messageOf([]() -> QCoro::Task<void> {
-                  co_await AccountPortalClient::login(QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024"));
-              }()),
-              QStringLiteral("Adresse e-mail non vérifiée : ouvre le lien reçu par e-mail."));
+        co_await AccountPortalClient::login(
+            QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024"));
+    }()),
+        QStringLiteral("Adresse e-mail non vérifiée : ouvre le lien reçu par e-mail."));
     EXPECT_EQ(runTask(AccountPortalClient::resendVerification(QStringLiteral("nouveau@velmora.test"))),
-              QStringLiteral("Si cette adresse correspond à un compte, un nouvel email a été envoyé."));
-    const auto link = QRegularExpression(QStringLiteral("(http\\S+/api/auth/verify\\?key=\\S+)")).match(standin.output());
+        QStringLiteral("Si cette adresse correspond à un compte, un nouvel email a été envoyé."));
+    const auto link =
+        QRegularExpression(QStringLiteral("(http\\S+/api/auth/verify\\?key=\\S+)")).match(standin.output());
     ASSERT_TRUE(link.hasMatch());
     EXPECT_EQ(fetch(link.captured(1)).status, 200);
-    EXPECT_FALSE(runTask(AccountPortalClient::login(QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024")))
+    EXPECT_FALSE(runTask(
+        AccountPortalClient::login(QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024")))
                      .isEmpty());
 }
 
@@ -88,7 +92,8 @@ TEST_F(StandinPortalTest, AccountAndInvoicesWithTheirPdf)
     const qsizetype startxref = pdf.lastIndexOf("startxref");
     const qsizetype offset = pdf.mid(startxref + 10).split('\n').first().toLongLong();
     EXPECT_TRUE(pdf.mid(offset).startsWith("xref"));
-    EXPECT_EQ(failureStatus(client.downloadInvoicePdf(QStringLiteral("inv-0044"))), 404); // the administrator's
+    EXPECT_EQ(
+        failureStatus(client.downloadInvoicePdf(QStringLiteral("inv-0044"))), 404); // the administrator's
 }
 
 TEST_F(StandinPortalTest, ContentRequestsAreSearchedMadeAndFollowed)
@@ -97,8 +102,8 @@ TEST_F(StandinPortalTest, ContentRequestsAreSearchedMadeAndFollowed)
     const auto results = runTask(client.searchContent(QStringLiteral("phare")));
     ASSERT_EQ(results.size(), 4);
     EXPECT_TRUE(results[0].isAvailable());
-    const auto origines = std::find_if(results.begin(), results.end(),
-                                       [](const ContentSearchResult& r) { return !r.isAvailable(); });
+    const auto origines = std::find_if(
+        results.begin(), results.end(), [](const ContentSearchResult& r) { return !r.isAvailable(); });
     ASSERT_NE(origines, results.end());
     EXPECT_TRUE(origines->alreadyRequested);
     const auto brume = runTask(client.searchContent(QStringLiteral("Brume")));
@@ -130,15 +135,15 @@ TEST_F(StandinPortalTest, AdministratorsManageUsersRequestsAndMail)
     EXPECT_EQ(runTask(client.getUsers(QStringLiteral("lucie")))[0].role, QStringLiteral("SUPPORT"));
     const auto self = runTask(client.getUsers(adminEmail));
     EXPECT_EQ(messageOf(client.changeUserRole(self[0].id, QStringLiteral("USER"))),
-              QStringLiteral("Tu ne peux pas modifier ton propre rôle."));
+        QStringLiteral("Tu ne peux pas modifier ton propre rôle."));
     runTask(client.resetUserPassword(found[0].id));
 
-    EXPECT_EQ(runTask(client.sendEmail(QStringLiteral("single"), viewerEmail, QStringLiteral("Bonjour"),
-                                       QStringLiteral("Objet"))),
-              1);
-    EXPECT_EQ(runTask(client.sendEmail(QStringLiteral("all"), std::nullopt, QStringLiteral("Bonjour"),
-                                       QStringLiteral("Objet"))),
-              4); // the unverified account gets nothing
+    EXPECT_EQ(runTask(client.sendEmail(
+                  QStringLiteral("single"), viewerEmail, QStringLiteral("Bonjour"), QStringLiteral("Objet"))),
+        1);
+    EXPECT_EQ(runTask(client.sendEmail(
+                  QStringLiteral("all"), std::nullopt, QStringLiteral("Bonjour"), QStringLiteral("Objet"))),
+        4); // the unverified account gets nothing
 
     EXPECT_EQ(runTask(client.searchInvoicesByEmail(viewerEmail)).size(), 4);
     const auto pending = runTask(client.getAllContentRequests(QStringList{QStringLiteral("PENDING")}));
@@ -147,7 +152,7 @@ TEST_F(StandinPortalTest, AdministratorsManageUsersRequestsAndMail)
     EXPECT_EQ(runTask(client.getAllContentRequests(
                           QStringList{QStringLiteral("PENDING"), QStringLiteral("APPROVED")}))
                   .size(),
-              3);
+        3);
     runTask(client.updateContentRequestStatus(pending[0].id, QStringLiteral("APPROVED")));
     EXPECT_EQ(runTask(client.getAllContentRequests(QStringList{QStringLiteral("PENDING")})).size(), 1);
     EXPECT_EQ(runTask(client.getAllContentRequests(std::nullopt)).size(), 5);

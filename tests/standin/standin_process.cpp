@@ -60,10 +60,8 @@ QString StandinProcess::sampleFile()
 StandinProcess::StandinProcess(Scheme scheme, QStringList extraArguments)
 {
     QStringList arguments = {QStringLiteral("--catalog-port"), QStringLiteral("0"),
-                             QStringLiteral("--portal-port"), QStringLiteral("0"),
-                             QStringLiteral("--media"), mediaDir(),
-                             QStringLiteral("--sample"), sampleFile(),
-                             QStringLiteral("--until-stdin-closes")};
+        QStringLiteral("--portal-port"), QStringLiteral("0"), QStringLiteral("--media"), mediaDir(),
+        QStringLiteral("--sample"), sampleFile(), QStringLiteral("--until-stdin-closes")};
     if (scheme == Scheme::https)
         arguments << QStringLiteral("--tls") << QStringLiteral(VELMORA_STANDIN_CERT_DIR);
     arguments << extraArguments;
@@ -125,7 +123,7 @@ QSslConfiguration trustingStandinCa()
 }
 
 Fetched fetch(const QString& url, const QList<std::pair<QByteArray, QByteArray>>& headers,
-              std::optional<QSslConfiguration> tls, const QByteArray& method)
+    std::optional<QSslConfiguration> tls, const QByteArray& method)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
@@ -133,8 +131,8 @@ Fetched fetch(const QString& url, const QList<std::pair<QByteArray, QByteArray>>
         request.setRawHeader(name, value);
     if (tls)
         request.setSslConfiguration(*tls);
-    QNetworkReply* reply = method == "GET" ? manager.get(request)
-                                           : manager.sendCustomRequest(request, method, QByteArray());
+    QNetworkReply* reply =
+        method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, QByteArray());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(20'000, &loop, &QEventLoop::quit);

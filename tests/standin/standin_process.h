@@ -29,8 +29,8 @@ public:
     // What the stand-ins wrote so far (codes, verification links).
     QString output();
 
-    static QString caFile();    // the made CA certificate
-    static QString mediaDir();  // the made media
+    static QString caFile(); // the made CA certificate
+    static QString mediaDir(); // the made media
     static QString sampleFile(); // the sample catalog
 
 private:
@@ -54,7 +54,7 @@ struct Fetched {
 // A request without body (GET unless told), with optional extra headers;
 // `tls` replaces the request's TLS settings.
 Fetched fetch(const QString& url, const QList<std::pair<QByteArray, QByteArray>>& headers = {},
-              std::optional<QSslConfiguration> tls = std::nullopt, const QByteArray& method = "GET");
+    std::optional<QSslConfiguration> tls = std::nullopt, const QByteArray& method = "GET");
 // TLS settings trusting the stand-in's CA on top of the system's.
 QSslConfiguration trustingStandinCa();
 

@@ -1,13 +1,13 @@
 // The shell's close path and its periodic refresh, on a fake clock.
-#include "shell/app_window_listener.h"
 #include "fake_clock.h"
 #include "memory_key_store.h"
-#include "run_task.h"
 #include "platform/window_manager.h"
+#include "run_task.h"
+#include "shell/app_session.h"
+#include "shell/app_window_listener.h"
+#include "shell/catalog_freshness_host.h"
 #include "shell/router.h"
 #include "state/app_state.h"
-#include "shell/app_session.h"
-#include "shell/catalog_freshness_host.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 class RecordingWindowManager final : public platform::WindowManager {
 public:
-    void setFullScreen(bool) override {}
+    void setFullScreen(bool) override { }
     bool isFullScreen() const override { return false; }
     void setPreventClose(bool p) override { prevent = p; }
     bool isPreventClose() const override { return prevent; }
@@ -87,8 +87,8 @@ TEST(CatalogFreshnessHost, RefreshesEveryTwentySecondsAndOnReturn)
     std::vector<std::string> events;
     PendingReport report{&events};
     bool playing = false;
-    CatalogFreshnessHost host(clock, [&] { ++refreshes; },
-                              [&] { return playing ? report.function() : ReportNow{}; });
+    CatalogFreshnessHost host(
+        clock, [&] { ++refreshes; }, [&] { return playing ? report.function() : ReportNow{}; });
     EXPECT_EQ(refreshes, 0); // not at once
     host.applicationStateChanged(Qt::ApplicationActive); // the first activation is no return
     EXPECT_EQ(refreshes, 0);
@@ -128,7 +128,8 @@ TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
         }));
         watching.push_back(container.listen(provider, [](const auto&) {}));
     };
-    const auto watchFamily = [&](const auto& family, const auto& first, const auto& second, const QString& name) {
+    const auto watchFamily = [&](const auto& family, const auto& first, const auto& second,
+                                 const QString& name) {
         using F = std::decay_t<decltype(family)>;
         using K = std::decay_t<decltype(first)>;
         using T = typename std::decay_t<decltype(family(first))>::Value::Data;
@@ -145,13 +146,15 @@ TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
     watchList(nextUpProvider, "nextUpProvider");
     watchList(continueWatchingProvider, "continueWatchingProvider");
     watchList(genresProvider, "genresProvider");
-    watchFamily(recentItemsByLibraryProvider, QString(), QStringLiteral("lib"), "recentItemsByLibraryProvider");
+    watchFamily(
+        recentItemsByLibraryProvider, QString(), QStringLiteral("lib"), "recentItemsByLibraryProvider");
     watchFamily(tvGenreItemsProvider, QString(), QStringLiteral("Drame"), "tvGenreItemsProvider");
     watchList(tvTopItemsProvider, "tvTopItemsProvider");
     watchList(tvRecentItemsProvider, "tvRecentItemsProvider");
     watchFamily(groupedMoviesProvider, GroupedMoviesQuery{}, GroupedMoviesQuery{.genre = QStringLiteral("x")},
-                "groupedMoviesProvider");
-    watchFamily(libraryProvider, LibraryQuery{}, LibraryQuery{.actor = QStringLiteral("x")}, "libraryProvider");
+        "groupedMoviesProvider");
+    watchFamily(
+        libraryProvider, LibraryQuery{}, LibraryQuery{.actor = QStringLiteral("x")}, "libraryProvider");
     watchList(librarySummariesProvider, "librarySummariesProvider");
     // Left alone by the refresh.
     watchList(profilesProvider, "profilesProvider");
@@ -163,11 +166,11 @@ TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
     computed.clear();
     invalidateCatalogLists(container);
     EXPECT_EQ(computed,
-              (QStringList{"librarySummariesProvider", "libraryProvider#1", "libraryProvider#2",
-                           "groupedMoviesProvider#1", "groupedMoviesProvider#2", "tvRecentItemsProvider",
-                           "tvTopItemsProvider", "tvGenreItemsProvider#1", "tvGenreItemsProvider#2",
-                           "recentItemsByLibraryProvider#1", "recentItemsByLibraryProvider#2", "genresProvider",
-                           "continueWatchingProvider", "nextUpProvider", "favoritesProvider"}));
+        (QStringList{"librarySummariesProvider", "libraryProvider#1", "libraryProvider#2",
+            "groupedMoviesProvider#1", "groupedMoviesProvider#2", "tvRecentItemsProvider",
+            "tvTopItemsProvider", "tvGenreItemsProvider#1", "tvGenreItemsProvider#2",
+            "recentItemsByLibraryProvider#1", "recentItemsByLibraryProvider#2", "genresProvider",
+            "continueWatchingProvider", "nextUpProvider", "favoritesProvider"}));
     EXPECT_EQ(catalogListNames().size(), 11);
 }
 
@@ -180,10 +183,11 @@ TEST(ShellRouter, FollowsTheRestoredTokenTheChosenProfileAndTheSignOut)
     ProviderContainer container;
     auto store = std::make_shared<test::MemoryKeyStore>();
     const auto part = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     store->entries.insert(QStringLiteral("media_catalog_auth_token"),
-                          part(R"({"alg":"HS256"})") + "." + part(R"({"role":"ADMIN"})") + ".c2ln");
+        part(R"({"alg":"HS256"})") + "." + part(R"({"role":"ADMIN"})") + ".c2ln");
     store->hold();
     overrideKeyStore(container, store);
 

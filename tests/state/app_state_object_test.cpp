@@ -18,7 +18,7 @@ TEST(AppState, qmlReachesTheProcessContainerThroughOneSingleton)
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Velmora\n"
                       "QtObject { property QtObject first: AppState; property QtObject second: AppState }",
-                      QUrl());
+        QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     auto* state = qobject_cast<AppState*>(object->property("first").value<QObject*>());

@@ -98,8 +98,9 @@ TEST_F(AsyncProviders, refreshKeepsDataDependencyChangeShowsLoadingFailureKeepsD
         EXPECT_EQ(describe(c.read(answerProvider)), step.state) << step.what;
         EXPECT_EQ(answers.pending(), step.pending) << step.what;
     }
-    EXPECT_EQ(seen, (QStringList{"data 1", "data 1 refreshing", "data 2", "loading 2", "error 2 boom",
-                                 "error 2 boom refreshing", "data 3"}));
+    EXPECT_EQ(seen,
+        (QStringList{"data 1", "data 1 refreshing", "data 2", "loading 2", "error 2 boom",
+            "error 2 boom refreshing", "data 3"}));
     EXPECT_EQ(answers.asked(), 4);
 }
 
@@ -149,9 +150,8 @@ TEST_F(AsyncProviders, aPendingFutureCanBeAwaited)
 TEST_F(AsyncProviders, aComputationThatNeedsNoWaitNeverShowsLoading)
 {
     ProviderContainer c;
-    const auto immediate = FutureProvider<int>("immediate", [](Ref ref) -> QCoro::Task<int> {
-        co_return ref.watch(sourceProvider) * 2;
-    });
+    const auto immediate = FutureProvider<int>(
+        "immediate", [](Ref ref) -> QCoro::Task<int> { co_return ref.watch(sourceProvider) * 2; });
     QStringList seen;
     auto sub = c.listen(immediate, [&](const AsyncValue<int>& v) { seen << describe(v); });
     EXPECT_EQ(describe(c.read(immediate)), "data 2");
@@ -164,7 +164,8 @@ TEST_F(AsyncProviders, watchingAFutureFollowsItsComputationsNotItsCompletion)
 {
     ProviderContainer c;
     int runs = 0;
-    const auto list = FutureProvider<int>("list", [](Ref) -> QCoro::Task<int> { co_return co_await g_answers->next("list"); });
+    const auto list = FutureProvider<int>(
+        "list", [](Ref) -> QCoro::Task<int> { co_return co_await g_answers->next("list"); });
     const auto derived = FutureProvider<int>("derived", [&runs, &list](Ref ref) -> QCoro::Task<int> {
         ++runs; // captures are used before the first suspension only
         const int n = co_await ref.watchFuture(list);

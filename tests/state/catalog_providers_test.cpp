@@ -29,8 +29,9 @@ namespace {
 
 std::string detailJson(const std::string& id, const std::string& genres = "[]")
 {
-    return R"({"id":")" + id + R"(","type":"MOVIE","title":"T","originalTitle":"T","matchStatus":"MATCHED",)"
-        + R"("genres":)" + genres + "}";
+    return R"({"id":")" + id +
+        R"(","type":"MOVIE","title":"T","originalTitle":"T","matchStatus":"MATCHED",)" + R"("genres":)" +
+        genres + "}";
 }
 
 std::string itemJson(const QString& id)
@@ -117,7 +118,7 @@ public:
     void signedOut() { runTask(container.future(authTokenProvider)); }
     void select(const QString& id) { container.set(selectedProfileProvider, profile(id)); }
 
-    template<class P>
+    template <class P>
     auto result(const P& provider)
     {
         return runTask(container.future(provider));
@@ -143,7 +144,7 @@ private:
 
 // Each list with its size, read through the container.
 using ListSize = std::function<qsizetype(CatalogProviders&)>;
-template<class P>
+template <class P>
 ListSize sizeOf(P provider)
 {
     return [provider](CatalogProviders& t) { return t.result(provider).size(); };
@@ -167,7 +168,8 @@ std::vector<std::pair<const char*, ListSize>> tokenLists()
         {"librarySummaries", sizeOf(librarySummariesProvider)},
         {"allLibrarySummaries", sizeOf(allLibrarySummariesProvider)},
         {"library", sizeOf(libraryProvider(LibraryQuery{.query = QStringLiteral("dune")}))},
-        {"groupedMovies", sizeOf(groupedMoviesProvider(GroupedMoviesQuery{.libraryId = QStringLiteral("l1")}))},
+        {"groupedMovies",
+            sizeOf(groupedMoviesProvider(GroupedMoviesQuery{.libraryId = QStringLiteral("l1")}))},
         {"recentItemsByLibrary", sizeOf(recentItemsByLibraryProvider(QStringLiteral("l1")))},
         {"tvGenreItems", sizeOf(tvGenreItemsProvider(QStringLiteral("Drame")))},
         {"tvTopItems", sizeOf(tvTopItemsProvider)},
@@ -242,8 +244,10 @@ TEST_F(CatalogProviders, ListsFollowTheSession)
 
 TEST_F(CatalogProviders, LibraryQueryKeysAreComparedByValue)
 {
-    const LibraryQuery a{.genre = QStringLiteral("Drame"), .libraryId = QStringLiteral("l1"),
-                         .sort = QStringLiteral("title"), .type = QStringLiteral("MOVIE")};
+    const LibraryQuery a{.genre = QStringLiteral("Drame"),
+        .libraryId = QStringLiteral("l1"),
+        .sort = QStringLiteral("title"),
+        .type = QStringLiteral("MOVIE")};
     LibraryQuery same = a;
     LibraryQuery otherSort = a;
     otherSort.sort = QStringLiteral("year");
@@ -291,8 +295,8 @@ TEST_F(CatalogProviders, GroupedMoviesQueryKeysAreComparedByValue)
     runTask(std::move(first));
     runTask(std::move(second));
     EXPECT_EQ(server.requestCount(), 1u);
-    result(groupedMoviesProvider(GroupedMoviesQuery{.genre = a.genre, .libraryId = a.libraryId,
-                                                    .sort = QStringLiteral("rating")}));
+    result(groupedMoviesProvider(
+        GroupedMoviesQuery{.genre = a.genre, .libraryId = a.libraryId, .sort = QStringLiteral("rating")}));
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(param(server.requests().at(1), "sort"), "rating");
 }
@@ -340,12 +344,15 @@ TEST_F(CatalogProviders, TopItemsFallBackToTheMostRecent)
 TEST_F(CatalogProviders, RecommendationsFollowTheFirstGenresOfTheFirstTitles)
 {
     server.on("GET", "/api/profiles/p1/continue-watching",
-              Reply::json(200, R"({"items":[)"
-                               R"({"id":"A","type":"MOVIE","title":"A","positionSeconds":5},)"
-                               R"({"id":"B","type":"MOVIE","title":"B","positionSeconds":5},)"
-                               R"({"id":"C","type":"MOVIE","title":"C","positionSeconds":5},)"
-                               R"({"id":"D","type":"MOVIE","title":"D","positionSeconds":5}]})"));
-    const auto detail = [](const char* id, const char* genres) { return Reply::json(200, detailJson(id, genres)); };
+        Reply::json(200,
+            R"({"items":[)"
+            R"({"id":"A","type":"MOVIE","title":"A","positionSeconds":5},)"
+            R"({"id":"B","type":"MOVIE","title":"B","positionSeconds":5},)"
+            R"({"id":"C","type":"MOVIE","title":"C","positionSeconds":5},)"
+            R"({"id":"D","type":"MOVIE","title":"D","positionSeconds":5}]})"));
+    const auto detail = [](const char* id, const char* genres) {
+        return Reply::json(200, detailJson(id, genres));
+    };
     server.on("GET", "/api/library/A", detail("A", R"(["Drame","Comédie"])"));
     server.on("GET", "/api/library/B", detail("B", R"(["Drame","Thriller"])"));
     server.on("GET", "/api/library/C", detail("C", R"(["Action"])"));
@@ -379,8 +386,9 @@ TEST_F(CatalogProviders, RecommendationsFollowTheFirstGenresOfTheFirstTitles)
             EXPECT_EQ(param(request, "profileId"), "p1") << request.target;
         }
     }
-    EXPECT_EQ(asked, (QStringList{"/api/profiles/p1/continue-watching", "/api/library/A", "/api/library/B",
-                                  "/api/library/C", "genre Drame", "genre Comédie", "genre Thriller"}));
+    EXPECT_EQ(asked,
+        (QStringList{"/api/profiles/p1/continue-watching", "/api/library/A", "/api/library/B",
+            "/api/library/C", "genre Drame", "genre Comédie", "genre Thriller"}));
     for (const auto& request : requestsTo("/api/library")) {
         EXPECT_EQ(param(request, "sort"), "rating");
         EXPECT_EQ(param(request, "limit"), "20");
@@ -390,11 +398,11 @@ TEST_F(CatalogProviders, RecommendationsFollowTheFirstGenresOfTheFirstTitles)
 TEST_F(CatalogProviders, RecommendationsSkipFailuresAndFailWithTheirSource)
 {
     server.on("GET", "/api/profiles/p1/continue-watching",
-              Reply::json(200, R"({"items":[{"id":"A","type":"MOVIE","title":"A","positionSeconds":5},)"
-                               R"({"id":"B","type":"MOVIE","title":"B","positionSeconds":5}]})"));
+        Reply::json(200,
+            R"({"items":[{"id":"A","type":"MOVIE","title":"A","positionSeconds":5},)"
+            R"({"id":"B","type":"MOVIE","title":"B","positionSeconds":5}]})"));
     server.on("GET", "/api/library/A", Reply::json(500, "{}"));
-    server.on("GET", "/api/library/B",
-              Reply::json(200, detailJson("B", R"(["Drame","Thriller"])")));
+    server.on("GET", "/api/library/B", Reply::json(200, detailJson("B", R"(["Drame","Thriller"])")));
     server.on("GET", "/api/library", [](const RecordedRequest& request) {
         return param(request, "genre") == "Drame" ? Reply::json(503, "{}")
                                                   : Reply::json(200, itemsJson({"t1"}));
@@ -442,9 +450,9 @@ TEST_F(CatalogProviders, ReportSlotHoldsTheFunctionOrNone)
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     int reports = 0;
     container.set(activePlaybackReportProvider, ReportNow([&]() -> QCoro::Task<> {
-                      ++reports;
-                      co_return;
-                  }));
+        ++reports;
+        co_return;
+    }));
     auto report = container.read(activePlaybackReportProvider);
     ASSERT_TRUE(report.has_value());
     runTask((*report)());

@@ -36,7 +36,10 @@ TEST(ProviderContainer, computesLazilyAndOnce)
 {
     ProviderContainer c;
     Counter n;
-    const auto p = Provider<int>("lazy", [&] { ++n.runs; return 42; });
+    const auto p = Provider<int>("lazy", [&] {
+        ++n.runs;
+        return 42;
+    });
     EXPECT_EQ(n.runs, 0);
     EXPECT_FALSE(c.contains(p));
     EXPECT_EQ(c.read(p), 42);
@@ -49,9 +52,18 @@ TEST(ProviderContainer, watchedRecomputesAtOnceOthersOnTheirNextRead)
     ProviderContainer c;
     Counter watchedRuns, unwatchedRuns, readerRuns;
     const auto source = StateProvider<int>("source", [] { return 1; });
-    const auto watched = Provider<int>("watched", [&](Ref& ref) { ++watchedRuns.runs; return ref.watch(source) * 10; });
-    const auto unwatched = Provider<int>("unwatched", [&](Ref& ref) { ++unwatchedRuns.runs; return ref.watch(source) + 1; });
-    const auto reader = Provider<int>("reader", [&](Ref& ref) { ++readerRuns.runs; return ref.read(source); });
+    const auto watched = Provider<int>("watched", [&](Ref& ref) {
+        ++watchedRuns.runs;
+        return ref.watch(source) * 10;
+    });
+    const auto unwatched = Provider<int>("unwatched", [&](Ref& ref) {
+        ++unwatchedRuns.runs;
+        return ref.watch(source) + 1;
+    });
+    const auto reader = Provider<int>("reader", [&](Ref& ref) {
+        ++readerRuns.runs;
+        return ref.read(source);
+    });
 
     std::vector<std::pair<int, int>> seen;
     auto sub = c.listen(watched, [&](int prev, int next) { seen.emplace_back(prev, next); });
@@ -67,7 +79,7 @@ TEST(ProviderContainer, watchedRecomputesAtOnceOthersOnTheirNextRead)
     EXPECT_EQ(unwatchedRuns.runs, 1);
     EXPECT_EQ(c.read(unwatched), 4); // on its next read, once
     EXPECT_EQ(unwatchedRuns.runs, 2);
-    EXPECT_EQ(c.read(reader), 1);    // read() does not subscribe
+    EXPECT_EQ(c.read(reader), 1); // read() does not subscribe
     EXPECT_EQ(readerRuns.runs, 1);
 
     // invalidate: the same rule
@@ -152,7 +164,10 @@ TEST(ProviderContainer, aValueThatDoesNotChangeStopsThePropagation)
     ProviderContainer c;
     Counter parityRuns, labelRuns;
     const auto number = StateProvider<int>("number", [] { return 1; });
-    const auto parity = Provider<bool>("parity", [&](Ref& ref) { ++parityRuns.runs; return ref.watch(number) % 2 == 0; });
+    const auto parity = Provider<bool>("parity", [&](Ref& ref) {
+        ++parityRuns.runs;
+        return ref.watch(number) % 2 == 0;
+    });
     const auto label = Provider<QString>("label", [&](Ref& ref) {
         ++labelRuns.runs;
         return ref.watch(parity) ? QString("pair") : QString("impair");
@@ -172,9 +187,8 @@ TEST(ProviderContainer, aDiamondIsSeenConsistentOncePerChange)
     const auto a = StateProvider<int>("a", [] { return 1; });
     const auto b = Provider<int>("b", [&](Ref& ref) { return ref.watch(a) + 1; });
     const auto d = Provider<int>("d", [&](Ref& ref) { return ref.watch(a) * 10; });
-    const auto sum = Provider<QString>("sum", [&](Ref& ref) {
-        return QString("%1/%2").arg(ref.watch(b)).arg(ref.watch(d));
-    });
+    const auto sum = Provider<QString>(
+        "sum", [&](Ref& ref) { return QString("%1/%2").arg(ref.watch(b)).arg(ref.watch(d)); });
     QStringList seen;
     auto sub = c.listen(sum, [&](const QString& next) { seen << next; });
     c.set(a, 2);
@@ -210,7 +224,7 @@ TEST(ProviderContainer, familyKeysComparedByValueShareOneComputation)
         {{QString("Drame"), QString("recent")}, "Drame"}, // equal key: no new computation
         {{QString("Drame"), QString("rating")}, "Drame"}, // only the sort differs
         {{std::nullopt, std::nullopt}, "all"},
-        {{QString(""), std::nullopt}, ""},                // empty text is not none
+        {{QString(""), std::nullopt}, ""}, // empty text is not none
         {{std::nullopt, std::nullopt}, "all"},
     };
     for (const auto& k : cases)
@@ -226,7 +240,10 @@ TEST(ProviderContainer, invalidatingAFamilyInvalidatesEveryLiveKey)
         computed << id;
         return int(id.size());
     });
-    const auto other = Provider<int>("other", [&](Ref&) { computed << "other"; return 0; });
+    const auto other = Provider<int>("other", [&](Ref&) {
+        computed << "other";
+        return 0;
+    });
     auto subA = c.listen(family("a"), [](int) {});
     auto subB = c.listen(family("bb"), [](int) {});
     c.read(family("ccc")); // alive, unwatched
@@ -280,9 +297,12 @@ TEST(ProviderContainer, autoDisposeDropsTheValueWhenTheLastWatcherLeaves)
 TEST(ProviderContainer, autoDisposeValueStaysWhileAnotherProviderWatchesIt)
 {
     ProviderContainer c;
-    const auto inner = Provider<int>("inner", [](Ref&) { return 1; }, Lifetime::AutoDispose);
-    const auto outer = Provider<int>("outer", [&](Ref& ref) { return ref.watch(inner) + 1; }, Lifetime::AutoDispose);
-    const auto readOnce = Provider<int>("readOnce", [](Ref&) { return 7; }, Lifetime::AutoDispose);
+    const auto inner = Provider<int>(
+        "inner", [](Ref&) { return 1; }, Lifetime::AutoDispose);
+    const auto outer = Provider<int>(
+        "outer", [&](Ref& ref) { return ref.watch(inner) + 1; }, Lifetime::AutoDispose);
+    const auto readOnce = Provider<int>(
+        "readOnce", [](Ref&) { return 7; }, Lifetime::AutoDispose);
     auto sub = c.listen(outer, [](int) {});
     EXPECT_EQ(c.read(readOnce), 7);
     settleEventLoop();
@@ -364,9 +384,11 @@ TEST(ProviderContainer, overridesReplaceAComputationBeforeItsFirstUse)
     ProviderContainer c;
     const auto storage = Provider<QString>("storage", [] { return QString("system"); });
     const auto user = Provider<QString>("user", [&](Ref& ref) { return "uses " + ref.watch(storage); });
-    const auto detail = ProviderFamily<QString, QString>("detail", [](Ref&, QString id) { return "real " + id; });
+    const auto detail =
+        ProviderFamily<QString, QString>("detail", [](Ref&, QString id) { return "real " + id; });
     c.overrideWith(storage, Provider<QString>("storage", [] { return QString("memory"); }));
-    c.overrideWith(detail, ProviderFamily<QString, QString>("detail", [](Ref&, QString id) { return "fake " + id; }));
+    c.overrideWith(
+        detail, ProviderFamily<QString, QString>("detail", [](Ref&, QString id) { return "fake " + id; }));
     EXPECT_EQ(c.read(user), "uses memory");
     EXPECT_EQ(c.read(detail("7")), "fake 7");
     EXPECT_THROW(c.overrideWith(storage, storage), std::logic_error);

@@ -35,7 +35,8 @@ Profile profileNamed(const QString& id)
 QString tokenWith(const QByteArray& claims)
 {
     const auto part = [](const QByteArray& b) {
-        return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     return part(R"({"alg":"HS256"})") + "." + part(claims) + ".c2ln";
 }
@@ -112,14 +113,15 @@ TEST_F(SessionProviders, restoresWhatTheKeyStoreHolds)
     const std::vector<Case> cases = {
         {"empty store", {}, false, std::nullopt, std::nullopt, std::nullopt},
         {"everything stored",
-         {{catalogKey, "c1"}, {portalKey, "p1"}, {"remembered_email", "a@b.fr"}, {"remembered_password", "pw"}},
-         false, QString("c1"), QString("p1"), RememberedCredentials{"a@b.fr", "pw"}},
+            {{catalogKey, "c1"}, {portalKey, "p1"}, {"remembered_email", "a@b.fr"},
+                {"remembered_password", "pw"}},
+            false, QString("c1"), QString("p1"), RememberedCredentials{"a@b.fr", "pw"}},
         {"only the e-mail remembered", {{"remembered_email", "a@b.fr"}}, false, std::nullopt, std::nullopt,
-         std::nullopt},
+            std::nullopt},
         {"only the password remembered", {{"remembered_password", "pw"}}, false, std::nullopt, std::nullopt,
-         std::nullopt},
+            std::nullopt},
         {"unreadable store counts as empty", {{catalogKey, "c1"}, {portalKey, "p1"}}, true, std::nullopt,
-         std::nullopt, std::nullopt},
+            std::nullopt, std::nullopt},
     };
     for (const auto& k : cases) {
         ProviderContainer container;
@@ -176,19 +178,21 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
     };
     const std::vector<Case> cases = {
         {"catalog setToken", [&] { return c.notifier(authTokenProvider)->setToken("c1"); },
-         {"write:" + catalogKey}, [&] { return catalogToken() == "c1"; }},
+            {"write:" + catalogKey}, [&] { return catalogToken() == "c1"; }},
         {"portal setToken", [&] { return c.notifier(portalTokenProvider)->setToken("p1"); },
-         {"write:" + portalKey}, [&] { return portalToken() == "p1"; }},
+            {"write:" + portalKey}, [&] { return portalToken() == "p1"; }},
         {"remember", [&] { return c.notifier(rememberedCredentialsProvider)->remember("a@b.fr", "pw"); },
-         {"write:remembered_email", "write:remembered_password"},
-         [&] { return c.read(rememberedCredentialsProvider).data() == RememberedCredentials{"a@b.fr", "pw"}; }},
+            {"write:remembered_email", "write:remembered_password"},
+            [&] {
+                return c.read(rememberedCredentialsProvider).data() == RememberedCredentials{"a@b.fr", "pw"};
+            }},
         {"forget", [&] { return c.notifier(rememberedCredentialsProvider)->forget(); },
-         {"remove:remembered_email", "remove:remembered_password"},
-         [&] { return !c.read(rememberedCredentialsProvider).data(); }},
+            {"remove:remembered_email", "remove:remembered_password"},
+            [&] { return !c.read(rememberedCredentialsProvider).data(); }},
         {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); }, {"remove:" + portalKey},
-         [&] { return !portalToken(); }},
+            [&] { return !portalToken(); }},
         {"logout", [&] { return c.notifier(authTokenProvider)->logout(); },
-         {"remove:" + catalogKey, "remove:" + portalKey}, [&] { return !catalogToken(); }},
+            {"remove:" + catalogKey, "remove:" + portalKey}, [&] { return !catalogToken(); }},
     };
     for (const auto& k : cases) {
         store->operations.clear();
@@ -205,7 +209,8 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
 
 TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
 {
-    store->entries = {{catalogKey, "c0"}, {portalKey, "p0"}, {"remembered_email", "e"}, {"remembered_password", "p"}};
+    store->entries = {
+        {catalogKey, "c0"}, {portalKey, "p0"}, {"remembered_email", "e"}, {"remembered_password", "p"}};
     restore();
     store->failWrites = true;
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {
@@ -247,15 +252,19 @@ TEST_F(SessionProviders, clientIsRebuiltOnlyWhenTheTokenOrTheProfileChanges)
     };
     const std::vector<Step> steps = {
         {"search text", [&] { c.set(searchQueryProvider, QString("dune")); }, false, "c0", std::nullopt},
-        {"audio language", [&] { c.set(preferredAudioLanguageProvider, QString("fre")); }, false, "c0", std::nullopt},
-        {"portal token", [&] { runTask(c.notifier(portalTokenProvider)->setToken("p1")); }, false, "c0", std::nullopt},
+        {"audio language", [&] { c.set(preferredAudioLanguageProvider, QString("fre")); }, false, "c0",
+            std::nullopt},
+        {"portal token", [&] { runTask(c.notifier(portalTokenProvider)->setToken("p1")); }, false, "c0",
+            std::nullopt},
         {"profile chosen", [&] { c.set(selectedProfileProvider, profileNamed("7")); }, true, "c0", "7"},
         {"same profile again", [&] { c.set(selectedProfileProvider, profileNamed("7")); }, false, "c0", "7"},
-        {"same token again", [&] { runTask(c.notifier(authTokenProvider)->setToken("c0")); }, false, "c0", "7"},
+        {"same token again", [&] { runTask(c.notifier(authTokenProvider)->setToken("c0")); }, false, "c0",
+            "7"},
         {"new token", [&] { runTask(c.notifier(authTokenProvider)->setToken("c1")); }, true, "c1", "7"},
         {"other profile", [&] { c.set(selectedProfileProvider, profileNamed("8")); }, true, "c1", "8"},
         {"profile cleared", [&] { c.set(selectedProfileProvider, std::nullopt); }, true, "c1", std::nullopt},
-        {"signed out", [&] { runTask(c.notifier(authTokenProvider)->logout()); }, true, std::nullopt, std::nullopt},
+        {"signed out", [&] { runTask(c.notifier(authTokenProvider)->logout()); }, true, std::nullopt,
+            std::nullopt},
     };
     for (const auto& step : steps) {
         step.act();

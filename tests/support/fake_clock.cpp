@@ -6,7 +6,9 @@ namespace velmora::test {
 
 class FakeClock::Handle final : public platform::TimerHandle::Impl {
 public:
-    explicit Handle(std::weak_ptr<Entry> entry) : entry_(std::move(entry)) {}
+    explicit Handle(std::weak_ptr<Entry> entry)
+        : entry_(std::move(entry))
+    { }
     void cancel() override
     {
         if (auto e = entry_.lock())
@@ -22,7 +24,9 @@ private:
     std::weak_ptr<Entry> entry_;
 };
 
-FakeClock::FakeClock(QDateTime start) : start_(std::move(start)), previous_(&platform::Clock::instance())
+FakeClock::FakeClock(QDateTime start)
+    : start_(std::move(start))
+    , previous_(&platform::Clock::instance())
 {
     platform::Clock::setInstance(this);
 }
@@ -45,7 +49,8 @@ void FakeClock::setNow(const QDateTime& now)
 platform::TimerHandle FakeClock::startTimer(int ms, bool repeat, std::function<void()> callback)
 {
     const qint64 interval = std::max<qint64>(ms, repeat ? 1 : 0);
-    auto entry = std::make_shared<Entry>(Entry{elapsed_ + interval, interval, repeat, true, nextOrder_++, std::move(callback)});
+    auto entry = std::make_shared<Entry>(
+        Entry{elapsed_ + interval, interval, repeat, true, nextOrder_++, std::move(callback)});
     timers_.push_back(entry);
     return platform::TimerHandle(std::make_unique<Handle>(entry));
 }

@@ -14,7 +14,7 @@ namespace velmora::test {
 
 // Asynchronous answers that a test gives by hand, in any order: next() waits
 // until the test resolves or fails that request.
-template<class T>
+template <class T>
 class ManualAnswers {
 public:
     QCoro::Task<T> next(QString label = {})
@@ -63,7 +63,7 @@ private:
         Entry* entry;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> h) { entry->handle = h; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
     std::shared_ptr<Entry> take(int index)
     {

@@ -16,7 +16,7 @@ public:
     QMap<QString, QString> entries;
     bool failReads = false;
     bool failWrites = false; // writes and removes
-    QStringList operations;  // "read:key", "write:key", "remove:key", in call order
+    QStringList operations; // "read:key", "write:key", "remove:key", in call order
 
     void hold() { held_ = true; }
     void release();
@@ -32,7 +32,7 @@ private:
         MemoryKeyStore& store;
         bool await_ready() const noexcept { return !store.held_; }
         void await_suspend(std::coroutine_handle<> h) { store.waiting_.push_back(h); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     bool held_ = false;

@@ -33,7 +33,8 @@ QmlView::QmlView(QSize size)
     window_.resize(size);
 }
 
-QmlView::QmlView(const QString& path, const QVariantMap& properties, QSize size) : QmlView(size)
+QmlView::QmlView(const QString& path, const QVariantMap& properties, QSize size)
+    : QmlView(size)
 {
     load(QUrl(QStringLiteral("qrc:/Velmora/") + path), nullptr, properties);
 }

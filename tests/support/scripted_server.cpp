@@ -20,11 +20,9 @@ namespace {
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x))
-                   == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 int portOf(const sockaddr_storage& address)
@@ -50,9 +48,9 @@ int findConnectionSocket(int localPort, int remotePort)
             continue;
         sockaddr_storage local{}, peer{};
         socklen_t localSize = sizeof local, peerSize = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0
-            && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0
-            && portOf(local) == localPort && portOf(peer) == remotePort) {
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            portOf(local) == localPort && portOf(peer) == remotePort) {
             found = fd;
             break;
         }
@@ -204,8 +202,8 @@ struct ScriptedServer::State {
         r.query = q == std::string::npos ? std::string() : r.target.substr(q + 1);
         for (const auto& [name, value] : req.headers) {
             // cpp-httplib adds the peer's addresses as pseudo-headers.
-            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
-                || name == "LOCAL_PORT")
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+                name == "LOCAL_PORT")
                 continue;
             r.headers.emplace_back(name, value);
         }
@@ -249,8 +247,7 @@ struct ScriptedServer::State {
             for (const auto& [name, value] : reply.headers)
                 res.set_header(name, value);
             const std::string first = reply.body;
-            res.set_content_provider(
-                reply.declaredLength, reply.contentType,
+            res.set_content_provider(reply.declaredLength, reply.contentType,
                 [this, first](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                     if (offset == 0 && !first.empty())
                         return sink.write(first.data(), first.size());
@@ -274,8 +271,8 @@ struct ScriptedServer::State {
         answer(req, res, script(record(req, req.body)));
     }
 
-    void handleWithBody(const httplib::Request& req, httplib::Response& res,
-                        const httplib::ContentReader& reader)
+    void handleWithBody(
+        const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
     {
         RecordedRequest r = record(req, {});
         bool unread = false;
@@ -301,23 +298,25 @@ struct ScriptedServer::State {
     }
 };
 
-ScriptedServer::ScriptedServer() : ScriptedServer(false) {}
+ScriptedServer::ScriptedServer()
+    : ScriptedServer(false)
+{ }
 
-ScriptedServer::ScriptedServer(bool tls) : s(std::make_unique<State>())
+ScriptedServer::ScriptedServer(bool tls)
+    : s(std::make_unique<State>())
 {
     s->tls = tls;
     if (tls)
-        s->server = std::make_unique<httplib::SSLServer>(dataFile("server.pem").c_str(),
-                                                         dataFile("server.key").c_str());
+        s->server = std::make_unique<httplib::SSLServer>(
+            dataFile("server.pem").c_str(), dataFile("server.key").c_str());
     else
         s->server = std::make_unique<httplib::Server>();
     httplib::Server& server = *s->server;
     State* state = s.get();
-    const auto plain = [state](const httplib::Request& req, httplib::Response& res) {
-        state->handle(req, res);
-    };
+    const auto plain = [state](
+                           const httplib::Request& req, httplib::Response& res) { state->handle(req, res); };
     const auto withBody = [state](const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& reader) {
+                              const httplib::ContentReader& reader) {
         state->handleWithBody(req, res, reader);
     };
     server.Get(".*", plain);
@@ -425,8 +424,8 @@ UnansweredPort::UnansweredPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener_, 0) != 0)
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 0) != 0)
         throw std::runtime_error("unanswered port: no listener");
     socklen_t size = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);

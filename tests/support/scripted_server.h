@@ -18,8 +18,8 @@ namespace velmora::test {
 struct RecordedRequest {
     std::string method;
     std::string target; // path and query exactly as sent
-    std::string path;   // the target's raw path (before "?")
-    std::string query;  // the target's raw query (after "?"), empty when none
+    std::string path; // the target's raw path (before "?")
+    std::string query; // the target's raw query (after "?"), empty when none
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -32,10 +32,8 @@ class Reply {
 public:
     static Reply json(int status, std::string body);
     static Reply html(int status, std::string body);
-    static Reply text(int status, std::string body,
-                      std::string contentType = "text/plain; charset=utf-8");
-    static Reply bytes(int status, std::string data,
-                       std::string contentType = "application/octet-stream");
+    static Reply text(int status, std::string body, std::string contentType = "text/plain; charset=utf-8");
+    static Reply bytes(int status, std::string data, std::string contentType = "application/octet-stream");
     static Reply empty(int status = 204);
     static Reply redirect(int status, std::string location);
     // Reads the request, then never answers until the server stops.

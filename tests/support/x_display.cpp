@@ -9,7 +9,10 @@
 namespace velmora::test {
 
 namespace {
-Display* dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d)
+{
+    return static_cast<Display*>(d);
+}
 
 QString windowTitle(Display* d, Window w)
 {
@@ -19,8 +22,9 @@ QString windowTitle(Display* d, Window w)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data) == Success && data) {
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
         QString t = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(count));
         XFree(data);
         return t;
@@ -35,7 +39,9 @@ QString windowTitle(Display* d, Window w)
 }
 } // namespace
 
-XDisplay::XDisplay() : display_(XOpenDisplay(nullptr)) {}
+XDisplay::XDisplay()
+    : display_(XOpenDisplay(nullptr))
+{ }
 
 XDisplay::~XDisplay()
 {
@@ -86,8 +92,8 @@ std::optional<QColor> XDisplay::pixel(unsigned long window, int x, int y) const
         return std::nullopt;
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
-    return QColor(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-                  static_cast<int>(p & 0xFF));
+    return QColor(
+        static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
 }
 
 bool XDisplay::screenshot(unsigned long window, const QString& path) const
@@ -102,7 +108,7 @@ bool XDisplay::screenshot(unsigned long window, const QString& path) const
     Window child = 0;
     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
     XImage* image = XGetImage(d, DefaultRootWindow(d), rx, ry, static_cast<unsigned>(attrs.width),
-                              static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+        static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
     if (!image)
         return false;
     QImage out(attrs.width, attrs.height, QImage::Format_RGB32);

@@ -31,7 +31,8 @@ QColor backgroundOf(QQuickItem* button)
 
 double borderWidthOf(QQuickItem* button)
 {
-    QObject* border = button->property("background").value<QQuickItem*>()->property("border").value<QObject*>();
+    QObject* border =
+        button->property("background").value<QQuickItem*>()->property("border").value<QObject*>();
     return border->property("width").toDouble();
 }
 
@@ -65,14 +66,14 @@ TEST(AppButtonFocus, KeyboardFocusShowsTheGoldLookAndAMouseClickDoesNot)
     EXPECT_EQ(backgroundOf(filled), QColor(0xFFFFFFFF));
     EXPECT_EQ(labelColourOf(filled), QColor(0xFF000000));
     EXPECT_EQ(borderWidthOf(filled), 3.0);
-    EXPECT_EQ(labelColourOf(first), QColor(0xFFF5F3EC));  // the mark left the first one
+    EXPECT_EQ(labelColourOf(first), QColor(0xFFF5F3EC)); // the mark left the first one
 
     // A mouse click on the outlined button takes the focus but shows no mark.
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, QmlView::centreOf(first));
     ASSERT_TRUE(first->hasActiveFocus());
     EXPECT_EQ(labelColourOf(first), QColor(0xFFF5F3EC));
     EXPECT_EQ(borderWidthOf(first), 1.0);
-    EXPECT_EQ(backgroundOf(filled), QColor(0xFFE8B54A));  // and the filled one is at rest again
+    EXPECT_EQ(backgroundOf(filled), QColor(0xFFE8B54A)); // and the filled one is at rest again
 
     // Back to the keyboard: Shift+Tab from the filled button marks the outlined one.
     QTest::keyClick(view->window(), Qt::Key_Tab);

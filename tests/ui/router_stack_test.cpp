@@ -21,8 +21,8 @@ protected:
         sources.session = [this] { return session; };
         sources.clock = &clock;
         router = std::make_unique<Router>(std::move(sources));
-        view = std::make_unique<velmora::test::QmlView>(
-            QStringLiteral("widgets/RouterStack.qml"), QVariantMap{{"router", QVariant::fromValue(router.get())}});
+        view = std::make_unique<velmora::test::QmlView>(QStringLiteral("widgets/RouterStack.qml"),
+            QVariantMap{{"router", QVariant::fromValue(router.get())}});
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     }
 

@@ -19,7 +19,7 @@ TEST(SplashScreen, ShowsLogoBarAndLoadingText)
 
     QQuickItem* logo = view.find(QStringLiteral("splashLogo"));
     ASSERT_TRUE(logo);
-    EXPECT_EQ(logo->property("status").toInt(), 1) << "logo image not loaded";  // Image.Ready
+    EXPECT_EQ(logo->property("status").toInt(), 1) << "logo image not loaded"; // Image.Ready
     EXPECT_EQ(logo->width(), 240);
     EXPECT_EQ(logo->height(), 240);
 
@@ -29,7 +29,8 @@ TEST(SplashScreen, ShowsLogoBarAndLoadingText)
     EXPECT_EQ(bar->height(), 3);
 
     // The entrance runs to its end and stays: logo at full size and opaque, bar shown.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logo->opacity() == 1.0 && logo->scale() == 1.0 && bar->opacity() == 1.0; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return logo->opacity() == 1.0 && logo->scale() == 1.0 && bar->opacity() == 1.0; }, 10000))
         << logo->opacity() << " " << logo->scale() << " " << bar->opacity();
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }

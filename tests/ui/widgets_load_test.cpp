@@ -22,16 +22,19 @@ TEST(Widgets, EachLoadsWithoutWarnings)
         "AppProgressBar { width: 200; indeterminate: true }",
         "AppBusyIndicator { }",
         "BrandHeading { text: \"Films\" }",
-        "AppBar { width: 600; title: \"Bibliothèque\"; showBack: true; AppIconButton { iconName: \"search\" } }",
+        "AppBar { width: 600; title: \"Bibliothèque\"; showBack: true; AppIconButton { iconName: \"search\" "
+        "} }",
         "AppDialog { title: \"Titre\"; message: \"Texte\"; acceptText: \"OK\" }",
-        "SnackBarHost { width: 600; height: 400; Component.onCompleted: SnackBarService.show(\"Bonjour\", 4000, \"Annuler\") }",
+        "SnackBarHost { width: 600; height: 400; Component.onCompleted: SnackBarService.show(\"Bonjour\", "
+        "4000, \"Annuler\") }",
     };
     for (const char* component : components) {
         const QByteArray qml = QByteArray("import QtQuick\nimport Velmora\nItem {\n") + component + "\n}\n";
         auto view = QmlView::fromSource(qml, {800, 600});
         ASSERT_TRUE(view->ok()) << component << "\n" << view->errors().toStdString();
         QTest::qWait(50);
-        EXPECT_TRUE(view->warnings().isEmpty()) << component << "\n" << view->warnings().join('\n').toStdString();
+        EXPECT_TRUE(view->warnings().isEmpty()) << component << "\n"
+                                                << view->warnings().join('\n').toStdString();
     }
 }
 
@@ -39,13 +42,13 @@ TEST(Widgets, EachLoadsWithoutWarnings)
 TEST(Widgets, ToolkitTextsAreFrench)
 {
     ASSERT_TRUE(velmora::installToolkitTranslations()) << "qt6-translations-l10n missing (scripts/setup.sh)";
-    auto view = QmlView::fromSource(
-        "import QtQuick\nimport QtQuick.Controls.Basic\n"
-        "DialogButtonBox {\n"
-        "    standardButtons: DialogButtonBox.Cancel | DialogButtonBox.Close\n"
-        "    function texts() { return [standardButton(DialogButtonBox.Cancel).text,"
-        " standardButton(DialogButtonBox.Close).text] }\n"
-        "}\n");
+    auto view =
+        QmlView::fromSource("import QtQuick\nimport QtQuick.Controls.Basic\n"
+                            "DialogButtonBox {\n"
+                            "    standardButtons: DialogButtonBox.Cancel | DialogButtonBox.Close\n"
+                            "    function texts() { return [standardButton(DialogButtonBox.Cancel).text,"
+                            " standardButton(DialogButtonBox.Close).text] }\n"
+                            "}\n");
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     QVariant texts;
     ASSERT_TRUE(QMetaObject::invokeMethod(view->root(), "texts", Q_RETURN_ARG(QVariant, texts)));

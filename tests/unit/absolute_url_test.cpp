@@ -9,12 +9,12 @@ namespace {
 
 const QString base = QStringLiteral("https://catalog.velmora.fr");
 
-std::shared_ptr<MediaCatalogClient> client(std::optional<QString> token,
-                                           std::optional<QString> profileId)
+std::shared_ptr<MediaCatalogClient> client(std::optional<QString> token, std::optional<QString> profileId)
 {
     CatalogClientSettings settings;
     settings.baseUrl = base + QStringLiteral("//");
-    return MediaCatalogClient::create(std::move(token), [] {}, std::move(profileId), settings);
+    return MediaCatalogClient::create(
+        std::move(token), [] {}, std::move(profileId), settings);
 }
 
 struct Case {
@@ -30,7 +30,7 @@ TEST(AbsoluteUrl, WithTokenAndProfile)
     const Case cases[] = {
         {"/stream/42", "https://catalog.velmora.fr/stream/42?token=t&profileId=p"},
         {"https://catalog.velmora.fr/x?a=1&token=old",
-         "https://catalog.velmora.fr/x?a=1&token=t&profileId=p"},
+            "https://catalog.velmora.fr/x?a=1&token=t&profileId=p"},
         {"https://catalog.velmora.fr/x?b=x%20y", "https://catalog.velmora.fr/x?b=x+y&token=t&profileId=p"},
         {"/x?a=1&b=2&a=3", "https://catalog.velmora.fr/x?a=3&b=2&token=t&profileId=p"},
         {"/x?flag&c=&=v&&d=1", "https://catalog.velmora.fr/x?flag&c&d=1&token=t&profileId=p"},
@@ -49,25 +49,24 @@ TEST(AbsoluteUrl, WithTokenAndProfile)
         {"HTTPS://catalog.velmora.fr/x", "https://catalog.velmora.frHTTPS://catalog.velmora.fr/x"},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(c->absoluteUrl(QString::fromUtf8(k.address)), QString::fromUtf8(k.expected))
-            << k.address;
+        EXPECT_EQ(c->absoluteUrl(QString::fromUtf8(k.address)), QString::fromUtf8(k.expected)) << k.address;
 }
 
 TEST(AbsoluteUrl, TokenAndProfileAreEncoded)
 {
     const auto c = client(QStringLiteral("a+b/c=d&e f"), QStringLiteral("p é"));
     EXPECT_EQ(c->absoluteUrl(QStringLiteral("/s")),
-              QStringLiteral("https://catalog.velmora.fr/s?token=a%2Bb%2Fc%3Dd%26e+f&profileId=p+%C3%A9"));
+        QStringLiteral("https://catalog.velmora.fr/s?token=a%2Bb%2Fc%3Dd%26e+f&profileId=p+%C3%A9"));
 }
 
 TEST(AbsoluteUrl, WithoutTokenOrProfile)
 {
     EXPECT_EQ(client(std::nullopt, std::nullopt)->absoluteUrl(QStringLiteral("/x")),
-              QStringLiteral("https://catalog.velmora.fr/x?"));
+        QStringLiteral("https://catalog.velmora.fr/x?"));
     EXPECT_EQ(client(std::nullopt, QStringLiteral("p1"))->absoluteUrl(QStringLiteral("/x?a=1")),
-              QStringLiteral("https://catalog.velmora.fr/x?a=1&profileId=p1"));
+        QStringLiteral("https://catalog.velmora.fr/x?a=1&profileId=p1"));
     EXPECT_EQ(client(QStringLiteral("t"), std::nullopt)->absoluteUrl(QStringLiteral("/x")),
-              QStringLiteral("https://catalog.velmora.fr/x?token=t"));
+        QStringLiteral("https://catalog.velmora.fr/x?token=t"));
 }
 
 TEST(AbsoluteUrl, AddressWithoutOriginFails)

@@ -34,7 +34,11 @@ TEST(InvoiceInfo, LabelHasAtLeastSixDigits)
         qint64 number;
         const char* label;
     } cases[] = {
-        {7, "FA-000007"}, {42, "FA-000042"}, {0, "FA-000000"}, {123456, "FA-123456"}, {1234567, "FA-1234567"},
+        {7, "FA-000007"},
+        {42, "FA-000042"},
+        {0, "FA-000000"},
+        {123456, "FA-123456"},
+        {1234567, "FA-1234567"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(invoice(c.number, 0).label(), c.label) << c.number;
@@ -63,7 +67,8 @@ TEST(InvoiceInfo, AmountLabelHasTwoDecimalsAPointAndTheCurrency)
 
 TEST(InvoiceInfo, ReadsEveryFieldAndKeepsTheIssueTimeAsGiven)
 {
-    const InvoiceInfo info = InvoiceInfo::fromJson(obj(R"({"id":"inv_1","invoiceNumber":42,"planName":"Premium",
+    const InvoiceInfo info =
+        InvoiceInfo::fromJson(obj(R"({"id":"inv_1","invoiceNumber":42,"planName":"Premium",
         "amountCents":1299,"currency":"EUR","issuedAt":"2024-03-01T10:00:00+02:00","extra":[1]})"));
     EXPECT_EQ(info.id, "inv_1");
     EXPECT_EQ(info.planName, "Premium");
@@ -75,8 +80,7 @@ TEST(InvoiceInfo, ReadsEveryFieldAndKeepsTheIssueTimeAsGiven)
 
 TEST(InvoiceInfo, BadFieldsFailTheInvoiceAndTheWholeList)
 {
-    const std::string good =
-        R"("id":"i","planName":"P","currency":"EUR")";
+    const std::string good = R"("id":"i","planName":"P","currency":"EUR")";
     const struct {
         std::string members;
         JsonError::Kind kind;
@@ -119,7 +123,7 @@ TEST(AdminUserInfo, ReadsTextsAndChecksEmailVerified)
     EXPECT_EQ(user.email, "a@b.fr");
     EXPECT_EQ(user.role, "SUPPORT");
     EXPECT_EQ(failureOf([] { AdminUserInfo::fromJson(obj(R"({"id":"u","email":"e","role":"ADMIN"})")); }),
-              std::nullopt);
+        std::nullopt);
     const char* failing[] = {
         R"({"id":"u","email":"e","role":"ADMIN","emailVerified":"yes"})",
         R"({"id":"u","email":"e"})",

@@ -21,7 +21,10 @@ using test::obj;
 using test::Type;
 
 const QDateTime fixedNow(QDate(2025, 1, 2), QTime(3, 4, 5), Qt::LocalTime);
-QDateTime clockNow() { return fixedNow; }
+QDateTime clockNow()
+{
+    return fixedNow;
+}
 
 } // namespace
 
@@ -54,16 +57,16 @@ TEST(LibraryInfo, CountOfAnotherKindFails)
 
 TEST(LibraryInfo, FoldersInServerOrderAndOneBadFolderFailsTheLibrary)
 {
-    const LibraryInfo library = LibraryInfo::fromJson(obj(
-        R"({"id":"l","name":"Séries","folders":[{"id":"b","path":"/b"},{"id":"a","path":"/a"}]})"));
+    const LibraryInfo library = LibraryInfo::fromJson(
+        obj(R"({"id":"l","name":"Séries","folders":[{"id":"b","path":"/b"},{"id":"a","path":"/a"}]})"));
     ASSERT_EQ(library.folders.size(), 2);
     EXPECT_EQ(library.folders[0].path, "/b");
     EXPECT_EQ(library.folders[1].id, "a");
     EXPECT_TRUE(LibraryInfo::fromJson(obj(R"({"id":"l","name":"n","folders":null})")).folders.isEmpty());
     EXPECT_EQ(failureOf([] {
-                  LibraryInfo::fromJson(obj(R"({"id":"l","name":"n","folders":[{"id":"a","path":"/a"},{"id":"b"}]})"));
-              }),
-              Type);
+        LibraryInfo::fromJson(obj(R"({"id":"l","name":"n","folders":[{"id":"a","path":"/a"},{"id":"b"}]})"));
+    }),
+        Type);
 }
 
 TEST(ScanStatus, ProgressFractionIsClampedAndNoneWithoutTotal)
@@ -115,18 +118,21 @@ TEST(ScanStatus, CountsDefaultToZeroAndErrorMessageIsChecked)
 
 TEST(ServiceStatus, OnlineDefaultsAndCpuCheck)
 {
-    const ServiceStatus up = ServiceStatus::fromJson(
-        obj(R"({"name":"api","status":"online","uptimeMs":3000000000,"restarts":2,"memoryMb":512,"cpu":12.5})"));
+    const ServiceStatus up = ServiceStatus::fromJson(obj(
+        R"({"name":"api","status":"online","uptimeMs":3000000000,"restarts":2,"memoryMb":512,"cpu":12.5})"));
     EXPECT_TRUE(up.isOnline());
     EXPECT_EQ(up.uptimeMs, 3000000000LL); // beyond 32 bits: a month of uptime
     EXPECT_EQ(up.restarts, 2);
     EXPECT_EQ(up.memoryMb, 512);
-    const ServiceStatus down = ServiceStatus::fromJson(obj(R"({"name":"api","status":"stopped","cpu":null})"));
+    const ServiceStatus down =
+        ServiceStatus::fromJson(obj(R"({"name":"api","status":"stopped","cpu":null})"));
     EXPECT_FALSE(down.isOnline());
     EXPECT_EQ(down.uptimeMs, 0);
     EXPECT_EQ(down.restarts, 0);
     EXPECT_EQ(down.memoryMb, 0);
-    EXPECT_EQ(failureOf([] { ServiceStatus::fromJson(obj(R"({"name":"api","status":"online","cpu":"high"})")); }), Type);
+    EXPECT_EQ(
+        failureOf([] { ServiceStatus::fromJson(obj(R"({"name":"api","status":"online","cpu":"high"})")); }),
+        Type);
 }
 
 TEST(AdminUpcomingRelease, OnlyIdGivesDefaultsAndDetectionAtReading)
@@ -191,8 +197,10 @@ TEST(AdminUpcomingRelease, DetectionFallsBackToNowAndMustBeText)
         EXPECT_EQ(release.detectedAt, c.expected) << json;
         EXPECT_EQ(release.detectedAt.timeSpec(), Qt::LocalTime) << json;
     }
-    EXPECT_EQ(failureOf([] { AdminUpcomingRelease::fromJson(obj(R"({"id":"u","detectedAt":1714557600})"), clockNow); }),
-              Type);
+    EXPECT_EQ(failureOf([] {
+        AdminUpcomingRelease::fromJson(obj(R"({"id":"u","detectedAt":1714557600})"), clockNow);
+    }),
+        Type);
 }
 
 TEST(AdminUpcomingRelease, EpisodeNumbersAreTruncatedNumbers)
@@ -202,12 +210,16 @@ TEST(AdminUpcomingRelease, EpisodeNumbersAreTruncatedNumbers)
         std::optional<qint64> number; // none with `fails`: a type error
         bool fails;
     } cases[] = {
-        {"3", 3, false}, {"2.9", 2, false}, {"-1.5", -1, false}, {"null", std::nullopt, false},
-        {"\"2\"", std::nullopt, true}, {"true", std::nullopt, true},
+        {"3", 3, false},
+        {"2.9", 2, false},
+        {"-1.5", -1, false},
+        {"null", std::nullopt, false},
+        {"\"2\"", std::nullopt, true},
+        {"true", std::nullopt, true},
     };
     for (const auto& c : cases) {
-        const std::string json = std::string(R"({"id":"u","seasonNumber":)") + c.value + R"(,"episodeNumber":)"
-            + c.value + "}";
+        const std::string json =
+            std::string(R"({"id":"u","seasonNumber":)") + c.value + R"(,"episodeNumber":)" + c.value + "}";
         if (c.fails) {
             EXPECT_EQ(failureOf([&] { AdminUpcomingRelease::fromJson(obj(json), clockNow); }), Type) << json;
             continue;
@@ -232,17 +244,19 @@ TEST(AdminUpcomingRelease, OtherKeysAreCheckedForTheirKind)
 
 TEST(AdminUpcomingState, ItemsInOrderFlagFalseWhenMissing)
 {
-    const AdminUpcomingState state = AdminUpcomingState::fromJson(
-        obj(R"({"items":[{"id":"b","title":"Deux"},{"id":"a"}]})"), clockNow);
+    const AdminUpcomingState state =
+        AdminUpcomingState::fromJson(obj(R"({"items":[{"id":"b","title":"Deux"},{"id":"a"}]})"), clockNow);
     ASSERT_EQ(state.items.size(), 2);
     EXPECT_EQ(state.items[0].title, "Deux");
     EXPECT_EQ(state.items[1].detectedAt, fixedNow);
     EXPECT_FALSE(state.autoPublishNewMedia);
 
-    const AdminUpcomingState empty = AdminUpcomingState::fromJson(obj(R"({"autoPublishNewMedia":true})"), clockNow);
+    const AdminUpcomingState empty =
+        AdminUpcomingState::fromJson(obj(R"({"autoPublishNewMedia":true})"), clockNow);
     EXPECT_TRUE(empty.items.isEmpty());
     EXPECT_TRUE(empty.autoPublishNewMedia);
-    EXPECT_EQ(failureOf([] { AdminUpcomingState::fromJson(obj(R"({"items":[{"id":"a"},{}]})"), clockNow); }), Type);
+    EXPECT_EQ(
+        failureOf([] { AdminUpcomingState::fromJson(obj(R"({"items":[{"id":"a"},{}]})"), clockNow); }), Type);
 }
 
 TEST(TmdbCandidate, YearInTextFormAndOverviewDefault)
@@ -259,8 +273,8 @@ TEST(TmdbCandidate, YearInTextFormAndOverviewDefault)
         {nullptr, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::string json = std::string(R"({"tmdbId":603,"title":"Matrix")")
-            + (c.year ? std::string(R"(,"year":)") + c.year : std::string()) + "}";
+        const std::string json = std::string(R"({"tmdbId":603,"title":"Matrix")") +
+            (c.year ? std::string(R"(,"year":)") + c.year : std::string()) + "}";
         const TmdbCandidate candidate = TmdbCandidate::fromJson(obj(json));
         EXPECT_EQ(candidate.year, c.expected) << json;
         EXPECT_TRUE(candidate.overview.isEmpty()) << json;
@@ -278,9 +292,9 @@ TEST(MissingEpisode, LabelIsTheCodeAndTheUntrimmedName)
         {R"({"seasonNumber":3,"episodeNumber":7,"name":null,"airDate":"2024-01-01"})", "S03E07"},
         {R"({"seasonNumber":3,"episodeNumber":7,"name":"","airDate":"2024-01-01"})", "S03E07"},
         {R"({"seasonNumber":1,"episodeNumber":5,"name":"Le départ","airDate":"2024-01-01"})",
-         QString::fromUtf8("S01E05 \u00B7 Le départ")},
+            QString::fromUtf8("S01E05 \u00B7 Le départ")},
         {R"({"seasonNumber":12,"episodeNumber":105,"name":" x ","airDate":"2024-01-01"})",
-         QString::fromUtf8("S12E105 \u00B7  x ")},
+            QString::fromUtf8("S12E105 \u00B7  x ")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MissingEpisode::fromJson(obj(c.json)).label(), c.label) << c.json;
@@ -301,8 +315,8 @@ TEST(MissingEpisode, AirDateIsStrictAndKeptAsGiven)
     for (const auto& c : failing)
         EXPECT_EQ(failureOf([&] { MissingEpisode::fromJson(obj(c.json)); }), c.kind) << c.json;
 
-    const MissingEpisode episode =
-        MissingEpisode::fromJson(obj(R"({"seasonNumber":1,"episodeNumber":2,"airDate":"2024-03-01T20:00:00+02:00"})"));
+    const MissingEpisode episode = MissingEpisode::fromJson(
+        obj(R"({"seasonNumber":1,"episodeNumber":2,"airDate":"2024-03-01T20:00:00+02:00"})"));
     EXPECT_EQ(episode.airDate.timeSpec(), Qt::UTC);
     EXPECT_EQ(episode.airDate.toUTC(), QDateTime(QDate(2024, 3, 1), QTime(18, 0), Qt::UTC));
 }
@@ -317,14 +331,17 @@ TEST(TrackedSeriesItem, NextAirDateIsLenientButMustBeText)
         {R"(,"nextEpisodeAirDate":null)", std::nullopt},
         {R"(,"nextEpisodeAirDate":"")", std::nullopt},
         {R"(,"nextEpisodeAirDate":"prochainement")", std::nullopt},
-        {R"(,"nextEpisodeAirDate":"2025-06-01T00:00:00Z")", QDateTime(QDate(2025, 6, 1), QTime(0, 0), Qt::UTC)},
+        {R"(,"nextEpisodeAirDate":"2025-06-01T00:00:00Z")",
+            QDateTime(QDate(2025, 6, 1), QTime(0, 0), Qt::UTC)},
     };
     for (const auto& c : cases) {
         const std::string json = std::string(R"({"id":"s","title":"Dark")") + c.member + "}";
         EXPECT_EQ(TrackedSeriesItem::fromJson(obj(json)).nextEpisodeAirDate, c.expected) << json;
     }
-    EXPECT_EQ(failureOf([] { TrackedSeriesItem::fromJson(obj(R"({"id":"s","title":"t","nextEpisodeAirDate":5})")); }),
-              Type);
+    EXPECT_EQ(failureOf([] {
+        TrackedSeriesItem::fromJson(obj(R"({"id":"s","title":"t","nextEpisodeAirDate":5})"));
+    }),
+        Type);
 }
 
 TEST(TrackedSeriesItem, DefaultsAndMissingEpisodesInOrder)
@@ -348,10 +365,15 @@ TEST(TrackedSeriesItem, DefaultsAndMissingEpisodesInOrder)
     EXPECT_EQ(full.missingEpisodes[1].label(), "S01E09");
 
     // The console's copy after an ignore: same series, shorter list.
-    const TrackedSeriesItem copy{.id = full.id, .title = full.title, .year = full.year, .posterUrl = full.posterUrl,
-                                 .tmdbStatus = full.tmdbStatus, .nextEpisodeAirDate = full.nextEpisodeAirDate,
-                                 .nextEpisodeLabel = full.nextEpisodeLabel, .missingEpisodesCount = 1,
-                                 .missingEpisodes = {full.missingEpisodes[1]}};
+    const TrackedSeriesItem copy{.id = full.id,
+        .title = full.title,
+        .year = full.year,
+        .posterUrl = full.posterUrl,
+        .tmdbStatus = full.tmdbStatus,
+        .nextEpisodeAirDate = full.nextEpisodeAirDate,
+        .nextEpisodeLabel = full.nextEpisodeLabel,
+        .missingEpisodesCount = 1,
+        .missingEpisodes = {full.missingEpisodes[1]}};
     EXPECT_EQ(copy.missingEpisodes[0].label(), "S01E09");
     EXPECT_EQ(copy.nextEpisodeLabel, full.nextEpisodeLabel);
 }
@@ -363,8 +385,8 @@ TEST(IgnoredMissingSeason, LabelPadsToTwoDigits)
         const char* label;
     } cases[] = {{4, "Saison 04"}, {0, "Saison 00"}, {12, "Saison 12"}, {123, "Saison 123"}};
     for (const auto& c : cases) {
-        const std::string json = R"({"id":"i","mediaItemId":"s","seriesTitle":"Dark","seasonNumber":)"
-            + std::to_string(c.season) + "}";
+        const std::string json = R"({"id":"i","mediaItemId":"s","seriesTitle":"Dark","seasonNumber":)" +
+            std::to_string(c.season) + "}";
         const IgnoredMissingSeason season = IgnoredMissingSeason::fromJson(obj(json));
         EXPECT_EQ(season.label(), c.label);
         EXPECT_EQ(season.stillMissingCount, 0);
@@ -377,11 +399,12 @@ TEST(IgnoredMissingEpisode, StillMissingUnlessSaidOtherwise)
         const char* member;
         bool stillMissing;
     } cases[] = {{"", true}, {R"(,"stillMissing":null)", true}, {R"(,"stillMissing":true)", true},
-                 {R"(,"stillMissing":false)", false}};
+        {R"(,"stillMissing":false)", false}};
     for (const auto& c : cases) {
         const std::string json =
-            std::string(R"({"id":"i","mediaItemId":"s","seriesTitle":"Dark","seasonNumber":2,"episodeNumber":10)")
-            + c.member + "}";
+            std::string(
+                R"({"id":"i","mediaItemId":"s","seriesTitle":"Dark","seasonNumber":2,"episodeNumber":10)") +
+            c.member + "}";
         const IgnoredMissingEpisode episode = IgnoredMissingEpisode::fromJson(obj(json));
         EXPECT_EQ(episode.stillMissing, c.stillMissing) << json;
         EXPECT_EQ(episode.label(), "S02E10");
@@ -457,7 +480,8 @@ TEST(AdminResults, ValuesAndTheirZeroDefaults)
     ASSERT_EQ(rescan.missingEpisodes.size(), 1);
     EXPECT_EQ(rescan.missingEpisodes[0].label(), "S01E03");
 
-    const TrackedSeriesPage page = TrackedSeriesPage::fromJson(obj(R"({"series":[{"id":"s","title":"Dark"}]})"));
+    const TrackedSeriesPage page =
+        TrackedSeriesPage::fromJson(obj(R"({"series":[{"id":"s","title":"Dark"}]})"));
     EXPECT_EQ(page.pendingRefresh, 0);
     ASSERT_EQ(page.series.size(), 1);
     EXPECT_EQ(page.series[0].title, "Dark");

@@ -11,12 +11,20 @@ using namespace velmora;
 
 TEST(AppTheme, OpacityRoundsToTheNearestAlpha)
 {
-    struct Case { QRgb in; double opacity; QRgb out; };
+    struct Case {
+        QRgb in;
+        double opacity;
+        QRgb out;
+    };
     const Case cases[] = {
-        {palette::gold, 0.14, 0x24E8B54A}, {palette::gold, 0.16, 0x29E8B54A},
-        {palette::white, 0.08, 0x14FFFFFF}, {palette::white, 0.10, 0x1AFFFFFF},
-        {palette::white, 0.12, 0x1FFFFFFF}, {palette::white, 0.24, 0x3DFFFFFF},
-        {palette::white, 0.0, 0x00FFFFFF}, {palette::white, 1.0, 0xFFFFFFFF},
+        {palette::gold, 0.14, 0x24E8B54A},
+        {palette::gold, 0.16, 0x29E8B54A},
+        {palette::white, 0.08, 0x14FFFFFF},
+        {palette::white, 0.10, 0x1AFFFFFF},
+        {palette::white, 0.12, 0x1FFFFFFF},
+        {palette::white, 0.24, 0x3DFFFFFF},
+        {palette::white, 0.0, 0x00FFFFFF},
+        {palette::white, 1.0, 0xFFFFFFFF},
     };
     for (const Case& c : cases)
         EXPECT_EQ(withOpacity(c.in, c.opacity), c.out) << c.opacity;
@@ -24,17 +32,29 @@ TEST(AppTheme, OpacityRoundsToTheNearestAlpha)
 
 TEST(AppTheme, ColourSchemeRoles)
 {
-    struct Case { ColorRole role; QRgb value; };
+    struct Case {
+        ColorRole role;
+        QRgb value;
+    };
     const Case cases[] = {
-        {ColorRole::Background, 0xFF0B0F1A}, {ColorRole::Surface, 0xFF0B0F1A},
-        {ColorRole::Raised, 0xFF131829}, {ColorRole::SurfaceContainerHighest, 0xFF1B2237},
-        {ColorRole::OnSurface, 0xFFF5F3EC}, {ColorRole::Outline, 0xFF8A93A6},
-        {ColorRole::Primary, 0xFFE8B54A}, {ColorRole::OnPrimary, 0xFF0B0F1A},
-        {ColorRole::Secondary, 0xFFB98F3B}, {ColorRole::OnSecondary, 0xFF000000},
-        {ColorRole::Error, 0xFFE5484D}, {ColorRole::OnError, 0xFF000000},
-        {ColorRole::LegacyBackground, 0xFF121212}, {ColorRole::OnLegacyBackground, 0xFFFFFFFF},
-        {ColorRole::FocusRing, 0xFFFFC247}, {ColorRole::InputBorder, 0x14FFFFFF},
-        {ColorRole::Divider, 0x14FFFFFF}, {ColorRole::ChipBorder, 0x1AFFFFFF},
+        {ColorRole::Background, 0xFF0B0F1A},
+        {ColorRole::Surface, 0xFF0B0F1A},
+        {ColorRole::Raised, 0xFF131829},
+        {ColorRole::SurfaceContainerHighest, 0xFF1B2237},
+        {ColorRole::OnSurface, 0xFFF5F3EC},
+        {ColorRole::Outline, 0xFF8A93A6},
+        {ColorRole::Primary, 0xFFE8B54A},
+        {ColorRole::OnPrimary, 0xFF0B0F1A},
+        {ColorRole::Secondary, 0xFFB98F3B},
+        {ColorRole::OnSecondary, 0xFF000000},
+        {ColorRole::Error, 0xFFE5484D},
+        {ColorRole::OnError, 0xFF000000},
+        {ColorRole::LegacyBackground, 0xFF121212},
+        {ColorRole::OnLegacyBackground, 0xFFFFFFFF},
+        {ColorRole::FocusRing, 0xFFFFC247},
+        {ColorRole::InputBorder, 0x14FFFFFF},
+        {ColorRole::Divider, 0x14FFFFFF},
+        {ColorRole::ChipBorder, 0x1AFFFFFF},
         {ColorRole::FilledButtonOverlay, 0x1FFFFFFF},
     };
     for (const Case& c : cases)
@@ -43,7 +63,11 @@ TEST(AppTheme, ColourSchemeRoles)
 
 TEST(AppTheme, ButtonLookDependsOnKeyboardFocusOnly)
 {
-    struct Case { ButtonKind kind; bool focus; ButtonLook look; };
+    struct Case {
+        ButtonKind kind;
+        bool focus;
+        ButtonLook look;
+    };
     const Case cases[] = {
         {ButtonKind::Filled, true, {0xFFFFFFFF, 0xFF000000, 3.0, 0xFFE8B54A}},
         {ButtonKind::Filled, false, {0xFFE8B54A, 0xFF0B0F1A, 0.0, 0x00000000}},
@@ -60,48 +84,76 @@ TEST(AppTheme, ButtonLookDependsOnKeyboardFocusOnly)
 
 TEST(FocusMarkRule, KeyboardShowsMouseNeverProgramFollowsLastInput)
 {
-    struct Case { Qt::FocusReason reason; bool lastKeyboard; bool shown; };
+    struct Case {
+        Qt::FocusReason reason;
+        bool lastKeyboard;
+        bool shown;
+    };
     const Case cases[] = {
-        {Qt::TabFocusReason, false, true}, {Qt::BacktabFocusReason, false, true},
-        {Qt::ShortcutFocusReason, false, true}, {Qt::MouseFocusReason, true, false},
-        {Qt::MouseFocusReason, false, false}, {Qt::OtherFocusReason, true, true},
-        {Qt::OtherFocusReason, false, false}, {Qt::ActiveWindowFocusReason, true, true},
-        {Qt::ActiveWindowFocusReason, false, false}, {Qt::PopupFocusReason, true, true},
+        {Qt::TabFocusReason, false, true},
+        {Qt::BacktabFocusReason, false, true},
+        {Qt::ShortcutFocusReason, false, true},
+        {Qt::MouseFocusReason, true, false},
+        {Qt::MouseFocusReason, false, false},
+        {Qt::OtherFocusReason, true, true},
+        {Qt::OtherFocusReason, false, false},
+        {Qt::ActiveWindowFocusReason, true, true},
+        {Qt::ActiveWindowFocusReason, false, false},
+        {Qt::PopupFocusReason, true, true},
         {Qt::PopupFocusReason, false, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(focusMarkOnFocusIn(c.reason, c.lastKeyboard), c.shown) << int(c.reason) << " " << c.lastKeyboard;
+        EXPECT_EQ(focusMarkOnFocusIn(c.reason, c.lastKeyboard), c.shown)
+            << int(c.reason) << " " << c.lastKeyboard;
 }
 
 TEST(AppTheme, TextStylesFollowTheStandardScaleInWorkSans)
 {
-    struct Case { TextRole role; int size; int weight; double spacing; };
+    struct Case {
+        TextRole role;
+        int size;
+        int weight;
+        double spacing;
+    };
     const Case cases[] = {
-        {TextRole::DisplayLarge, 57, 400, -0.25}, {TextRole::DisplayMedium, 45, 400, 0},
-        {TextRole::DisplaySmall, 36, 400, 0}, {TextRole::HeadlineLarge, 32, 400, 0},
-        {TextRole::HeadlineMedium, 28, 400, 0}, {TextRole::HeadlineSmall, 24, 400, 0},
-        {TextRole::TitleLarge, 22, 400, 0}, {TextRole::TitleMedium, 16, 500, 0.15},
-        {TextRole::TitleSmall, 14, 500, 0.1}, {TextRole::BodyLarge, 16, 400, 0.5},
-        {TextRole::BodyMedium, 14, 400, 0.25}, {TextRole::BodySmall, 12, 400, 0.4},
-        {TextRole::LabelLarge, 14, 500, 0.1}, {TextRole::LabelMedium, 12, 500, 0.5},
+        {TextRole::DisplayLarge, 57, 400, -0.25},
+        {TextRole::DisplayMedium, 45, 400, 0},
+        {TextRole::DisplaySmall, 36, 400, 0},
+        {TextRole::HeadlineLarge, 32, 400, 0},
+        {TextRole::HeadlineMedium, 28, 400, 0},
+        {TextRole::HeadlineSmall, 24, 400, 0},
+        {TextRole::TitleLarge, 22, 400, 0},
+        {TextRole::TitleMedium, 16, 500, 0.15},
+        {TextRole::TitleSmall, 14, 500, 0.1},
+        {TextRole::BodyLarge, 16, 400, 0.5},
+        {TextRole::BodyMedium, 14, 400, 0.25},
+        {TextRole::BodySmall, 12, 400, 0.4},
+        {TextRole::LabelLarge, 14, 500, 0.1},
+        {TextRole::LabelMedium, 12, 500, 0.5},
         {TextRole::LabelSmall, 11, 500, 0.5},
     };
     for (const Case& c : cases) {
         const TextStyle style = textStyle(c.role);
-        EXPECT_EQ(style, (TextStyle{FontFace::Body, c.size, c.weight, false, c.spacing, palette::text})) << int(c.role);
+        EXPECT_EQ(style, (TextStyle{FontFace::Body, c.size, c.weight, false, c.spacing, palette::text}))
+            << int(c.role);
     }
-    EXPECT_EQ(textStyle(TextRole::AppBarTitle), (TextStyle{FontFace::Display, 22, 600, true, 0, palette::text}));
+    EXPECT_EQ(
+        textStyle(TextRole::AppBarTitle), (TextStyle{FontFace::Display, 22, 600, true, 0, palette::text}));
 }
 
 TEST(AppTheme, BrandDisplayStyle)
 {
     EXPECT_EQ(brandDisplayStyle(22), (TextStyle{FontFace::Display, 22, 500, true, 0, 0xFFF5F3EC}));
-    EXPECT_EQ(brandDisplayStyle(16, palette::danger), (TextStyle{FontFace::Display, 16, 500, true, 0, 0xFFE5484D}));
+    EXPECT_EQ(
+        brandDisplayStyle(16, palette::danger), (TextStyle{FontFace::Display, 16, 500, true, 0, 0xFFE5484D}));
 }
 
 TEST(AppFonts, BundledFileNames)
 {
-    struct Case { const char* name; std::optional<BundledFont> font; };
+    struct Case {
+        const char* name;
+        std::optional<BundledFont> font;
+    };
     const Case cases[] = {
         {"fraunces-500-italic.ttf", BundledFont{FontFace::Display, 500, true}},
         {"fraunces-400-italic.ttf", BundledFont{FontFace::Display, 400, true}},
@@ -118,8 +170,12 @@ TEST(AppFonts, BundledFileNames)
 TEST(AppFonts, BundledFacesLoadAndMatchTheirStyles)
 {
     ASSERT_EQ(loadApplicationFonts(), 7);
-    EXPECT_EQ(loadApplicationFonts(), 7);  // once per process
-    struct Case { TextStyle style; const char* family; const char* styleName; };
+    EXPECT_EQ(loadApplicationFonts(), 7); // once per process
+    struct Case {
+        TextStyle style;
+        const char* family;
+        const char* styleName;
+    };
     const Case cases[] = {
         {brandDisplayStyle(22), "Fraunces", "Medium Italic"},
         {textStyle(TextRole::AppBarTitle), "Fraunces", "SemiBold Italic"},
@@ -142,10 +198,11 @@ TEST(AppFonts, EachFaceCoversBothLatinSubsets)
     // é and ’ come from the latin subset, Ł and ő from latin-ext: one file holds both.
     const char32_t characters[] = {U'é', U'\u2019', U'\u0141', U'\u0151', U'\u0153'};
     for (const TextStyle& style : {brandDisplayStyle(22), textStyle(TextRole::AppBarTitle),
-                                   textStyle(TextRole::BodyMedium), textStyle(TextRole::LabelLarge)}) {
+             textStyle(TextRole::BodyMedium), textStyle(TextRole::LabelLarge)}) {
         const QRawFont raw = QRawFont::fromFont(toFont(style));
         ASSERT_TRUE(raw.isValid());
         for (char32_t c : characters)
-            EXPECT_TRUE(raw.supportsCharacter(uint(c))) << raw.familyName().toStdString() << " U+" << std::hex << uint(c);
+            EXPECT_TRUE(raw.supportsCharacter(uint(c)))
+                << raw.familyName().toStdString() << " U+" << std::hex << uint(c);
     }
 }

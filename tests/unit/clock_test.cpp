@@ -12,7 +12,7 @@ using platform::TimerHandle;
 namespace {
 
 // Runs the event loop until done() holds (bounded, so a broken timer fails the test).
-template<class F>
+template <class F>
 void runUntil(F done)
 {
     QElapsedTimer guard;

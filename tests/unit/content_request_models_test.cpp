@@ -29,7 +29,10 @@ TEST(ContentSearchResult, AvailabilityFromStatus)
         bool available;
         bool partial;
     } cases[] = {
-        {"AVAILABLE", true, false}, {"PARTIAL", false, true}, {"MISSING", false, false}, {"available", false, false},
+        {"AVAILABLE", true, false},
+        {"PARTIAL", false, true},
+        {"MISSING", false, false},
+        {"available", false, false},
     };
     for (const auto& c : cases) {
         const std::string json =
@@ -94,10 +97,10 @@ TEST(ContentRequestItem, CreationTimeIsStrictAndKeptAsGiven)
     EXPECT_EQ(item.createdAt.timeSpec(), Qt::UTC);
     EXPECT_EQ(item.createdAt.toUTC(), QDateTime(QDate(2024, 2, 3), QTime(3, 5, 6), Qt::UTC));
     EXPECT_EQ(failureOf([] {
-                  ContentRequestItem::fromJson(obj(R"({"id":"r","title":"t","type":"MOVIE","status":"PENDING",
+        ContentRequestItem::fromJson(obj(R"({"id":"r","title":"t","type":"MOVIE","status":"PENDING",
                       "createdAt":"03/02/2024","updatedAt":"2024-02-03"})"));
-              }),
-              Format);
+    }),
+        Format);
 }
 
 TEST(ContentRequestItem, CopyWithAnotherStatus)

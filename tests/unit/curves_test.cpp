@@ -9,10 +9,17 @@ using namespace velmora;
 TEST(Curves, EaseOutBackIsTheCubicBezierItNames)
 {
     // Reference values solved independently with exact rational bisection.
-    struct Case { double t, y; };
+    struct Case {
+        double t, y;
+    };
     const Case cases[] = {
-        {0.0, 0.0}, {0.1, 0.4482614861442979}, {0.25, 0.8466805122201452},
-        {0.5, 1.0675526850696229}, {0.75, 1.0758749059774693}, {0.9, 1.036928311039895}, {1.0, 1.0},
+        {0.0, 0.0},
+        {0.1, 0.4482614861442979},
+        {0.25, 0.8466805122201452},
+        {0.5, 1.0675526850696229},
+        {0.75, 1.0758749059774693},
+        {0.9, 1.036928311039895},
+        {1.0, 1.0},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(curves::easeOutBack(c.t), c.y, 1e-12) << c.t;
@@ -33,10 +40,17 @@ TEST(Curves, EaseOutBackOvershootsThenSettlesAtOne)
 
 TEST(Curves, EaseOut)
 {
-    struct Case { double t, y; };
+    struct Case {
+        double t, y;
+    };
     const Case cases[] = {
-        {0.0, 0.0}, {0.1, 0.16057215423753346}, {0.25, 0.3781381308251098},
-        {0.5, 0.6846431874274607}, {0.75, 0.9065353492811752}, {0.9, 0.982973390348437}, {1.0, 1.0},
+        {0.0, 0.0},
+        {0.1, 0.16057215423753346},
+        {0.25, 0.3781381308251098},
+        {0.5, 0.6846431874274607},
+        {0.75, 0.9065353492811752},
+        {0.9, 0.982973390348437},
+        {1.0, 1.0},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(curves::easeOut(c.t), c.y, 1e-12) << c.t;
@@ -50,13 +64,22 @@ TEST(Curves, LinearBezierIsTheIdentity)
 
 TEST(Curves, Interval)
 {
-    struct Case { double begin, end, t, out; };
+    struct Case {
+        double begin, end, t, out;
+    };
     const Case cases[] = {
-        {0.0, 0.6, -0.1, 0.0}, {0.0, 0.6, 0.0, 0.0}, {0.0, 0.6, 0.3, 0.5}, {0.0, 0.6, 0.6, 1.0},
-        {0.0, 0.6, 0.9, 1.0}, {0.5, 1.0, 0.25, 0.0}, {0.5, 1.0, 0.75, 0.5}, {0.5, 1.0, 1.0, 1.0},
+        {0.0, 0.6, -0.1, 0.0},
+        {0.0, 0.6, 0.0, 0.0},
+        {0.0, 0.6, 0.3, 0.5},
+        {0.0, 0.6, 0.6, 1.0},
+        {0.0, 0.6, 0.9, 1.0},
+        {0.5, 1.0, 0.25, 0.0},
+        {0.5, 1.0, 0.75, 0.5},
+        {0.5, 1.0, 1.0, 1.0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(curves::interval(c.begin, c.end, c.t), c.out) << c.begin << " " << c.end << " " << c.t;
+        EXPECT_DOUBLE_EQ(curves::interval(c.begin, c.end, c.t), c.out)
+            << c.begin << " " << c.end << " " << c.t;
 }
 
 TEST(Curves, IndeterminateBarSegmentsStayInsideTheBar)
@@ -77,15 +100,16 @@ TEST(Curves, IndeterminateBarSegmentsStayInsideTheBar)
 
 TEST(SplashTimeline, ValuesAlongTheEntrance)
 {
-    struct Case { int ms; double scale, logo, bar; };
+    struct Case {
+        int ms;
+        double scale, logo, bar;
+    };
     const Case cases[] = {
-        {0, 0.0, 0.0, 0.0},
-        {300, 0.8834659388109383, 0.6344845712148588, 0.0},
+        {0, 0.0, 0.0, 0.0}, {300, 0.8834659388109383, 0.6344845712148588, 0.0},
         {550, 1.0675526850696229, 0.9555017286248488, 0.0},
-        {600, 1.0789490895176246, 0.9858041861316369, 0.14656697142055},  // logo almost opaque, bar beginning
-        {660, 1.0857870374522554, 1.0, 0.30836606668068683},
-        {1100, 1.0, 1.0, 1.0},
-        {5000, 1.0, 1.0, 1.0},  // stays until the router leaves
+        {600, 1.0789490895176246, 0.9858041861316369, 0.14656697142055}, // logo almost opaque, bar beginning
+        {660, 1.0857870374522554, 1.0, 0.30836606668068683}, {1100, 1.0, 1.0, 1.0},
+        {5000, 1.0, 1.0, 1.0}, // stays until the router leaves
     };
     for (const Case& c : cases) {
         const double entrance = std::min(1.0, double(c.ms) / splash::entranceMs);

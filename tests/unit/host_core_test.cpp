@@ -7,12 +7,13 @@ using namespace velmora::host;
 
 TEST(HostWindowRect, ScalesByMonitorDpiWithTruncation)
 {
-    struct Case { int dpi; Rect expected; };
+    struct Case {
+        int dpi;
+        Rect expected;
+    };
     const Case cases[] = {
-        {96, {10, 10, 1280, 720}},
-        {120, {12, 12, 1600, 900}},  // 12.5 truncated to 12
-        {144, {15, 15, 1920, 1080}},
-        {168, {17, 17, 2240, 1260}}, // 17.5 truncated
+        {96, {10, 10, 1280, 720}}, {120, {12, 12, 1600, 900}}, // 12.5 truncated to 12
+        {144, {15, 15, 1920, 1080}}, {168, {17, 17, 2240, 1260}}, // 17.5 truncated
     };
     for (const Case& c : cases)
         EXPECT_EQ(scaledWindowRect(c.dpi, kWindowOrigin, kWindowSize), c.expected) << c.dpi;
@@ -25,13 +26,13 @@ TEST(HostWindowRect, DpiChangeTakesTheSuggestedRectangle)
 
 TEST(HostArguments, ConvertsUtf16ToUtf8)
 {
-    struct Case { std::u16string in; std::string out; };
+    struct Case {
+        std::u16string in;
+        std::string out;
+    };
     const Case cases[] = {
-        {u"", ""},
-        {u"plain", "plain"},
-        {u"\u00e9", "\xC3\xA9"},
-        {u"\U0001F3AC", "\xF0\x9F\x8E\xAC"},
-        {std::u16string(1, char16_t(0xD800)), ""},           // unpaired high surrogate
+        {u"", ""}, {u"plain", "plain"}, {u"\u00e9", "\xC3\xA9"}, {u"\U0001F3AC", "\xF0\x9F\x8E\xAC"},
+        {std::u16string(1, char16_t(0xD800)), ""}, // unpaired high surrogate
         {std::u16string(u"a") + char16_t(0xDC00) + u"b", ""}, // lone low surrogate
     };
     for (const Case& c : cases)
@@ -49,10 +50,9 @@ TEST(HostArguments, ProgramPathIsSkippedAndBadEntriesStayEmpty)
 {
     EXPECT_TRUE(argumentsWithoutProgram({u"C:\\Velmora.exe"}).empty());
     EXPECT_TRUE(argumentsWithoutProgram({}).empty());
-    const std::vector<std::u16string> entries{u"Velmora.exe", u"\u00e9",
-                                              std::u16string(1, char16_t(0xD83D)), u"--x"};
-    EXPECT_EQ(argumentsWithoutProgram(entries),
-              (std::vector<std::string>{"\xC3\xA9", "", "--x"}));
+    const std::vector<std::u16string> entries{
+        u"Velmora.exe", u"\u00e9", std::u16string(1, char16_t(0xD83D)), u"--x"};
+    EXPECT_EQ(argumentsWithoutProgram(entries), (std::vector<std::string>{"\xC3\xA9", "", "--x"}));
 }
 
 TEST(HostTheme, LightThemeValueGivesTheTitleBar)

@@ -9,7 +9,10 @@
 
 namespace velmora::test {
 
-inline JsonObject obj(std::string_view text) { return JsonDocument::parse(text).object(); }
+inline JsonObject obj(std::string_view text)
+{
+    return JsonDocument::parse(text).object();
+}
 
 // The kind of JsonError that `f` throws; none when it reads.
 inline std::optional<JsonError::Kind> failureOf(const std::function<void()>& f)

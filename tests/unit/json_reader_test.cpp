@@ -13,23 +13,23 @@ JsonObject obj(std::string_view text)
     return JsonDocument::parse(text).object();
 }
 
-template<typename F>
-JsonError::Kind failureKind(F &&f)
+template <typename F>
+JsonError::Kind failureKind(F&& f)
 {
     try {
         f();
-    } catch (const JsonError &e) {
+    } catch (const JsonError& e) {
         return e.kind();
     }
     ADD_FAILURE() << "no JsonError thrown";
     return JsonError::Kind::Syntax;
 }
 
-std::string failureText(const std::function<void()> &f)
+std::string failureText(const std::function<void()>& f)
 {
     try {
         f();
-    } catch (const JsonError &e) {
+    } catch (const JsonError& e) {
         return e.what();
     }
     return "(no failure)";
@@ -41,7 +41,7 @@ TEST(JsonReader, RejectsBytesThatAreNoJson)
 {
     const std::string badUtf8 = "{\"a\":\"\xC3\x28\"}";
     const std::string cases[] = {"", "{", "{\"a\":1,}", "nul", badUtf8, "{\"a\":1} x"};
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(failureKind([&] { JsonDocument::parse(c); }), JsonError::Kind::Syntax) << c;
     EXPECT_NE(failureText([&] { JsonDocument::parse(badUtf8); }).find("UTF-8"), std::string::npos);
 }
@@ -67,9 +67,8 @@ TEST(JsonReader, TextKinds)
 
 TEST(JsonReader, WholeNumbersAreJsonIntegersOnly)
 {
-    struct Case
-    {
-        const char *json;
+    struct Case {
+        const char* json;
         std::optional<qint64> whole; // none: fails
         std::optional<qint64> truncated;
     };
@@ -85,7 +84,7 @@ TEST(JsonReader, WholeNumbersAreJsonIntegersOnly)
         {"18446744073709551615", std::nullopt, std::nullopt},
         {"1e300", std::nullopt, std::nullopt},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const JsonObject o = obj(std::string("{\"v\":") + c.json + "}");
         if (c.whole)
             EXPECT_EQ(o.requiredInt("v"), *c.whole) << c.json;
@@ -116,15 +115,14 @@ TEST(JsonReader, NumbersAndFlags)
     EXPECT_TRUE(o.boolOr("absent", true));
     EXPECT_EQ(failureKind([&] { o.boolOrFalse("s"); }), JsonError::Kind::Type);
     EXPECT_TRUE(o.isTrue("t"));
-    for (const char *k : {"f", "s", "one", "n", "absent"})
+    for (const char* k : {"f", "s", "one", "n", "absent"})
         EXPECT_FALSE(o.isTrue(k)) << k;
 }
 
-struct Pair
-{
+struct Pair {
     QString id;
     qint64 n;
-    static Pair fromJson(const JsonObject &o) { return {o.requiredString("id"), o.requiredInt("n")}; }
+    static Pair fromJson(const JsonObject& o) { return {o.requiredString("id"), o.requiredInt("n")}; }
 };
 
 TEST(JsonReader, ListsOfRecords)
@@ -180,10 +178,9 @@ TEST(JsonReader, ValidatedKeysAreCheckedForTheirKind)
 TEST(JsonReader, IsoDateTimes)
 {
     // Tests run with TZ=Europe/Paris.
-    struct Case
-    {
-        const char *text;
-        const char *utc; // expected instant in UTC, or nullptr when it must not parse
+    struct Case {
+        const char* text;
+        const char* utc; // expected instant in UTC, or nullptr when it must not parse
         bool zoned;
     };
     const Case cases[] = {
@@ -206,7 +203,7 @@ TEST(JsonReader, IsoDateTimes)
         {"2025-06-01T18:00:00.Z", nullptr, false},
         {"2025-6-1", nullptr, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto given = parseIsoDateTime(c.text, DateZone::AsGiven);
         const auto local = parseIsoDateTime(c.text, DateZone::ToLocal);
         if (!c.utc) {
@@ -233,7 +230,7 @@ TEST(JsonReader, StrictAndLenientDateKeys)
     EXPECT_EQ(o.optionalDateTime("n", DateZone::AsGiven), std::nullopt);
     EXPECT_EQ(failureKind([&] { o.optionalDateTime("bad", DateZone::AsGiven); }), JsonError::Kind::Format);
     EXPECT_TRUE(o.lenientDateTime("d", DateZone::AsGiven).has_value());
-    for (const char *k : {"bad", "n", "num", "t", "absent"})
+    for (const char* k : {"bad", "n", "num", "t", "absent"})
         EXPECT_EQ(o.lenientDateTime(k, DateZone::AsGiven), std::nullopt) << k;
 }
 
@@ -241,7 +238,9 @@ TEST(JsonReader, CursorsOutliveTheirDocumentAndConvertToUntypedMaps)
 {
     JsonArray channels;
     {
-        channels = JsonDocument::parse(R"({"channels":[{"z":1,"a":[true,null,"x",2.5]}]})").object().requiredArray("channels");
+        channels = JsonDocument::parse(R"({"channels":[{"z":1,"a":[true,null,"x",2.5]}]})")
+                       .object()
+                       .requiredArray("channels");
     }
     ASSERT_EQ(channels.size(), 1u);
     const nlohmann::ordered_json channel = (*channels.begin()).toOrderedJson();

@@ -7,17 +7,18 @@ using namespace velmora;
 
 namespace {
 
-QString b64url(const QByteArray &bytes)
+QString b64url(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString token(const QString &payload)
+QString token(const QString& payload)
 {
     return QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") + payload + QStringLiteral(".c2ln");
 }
 
-QString tokenFor(const QByteArray &json)
+QString tokenFor(const QByteArray& json)
 {
     return token(b64url(json));
 }
@@ -26,8 +27,7 @@ QString tokenFor(const QByteArray &json)
 
 TEST(DecodeJwt, Claims)
 {
-    struct Case
-    {
+    struct Case {
         QByteArray json;
         std::optional<QString> email;
         std::optional<QString> role;
@@ -46,7 +46,7 @@ TEST(DecodeJwt, Claims)
         {"{\"email\":\"é\xE2\x80\x99\",\"role\":\"ADMIN\"}", QString::fromUtf8("é’"), "ADMIN", true},
         {"not json", std::nullopt, std::nullopt, false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const DecodedToken t = decodeJwt(tokenFor(c.json));
         EXPECT_EQ(t.email, c.email) << c.json.constData();
         EXPECT_EQ(t.role, c.role) << c.json.constData();
@@ -68,8 +68,7 @@ TEST(DecodeJwt, SegmentsAndBase64Text)
     escaped.replace("+", "%2B").replace("/", "%2f");
     escaped += QString(4 - url.size() % 4, '=').replace("=", "%3D");
 
-    struct Case
-    {
+    struct Case {
         QString token;
         bool reads;
     };
@@ -78,23 +77,25 @@ TEST(DecodeJwt, SegmentsAndBase64Text)
         {token(padded), true},
         {token(standard), true},
         {token(escaped), true},
-        {QStringLiteral("a.") + url, false},                  // two segments
-        {token(url) + QStringLiteral(".d"), false},           // four segments
+        {QStringLiteral("a.") + url, false}, // two segments
+        {token(url) + QStringLiteral(".d"), false}, // four segments
         {QString(), false},
         {token(url.left(url.size() - url.size() % 4) + QStringLiteral("A")), false}, // 4n+1
         {token(url.left(4) + QStringLiteral(" ") + url.mid(4)), false}, // a blank
         {token(url.left(4) + QStringLiteral("*") + url.mid(4)), false},
         {token(url.left(4) + QStringLiteral("%") + url.mid(4)), false}, // broken escape
-        {token(url.left(4) + QStringLiteral("%41") + url.mid(4)), false}, // escape of a letter shifts the bytes
-        {token(url.left(4) + QStringLiteral("%2A") + url.mid(4)), false}, // escape of a non-alphabet character
-        {token(url.left(4) + QStringLiteral("=") + url.mid(4)), false},   // data after padding
-        {token(padded + QStringLiteral("=")), false},                     // too much padding
+        {token(url.left(4) + QStringLiteral("%41") + url.mid(4)),
+            false}, // escape of a letter shifts the bytes
+        {token(url.left(4) + QStringLiteral("%2A") + url.mid(4)),
+            false}, // escape of a non-alphabet character
+        {token(url.left(4) + QStringLiteral("=") + url.mid(4)), false}, // data after padding
+        {token(padded + QStringLiteral("=")), false}, // too much padding
         // {"role":"ADMIN"} needs "==": one of them is completed, not refused.
         {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("=")), true},
         {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("%3D")), true},
         {token(b64url(R"({"role":"ADMIN"})") + QStringLiteral("===")), false},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const DecodedToken t = decodeJwt(c.token);
         EXPECT_EQ(t.isAdmin(), c.reads) << c.token.toStdString();
         if (!c.reads) {
@@ -106,14 +107,15 @@ TEST(DecodeJwt, SegmentsAndBase64Text)
 
 TEST(OptimizedPosterUrl, OnlyTmdbW500)
 {
-    const std::pair<const char *, const char *> cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"https://image.tmdb.org/t/p/w500/abc.jpg", "https://image.tmdb.org/t/p/w342/abc.jpg"},
-        {"https://image.tmdb.org/t/p/w500/abc.jpg?x=/t/p/w500/", "https://image.tmdb.org/t/p/w342/abc.jpg?x=/t/p/w500/"},
+        {"https://image.tmdb.org/t/p/w500/abc.jpg?x=/t/p/w500/",
+            "https://image.tmdb.org/t/p/w342/abc.jpg?x=/t/p/w500/"},
         {"https://cdn.example.com/t/p/w500/abc.jpg", "https://cdn.example.com/t/p/w500/abc.jpg"},
         {"https://image.tmdb.org/t/p/w780/abc.jpg", "https://image.tmdb.org/t/p/w780/abc.jpg"},
         {"/api/posters/1", "/api/posters/1"},
         {"", ""},
     };
-    for (const auto &[in, out] : cases)
+    for (const auto& [in, out] : cases)
         EXPECT_EQ(optimizedPosterUrl(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }

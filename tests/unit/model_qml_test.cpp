@@ -40,31 +40,35 @@ QVariant evaluate(const char* name, const QVariant& record, const char* expressi
 
 TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
 {
-    const InvoiceInfo invoice = InvoiceInfo::fromJson(obj(R"({"id":"i","invoiceNumber":42,"planName":"Premium",
+    const InvoiceInfo invoice =
+        InvoiceInfo::fromJson(obj(R"({"id":"i","invoiceNumber":42,"planName":"Premium",
         "amountCents":1299,"currency":"EUR","issuedAt":"2024-03-01"})"));
     const ScanStatus scan = ScanStatus::fromJson(obj(R"({"status":"running","filesScanned":3})"));
     const LibraryInfo library = LibraryInfo::fromJson(
         obj(R"({"id":"l","name":"n","folders":[{"id":"a","path":"/a"},{"id":"b","path":"/b"}]})"));
-    const IgnoredMissingSeason season =
-        IgnoredMissingSeason::fromJson(obj(R"({"id":"i","mediaItemId":"s","seriesTitle":"t","seasonNumber":4})"));
-    const ContentSearchResult result =
-        ContentSearchResult::fromJson(obj(R"({"tmdbId":1,"title":"t","type":"MOVIE","status":"PARTIAL","year":2001})"));
-    const AnnouncementPage page = AnnouncementPage::fromJson(obj(R"({"announcements":[{"id":"a","title":"Nouveau",
+    const IgnoredMissingSeason season = IgnoredMissingSeason::fromJson(
+        obj(R"({"id":"i","mediaItemId":"s","seriesTitle":"t","seasonNumber":4})"));
+    const ContentSearchResult result = ContentSearchResult::fromJson(
+        obj(R"({"tmdbId":1,"title":"t","type":"MOVIE","status":"PARTIAL","year":2001})"));
+    const AnnouncementPage page =
+        AnnouncementPage::fromJson(obj(R"({"announcements":[{"id":"a","title":"Nouveau",
         "body":"b","important":true,"publishedAt":"2025-06-01T18:00:00Z"}],"unreadCount":1.0})"));
-    const Profile profile =
-        Profile::fromJson(obj(R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
-    const NextUpItem nextUp = NextUpItem::fromJson(
-        obj(R"({"id":"s","episodeId":"e","title":"Les Voisins","episodeTitle":"Le retour","seasonNumber":1,"episodeNumber":2})"));
+    const Profile profile = Profile::fromJson(
+        obj(R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
+    const NextUpItem nextUp = NextUpItem::fromJson(obj(
+        R"({"id":"s","episodeId":"e","title":"Les Voisins","episodeTitle":"Le retour","seasonNumber":1,"episodeNumber":2})"));
     const ContinueWatchingItem watching =
         ContinueWatchingItem::fromJson(obj(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
-    const FavoriteEntry favorite = FavoriteEntry::fromJson(obj(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
+    const FavoriteEntry favorite =
+        FavoriteEntry::fromJson(obj(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
         "seriesTitle":"t","seasonNumber":1,"episodeNumber":4})"));
     const GroupedTile tile =
         GroupedTile::fromJson(obj(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
     const UpcomingRelease upcoming = UpcomingRelease::fromJson(
         obj(R"({"id":"u","type":"EPISODE","title":"t","availableAt":"2025-06-01T18:00:00Z"})"));
     const PlaybackChapter chapter = PlaybackChapter::fromJson(obj(R"({"startMs":1500.9})"));
-    const ReportEntry report = ReportEntry::fromJson(obj(R"({"id":"r","mediaItemId":"m","itemTitle":"t","itemType":"MOVIE",
+    const ReportEntry report =
+        ReportEntry::fromJson(obj(R"({"id":"r","mediaItemId":"m","itemTitle":"t","itemType":"MOVIE",
         "profileName":"n","reason":"AUDIO_ISSUE","createdAt":"2025-03-01T10:00:00Z"})"));
     const LibrarySummary summary = LibrarySummary::fromJson(obj(R"({"id":"l","name":"Films"})"));
 
@@ -74,38 +78,45 @@ TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
         const char* expression;
         QVariant expected;
     } cases[] = {
-        {"invoice", QVariant::fromValue(invoice), "invoice.label + '|' + invoice.amountLabel + '|' + invoice.planName",
-         QStringLiteral("FA-000042|12.99 EUR|Premium")},
+        {"invoice", QVariant::fromValue(invoice),
+            "invoice.label + '|' + invoice.amountLabel + '|' + invoice.planName",
+            QStringLiteral("FA-000042|12.99 EUR|Premium")},
         {"scan", QVariant::fromValue(scan), "scan.isRunning && scan.progressFraction === undefined", true},
         {"library", QVariant::fromValue(library), "library.folders.length + library.folders[1].path",
-         QStringLiteral("2/b")},
+            QStringLiteral("2/b")},
         {"season", QVariant::fromValue(season), "season.label", QStringLiteral("Saison 04")},
-        {"result", QVariant::fromValue(result), "result.isPartial && result.year === 2001 && result.posterUrl === undefined",
-         true},
+        {"result", QVariant::fromValue(result),
+            "result.isPartial && result.year === 2001 && result.posterUrl === undefined", true},
         {"page", QVariant::fromValue(page),
-         "page.announcements.length + '|' + page.announcements[0].title + '|' + page.announcements[0].important + '|'"
-         " + page.announcements[0].publishedAt.toISOString() + '|' + page.unreadCount + '|' + (page.nextOffset === undefined)",
-         QStringLiteral("1|Nouveau|true|2025-06-01T18:00:00.000Z|1|true")},
+            "page.announcements.length + '|' + page.announcements[0].title + '|' + "
+            "page.announcements[0].important + '|'"
+            " + page.announcements[0].publishedAt.toISOString() + '|' + page.unreadCount + '|' + "
+            "(page.nextOffset === undefined)",
+            QStringLiteral("1|Nouveau|true|2025-06-01T18:00:00.000Z|1|true")},
         {"profile", QVariant::fromValue(profile),
-         "profile.restrictedLibraryIds.join('|') + '|' + profile.maxContentAge + '|' + profile.allowUnratedContent"
-         " + '|' + (profile.preferredAudioLanguage === undefined)",
-         QStringLiteral("a| b|12|true|true")},
+            "profile.restrictedLibraryIds.join('|') + '|' + profile.maxContentAge + '|' + "
+            "profile.allowUnratedContent"
+            " + '|' + (profile.preferredAudioLanguage === undefined)",
+            QStringLiteral("a| b|12|true|true")},
         {"nextUp", QVariant::fromValue(nextUp), "nextUp.displayTitle + '|' + nextUp.episodeCode",
-         QStringLiteral("Les Voisins — S01E02 · Le retour|S01E02")},
+            QStringLiteral("Les Voisins — S01E02 · Le retour|S01E02")},
         {"watching", QVariant::fromValue(watching),
-         "watching.positionSeconds === 61 && watching.durationSeconds === undefined && watching.episodeId === undefined",
-         true},
+            "watching.positionSeconds === 61 && watching.durationSeconds === undefined && watching.episodeId "
+            "=== undefined",
+            true},
         {"favorite", QVariant::fromValue(favorite),
-         "favorite.isEpisode && favorite.episodeCode === 'S01E04' && favorite.title === undefined", true},
+            "favorite.isEpisode && favorite.episodeCode === 'S01E04' && favorite.title === undefined", true},
         {"tile", QVariant::fromValue(tile),
-         "tile.item === undefined ? tile.collection.name + tile.collection.movieIds.join(',') : 'film'",
-         QStringLiteral("Sagam2,m1")},
+            "tile.item === undefined ? tile.collection.name + tile.collection.movieIds.join(',') : 'film'",
+            QStringLiteral("Sagam2,m1")},
         {"upcoming", QVariant::fromValue(upcoming), "upcoming.availableAt.toISOString()",
-         QStringLiteral("2025-06-01T18:00:00.000Z")},
-        {"chapter", QVariant::fromValue(chapter), "chapter.title + chapter.startMs + (chapter.endMs === undefined)",
-         QStringLiteral("Chapitre1500true")},
+            QStringLiteral("2025-06-01T18:00:00.000Z")},
+        {"chapter", QVariant::fromValue(chapter),
+            "chapter.title + chapter.startMs + (chapter.endMs === undefined)",
+            QStringLiteral("Chapitre1500true")},
         {"report", QVariant::fromValue(report), "report.reasonLabel", QStringLiteral("Problème de son")},
-        {"summary", QVariant::fromValue(summary), "summary.itemCount === 0 && summary.coverUrl === undefined", true},
+        {"summary", QVariant::fromValue(summary), "summary.itemCount === 0 && summary.coverUrl === undefined",
+            true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(evaluate(c.name, c.record, c.expression), c.expected) << c.expression;

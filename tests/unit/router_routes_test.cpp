@@ -7,10 +7,10 @@ namespace {
 struct RouteRow {
     const char* path;
     const char* pattern; // "" when no route matches
-    const char* param;   // name=value, or ""
+    const char* param; // name=value, or ""
 };
 
-class RouteTable : public ::testing::TestWithParam<RouteRow> {};
+class RouteTable : public ::testing::TestWithParam<RouteRow> { };
 
 TEST_P(RouteTable, MatchesTheWholePath)
 {
@@ -29,26 +29,17 @@ TEST_P(RouteTable, MatchesTheWholePath)
         EXPECT_TRUE(match->params.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RouteTable, ::testing::Values(
-    RouteRow{"/", "/", ""},
-    RouteRow{"/splash", "/splash", ""},
-    RouteRow{"/content-request", "/content-request", ""},
-    RouteRow{"/content-request/mine", "/content-request/mine", ""},
-    RouteRow{"/tv/libraries", "/tv/libraries", ""},
-    RouteRow{"/item/42", "/item/:id", "id=42"},
-    RouteRow{"/item/a%2Fb%20c", "/item/:id", "id=a/b c"},
-    RouteRow{"/item/a+b", "/item/:id", "id=a+b"},
-    RouteRow{"/library/lib-7", "/library/:libraryId", "libraryId=lib-7"},
-    RouteRow{"/upcoming/whatever", "/upcoming/:id", "id=whatever"},
-    RouteRow{"/player", "/player", ""},
-    RouteRow{"/item", "", ""},
-    RouteRow{"/item/", "", ""},
-    RouteRow{"/item/1/2", "", ""},
-    RouteRow{"/favorites/", "", ""},
-    RouteRow{"/Favorites", "", ""},
-    RouteRow{"/nowhere", "", ""},
-    RouteRow{"item/1", "", ""},
-    RouteRow{"", "", ""}));
+INSTANTIATE_TEST_SUITE_P(Paths, RouteTable,
+    ::testing::Values(RouteRow{"/", "/", ""}, RouteRow{"/splash", "/splash", ""},
+        RouteRow{"/content-request", "/content-request", ""},
+        RouteRow{"/content-request/mine", "/content-request/mine", ""},
+        RouteRow{"/tv/libraries", "/tv/libraries", ""}, RouteRow{"/item/42", "/item/:id", "id=42"},
+        RouteRow{"/item/a%2Fb%20c", "/item/:id", "id=a/b c"}, RouteRow{"/item/a+b", "/item/:id", "id=a+b"},
+        RouteRow{"/library/lib-7", "/library/:libraryId", "libraryId=lib-7"},
+        RouteRow{"/upcoming/whatever", "/upcoming/:id", "id=whatever"}, RouteRow{"/player", "/player", ""},
+        RouteRow{"/item", "", ""}, RouteRow{"/item/", "", ""}, RouteRow{"/item/1/2", "", ""},
+        RouteRow{"/favorites/", "", ""}, RouteRow{"/Favorites", "", ""}, RouteRow{"/nowhere", "", ""},
+        RouteRow{"item/1", "", ""}, RouteRow{"", "", ""}));
 
 TEST(RouteTable, HoldsEveryRouteOnceWithItsScreen)
 {

@@ -67,7 +67,8 @@ protected:
 };
 
 // The key store answers at once: nothing stored, or a stored token.
-class QuickKeyStore : public RouterTest, public ::testing::WithParamInterface<std::pair<TokenState, QString>> {};
+class QuickKeyStore : public RouterTest,
+                      public ::testing::WithParamInterface<std::pair<TokenState, QString>> { };
 
 TEST_P(QuickKeyStore, ShowsTheSplashFor3200MsThenMovesOn)
 {
@@ -88,9 +89,9 @@ TEST_P(QuickKeyStore, ShowsTheSplashFor3200MsThenMovesOn)
     EXPECT_EQ(locations(*router), QStringList{after});
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, QuickKeyStore, ::testing::Values(
-    std::pair{TokenState::Absent, QStringLiteral("/login")},
-    std::pair{TokenState::Present, QStringLiteral("/profiles")}));
+INSTANTIATE_TEST_SUITE_P(Start, QuickKeyStore,
+    ::testing::Values(std::pair{TokenState::Absent, QStringLiteral("/login")},
+        std::pair{TokenState::Present, QStringLiteral("/profiles")}));
 
 TEST_F(RouterTest, SlowKeyStoreKeepsTheSplashUntilTheTokenArrives)
 {
@@ -157,7 +158,8 @@ TEST_F(RouterTest, RoutesHandTheirExtrasToTheScreen)
     EXPECT_FALSE(router->push("/actor", QVariant::fromValue(velmora::LibraryRouteArgs{"x", {}})));
     EXPECT_EQ(router->depth(), 1);
 
-    EXPECT_TRUE(router->push("/library/7", QVariant::fromValue(velmora::LibraryRouteArgs{"Films", QString("movie")})));
+    EXPECT_TRUE(router->push(
+        "/library/7", QVariant::fromValue(velmora::LibraryRouteArgs{"Films", QString("movie")})));
     EXPECT_EQ(top().value("args").toMap(), (QVariantMap{{"libraryId", "7"}, {"name", "Films"}}));
     EXPECT_TRUE(router->push("/actor", QStringLiteral("Jeanne Moreau")));
     EXPECT_EQ(top().value("args").toMap(), (QVariantMap{{"name", "Jeanne Moreau"}}));

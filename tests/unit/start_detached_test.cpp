@@ -46,5 +46,6 @@ TEST(StartDetached, aFailureIsLoggedWithItsTagAndNeverEscapes)
     qInstallMessageHandler(previous);
 
     EXPECT_TRUE(done);
-    EXPECT_EQ(g_log, (QStringList{"[player] tâche en échec : refusé", "[PROFILE] tâche en échec : délai dépassé"}));
+    EXPECT_EQ(
+        g_log, (QStringList{"[player] tâche en échec : refusé", "[PROFILE] tâche en échec : délai dépassé"}));
 }

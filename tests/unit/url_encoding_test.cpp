@@ -11,12 +11,12 @@ TEST(UrlEncoding, QueryComponent)
 {
     EXPECT_EQ(encodeQueryComponent(QStringLiteral("aZ09-._~")), QStringLiteral("aZ09-._~"));
     EXPECT_EQ(encodeQueryComponent(QStringLiteral("a b+c&d=e/f?g#h%")),
-              QStringLiteral("a+b%2Bc%26d%3De%2Ff%3Fg%23h%25"));
+        QStringLiteral("a+b%2Bc%26d%3De%2Ff%3Fg%23h%25"));
     EXPECT_EQ(encodeQueryComponent(QStringLiteral("é,")), QStringLiteral("%C3%A9%2C"));
     EXPECT_EQ(decodeQueryComponent(u"a+b%2Bc%C3%A9%zz%"), QStringLiteral("a b+cé%zz%"));
     EXPECT_EQ(buildQuery({{QStringLiteral("status"), QStringLiteral("PENDING,APPROVED")},
-                          {QStringLiteral("q"), QString()}}),
-              QStringLiteral("status=PENDING%2CAPPROVED&q="));
+                  {QStringLiteral("q"), QString()}}),
+        QStringLiteral("status=PENDING%2CAPPROVED&q="));
 }
 
 TEST(UrlEncoding, PathSegmentIsOneSegment)
@@ -58,7 +58,8 @@ TEST(ServerAddresses, EnvironmentOverridesAndTrailingSlashesGo)
     const QByteArray savedPortal = qgetenv("VELMORA_PORTAL_URL");
     qunsetenv("VELMORA_CATALOG_URL");
     qunsetenv("VELMORA_PORTAL_URL");
-    EXPECT_EQ(velmora::catalogBaseUrl(), QStringLiteral(VELMORA_CATALOG_URL).remove(QRegularExpression("/+$")));
+    EXPECT_EQ(
+        velmora::catalogBaseUrl(), QStringLiteral(VELMORA_CATALOG_URL).remove(QRegularExpression("/+$")));
     EXPECT_EQ(velmora::portalBaseUrl(), QStringLiteral(VELMORA_PORTAL_URL).remove(QRegularExpression("/+$")));
     qputenv("VELMORA_CATALOG_URL", "http://127.0.0.1:8080///");
     qputenv("VELMORA_PORTAL_URL", "http://127.0.0.1:8081/");

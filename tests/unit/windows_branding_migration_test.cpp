@@ -61,7 +61,7 @@ protected:
     {
         QStringList names;
         QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+            QDirIterator::Subdirectories);
         while (it.hasNext())
             names << QDir(folder).relativeFilePath(it.next());
         names.sort();
@@ -105,12 +105,13 @@ TEST_F(BrandingMigration, CopiesMissingFilesKeepsExistingOnesAndWritesTheMarkerL
     EXPECT_EQ(read(current + "/b.txt"), "former b");
     EXPECT_EQ(read(current + "/sub/deep/b.bin"), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(read(marker()), QByteArray("\x31\x0A", 2));
-    EXPECT_EQ(tree(current), (QStringList{".branding-migration-v1", ".hidden", "a.txt", "b.txt", "sub",
-                                          "sub/deep", "sub/deep/b.bin"}))
+    EXPECT_EQ(tree(current),
+        (QStringList{
+            ".branding-migration-v1", ".hidden", "a.txt", "b.txt", "sub", "sub/deep", "sub/deep/b.bin"}))
         << "no temporary copy left, empty folders not reproduced";
     EXPECT_EQ(read(former + "/a.txt"), "former a");
-    EXPECT_EQ(tree(former), (QStringList{".hidden", "a.txt", "b.txt", "empty", "sub", "sub/deep",
-                                         "sub/deep/b.bin"}));
+    EXPECT_EQ(tree(former),
+        (QStringList{".hidden", "a.txt", "b.txt", "empty", "sub", "sub/deep", "sub/deep/b.bin"}));
 }
 
 TEST_F(BrandingMigration, SkipsLinksToFilesAndFolders)
@@ -138,7 +139,8 @@ TEST_F(BrandingMigration, AFailureOnTheThirdFileStopsWithoutMarkerAndResumesNext
             partial.open(QIODevice::WriteOnly);
             partial.write("part");
             partial.close();
-            throw fs::filesystem_error("disk full", from, to, std::make_error_code(std::errc::no_space_on_device));
+            throw fs::filesystem_error(
+                "disk full", from, to, std::make_error_code(std::errc::no_space_on_device));
         }
         fs::copy_file(from, to);
     };
@@ -149,8 +151,8 @@ TEST_F(BrandingMigration, AFailureOnTheThirdFileStopsWithoutMarkerAndResumesNext
     qInstallMessageHandler(previous);
     EXPECT_EQ(loggedLines, QStringList{"Velmora: migration des réglages Windows indisponible."});
     EXPECT_EQ(copies, 3);
-    EXPECT_EQ(tree(current).size(), 2) << "two copied files, no temporary copy: "
-                                       << tree(current).join(' ').toStdString();
+    EXPECT_EQ(tree(current).size(), 2)
+        << "two copied files, no temporary copy: " << tree(current).join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(marker()));
 
     velmora::runWindowsBrandingMigration(options());

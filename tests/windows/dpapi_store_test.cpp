@@ -77,7 +77,8 @@ TEST_F(DpapiStoreTest, aDamagedFileReadsAsAFailureAndAWriteStartsItAfresh)
 
 TEST(DpapiFormat, decodesWhatItEncodesAndRejectsTruncatedFiles)
 {
-    const std::map<std::string, std::string> entries = {{"k", std::string("v\0x", 3)}, {"", ""}, {"key", "value"}};
+    const std::map<std::string, std::string> entries = {
+        {"k", std::string("v\0x", 3)}, {"", ""}, {"key", "value"}};
     const std::string encoded = encodeEntries(entries);
     EXPECT_EQ(decodeEntries(encoded), entries);
     for (std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(7)})

@@ -7,7 +7,7 @@ namespace standin {
 namespace {
 
 // UTF-8 to the bytes of a PDF literal string in WinAnsi, escaped.
-std::string pdfText(const std::string &utf8)
+std::string pdfText(const std::string& utf8)
 {
     std::string out;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -43,10 +43,10 @@ std::string pdfText(const std::string &utf8)
 
 } // namespace
 
-std::string makePdf(const std::string &title, const std::vector<std::string> &lines)
+std::string makePdf(const std::string& title, const std::vector<std::string>& lines)
 {
     std::string content = "BT\n/F1 20 Tf\n60 770 Td\n(" + pdfText(title) + ") Tj\n/F1 12 Tf\n";
-    for (const auto &line : lines)
+    for (const auto& line : lines)
         content += "0 -22 Td\n(" + pdfText(line) + ") Tj\n";
     content += "ET\n";
 
@@ -73,9 +73,8 @@ std::string makePdf(const std::string &title, const std::vector<std::string> &li
         std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         pdf += entry;
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info "
-           + std::to_string(objects.size()) + " 0 R >>\nstartxref\n" + std::to_string(xref)
-           + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info " +
+        std::to_string(objects.size()) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
 

@@ -44,7 +44,7 @@ struct Options {
     bool untilStdinCloses = false;
 };
 
-[[noreturn]] void usage(const std::string &problem)
+[[noreturn]] void usage(const std::string& problem)
 {
     std::cerr << "velmora-standin: " << problem << "\n"
               << "usage: velmora-standin --catalog-port N --portal-port N --media DIR [--tls DIR]\n"
@@ -52,7 +52,7 @@ struct Options {
     std::exit(2);
 }
 
-Options parse(int argc, char **argv)
+Options parse(int argc, char** argv)
 {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -81,7 +81,7 @@ Options parse(int argc, char **argv)
                 o.untilStdinCloses = true;
             else
                 usage("option inconnue " + arg);
-        } catch (const std::logic_error &) {
+        } catch (const std::logic_error&) {
             usage("valeur invalide pour " + arg);
         }
     }
@@ -90,7 +90,7 @@ Options parse(int argc, char **argv)
     return o;
 }
 
-std::map<std::string, ClipInfo> readClips(const fs::path &file)
+std::map<std::string, ClipInfo> readClips(const fs::path& file)
 {
     std::map<std::string, ClipInfo> clips;
     std::ifstream in(file);
@@ -99,20 +99,19 @@ std::map<std::string, ClipInfo> readClips(const fs::path &file)
         return clips;
     }
     const auto json = ojson::parse(in);
-    for (const auto &[clip, info] : json.at("clips").items()) {
+    for (const auto& [clip, info] : json.at("clips").items()) {
         ClipInfo c;
         c.durationSeconds = info.at("durationSeconds").get<std::int64_t>();
-        for (const auto &ch : info.at("chapters"))
+        for (const auto& ch : info.at("chapters"))
             c.chapters.push_back({ch.at("title").get<std::string>(), ch.at("startMs").get<std::int64_t>(),
-                                  ch.at("endMs").get<std::int64_t>(),
-                                  ch.contains("type") ? std::optional(ch.at("type").get<std::string>())
-                                                      : std::nullopt});
+                ch.at("endMs").get<std::int64_t>(),
+                ch.contains("type") ? std::optional(ch.at("type").get<std::string>()) : std::nullopt});
         clips[clip] = c;
     }
     return clips;
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Options &o)
+std::unique_ptr<httplib::Server> makeServer(const Options& o)
 {
     std::unique_ptr<httplib::Server> server;
     if (o.tls.empty()) {
@@ -131,18 +130,19 @@ std::unique_ptr<httplib::Server> makeServer(const Options &o)
     // enough workers that none waits for another.
     server->new_task_queue = [] { return new httplib::ThreadPool(32); };
     server->set_keep_alive_timeout(5);
-    server->set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
             sendError(res, res.status, res.status == 404 ? "Ressource introuvable." : "Requête refusée.");
     });
     return server;
 }
 
-void logRequests(httplib::Server &server, const char *name)
+void logRequests(httplib::Server& server, const char* name)
 {
     // The path only: stream addresses carry the token in their query.
-    server.set_logger([name](const httplib::Request &req, const httplib::Response &res) {
-        std::cout << "[" << name << "] " << req.method << " " << req.path << " -> " << res.status << std::endl;
+    server.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
+        std::cout << "[" << name << "] " << req.method << " " << req.path << " -> " << res.status
+                  << std::endl;
     });
 }
 
@@ -159,7 +159,7 @@ void requestStop()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const Options o = parse(argc, argv);
 
@@ -177,15 +177,16 @@ int main(int argc, char **argv)
         if (!in)
             usage("catalogue d’exemple introuvable : " + o.sample);
         sample = ojson::parse(in);
-    } catch (const nlohmann::json::exception &e) {
+    } catch (const nlohmann::json::exception& e) {
         usage(std::string("catalogue d’exemple illisible : ") + e.what());
     }
 
     auto catalog = makeServer(o);
     auto portal = makeServer(o);
-    const char *host = "127.0.0.1";
-    const int catalogPort = o.catalogPort == 0 ? catalog->bind_to_any_port(host)
-                                               : (catalog->bind_to_port(host, o.catalogPort) ? o.catalogPort : -1);
+    const char* host = "127.0.0.1";
+    const int catalogPort = o.catalogPort == 0
+        ? catalog->bind_to_any_port(host)
+        : (catalog->bind_to_port(host, o.catalogPort) ? o.catalogPort : -1);
     const int portalPort = o.portalPort == 0 ? portal->bind_to_any_port(host)
                                              : (portal->bind_to_port(host, o.portalPort) ? o.portalPort : -1);
     if (catalogPort <= 0 || portalPort <= 0) {
@@ -198,9 +199,9 @@ int main(int argc, char **argv)
 
     std::unique_ptr<World> world;
     try {
-        world = std::make_unique<World>(sample, readClips(fs::path(o.media) / "media.json"), catalogBase,
-                                        Clock::now());
-    } catch (const std::exception &e) {
+        world = std::make_unique<World>(
+            sample, readClips(fs::path(o.media) / "media.json"), catalogBase, Clock::now());
+    } catch (const std::exception& e) {
         std::cerr << "velmora-standin: catalogue d’exemple incohérent : " << e.what() << "\n";
         return 1;
     }
@@ -210,15 +211,16 @@ int main(int argc, char **argv)
 
     // Streams need the catalog token in their query, as the video engine opens
     // them without headers; pictures, live streams and the trailer are public.
-    catalog->set_pre_routing_handler([&world](const httplib::Request &req, httplib::Response &res) {
+    catalog->set_pre_routing_handler([&world](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/media/films/", 0) != 0 && req.path.rfind("/media/episodes/", 0) != 0)
             return httplib::Server::HandlerResponse::Unhandled;
         std::lock_guard lock(world->mutex);
-        const Account *account =
+        const Account* account =
             authenticate(req, res, *world, Audience::Catalog, req.get_param_value("token"));
-        return account ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
+        return account ? httplib::Server::HandlerResponse::Unhandled
+                       : httplib::Server::HandlerResponse::Handled;
     });
-    for (auto *server : {catalog.get(), portal.get()}) {
+    for (auto* server : {catalog.get(), portal.get()}) {
         server->set_file_extension_and_mimetype_mapping("mkv", "video/x-matroska");
         server->set_file_extension_and_mimetype_mapping("webm", "video/webm");
         server->set_file_extension_and_mimetype_mapping("m3u8", "application/vnd.apple.mpegurl");
@@ -226,8 +228,8 @@ int main(int argc, char **argv)
         server->set_file_extension_and_mimetype_mapping("jpg", "image/jpeg");
     }
     const fs::path media = fs::path(o.media);
-    if (!catalog->set_mount_point("/media", (media / "media").string())
-        || !catalog->set_mount_point("/images", (media / "images").string()))
+    if (!catalog->set_mount_point("/media", (media / "media").string()) ||
+        !catalog->set_mount_point("/images", (media / "images").string()))
         std::cerr << "velmora-standin: médias absents dans " << o.media << " (lancer make_media.sh)\n";
 
     Router catalogRouter(*catalog, *world, Audience::Catalog);
@@ -258,8 +260,7 @@ int main(int argc, char **argv)
     if (o.untilStdinCloses) {
         std::thread stdinThread([] {
             std::string line;
-            while (std::getline(std::cin, line)) {
-            }
+            while (std::getline(std::cin, line)) { }
             requestStop();
         });
         stdinThread.detach();

@@ -7,21 +7,21 @@ namespace standin {
 
 namespace {
 
-std::string kindError(const char *key, const char *kind)
+std::string kindError(const char* key, const char* kind)
 {
     return std::string("Champ « ") + key + " » : " + kind + " attendu.";
 }
 
 } // namespace
 
-void sendError(httplib::Response &res, int status, const std::string &message)
+void sendError(httplib::Response& res, int status, const std::string& message)
 {
     res.status = status;
     res.set_content(ojson{{"error", message}}.dump(), "application/json; charset=utf-8");
 }
 
-Account *authenticate(const httplib::Request &req, httplib::Response &res, World &world,
-                      Audience audience, const std::optional<std::string> &tokenOverride)
+Account* authenticate(const httplib::Request& req, httplib::Response& res, World& world, Audience audience,
+    const std::optional<std::string>& tokenOverride)
 {
     std::string token;
     if (tokenOverride) {
@@ -37,12 +37,13 @@ Account *authenticate(const httplib::Request &req, httplib::Response &res, World
     }
     const auto claims = readToken(token);
     const auto now = Clock::now();
-    if (token == "expired" || (claims && (claims->expiresAt <= unixSeconds(now)
-                                          || claims->issuedAtMs < world.sessionsRevokedBeforeMs))) {
+    if (token == "expired" ||
+        (claims &&
+            (claims->expiresAt <= unixSeconds(now) || claims->issuedAtMs < world.sessionsRevokedBeforeMs))) {
         sendError(res, 401, "Session expirée, reconnecte-toi.");
         return nullptr;
     }
-    Account *account = claims ? world.account(claims->accountId) : nullptr;
+    Account* account = claims ? world.account(claims->accountId) : nullptr;
     if (!claims || claims->audience != audience || !account) {
         sendError(res, 401, "Jeton invalide.");
         return nullptr;
@@ -50,7 +51,7 @@ Account *authenticate(const httplib::Request &req, httplib::Response &res, World
     return account;
 }
 
-std::string issueToken(World &world, const Account &account, Audience audience)
+std::string issueToken(World& world, const Account& account, Audience audience)
 {
     const auto now = Clock::now();
     TokenClaims claims;
@@ -63,9 +64,9 @@ std::string issueToken(World &world, const Account &account, Audience audience)
     return makeToken(claims);
 }
 
-Account &checkCredentials(World &world, const std::string &email, const std::string &password)
+Account& checkCredentials(World& world, const std::string& email, const std::string& password)
 {
-    Account *account = world.accountByEmail(email);
+    Account* account = world.accountByEmail(email);
     if (!account || account->password != password)
         throw ApiError{401, "Adresse e-mail ou mot de passe incorrect."};
     if (!account->verified)
@@ -73,19 +74,23 @@ Account &checkCredentials(World &world, const std::string &email, const std::str
     return *account;
 }
 
-Call::Call(const httplib::Request &request, httplib::Response &response, World &w,
-           std::unique_lock<std::mutex> &lock)
-    : req(request), res(response), world(w), now(Clock::now()), lock_(lock)
-{}
+Call::Call(const httplib::Request& request, httplib::Response& response, World& w,
+    std::unique_lock<std::mutex>& lock)
+    : req(request)
+    , res(response)
+    , world(w)
+    , now(Clock::now())
+    , lock_(lock)
+{ }
 
-std::optional<std::string> Call::query(const std::string &name) const
+std::optional<std::string> Call::query(const std::string& name) const
 {
     if (!req.has_param(name.c_str()))
         return std::nullopt;
     return req.get_param_value(name.c_str());
 }
 
-const ojson &Call::body()
+const ojson& Call::body()
 {
     if (!body_) {
         auto parsed = ojson::parse(req.body, nullptr, false);
@@ -98,12 +103,12 @@ const ojson &Call::body()
     return *body_;
 }
 
-bool Call::has(const char *key)
+bool Call::has(const char* key)
 {
     return body().contains(key);
 }
 
-std::string Call::text(const char *key)
+std::string Call::text(const char* key)
 {
     const auto value = optionalText(key);
     if (!value)
@@ -111,9 +116,9 @@ std::string Call::text(const char *key)
     return *value;
 }
 
-std::optional<std::string> Call::optionalText(const char *key)
+std::optional<std::string> Call::optionalText(const char* key)
 {
-    const auto &b = body();
+    const auto& b = body();
     const auto it = b.find(key);
     if (it == b.end() || it->is_null())
         return std::nullopt;
@@ -122,7 +127,7 @@ std::optional<std::string> Call::optionalText(const char *key)
     return it->get<std::string>();
 }
 
-std::int64_t Call::integer(const char *key)
+std::int64_t Call::integer(const char* key)
 {
     const auto value = optionalInteger(key);
     if (!value)
@@ -130,9 +135,9 @@ std::int64_t Call::integer(const char *key)
     return *value;
 }
 
-std::optional<std::int64_t> Call::optionalInteger(const char *key)
+std::optional<std::int64_t> Call::optionalInteger(const char* key)
 {
-    const auto &b = body();
+    const auto& b = body();
     const auto it = b.find(key);
     if (it == b.end() || it->is_null())
         return std::nullopt;
@@ -141,7 +146,7 @@ std::optional<std::int64_t> Call::optionalInteger(const char *key)
     return it->get<std::int64_t>();
 }
 
-bool Call::flag(const char *key)
+bool Call::flag(const char* key)
 {
     const auto value = optionalFlag(key);
     if (!value)
@@ -149,9 +154,9 @@ bool Call::flag(const char *key)
     return *value;
 }
 
-std::optional<bool> Call::optionalFlag(const char *key)
+std::optional<bool> Call::optionalFlag(const char* key)
 {
-    const auto &b = body();
+    const auto& b = body();
     const auto it = b.find(key);
     if (it == b.end() || it->is_null())
         return std::nullopt;
@@ -160,26 +165,26 @@ std::optional<bool> Call::optionalFlag(const char *key)
     return it->get<bool>();
 }
 
-Profile *Call::requestProfile()
+Profile* Call::requestProfile()
 {
     std::string id = query("profileId").value_or("");
     if (id.empty())
         id = req.get_header_value("X-Velmora-Profile-Id");
     if (id.empty() || !account)
         return nullptr;
-    Profile *p = world.profile(id);
+    Profile* p = world.profile(id);
     return p && p->accountId == account->id ? p : nullptr;
 }
 
-Profile &Call::ownProfile(const std::string &id)
+Profile& Call::ownProfile(const std::string& id)
 {
-    Profile *p = world.profile(id);
+    Profile* p = world.profile(id);
     if (!p || !account || p->accountId != account->id)
         throw ApiError{404, "Profil introuvable."};
     return *p;
 }
 
-void Call::json(int status, const ojson &answer)
+void Call::json(int status, const ojson& answer)
 {
     res.status = status;
     res.set_content(answer.dump(), "application/json; charset=utf-8");
@@ -195,7 +200,7 @@ void Call::pauseUnlocked(std::chrono::milliseconds duration)
 
 httplib::Server::Handler Router::wrap(Access access, Handler handler)
 {
-    return [this, access, handler](const httplib::Request &req, httplib::Response &res) {
+    return [this, access, handler](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(world_.mutex);
         Call call(req, res, world_, lock);
         try {
@@ -209,33 +214,33 @@ httplib::Server::Handler Router::wrap(Access access, Handler handler)
             handler(call);
             if (res.body.empty() && res.status == -1)
                 call.ok();
-        } catch (const ApiError &e) {
+        } catch (const ApiError& e) {
             sendError(res, e.status, e.message);
-        } catch (const nlohmann::json::exception &) {
+        } catch (const nlohmann::json::exception&) {
             sendError(res, 400, "Requête invalide.");
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             std::cerr << "[standin] erreur interne: " << e.what() << std::endl;
             sendError(res, 500, "Erreur interne du serveur de démonstration.");
         }
     };
 }
 
-void Router::get(const std::string &pattern, Access access, Handler handler)
+void Router::get(const std::string& pattern, Access access, Handler handler)
 {
     server_.Get(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::post(const std::string &pattern, Access access, Handler handler)
+void Router::post(const std::string& pattern, Access access, Handler handler)
 {
     server_.Post(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::patch(const std::string &pattern, Access access, Handler handler)
+void Router::patch(const std::string& pattern, Access access, Handler handler)
 {
     server_.Patch(pattern, wrap(access, std::move(handler)));
 }
 
-void Router::del(const std::string &pattern, Access access, Handler handler)
+void Router::del(const std::string& pattern, Access access, Handler handler)
 {
     server_.Delete(pattern, wrap(access, std::move(handler)));
 }

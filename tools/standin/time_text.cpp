@@ -15,7 +15,7 @@ std::tm utcParts(TimePoint t)
     return parts;
 }
 
-bool digits(std::string_view text, std::size_t at, std::size_t count, int &value)
+bool digits(std::string_view text, std::size_t at, std::size_t count, int& value)
 {
     if (at + count > text.size())
         return false;
@@ -36,8 +36,8 @@ std::string isoUtc(TimePoint t)
     const auto ms = std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  static_cast<int>(ms < 0 ? ms + 1000 : ms));
+        parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+        static_cast<int>(ms < 0 ? ms + 1000 : ms));
     return buffer;
 }
 
@@ -45,8 +45,8 @@ std::string isoDate(TimePoint t)
 {
     const auto parts = utcParts(t);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday);
+    std::snprintf(
+        buffer, sizeof buffer, "%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
     return buffer;
 }
 
@@ -54,8 +54,8 @@ std::optional<TimePoint> parseIso(std::string_view text)
 {
     std::tm parts{};
     int year = 0, month = 0, day = 0;
-    if (!digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, month)
-        || text[7] != '-' || !digits(text, 8, 2, day))
+    if (!digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, month) ||
+        text[7] != '-' || !digits(text, 8, 2, day))
         return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return std::nullopt;
@@ -63,8 +63,8 @@ std::optional<TimePoint> parseIso(std::string_view text)
     long long micros = 0;
     std::size_t at = 10;
     if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
-        if (!digits(text, at + 1, 2, hour) || text.size() < at + 6 || text[at + 3] != ':'
-            || !digits(text, at + 4, 2, minute))
+        if (!digits(text, at + 1, 2, hour) || text.size() < at + 6 || text[at + 3] != ':' ||
+            !digits(text, at + 4, 2, minute))
             return std::nullopt;
         at += 6;
         if (at < text.size() && text[at] == ':') {

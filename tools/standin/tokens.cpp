@@ -23,21 +23,20 @@ int sextet(char c)
     return -1;
 }
 
-const char *audienceName(Audience audience)
+const char* audienceName(Audience audience)
 {
     return audience == Audience::Catalog ? "velmora-catalog" : "velmora-portal";
 }
 
 } // namespace
 
-std::string base64UrlEncode(const std::string &bytes)
+std::string base64UrlEncode(const std::string& bytes)
 {
     std::string out;
     std::size_t i = 0;
     while (i + 2 < bytes.size()) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
-                           | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                           | static_cast<unsigned char>(bytes[i + 2]);
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+            (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -50,8 +49,8 @@ std::string base64UrlEncode(const std::string &bytes)
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
     } else if (rest == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
-                           | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -59,7 +58,7 @@ std::string base64UrlEncode(const std::string &bytes)
     return out;
 }
 
-std::optional<std::string> base64UrlDecode(const std::string &text)
+std::optional<std::string> base64UrlDecode(const std::string& text)
 {
     if (text.size() % 4 == 1)
         return std::nullopt;
@@ -80,7 +79,7 @@ std::optional<std::string> base64UrlDecode(const std::string &text)
     return out;
 }
 
-std::string makeToken(const TokenClaims &claims)
+std::string makeToken(const TokenClaims& claims)
 {
     const nlohmann::ordered_json header = {{"alg", "none"}, {"typ", "JWT"}};
     const nlohmann::ordered_json payload = {
@@ -92,11 +91,11 @@ std::string makeToken(const TokenClaims &claims)
         {"sid", claims.issuedAtMs},
         {"exp", claims.expiresAt},
     };
-    return base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump()) + "."
-           + base64UrlEncode("velmora-standin");
+    return base64UrlEncode(header.dump()) + "." + base64UrlEncode(payload.dump()) + "." +
+        base64UrlEncode("velmora-standin");
 }
 
-std::optional<TokenClaims> readToken(const std::string &token)
+std::optional<TokenClaims> readToken(const std::string& token)
 {
     const auto firstDot = token.find('.');
     const auto secondDot = firstDot == std::string::npos ? firstDot : token.find('.', firstDot + 1);
@@ -108,13 +107,13 @@ std::optional<TokenClaims> readToken(const std::string &token)
     const auto payload = nlohmann::json::parse(*payloadText, nullptr, false);
     if (!payload.is_object())
         return std::nullopt;
-    const auto text = [&](const char *key) -> std::optional<std::string> {
+    const auto text = [&](const char* key) -> std::optional<std::string> {
         const auto it = payload.find(key);
         if (it == payload.end() || !it->is_string())
             return std::nullopt;
         return it->get<std::string>();
     };
-    const auto number = [&](const char *key) -> std::optional<std::int64_t> {
+    const auto number = [&](const char* key) -> std::optional<std::int64_t> {
         const auto it = payload.find(key);
         if (it == payload.end() || !it->is_number_integer())
             return std::nullopt;

@@ -22,11 +22,11 @@ struct TokenClaims {
     std::int64_t expiresAt = 0; // seconds since 1970
 };
 
-std::string makeToken(const TokenClaims &claims);
+std::string makeToken(const TokenClaims& claims);
 // None when the text is no token of ours.
-std::optional<TokenClaims> readToken(const std::string &token);
+std::optional<TokenClaims> readToken(const std::string& token);
 
-std::string base64UrlEncode(const std::string &bytes);
-std::optional<std::string> base64UrlDecode(const std::string &text);
+std::string base64UrlEncode(const std::string& bytes);
+std::optional<std::string> base64UrlDecode(const std::string& text);
 
 } // namespace standin

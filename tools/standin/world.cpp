@@ -12,8 +12,8 @@ std::string two(int n)
     return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
-template<typename T>
-std::optional<T> optionalOf(const ojson &object, const char *key)
+template <typename T>
+std::optional<T> optionalOf(const ojson& object, const char* key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -21,22 +21,22 @@ std::optional<T> optionalOf(const ojson &object, const char *key)
     return it->get<T>();
 }
 
-std::string textOr(const ojson &object, const char *key, std::string fallback = {})
+std::string textOr(const ojson& object, const char* key, std::string fallback = {})
 {
     return optionalOf<std::string>(object, key).value_or(std::move(fallback));
 }
 
-int intOr(const ojson &object, const char *key, int fallback = 0)
+int intOr(const ojson& object, const char* key, int fallback = 0)
 {
     return optionalOf<int>(object, key).value_or(fallback);
 }
 
-std::vector<std::string> texts(const ojson &object, const char *key)
+std::vector<std::string> texts(const ojson& object, const char* key)
 {
     std::vector<std::string> out;
     const auto it = object.find(key);
     if (it != object.end() && it->is_array())
-        for (const auto &v : *it)
+        for (const auto& v : *it)
             out.push_back(v.get<std::string>());
     return out;
 }
@@ -48,19 +48,18 @@ std::string episodeCode(int season, int episode)
     return "S" + two(season) + "E" + two(episode);
 }
 
-std::string fold(const std::string &text)
+std::string fold(const std::string& text)
 {
-    static const std::vector<std::pair<std::string, std::string>> accents = {
-        {"à", "a"}, {"â", "a"}, {"ä", "a"}, {"ç", "c"}, {"é", "e"}, {"è", "e"}, {"ê", "e"},
-        {"ë", "e"}, {"î", "i"}, {"ï", "i"}, {"ô", "o"}, {"ö", "o"}, {"ù", "u"}, {"û", "u"},
-        {"ü", "u"}, {"ÿ", "y"}, {"œ", "oe"}, {"æ", "ae"}, {"À", "a"}, {"Â", "a"}, {"Ç", "c"},
-        {"É", "e"}, {"È", "e"}, {"Ê", "e"}, {"Î", "i"}, {"Ô", "o"}, {"Ù", "u"}, {"Û", "u"},
-        {"Œ", "oe"}, {"’", "'"}, {"‘", "'"}, {"·", " "}};
+    static const std::vector<std::pair<std::string, std::string>> accents = {{"à", "a"}, {"â", "a"},
+        {"ä", "a"}, {"ç", "c"}, {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"ë", "e"}, {"î", "i"}, {"ï", "i"},
+        {"ô", "o"}, {"ö", "o"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"ÿ", "y"}, {"œ", "oe"}, {"æ", "ae"},
+        {"À", "a"}, {"Â", "a"}, {"Ç", "c"}, {"É", "e"}, {"È", "e"}, {"Ê", "e"}, {"Î", "i"}, {"Ô", "o"},
+        {"Ù", "u"}, {"Û", "u"}, {"Œ", "oe"}, {"’", "'"}, {"‘", "'"}, {"·", " "}};
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         bool replaced = false;
         if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            for (const auto &[from, to] : accents) {
+            for (const auto& [from, to] : accents) {
                 if (text.compare(i, from.size(), from) == 0) {
                     out += to;
                     i += from.size();
@@ -77,7 +76,7 @@ std::string fold(const std::string &text)
     return out;
 }
 
-std::optional<int> ratingAge(const std::optional<std::string> &rating)
+std::optional<int> ratingAge(const std::optional<std::string>& rating)
 {
     if (!rating)
         return std::nullopt;
@@ -96,15 +95,15 @@ std::optional<int> ratingAge(const std::optional<std::string> &rating)
     return std::stoi(digits);
 }
 
-World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std::string base,
-             TimePoint startTime)
-    : catalogBase(std::move(base)), start(startTime), clips(std::move(clipInfo))
+World::World(
+    const ojson& sample, std::map<std::string, ClipInfo> clipInfo, std::string base, TimePoint startTime)
+    : catalogBase(std::move(base))
+    , start(startTime)
+    , clips(std::move(clipInfo))
 {
-    const auto daysAgo = [&](const ojson &o, const char *key) {
-        return start - days(intOr(o, key));
-    };
+    const auto daysAgo = [&](const ojson& o, const char* key) { return start - days(intOr(o, key)); };
 
-    for (const auto &a : sample.at("accounts")) {
+    for (const auto& a : sample.at("accounts")) {
         Account account;
         account.id = a.at("id").get<std::string>();
         account.email = a.at("email").get<std::string>();
@@ -114,7 +113,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         account.loginCode = optionalOf<std::string>(a, "loginCode");
         account.createdAt = daysAgo(a, "createdDaysAgo");
         account.verifyKey = "v-" + account.id;
-        for (const auto &p : a.at("profiles")) {
+        for (const auto& p : a.at("profiles")) {
             Profile profile;
             profile.id = p.at("id").get<std::string>();
             profile.accountId = account.id;
@@ -128,7 +127,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
             profile.subtitles = optionalOf<std::string>(p, "preferredSubtitleLanguage");
             profiles.push_back(profile);
         }
-        for (const auto &i : a.at("invoices")) {
+        for (const auto& i : a.at("invoices")) {
             Invoice invoice;
             invoice.id = i.at("id").get<std::string>();
             invoice.accountId = account.id;
@@ -142,19 +141,19 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         accounts.push_back(account);
     }
 
-    for (const auto &l : sample.at("libraries")) {
+    for (const auto& l : sample.at("libraries")) {
         Library library;
         library.id = l.at("id").get<std::string>();
         library.name = l.at("name").get<std::string>();
         int n = 1;
-        for (const auto &path : l.at("folders"))
+        for (const auto& path : l.at("folders"))
             library.folders.push_back({library.id + "-d" + std::to_string(n++), path.get<std::string>()});
         libraries.push_back(library);
     }
-    for (const auto &[id, name] : sample.at("people").items())
+    for (const auto& [id, name] : sample.at("people").items())
         people[id] = name.get<std::string>();
 
-    const auto readCommon = [&](const ojson &o, Item &item) {
+    const auto readCommon = [&](const ojson& o, Item& item) {
         item.id = o.at("id").get<std::string>();
         item.title = o.at("title").get<std::string>();
         item.originalTitle = textOr(o, "originalTitle", item.title);
@@ -168,7 +167,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         item.trailer = optionalOf<std::string>(o, "trailer");
         item.vote = o.contains("vote") ? o.at("vote") : ojson();
         item.genres = texts(o, "genres");
-        for (const auto &c : o.value("cast", ojson::array()))
+        for (const auto& c : o.value("cast", ojson::array()))
             item.cast.push_back({c.at(0).get<std::string>(), c.at(1).get<std::string>()});
         item.sagaId = optionalOf<int>(o, "saga");
         item.artwork = o.value("artwork", true);
@@ -176,13 +175,13 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         item.addedAt = daysAgo(o, "addedDaysAgo");
         item.releaseId = textOr(o, "release");
         item.locked = o.value("locked", false);
-        const Library *lib = library(item.libraryId);
+        const Library* lib = library(item.libraryId);
         if (!lib)
             throw std::runtime_error("médiathèque inconnue pour " + item.id);
     };
 
     int filmIndex = 0;
-    for (const auto &f : sample.at("films")) {
+    for (const auto& f : sample.at("films")) {
         Item item;
         item.type = "MOVIE";
         readCommon(f, item);
@@ -190,17 +189,17 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         item.clip = std::string("films/film-") + letters[filmIndex % 4] + ".mkv";
         if (item.matchStatus == "MATCHED")
             item.tmdbId = 900100 + std::stoi(item.id.substr(1));
-        const Library *lib = library(item.libraryId);
+        const Library* lib = library(item.libraryId);
         const std::string yearText = item.year ? " (" + std::to_string(*item.year) + ")" : "";
-        item.filePath = textOr(f, "file", lib->folders.front().path + "/" + item.title + yearText + "/"
-                                              + item.title + ".mkv");
+        item.filePath = textOr(
+            f, "file", lib->folders.front().path + "/" + item.title + yearText + "/" + item.title + ".mkv");
         item.enriched = item.matchStatus != "MATCHED" || filmIndex % 6 != 5;
         items.push_back(item);
         ++filmIndex;
     }
 
     int episodeIndex = 0;
-    for (const auto &s : sample.at("series")) {
+    for (const auto& s : sample.at("series")) {
         Item item;
         item.type = "SERIES";
         readCommon(s, item);
@@ -209,11 +208,11 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         item.filePath = library(item.libraryId)->folders.front().path + "/" + item.title;
         const auto firstAir = parseIso(textOr(s, "firstAir", "2020-01-01")).value_or(start);
         int weeks = 0;
-        for (const auto &se : s.at("seasons")) {
+        for (const auto& se : s.at("seasons")) {
             Season season;
             season.number = se.at("number").get<int>();
             int n = 1;
-            for (const auto &e : se.at("episodes")) {
+            for (const auto& e : se.at("episodes")) {
                 Episode episode;
                 episode.seriesId = item.id;
                 episode.season = season.number;
@@ -222,17 +221,17 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
                 episode.name = e.at("name").get<std::string>();
                 episode.overview = textOr(e, "overview");
                 episode.releaseId = textOr(e, "release");
-                episode.airDate = isoDate(episode.releaseId.empty() ? firstAir + days(7 * weeks++)
-                                                                    : start + days(2));
+                episode.airDate =
+                    isoDate(episode.releaseId.empty() ? firstAir + days(7 * weeks++) : start + days(2));
                 static const char letters[] = "abc";
                 episode.clip = std::string("episodes/episode-") + letters[episodeIndex++ % 3] + ".mkv";
                 season.episodes.push_back(episode);
             }
             item.seasons.push_back(season);
         }
-        for (const auto &m : s.value("missing", ojson::array()))
-            item.missing.push_back({m.at("season").get<int>(), m.at("episode").get<int>(),
-                                    textOr(m, "name"), m.at("airDate").get<std::string>()});
+        for (const auto& m : s.value("missing", ojson::array()))
+            item.missing.push_back({m.at("season").get<int>(), m.at("episode").get<int>(), textOr(m, "name"),
+                m.at("airDate").get<std::string>()});
         if (s.contains("nextEpisode")) {
             item.nextEpisodeLabel = s["nextEpisode"].at("label").get<std::string>();
             item.nextEpisodeAirDate = start + days(s["nextEpisode"].at("inDays").get<int>());
@@ -240,14 +239,14 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         items.push_back(item);
     }
 
-    for (const auto &sg : sample.at("sagas")) {
+    for (const auto& sg : sample.at("sagas")) {
         Saga saga;
         saga.id = sg.at("id").get<int>();
         saga.name = sg.at("name").get<std::string>();
-        for (const auto &m : sg.at("members")) {
+        for (const auto& m : sg.at("members")) {
             SagaMember member;
             if (m.contains("item")) {
-                const Item *film = item(m.at("item").get<std::string>());
+                const Item* film = item(m.at("item").get<std::string>());
                 if (!film)
                     throw std::runtime_error("saga: film inconnu");
                 member.itemId = film->id;
@@ -264,24 +263,23 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         sagas.push_back(saga);
     }
 
-    for (const auto &t : sample.at("tmdbExtra"))
+    for (const auto& t : sample.at("tmdbExtra"))
         tmdbExtra.push_back({t.at("tmdbId").get<int>(), t.at("title").get<std::string>(),
-                             t.at("type").get<std::string>(), optionalOf<int>(t, "year"),
-                             textOr(t, "overview")});
+            t.at("type").get<std::string>(), optionalOf<int>(t, "year"), textOr(t, "overview")});
 
-    for (const auto &[profileId, st] : sample.at("profileState").items()) {
-        ProfileState &ps = profileState[profileId];
+    for (const auto& [profileId, st] : sample.at("profileState").items()) {
+        ProfileState& ps = profileState[profileId];
         int k = 0;
         const auto favorites = st.at("favorites");
-        for (const auto &f : favorites) {
+        for (const auto& f : favorites) {
             const bool isEpisode = f.contains("episode");
             ps.favorites.push_back({isEpisode, f.at(isEpisode ? "episode" : "item").get<std::string>(),
-                                    start - minutes(static_cast<int>(favorites.size()) - k++)});
+                start - minutes(static_cast<int>(favorites.size()) - k++)});
         }
         int w = 0;
-        for (const auto &episodeId : st.at("watched")) {
-            Item *series = nullptr;
-            const Episode *e = episode(episodeId.get<std::string>(), &series);
+        for (const auto& episodeId : st.at("watched")) {
+            Item* series = nullptr;
+            const Episode* e = episode(episodeId.get<std::string>(), &series);
             if (!e)
                 throw std::runtime_error("épisode inconnu: " + episodeId.get<std::string>());
             Progress p;
@@ -293,14 +291,14 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
             p.updatedAt = start - days(3) + minutes(w++);
             ps.progress[e->id] = p;
         }
-        for (const auto &pr : st.at("progress")) {
+        for (const auto& pr : st.at("progress")) {
             Progress p;
             p.itemId = pr.at("item").get<std::string>();
             p.episodeId = optionalOf<std::string>(pr, "episode");
-            const Item *it = item(p.itemId);
+            const Item* it = item(p.itemId);
             if (!it)
                 throw std::runtime_error("progression: titre inconnu " + p.itemId);
-            const Episode *e = p.episodeId ? episode(*p.episodeId) : nullptr;
+            const Episode* e = p.episodeId ? episode(*p.episodeId) : nullptr;
             p.duration = clipDuration(e ? e->clip : it->clip);
             p.position = pr.at("position").get<std::int64_t>();
             p.updatedAt = start - minutes(intOr(pr, "minutesAgo"));
@@ -308,7 +306,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         }
     }
 
-    for (const auto &u : sample.at("upcoming")) {
+    for (const auto& u : sample.at("upcoming")) {
         Release r;
         r.id = u.at("id").get<std::string>();
         r.type = u.at("type").get<std::string>();
@@ -325,7 +323,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
     }
     autoPublish = sample.value("autoPublishNewMedia", false);
 
-    for (const auto &a : sample.at("announcements")) {
+    for (const auto& a : sample.at("announcements")) {
         Announcement an;
         an.id = a.at("id").get<std::string>();
         an.title = a.at("title").get<std::string>();
@@ -333,7 +331,7 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         an.important = a.value("important", false);
         an.mediaItemId = optionalOf<std::string>(a, "mediaItemId");
         if (an.mediaItemId)
-            if (const Item *it = item(*an.mediaItemId))
+            if (const Item* it = item(*an.mediaItemId))
                 an.imageUrl = backdropUrl(*it);
         if (a.contains("publishedDaysAgo"))
             an.publishedAt = daysAgo(a, "publishedDaysAgo");
@@ -343,21 +341,21 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
             an.archivedAt = daysAgo(a, "archivedDaysAgo");
         announcements.push_back(an);
     }
-    for (const auto &[profileId, ids] : sample.at("announcementsRead").items())
-        for (const auto &id : ids)
+    for (const auto& [profileId, ids] : sample.at("announcementsRead").items())
+        for (const auto& id : ids)
             announcementsRead[profileId].insert(id.get<std::string>());
 
-    for (const auto &r : sample.at("reports")) {
-        const Item *it = item(r.at("item").get<std::string>());
-        const Profile *p = profile(r.at("profile").get<std::string>());
+    for (const auto& r : sample.at("reports")) {
+        const Item* it = item(r.at("item").get<std::string>());
+        const Profile* p = profile(r.at("profile").get<std::string>());
         if (!it || !p)
             throw std::runtime_error("signalement: référence inconnue");
         reports.push_back({r.at("id").get<std::string>(), it->id, it->title, it->type, p->name,
-                           r.at("reason").get<std::string>(), optionalOf<std::string>(r, "comment"),
-                           start - minutes(intOr(r, "minutesAgo"))});
+            r.at("reason").get<std::string>(), optionalOf<std::string>(r, "comment"),
+            start - minutes(intOr(r, "minutesAgo"))});
     }
 
-    for (const auto &q : sample.at("contentRequests")) {
+    for (const auto& q : sample.at("contentRequests")) {
         ContentRequest req;
         req.id = q.at("id").get<std::string>();
         req.accountId = q.at("account").get<std::string>();
@@ -370,17 +368,17 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
         req.createdAt = daysAgo(q, "createdDaysAgo");
         req.updatedAt = daysAgo(q, "updatedDaysAgo");
         if (req.tmdbId) {
-            for (const auto &it : items)
+            for (const auto& it : items)
                 if (it.tmdbId == req.tmdbId)
                     req.posterUrl = posterUrl(it);
-            for (const auto &t : tmdbExtra)
+            for (const auto& t : tmdbExtra)
                 if (t.tmdbId == *req.tmdbId)
                     req.posterUrl = url("/images/tmdb/" + std::to_string(t.tmdbId) + ".jpg");
         }
         requests.push_back(req);
     }
 
-    for (const auto &c : sample.at("channels")) {
+    for (const auto& c : sample.at("channels")) {
         Channel channel;
         const std::string id = c.at("id").get<std::string>();
         std::string source = c.at("sourceUrl").get<std::string>();
@@ -398,24 +396,23 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
             {"rightsNote", textOr(c, "rightsNote")},
             {"isActive", c.value("isActive", false)},
         };
-        for (const auto &p : c.value("schedule", ojson::array()))
+        for (const auto& p : c.value("schedule", ojson::array()))
             channel.schedule.push_back({p.at("title").get<std::string>(), intOr(p, "minutes", 30),
-                                        optionalOf<std::string>(p, "description")});
+                optionalOf<std::string>(p, "description")});
         channels.push_back(channel);
     }
 
-    for (const auto &s : sample.at("services"))
+    for (const auto& s : sample.at("services"))
         services.push_back({s.at("name").get<std::string>(), s.at("status").get<std::string>(),
-                            start - hours(intOr(s, "uptimeHours")), intOr(s, "restarts"),
-                            intOr(s, "memoryMb"), optionalOf<double>(s, "cpu")});
+            start - hours(intOr(s, "uptimeHours")), intOr(s, "restarts"), intOr(s, "memoryMb"),
+            optionalOf<double>(s, "cpu")});
 
-    for (const auto &g : sample.at("ignoredSeasons"))
+    for (const auto& g : sample.at("ignoredSeasons"))
         ignoredSeasons.push_back({g.at("id").get<std::string>(), g.at("series").get<std::string>(),
-                                  g.at("season").get<int>(), daysAgo(g, "daysAgo")});
-    for (const auto &g : sample.at("ignoredEpisodes"))
+            g.at("season").get<int>(), daysAgo(g, "daysAgo")});
+    for (const auto& g : sample.at("ignoredEpisodes"))
         ignoredEpisodes.push_back({g.at("id").get<std::string>(), g.at("series").get<std::string>(),
-                                   g.at("season").get<int>(), g.at("episode").get<int>(),
-                                   daysAgo(g, "daysAgo")});
+            g.at("season").get<int>(), g.at("episode").get<int>(), daysAgo(g, "daysAgo")});
     trackedPendingRefresh = sample.value("trackedPendingRefresh", 0);
     enrichRemaining = sample.value("enrichRemaining", 0);
 
@@ -424,44 +421,44 @@ World::World(const ojson &sample, std::map<std::string, ClipInfo> clipInfo, std:
     scanLog(start);
 }
 
-Account *World::account(const std::string &id)
+Account* World::account(const std::string& id)
 {
-    for (auto &a : accounts)
+    for (auto& a : accounts)
         if (a.id == id)
             return &a;
     return nullptr;
 }
 
-Account *World::accountByEmail(const std::string &email)
+Account* World::accountByEmail(const std::string& email)
 {
     const std::string wanted = fold(email);
-    for (auto &a : accounts)
+    for (auto& a : accounts)
         if (fold(a.email) == wanted)
             return &a;
     return nullptr;
 }
 
-Profile *World::profile(const std::string &id)
+Profile* World::profile(const std::string& id)
 {
-    for (auto &p : profiles)
+    for (auto& p : profiles)
         if (p.id == id)
             return &p;
     return nullptr;
 }
 
-Item *World::item(const std::string &id)
+Item* World::item(const std::string& id)
 {
-    for (auto &i : items)
+    for (auto& i : items)
         if (i.id == id)
             return &i;
     return nullptr;
 }
 
-Episode *World::episode(const std::string &id, Item **series)
+Episode* World::episode(const std::string& id, Item** series)
 {
-    for (auto &i : items)
-        for (auto &s : i.seasons)
-            for (auto &e : s.episodes)
+    for (auto& i : items)
+        for (auto& s : i.seasons)
+            for (auto& e : s.episodes)
                 if (e.id == id) {
                     if (series)
                         *series = &i;
@@ -470,37 +467,37 @@ Episode *World::episode(const std::string &id, Item **series)
     return nullptr;
 }
 
-Library *World::library(const std::string &id)
+Library* World::library(const std::string& id)
 {
-    for (auto &l : libraries)
+    for (auto& l : libraries)
         if (l.id == id)
             return &l;
     return nullptr;
 }
 
-Release *World::release(const std::string &id)
+Release* World::release(const std::string& id)
 {
-    for (auto &r : releases)
+    for (auto& r : releases)
         if (r.id == id)
             return &r;
     return nullptr;
 }
 
-const Saga *World::saga(int id) const
+const Saga* World::saga(int id) const
 {
-    for (const auto &s : sagas)
+    for (const auto& s : sagas)
         if (s.id == id)
             return &s;
     return nullptr;
 }
 
-std::string World::personName(const std::string &id) const
+std::string World::personName(const std::string& id) const
 {
     const auto it = people.find(id);
     return it == people.end() ? id : it->second;
 }
 
-std::optional<std::string> World::posterUrl(const Item &item) const
+std::optional<std::string> World::posterUrl(const Item& item) const
 {
     if (item.posterSet)
         return item.poster;
@@ -509,72 +506,72 @@ std::optional<std::string> World::posterUrl(const Item &item) const
     return url("/images/posters/" + item.id + ".jpg");
 }
 
-std::optional<std::string> World::backdropUrl(const Item &item) const
+std::optional<std::string> World::backdropUrl(const Item& item) const
 {
     if (!item.artwork)
         return std::nullopt;
     return url("/images/backdrops/" + item.id + ".jpg");
 }
 
-std::optional<std::string> World::seasonPosterUrl(const Item &series, int season) const
+std::optional<std::string> World::seasonPosterUrl(const Item& series, int season) const
 {
     if (!series.artwork)
         return std::nullopt;
     return url("/images/posters/" + series.id + "-s" + std::to_string(season) + ".jpg");
 }
 
-std::string World::stillUrl(const Episode &episode) const
+std::string World::stillUrl(const Episode& episode) const
 {
     return url("/images/stills/" + episode.id + ".jpg");
 }
 
-std::string World::personUrl(const std::string &personId) const
+std::string World::personUrl(const std::string& personId) const
 {
     return url("/images/people/" + personId + ".jpg");
 }
 
-bool World::releaseOut(const Release &r, TimePoint now) const
+bool World::releaseOut(const Release& r, TimePoint now) const
 {
     return r.publishedNow || (r.status == "UPCOMING" && r.availableAt && *r.availableAt <= now);
 }
 
-bool World::itemReleased(const Item &item, TimePoint now) const
+bool World::itemReleased(const Item& item, TimePoint now) const
 {
     if (item.releaseId.empty())
         return true;
-    for (const auto &r : releases)
+    for (const auto& r : releases)
         if (r.id == item.releaseId)
             return releaseOut(r, now);
     return true; // its release was deleted with nothing to wait for
 }
 
-bool World::episodeReleased(const Episode &episode, TimePoint now) const
+bool World::episodeReleased(const Episode& episode, TimePoint now) const
 {
     if (episode.releaseId.empty())
         return true;
-    for (const auto &r : releases)
+    for (const auto& r : releases)
         if (r.id == episode.releaseId)
             return releaseOut(r, now);
     return true;
 }
 
-TimePoint World::addedAt(const Item &item, TimePoint now) const
+TimePoint World::addedAt(const Item& item, TimePoint now) const
 {
     if (!item.releaseId.empty())
-        for (const auto &r : releases)
+        for (const auto& r : releases)
             if (r.id == item.releaseId && r.availableAt)
                 return std::min(*r.availableAt, now);
     return item.addedAt;
 }
 
-bool World::visible(const Item &item, const Profile *profile, TimePoint now) const
+bool World::visible(const Item& item, const Profile* profile, TimePoint now) const
 {
     if (!itemReleased(item, now))
         return false;
     if (!profile)
         return true;
-    if (std::find(profile->restricted.begin(), profile->restricted.end(), item.libraryId)
-        != profile->restricted.end())
+    if (std::find(profile->restricted.begin(), profile->restricted.end(), item.libraryId) !=
+        profile->restricted.end())
         return false;
     if (profile->maxAge) {
         const auto age = ratingAge(item.contentRating);
@@ -585,7 +582,7 @@ bool World::visible(const Item &item, const Profile *profile, TimePoint now) con
     return true;
 }
 
-std::int64_t World::clipDuration(const std::string &clip) const
+std::int64_t World::clipDuration(const std::string& clip) const
 {
     const auto it = clips.find(clip);
     if (it != clips.end())
@@ -593,28 +590,28 @@ std::int64_t World::clipDuration(const std::string &clip) const
     return clip.rfind("films/", 0) == 0 ? 40 : 36;
 }
 
-void World::removeItem(const std::string &id)
+void World::removeItem(const std::string& id)
 {
-    const Item *it = item(id);
+    const Item* it = item(id);
     if (!it)
         return;
     std::set<std::string> gone = {id};
-    for (const auto &s : it->seasons)
-        for (const auto &e : s.episodes)
+    for (const auto& s : it->seasons)
+        for (const auto& e : s.episodes)
             gone.insert(e.id);
-    for (auto &[profileId, ps] : profileState) {
-        std::erase_if(ps.favorites, [&](const Favorite &f) { return gone.count(f.id) > 0; });
-        std::erase_if(ps.progress, [&](const auto &entry) { return entry.second.itemId == id; });
+    for (auto& [profileId, ps] : profileState) {
+        std::erase_if(ps.favorites, [&](const Favorite& f) { return gone.count(f.id) > 0; });
+        std::erase_if(ps.progress, [&](const auto& entry) { return entry.second.itemId == id; });
     }
-    std::erase_if(releases, [&](const Release &r) { return r.itemId == id; });
-    std::erase_if(reports, [&](const Report &r) { return r.mediaItemId == id; });
-    std::erase_if(ignoredSeasons, [&](const IgnoredSeason &s) { return s.seriesId == id; });
-    std::erase_if(ignoredEpisodes, [&](const IgnoredEpisode &e) { return e.seriesId == id; });
-    for (auto &saga : sagas)
-        for (auto &m : saga.members)
+    std::erase_if(releases, [&](const Release& r) { return r.itemId == id; });
+    std::erase_if(reports, [&](const Report& r) { return r.mediaItemId == id; });
+    std::erase_if(ignoredSeasons, [&](const IgnoredSeason& s) { return s.seriesId == id; });
+    std::erase_if(ignoredEpisodes, [&](const IgnoredEpisode& e) { return e.seriesId == id; });
+    for (auto& saga : sagas)
+        for (auto& m : saga.members)
             if (m.itemId == id)
                 m.itemId.reset();
-    std::erase_if(items, [&](const Item &i) { return i.id == id; });
+    std::erase_if(items, [&](const Item& i) { return i.id == id; });
 }
 
 void World::startScan(std::optional<std::string> libraryId, TimePoint now)
@@ -624,13 +621,13 @@ void World::startScan(std::optional<std::string> libraryId, TimePoint now)
     scan.libraryId = libraryId;
     scan.totalFiles = 0;
     scan.matchedTotal = 0;
-    for (const auto &i : items) {
+    for (const auto& i : items) {
         if ((libraryId && i.libraryId != *libraryId) || !itemReleased(i, now))
             continue;
         int files = 1;
         if (i.type == "SERIES") {
             files = 0;
-            for (const auto &s : i.seasons)
+            for (const auto& s : i.seasons)
                 files += static_cast<int>(s.episodes.size());
         }
         scan.totalFiles += files;
@@ -645,17 +642,13 @@ ojson World::scanLog(TimePoint now)
         const auto elapsed = now - scan.startedAt;
         if (elapsed >= scanDuration) {
             scan.running = false;
-            scan.last = ojson{{"status", "completed"},
-                              {"totalFiles", scan.totalFiles},
-                              {"filesScanned", scan.totalFiles},
-                              {"itemsMatched", scan.matchedTotal},
-                              {"itemsUnmatched", scan.totalFiles - scan.matchedTotal},
-                              {"errorMessage", nullptr},
-                              {"startedAt", isoUtc(scan.startedAt)},
-                              {"finishedAt", isoUtc(scan.startedAt + scanDuration)}};
+            scan.last = ojson{{"status", "completed"}, {"totalFiles", scan.totalFiles},
+                {"filesScanned", scan.totalFiles}, {"itemsMatched", scan.matchedTotal},
+                {"itemsUnmatched", scan.totalFiles - scan.matchedTotal}, {"errorMessage", nullptr},
+                {"startedAt", isoUtc(scan.startedAt)}, {"finishedAt", isoUtc(scan.startedAt + scanDuration)}};
         } else {
-            const double fraction = std::chrono::duration<double>(elapsed)
-                                    / std::chrono::duration<double>(scanDuration);
+            const double fraction =
+                std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(scanDuration);
             const int scanned = static_cast<int>(scan.totalFiles * fraction);
             const int matched = scan.totalFiles == 0 ? 0 : scanned * scan.matchedTotal / scan.totalFiles;
             ojson log = {{"status", "running"}};
@@ -674,16 +667,16 @@ ojson World::scanLog(TimePoint now)
     return scan.last ? *scan.last : ojson();
 }
 
-std::vector<MissingEntry> World::missingFor(const Item &series) const
+std::vector<MissingEntry> World::missingFor(const Item& series) const
 {
     std::vector<MissingEntry> out;
-    for (const auto &m : series.missing) {
-        const bool seasonIgnored = std::any_of(ignoredSeasons.begin(), ignoredSeasons.end(), [&](const auto &s) {
-            return s.seriesId == series.id && s.season == m.season;
-        });
-        const bool episodeIgnored = std::any_of(ignoredEpisodes.begin(), ignoredEpisodes.end(), [&](const auto &e) {
-            return e.seriesId == series.id && e.season == m.season && e.episode == m.episode;
-        });
+    for (const auto& m : series.missing) {
+        const bool seasonIgnored = std::any_of(ignoredSeasons.begin(), ignoredSeasons.end(),
+            [&](const auto& s) { return s.seriesId == series.id && s.season == m.season; });
+        const bool episodeIgnored =
+            std::any_of(ignoredEpisodes.begin(), ignoredEpisodes.end(), [&](const auto& e) {
+                return e.seriesId == series.id && e.season == m.season && e.episode == m.episode;
+            });
         if (!seasonIgnored && !episodeIgnored)
             out.push_back(m);
     }

@@ -32,7 +32,7 @@ struct Episode {
     std::string name;
     std::string overview;
     std::string airDate;
-    std::string clip;      // path under /media
+    std::string clip; // path under /media
     std::string releaseId; // hidden until that release is out
 };
 
@@ -72,8 +72,8 @@ struct Item {
     std::optional<std::string> poster;
     int playCount = 0;
     TimePoint addedAt;
-    std::string clip;      // films: path under /media
-    std::string filePath;  // films: path on the server machine
+    std::string clip; // films: path under /media
+    std::string filePath; // films: path on the server machine
     std::string releaseId; // hidden until that release is out
     std::vector<Season> seasons;
     // Tracking of a series
@@ -134,8 +134,8 @@ struct Favorite {
 };
 
 struct ProfileState {
-    std::vector<Favorite> favorites;             // newest last
-    std::map<std::string, Progress> progress;    // by episode id, or item id for films
+    std::vector<Favorite> favorites; // newest last
+    std::map<std::string, Progress> progress; // by episode id, or item id for films
 };
 
 struct Account {
@@ -288,8 +288,8 @@ inline constexpr std::size_t announcementPageSize = 5;
 class World {
 public:
     // Loads the sample catalog; times in it are relative to `start`.
-    World(const ojson &sample, std::map<std::string, ClipInfo> clips, std::string catalogBase,
-          TimePoint start);
+    World(
+        const ojson& sample, std::map<std::string, ClipInfo> clips, std::string catalogBase, TimePoint start);
 
     std::mutex mutex;
     std::string catalogBase; // scheme://host:port of the catalog server, no trailing "/"
@@ -316,7 +316,7 @@ public:
     std::vector<IgnoredSeason> ignoredSeasons;
     std::vector<IgnoredEpisode> ignoredEpisodes;
     std::map<std::string, ojson> notificationsSent; // request id -> answer
-    std::map<std::string, ClipInfo> clips;          // path under /media -> info
+    std::map<std::string, ClipInfo> clips; // path under /media -> info
     ScanState scan;
     int trackedPendingRefresh = 0;
     int enrichRemaining = 0;
@@ -324,53 +324,53 @@ public:
     std::chrono::seconds tokenLifetime = std::chrono::hours(24 * 30);
     int nextId = 1;
 
-    std::string newId(const std::string &prefix) { return prefix + "-n" + std::to_string(nextId++); }
+    std::string newId(const std::string& prefix) { return prefix + "-n" + std::to_string(nextId++); }
 
     // Lookups; null when absent.
-    Account *account(const std::string &id);
-    Account *accountByEmail(const std::string &email);
-    Profile *profile(const std::string &id);
-    Item *item(const std::string &id);
-    Episode *episode(const std::string &id, Item **series = nullptr);
-    Library *library(const std::string &id);
-    Release *release(const std::string &id);
-    const Saga *saga(int id) const;
-    std::string personName(const std::string &id) const;
+    Account* account(const std::string& id);
+    Account* accountByEmail(const std::string& email);
+    Profile* profile(const std::string& id);
+    Item* item(const std::string& id);
+    Episode* episode(const std::string& id, Item** series = nullptr);
+    Library* library(const std::string& id);
+    Release* release(const std::string& id);
+    const Saga* saga(int id) const;
+    std::string personName(const std::string& id) const;
 
     // Addresses of the pictures and streams.
-    std::string url(const std::string &path) const { return catalogBase + path; }
-    std::optional<std::string> posterUrl(const Item &item) const;
-    std::optional<std::string> backdropUrl(const Item &item) const;
-    std::optional<std::string> seasonPosterUrl(const Item &series, int season) const;
-    std::string stillUrl(const Episode &episode) const;
-    std::string personUrl(const std::string &personId) const;
+    std::string url(const std::string& path) const { return catalogBase + path; }
+    std::optional<std::string> posterUrl(const Item& item) const;
+    std::optional<std::string> backdropUrl(const Item& item) const;
+    std::optional<std::string> seasonPosterUrl(const Item& series, int season) const;
+    std::string stillUrl(const Episode& episode) const;
+    std::string personUrl(const std::string& personId) const;
 
     // Release state: an item or episode tied to a release is hidden until the
     // release is out (its time passed, or published at once).
-    bool releaseOut(const Release &release, TimePoint now) const;
-    bool itemReleased(const Item &item, TimePoint now) const;
-    bool episodeReleased(const Episode &episode, TimePoint now) const;
+    bool releaseOut(const Release& release, TimePoint now) const;
+    bool itemReleased(const Item& item, TimePoint now) const;
+    bool episodeReleased(const Episode& episode, TimePoint now) const;
     // When the item became part of the catalog.
-    TimePoint addedAt(const Item &item, TimePoint now) const;
+    TimePoint addedAt(const Item& item, TimePoint now) const;
     // Released, and allowed for the profile (null: no profile filter).
-    bool visible(const Item &item, const Profile *profile, TimePoint now) const;
+    bool visible(const Item& item, const Profile* profile, TimePoint now) const;
 
-    std::int64_t clipDuration(const std::string &clip) const;
-    ProfileState &state(const std::string &profileId) { return profileState[profileId]; }
+    std::int64_t clipDuration(const std::string& clip) const;
+    ProfileState& state(const std::string& profileId) { return profileState[profileId]; }
 
     // Removes an item and everything that points at it.
-    void removeItem(const std::string &id);
+    void removeItem(const std::string& id);
     // Ends a scan whose time is up; the scan log to answer.
     ojson scanLog(TimePoint now);
     void startScan(std::optional<std::string> libraryId, TimePoint now);
 
-    std::vector<MissingEntry> missingFor(const Item &series) const;
+    std::vector<MissingEntry> missingFor(const Item& series) const;
 };
 
 // Age of a free-form rating ("Tous publics" 0, "-12" 12, ...); none when unrated.
-std::optional<int> ratingAge(const std::optional<std::string> &rating);
+std::optional<int> ratingAge(const std::optional<std::string>& rating);
 // Lower case with French accents folded and typographic apostrophes straightened.
-std::string fold(const std::string &text);
+std::string fold(const std::string& text);
 std::string episodeCode(int season, int episode);
 
 } // namespace standin

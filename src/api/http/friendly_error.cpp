@@ -4,7 +4,9 @@
 
 namespace velmora {
 
-MessageError::MessageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+MessageError::MessageError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{ }
 
 QString friendlyErrorMessage(const std::exception& error)
 {
@@ -36,8 +38,7 @@ QString friendlyErrorMessage(const std::exception_ptr& error)
             std::rethrow_exception(error);
     } catch (const std::exception& e) {
         return friendlyErrorMessage(e);
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("Une erreur est survenue. Réessaie.");
 }
 

@@ -9,19 +9,28 @@ namespace velmora::http {
 const char* toString(HttpErrorKind kind) noexcept
 {
     switch (kind) {
-    case HttpErrorKind::connectionTimeout: return "connectionTimeout";
-    case HttpErrorKind::sendTimeout: return "sendTimeout";
-    case HttpErrorKind::receiveTimeout: return "receiveTimeout";
-    case HttpErrorKind::badCertificate: return "badCertificate";
-    case HttpErrorKind::badResponse: return "badResponse";
-    case HttpErrorKind::cancelled: return "cancelled";
-    case HttpErrorKind::connectionError: return "connectionError";
-    case HttpErrorKind::unknown: return "unknown";
+    case HttpErrorKind::connectionTimeout:
+        return "connectionTimeout";
+    case HttpErrorKind::sendTimeout:
+        return "sendTimeout";
+    case HttpErrorKind::receiveTimeout:
+        return "receiveTimeout";
+    case HttpErrorKind::badCertificate:
+        return "badCertificate";
+    case HttpErrorKind::badResponse:
+        return "badResponse";
+    case HttpErrorKind::cancelled:
+        return "cancelled";
+    case HttpErrorKind::connectionError:
+        return "connectionError";
+    case HttpErrorKind::unknown:
+        return "unknown";
     }
     return "unknown";
 }
 
-HttpBody::HttpBody(QByteArray raw) : raw_(std::move(raw))
+HttpBody::HttpBody(QByteArray raw)
+    : raw_(std::move(raw))
 {
     if (raw_.isEmpty())
         return;
@@ -35,10 +44,13 @@ bool HttpBody::isJsonObject() const noexcept
     return json_ && json_->is_object();
 }
 
-HttpException::HttpException(HttpErrorKind kind, QByteArray method, QString path, int statusCode,
-                             HttpBody body, QString detail)
-    : kind_(kind), method_(std::move(method)), path_(std::move(path)), statusCode_(statusCode),
-      body_(std::move(body))
+HttpException::HttpException(
+    HttpErrorKind kind, QByteArray method, QString path, int statusCode, HttpBody body, QString detail)
+    : kind_(kind)
+    , method_(std::move(method))
+    , path_(std::move(path))
+    , statusCode_(statusCode)
+    , body_(std::move(body))
 {
     // Only the path: a query may hold a token.
     const qsizetype cut = path_.indexOf(QRegularExpression(QStringLiteral("[?#]")));

@@ -50,8 +50,8 @@ private:
 // the verb and the path only: never a header, a token or a query.
 class HttpException : public std::exception {
 public:
-    HttpException(HttpErrorKind kind, QByteArray method, QString path, int statusCode = 0,
-                  HttpBody body = {}, QString detail = {});
+    HttpException(HttpErrorKind kind, QByteArray method, QString path, int statusCode = 0, HttpBody body = {},
+        QString detail = {});
 
     HttpErrorKind kind() const noexcept { return kind_; }
     // The answer's status, 0 when no answer came back.

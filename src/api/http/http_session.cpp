@@ -25,8 +25,8 @@ namespace {
 
 bool isAbsoluteHttp(const QString& path)
 {
-    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 bool hasLineBreak(const QByteArray& value)
@@ -47,9 +47,14 @@ public:
     enum class Phase { connecting, sending, receiving };
 
     Exchange(QNetworkReply* reply, HttpTimeouts limits, bool hasBody, RedirectCheck allowRedirect,
-             QFile* sink, ProgressCallback onProgress)
-        : reply_(reply), currentUrl_(reply->url()), limits_(limits), hasBody_(hasBody), allowRedirect_(std::move(allowRedirect)),
-          sink_(sink), onProgress_(std::move(onProgress))
+        QFile* sink, ProgressCallback onProgress)
+        : reply_(reply)
+        , currentUrl_(reply->url())
+        , limits_(limits)
+        , hasBody_(hasBody)
+        , allowRedirect_(std::move(allowRedirect))
+        , sink_(sink)
+        , onProgress_(std::move(onProgress))
     {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &Exchange::expire);
@@ -191,8 +196,8 @@ HttpTimeouts effectiveTimeouts(const HttpTimeouts& base, const HttpRequest& requ
     return out;
 }
 
-QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& request,
-                     const QByteArray& method, const std::optional<QByteArray>& body)
+QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& method,
+    const std::optional<QByteArray>& body)
 {
     if (method == "GET" && !body)
         return manager.get(request);
@@ -216,8 +221,8 @@ QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& requ
     return manager.sendCustomRequest(request, method);
 }
 
-QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpRequest request,
-                                   QUrl url, QString filePath, ProgressCallback onProgress)
+QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpRequest request, QUrl url,
+    QString filePath, ProgressCallback onProgress)
 {
     const QString path = url.path(QUrl::FullyEncoded);
     const auto fail = [&](HttpException error) -> HttpException {
@@ -231,14 +236,14 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
         return error;
     };
 
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw fail(HttpException(HttpErrorKind::unknown, request.method, path, 0, {},
-                                 QStringLiteral("adresse invalide")));
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw fail(HttpException(
+            HttpErrorKind::unknown, request.method, path, 0, {}, QStringLiteral("adresse invalide")));
 
     QNetworkRequest qrequest(url);
-    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                          QNetworkRequest::UserVerifiedRedirectPolicy);
+    qrequest.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     qrequest.setTransferTimeout(0);
@@ -251,7 +256,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     for (const auto& [name, value] : headers) {
         if (hasLineBreak(name) || hasLineBreak(value))
             throw fail(HttpException(HttpErrorKind::unknown, request.method, path, 0, {},
-                                     QStringLiteral("en-tête refusé (saut de ligne)")));
+                QStringLiteral("en-tête refusé (saut de ligne)")));
         qrequest.setRawHeader(name, value);
     }
     if (!d->options.extraCaCertificates.isEmpty()) {
@@ -265,29 +270,28 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
         sink = std::make_unique<QFile>(filePath);
         if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw fail(HttpException(HttpErrorKind::unknown, request.method, path, 0, {},
-                                     QStringLiteral("fichier impossible à écrire")));
+                QStringLiteral("fichier impossible à écrire")));
     }
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
         start(*d->manager, qrequest, request.method, request.body));
     const bool hasBody = request.body && !request.body->isEmpty();
     Exchange watch(reply.get(), effectiveTimeouts(d->options.timeouts, request), hasBody,
-                   request.allowRedirect, sink.get(), std::move(onProgress));
+        request.allowRedirect, sink.get(), std::move(onProgress));
 
     co_await reply.get();
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    if (sink && !watch.sinkFailed() && error == QNetworkReply::NoError && status >= 200
-        && status <= 299) {
+    if (sink && !watch.sinkFailed() && error == QNetworkReply::NoError && status >= 200 && status <= 299) {
         const QByteArray rest = reply->readAll();
         if (sink->write(rest) == rest.size() && sink->flush()) {
             sink->close();
         } else {
             sink->remove();
             throw fail(HttpException(HttpErrorKind::unknown, request.method, path, status, {},
-                                     QStringLiteral("fichier impossible à écrire")));
+                QStringLiteral("fichier impossible à écrire")));
         }
     }
 
@@ -315,9 +319,8 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
         const int answered = watch.refusedRedirectStatus() ? *watch.refusedRedirectStatus()
             : *kind == HttpErrorKind::badResponse || *kind == HttpErrorKind::unknown ? status
                                                                                      : 0;
-        const QByteArray body = *kind == HttpErrorKind::badResponse && reply->isOpen()
-            ? reply->readAll()
-            : QByteArray();
+        const QByteArray body =
+            *kind == HttpErrorKind::badResponse && reply->isOpen() ? reply->readAll() : QByteArray();
         throw fail(HttpException(*kind, request.method, path, answered, HttpBody(body)));
     }
 
@@ -356,9 +359,12 @@ QList<QSslCertificate> HttpSessionOptions::developmentCaCertificates()
     return certificates;
 }
 
-HttpSession::HttpSession() : HttpSession(HttpSessionOptions{}) {}
+HttpSession::HttpSession()
+    : HttpSession(HttpSessionOptions{})
+{ }
 
-HttpSession::HttpSession(HttpSessionOptions options) : d(std::make_shared<Impl>())
+HttpSession::HttpSession(HttpSessionOptions options)
+    : d(std::make_shared<Impl>())
 {
     d->options = std::move(options);
 }
@@ -389,16 +395,15 @@ QCoro::Task<HttpResponse> HttpSession::send(HttpRequest request) const
     return exchange(d, std::move(request), std::move(url), QString(), {});
 }
 
-QCoro::Task<HttpResponse> HttpSession::download(HttpRequest request, QString filePath,
-                                                ProgressCallback onProgress) const
+QCoro::Task<HttpResponse> HttpSession::download(
+    HttpRequest request, QString filePath, ProgressCallback onProgress) const
 {
     QUrl url = resolve(request);
     return exchange(d, std::move(request), std::move(url), std::move(filePath), std::move(onProgress));
 }
 
 namespace {
-HttpRequest makeRequest(QByteArray method, QString path, std::optional<QByteArray> body,
-                        QueryParams query)
+HttpRequest makeRequest(QByteArray method, QString path, std::optional<QByteArray> body, QueryParams query)
 {
     HttpRequest request;
     request.method = std::move(method);
@@ -414,27 +419,26 @@ QCoro::Task<HttpResponse> HttpSession::get(QString path, QueryParams query) cons
     return send(makeRequest("GET", std::move(path), std::nullopt, std::move(query)));
 }
 
-QCoro::Task<HttpResponse> HttpSession::post(QString path, std::optional<QByteArray> jsonBody,
-                                            QueryParams query) const
+QCoro::Task<HttpResponse> HttpSession::post(
+    QString path, std::optional<QByteArray> jsonBody, QueryParams query) const
 {
     return send(makeRequest("POST", std::move(path), std::move(jsonBody), std::move(query)));
 }
 
-QCoro::Task<HttpResponse> HttpSession::put(QString path, std::optional<QByteArray> jsonBody,
-                                           QueryParams query) const
+QCoro::Task<HttpResponse> HttpSession::put(
+    QString path, std::optional<QByteArray> jsonBody, QueryParams query) const
 {
     return send(makeRequest("PUT", std::move(path), std::move(jsonBody), std::move(query)));
 }
 
-QCoro::Task<HttpResponse> HttpSession::patch(QString path, std::optional<QByteArray> jsonBody,
-                                             QueryParams query) const
+QCoro::Task<HttpResponse> HttpSession::patch(
+    QString path, std::optional<QByteArray> jsonBody, QueryParams query) const
 {
     return send(makeRequest("PATCH", std::move(path), std::move(jsonBody), std::move(query)));
 }
 
-QCoro::Task<HttpResponse> HttpSession::deleteResource(QString path,
-                                                      std::optional<QByteArray> jsonBody,
-                                                      QueryParams query) const
+QCoro::Task<HttpResponse> HttpSession::deleteResource(
+    QString path, std::optional<QByteArray> jsonBody, QueryParams query) const
 {
     return send(makeRequest("DELETE", std::move(path), std::move(jsonBody), std::move(query)));
 }

@@ -101,15 +101,14 @@ public:
     QCoro::Task<HttpResponse> send(HttpRequest request) const;
 
     QCoro::Task<HttpResponse> get(QString path, QueryParams query = {}) const;
-    QCoro::Task<HttpResponse> post(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
-                                   QueryParams query = {}) const;
-    QCoro::Task<HttpResponse> put(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
-                                  QueryParams query = {}) const;
-    QCoro::Task<HttpResponse> patch(QString path, std::optional<QByteArray> jsonBody = std::nullopt,
-                                    QueryParams query = {}) const;
-    QCoro::Task<HttpResponse> deleteResource(QString path,
-                                             std::optional<QByteArray> jsonBody = std::nullopt,
-                                             QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> post(
+        QString path, std::optional<QByteArray> jsonBody = std::nullopt, QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> put(
+        QString path, std::optional<QByteArray> jsonBody = std::nullopt, QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> patch(
+        QString path, std::optional<QByteArray> jsonBody = std::nullopt, QueryParams query = {}) const;
+    QCoro::Task<HttpResponse> deleteResource(
+        QString path, std::optional<QByteArray> jsonBody = std::nullopt, QueryParams query = {}) const;
 
     // Sends the request and runs `decode` on the answer's bytes (a JSON reader).
     template <typename Decode>
@@ -123,8 +122,8 @@ public:
     // Streams a successful answer into filePath (created or truncated), calling
     // onProgress as bytes arrive. A failure removes the partly written file.
     // The returned response has an empty body.
-    QCoro::Task<HttpResponse> download(HttpRequest request, QString filePath,
-                                       ProgressCallback onProgress = {}) const;
+    QCoro::Task<HttpResponse> download(
+        HttpRequest request, QString filePath, ProgressCallback onProgress = {}) const;
 
     // The address a request goes to: base + path (or the absolute path) + query.
     QUrl resolve(const HttpRequest& request) const;

@@ -66,8 +66,8 @@ QString decodeQueryComponent(QStringView text)
         const QChar c = text[i];
         if (c == QLatin1Char('+')) {
             bytes += ' ';
-        } else if (c == QLatin1Char('%') && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
-                   && hexValue(text[i + 2]) >= 0) {
+        } else if (c == QLatin1Char('%') && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
             bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -96,8 +96,8 @@ QString encodeUriComponent(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     out.reserve(utf8.size());
     for (const char c : utf8) {
-        if (isAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*'
-            || c == '\'' || c == '(' || c == ')')
+        if (isAsciiAlnum(c) || c == '-' || c == '_' || c == '.' || c == '!' || c == '~' || c == '*' ||
+            c == '\'' || c == '(' || c == ')')
             out += QLatin1Char(c);
         else
             appendEscaped(out, static_cast<unsigned char>(c));
@@ -115,8 +115,8 @@ QString pathSegment(const QString& id)
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     const QString scheme = a.scheme().toLower();
-    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower()
-        && a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
+    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
+        a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
 }
 
 } // namespace velmora::http

@@ -1,9 +1,9 @@
 #ifdef _WIN32
 #include "platform/win/dpapi_store.h"
 
-#include <windows.h>
 #include <dpapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <system_error>
@@ -40,8 +40,8 @@ enum class Load { Ok, Missing, Failed };
 
 Load loadFile(const std::filesystem::path& file, std::string& bytes)
 {
-    HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(
+        file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Load::Missing : Load::Failed;
@@ -51,7 +51,8 @@ Load loadFile(const std::filesystem::path& file, std::string& bytes)
     if (ok) {
         bytes.resize(std::size_t(size.QuadPart));
         DWORD got = 0;
-        ok = bytes.empty() || (ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size());
+        ok = bytes.empty() ||
+            (ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size());
     }
     CloseHandle(h);
     return ok ? Load::Ok : Load::Failed;
@@ -64,11 +65,13 @@ bool saveFile(const std::filesystem::path& file, const std::string& bytes)
     std::filesystem::create_directories(file.parent_path(), ec);
     std::filesystem::path temp = file;
     temp += L".tmp";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    bool ok = bytes.empty() || (WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
+    bool ok = bytes.empty() ||
+        (WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
     ok = FlushFileBuffers(h) && ok;
     CloseHandle(h);
     if (ok)

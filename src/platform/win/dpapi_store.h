@@ -19,7 +19,9 @@ struct DpapiRead {
 
 class DpapiStore {
 public:
-    explicit DpapiStore(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit DpapiStore(std::filesystem::path file)
+        : file_(std::move(file))
+    { }
 
     DpapiRead read(const std::string& key) const;
     bool write(const std::string& key, const std::string& value);

@@ -50,7 +50,9 @@ bool InputModeTracker::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-FocusMark::FocusMark(QObject* attachee) : QObject(attachee), item_(qobject_cast<QQuickItem*>(attachee))
+FocusMark::FocusMark(QObject* attachee)
+    : QObject(attachee)
+    , item_(qobject_cast<QQuickItem*>(attachee))
 {
     InputModeTracker::instance();
     if (!item_)
