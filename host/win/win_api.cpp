@@ -1,10 +1,10 @@
 #include "win_api.h"
 
-#include <cstdio>
 #include <dwmapi.h>
+#include <shellapi.h>
+#include <cstdio>
 #include <io.h>
 #include <iostream>
-#include <shellapi.h>
 
 #ifndef DWMWA_USE_IMMERSIVE_DARK_MODE
 #define DWMWA_USE_IMMERSIVE_DARK_MODE 20

@@ -1,9 +1,9 @@
 #ifdef _WIN32
 #include "platform/win/dpapi_store.h"
 
+#include <windows.h>
 #include <dpapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <system_error>
