@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <gtest/gtest.h>
 
 using velmora::AccountPortalClient;
 using velmora::MessageError;

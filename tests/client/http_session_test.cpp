@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 using namespace velmora::http;
 using velmora::test::httpFailure;

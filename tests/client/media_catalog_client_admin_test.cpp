@@ -25,6 +25,7 @@
 #include <ctime>
 #include <functional>
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using velmora::CatalogClientSettings;
 using velmora::JsonError;

@@ -9,6 +9,7 @@
 #include "utils/json_reader.h"
 
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using velmora::CatalogClientSettings;
 using velmora::MediaCatalogClient;

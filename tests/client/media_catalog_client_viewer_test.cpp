@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using velmora::CatalogClientSettings;
 using velmora::JsonError;

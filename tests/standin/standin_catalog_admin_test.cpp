@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::test;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::test;

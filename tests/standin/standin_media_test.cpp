@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::test;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace velmora;
 using namespace velmora::test;

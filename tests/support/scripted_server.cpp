@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <gtest/gtest.h>
 
 namespace velmora::test {
 namespace {

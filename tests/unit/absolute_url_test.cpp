@@ -1,6 +1,7 @@
 #include "api/media_catalog_client.h"
 
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using velmora::CatalogClientSettings;
 using velmora::MediaCatalogClient;

@@ -3,6 +3,7 @@
 #include "api/http/http_error.h"
 
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using velmora::friendlyErrorMessage;
 using velmora::http::HttpErrorKind;

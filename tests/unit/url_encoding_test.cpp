@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <gtest/gtest.h>
 
 using namespace velmora::http;
 
