@@ -11,14 +11,14 @@ Item {
     // The engine drops its singletons first when the window closes.
     readonly property bool showing: service ? service.showing : false
     // The last message stays written while its bar slides away.
-    property string message: ""
-    property string actionText: ""
+    property string shownText: ""
+    property string shownActionText: ""
 
     function follow() {
         if (!showing)
             return
-        message = service.text
-        actionText = service.actionText
+        shownText = service.text
+        shownActionText = service.actionText
     }
     Component.onCompleted: follow()
     Connections {
@@ -54,7 +54,7 @@ Item {
                 anchors.right: action.visible ? action.left : parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: host.message
+                text: host.shownText
                 font: Theme.bodyMedium
                 color: Theme.text
                 textFormat: Text.PlainText
@@ -65,8 +65,8 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 variant: AppButton.Text
-                visible: host.actionText !== ""
-                text: host.actionText
+                visible: host.shownActionText !== ""
+                text: host.shownActionText
                 foregroundColor: Theme.gold
                 onClicked: host.service.triggerAction()
             }
