@@ -71,6 +71,10 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
 
     const auto window = waitForVisibleWindow(display, program, 60000);
     ASSERT_TRUE(window) << "no visible window titled Velmora";
+    // The router's first decision is made about when the window maps; under
+    // X the window stays black for a moment before the splash's first frame.
+    QElapsedTimer splashShown;
+    splashShown.start();
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 720);
     // 96 DPI: the window's corner at (10, 10).
@@ -96,8 +100,6 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
     const auto splash = waitFor(isSplashBackground, 30000);
     ASSERT_TRUE(splash);
     EXPECT_TRUE(isSplashBackground(*splash)) << splash->name().toStdString();
-    QElapsedTimer splashShown;
-    splashShown.start();
     QTest::qWait(1200); // the logo's entrance, for the picture
     display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-splash.png"));
 
@@ -106,8 +108,7 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
     ASSERT_TRUE(signIn);
     EXPECT_TRUE(isBackground(*signIn)) << signIn->name().toStdString();
     // The router holds the splash for 3.2 s from its first decision; the
-    // window shows a little after that decision, and the bounds leave room
-    // for a loaded machine.
+    // bounds leave room for a loaded machine.
     EXPECT_GE(splashMs, 2500) << "splash shown for " << splashMs << " ms";
     EXPECT_LT(splashMs, 8000) << "splash shown for " << splashMs << " ms";
     QTest::qWait(500); // let the route's entrance finish before the picture
