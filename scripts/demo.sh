@@ -2,16 +2,16 @@
 # Builds the client and runs it against the local demo server: the stand-in
 # catalog server and account portal (tools/standin) on 127.0.0.1 over HTTPS,
 # with the test certificate and media made once into build/. The stand-ins
-# stop when the client exits.
+# stop when the client exits: close its window, or press Ctrl+C here.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/build.sh"
+# Only what the demo runs: the program (and the library it loads), the
+# stand-ins, their certificate and media. The tests are built by test.sh.
+bash "$here/scripts/build.sh" Velmora velmora-standin standin_assets
 
 build=$here/build
 certs=$build/standin-cert
 media=$build/standin-media
-bash "$here/tools/standin/make_cert.sh" "$certs"
-bash "$here/tools/standin/make_media.sh" "$media"
 
 log=$(mktemp)
 standin_pid=""

@@ -11,13 +11,13 @@
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
+#include "utils/log.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QtDebug>
 
 extern void qml_register_types_Velmora();
 
@@ -79,7 +79,7 @@ bool AppBootstrap::createRootView()
         component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router_)}});
     root_ = qobject_cast<QQuickItem*>(object);
     if (!root_) {
-        qWarning() << "Velmora: vue racine impossible:" << component.errorString();
+        qCWarning(lcApp) << "vue racine impossible:" << component.errorString();
         delete object;
         return false;
     }

@@ -1,6 +1,6 @@
 #include "platform/key_store.h"
 
-#include <QtDebug>
+#include "utils/log.h"
 
 namespace velmora::platform {
 
@@ -9,9 +9,9 @@ QCoro::Task<std::optional<QString>> KeyStore::read(QString key)
     try {
         co_return co_await readEntry(key);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[KEYSTORE] lecture impossible, clé absente :" << key << "-" << e.what();
+        qCDebug(lcKeyStore).noquote() << "lecture impossible, clé absente :" << key << "-" << e.what();
     } catch (...) {
-        qDebug().noquote() << "[KEYSTORE] lecture impossible, clé absente :" << key;
+        qCDebug(lcKeyStore).noquote() << "lecture impossible, clé absente :" << key;
     }
     co_return std::nullopt;
 }
@@ -21,7 +21,7 @@ QCoro::Task<void> KeyStore::write(QString key, QString value)
     try {
         co_await writeEntry(key, std::move(value));
     } catch (...) {
-        qDebug().noquote() << "[KEYSTORE] écriture impossible :" << key;
+        qCDebug(lcKeyStore).noquote() << "écriture impossible :" << key;
         throw;
     }
 }
@@ -31,7 +31,7 @@ QCoro::Task<void> KeyStore::remove(QString key)
     try {
         co_await removeEntry(key);
     } catch (...) {
-        qDebug().noquote() << "[KEYSTORE] suppression impossible :" << key;
+        qCDebug(lcKeyStore).noquote() << "suppression impossible :" << key;
         throw;
     }
 }

@@ -4,12 +4,56 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtGlobal>
 
 #include <mpv/client.h>
 
 #include <clocale>
+#include <optional>
 
 namespace velmora::platform {
+
+namespace {
+
+#if defined(Q_OS_LINUX)
+// A sound server's socket, or else a playback device of the kernel's.
+QByteArray findAudioOutputs()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QByteArray drivers;
+    const QString pipewire = qEnvironmentVariable("PIPEWIRE_REMOTE", QStringLiteral("pipewire-0"));
+    if (!runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(pipewire)))
+        drivers += "pipewire,";
+    const QString pulse = qEnvironmentVariable("PULSE_SERVER");
+    if (!pulse.isEmpty() ||
+        (!runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("pulse/native")))))
+        drivers += "pulse,";
+    const QStringList devices =
+        QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System);
+    if (!devices.isEmpty())
+        drivers += "alsa,";
+    drivers.chop(1);
+    return drivers;
+}
+#endif
+
+// The audio outputs worth trying, in mpv's option form (empty: mpv's own
+// choice); none when there is no output at all. Linux: without a sound server or a playback device, libasound
+// and libpipewire write their failures to the terminal on their own, so mpv is not started at all; with one,
+// only the drivers that can reach it are tried.
+std::optional<QByteArray> audioOutputs()
+{
+#if defined(Q_OS_LINUX)
+    QByteArray drivers = findAudioOutputs();
+    if (drivers.isEmpty())
+        return std::nullopt;
+    return drivers;
+#else
+    return QByteArray(); // mpv's own choice
+#endif
+}
+
+} // namespace
 
 ShortSoundPlayer::ShortSoundPlayer() = default;
 
@@ -35,6 +79,9 @@ bool ShortSoundPlayer::play(const QString& path)
         return false;
 
     if (!mpv_) {
+        const std::optional<QByteArray> outputs = audioOutputs();
+        if (!outputs)
+            return false;
         // mpv parses numbers with the C library and refuses other locales.
         std::setlocale(LC_NUMERIC, "C");
         mpv_handle* mpv = mpv_create();
@@ -51,6 +98,8 @@ bool ShortSoundPlayer::play(const QString& path)
         };
         for (const auto& option : options)
             mpv_set_option_string(mpv, option[0], option[1]);
+        if (!outputs->isEmpty())
+            mpv_set_option_string(mpv, "ao", outputs->constData());
         if (mpv_initialize(mpv) < 0) {
             mpv_terminate_destroy(mpv);
             return false;

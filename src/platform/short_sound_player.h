@@ -9,7 +9,8 @@ namespace velmora::platform {
 
 // Plays a short sound once through libmpv, without video and without any
 // configuration, script or downloader of mpv's. Failures (missing file, no
-// audio device) stay silent: the sound simply does not play.
+// audio device) stay silent, on screen and on the terminal: the sound simply
+// does not play.
 class ShortSoundPlayer {
 public:
     ShortSoundPlayer();
@@ -18,7 +19,8 @@ public:
     ShortSoundPlayer& operator=(const ShortSoundPlayer&) = delete;
 
     // Starts the sound at a resource (":/…") or file path without waiting for
-    // it; false when it could not be started. Destroying the player stops it.
+    // it; false when it could not be started (no audio output among them).
+    // Destroying the player stops it.
     bool play(const QString& path);
 
 private:

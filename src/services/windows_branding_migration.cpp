@@ -1,10 +1,10 @@
 #include "services/windows_branding_migration.h"
 
 #include "services/file_system_error.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
-#include <QtDebug>
 
 #include <string>
 #include <system_error>
@@ -141,7 +141,7 @@ void runWindowsBrandingMigration(const BrandingMigrationOptions& options)
     try {
         migrateWindowsBrandingStorage(options);
     } catch (const FileSystemError&) {
-        qDebug().noquote() << QStringLiteral("Velmora: migration des réglages Windows indisponible.");
+        qCDebug(lcApp).noquote() << QStringLiteral("migration des réglages Windows indisponible.");
     }
 }
 

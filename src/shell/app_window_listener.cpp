@@ -1,9 +1,8 @@
 #include "shell/app_window_listener.h"
 
 #include "platform/window_manager.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
-
-#include <QtDebug>
 
 namespace velmora {
 
@@ -14,7 +13,7 @@ AppWindowListener::AppWindowListener(
     , activeReport_(std::move(activeReport))
 {
     connect(&windowManager_, &platform::WindowManager::closeRequested, this,
-        [this] { startDetached(onWindowClose(), "fermeture"); });
+        [this] { startDetached(onWindowClose(), lcProgress()); });
 }
 
 QCoro::Task<> AppWindowListener::onWindowClose()
@@ -27,7 +26,7 @@ QCoro::Task<> AppWindowListener::onWindowClose()
         try {
             co_await report();
         } catch (const std::exception& e) {
-            qDebug() << "[player][progress] rapport final échoué:" << e.what();
+            qCDebug(lcProgress) << "rapport final échoué:" << e.what();
         }
     }
     windowManager_.destroyWindow();

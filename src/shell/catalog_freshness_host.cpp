@@ -1,5 +1,6 @@
 #include "shell/catalog_freshness_host.h"
 
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 #include <QGuiApplication>
@@ -40,8 +41,7 @@ void CatalogFreshnessHost::applicationStateChanged(Qt::ApplicationState state)
     // The function travels with the task: a coroutine lambda's captures live in
     // the function object, which must outlive the report.
     if (ReportNow report = activeReport_ ? activeReport_() : ReportNow{})
-        startDetached(
-            [](ReportNow r) -> QCoro::Task<> { co_await r(); }(std::move(report)), "[player][progress]");
+        startDetached([](ReportNow r) -> QCoro::Task<> { co_await r(); }(std::move(report)), lcProgress());
 }
 
 void CatalogFreshnessHost::refresh()

@@ -1,10 +1,10 @@
 #include "shell/router.h"
 
 #include "shell/router_args.h"
+#include "utils/log.h"
 
 #include <QFile>
 #include <QUrlQuery>
-#include <QtDebug>
 
 namespace velmora {
 namespace {
@@ -179,7 +179,7 @@ std::optional<QString> Router::resolve(const QString& location)
         if (decision.stay || decision.location == path)
             return current;
         if (redirects == kRedirectLimit) {
-            qWarning("Router: trop de redirections, navigation refusée");
+            qCWarning(lcRouter, "trop de redirections, navigation refusée");
             return std::nullopt;
         }
         current = decision.location;
@@ -203,7 +203,7 @@ bool Router::navigate(Kind kind, const QString& location, const QVariant& extra)
         if (!redirected)
             page.extra = extra;
         if (page.route && !extraFits(page.route->extra, page.extra)) {
-            qWarning("Router: la route %s attend une autre valeur", qPrintable(page.route->pattern));
+            qCWarning(lcRouter, "la route %s attend une autre valeur", qPrintable(page.route->pattern));
             accepted = false;
         } else if (redirected && page.location == this->location()) {
             // Sent back where it already is: nothing changes.

@@ -4,6 +4,7 @@
 #include "api/media_catalog_client.h"
 #include "api/server_addresses.h"
 #include "platform/key_store.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 namespace velmora {
@@ -71,7 +72,7 @@ void AuthTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
         return;
     ProviderContainer& container = ref().container();
     container.set(logoutMessageProvider, sessionInterruptedMessage());
-    startDetached(logout(), "[session]");
+    startDetached(logout(), lcSession());
 }
 
 // ---- PortalTokenNotifier ----------------------------------------------------
@@ -105,7 +106,7 @@ void PortalTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
         return;
     ProviderContainer& container = ref().container();
     container.set(logoutMessageProvider, sessionInterruptedMessage());
-    startDetached(clear(), "[session]");
+    startDetached(clear(), lcSession());
 }
 
 // ---- RememberedCredentialsNotifier ------------------------------------------

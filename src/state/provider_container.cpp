@@ -1,8 +1,8 @@
 #include "state/provider_container.h"
 
+#include "utils/log.h"
 #include <QMetaObject>
 #include <QObject>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -18,9 +18,9 @@ void logFailure(const char* what, const std::string& name)
         throw;
     } catch (const DiscardedComputation&) {
     } catch (const std::exception& e) {
-        qWarning().noquote() << "[state]" << what << QString::fromStdString(name) << ":" << e.what();
+        qCWarning(lcState).noquote() << what << QString::fromStdString(name) << ":" << e.what();
     } catch (...) {
-        qWarning().noquote() << "[state]" << what << QString::fromStdString(name);
+        qCWarning(lcState).noquote() << what << QString::fromStdString(name);
     }
 }
 
@@ -91,6 +91,7 @@ void NodeBase::recompute()
     // Dependencies are recorded anew at each computation.
     dropDependencies();
     runDisposeCallbacks();
+    const bool hadFailed = bool(error_);
     error_ = nullptr;
     state_ = State::Fresh;
     computing_ = true;
@@ -104,6 +105,10 @@ void NodeBase::recompute()
         valueChanged();
     }
     computing_ = false;
+    // A recovery to the value held before the failure compares equal to it,
+    // yet the dependents still hold the failure: they must compute again.
+    if (hadFailed && !error_)
+        valueChanged();
     if (state_ != State::Fresh && !listeners_.empty())
         container_.queue(*this);
 }

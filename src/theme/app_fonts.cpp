@@ -1,11 +1,12 @@
 #include "theme/app_fonts.h"
 
+#include "utils/log.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QtDebug>
 
 #include <cstdlib>
 #include <vector>
@@ -55,7 +56,7 @@ int loadApplicationFonts()
             const int id = QFontDatabase::addApplicationFont(dir.filePath(name));
             const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
             if (families.isEmpty()) {
-                qDebug() << "[fonts] police non chargée:" << name;
+                qCDebug(lcFonts) << "police non chargée:" << name;
                 continue;
             }
             loadedFonts().push_back({*font, families.first()});

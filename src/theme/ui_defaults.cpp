@@ -1,11 +1,12 @@
 #include "theme/ui_defaults.h"
 
+#include "utils/log.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QQuickStyle>
 #include <QTranslator>
-#include <QtDebug>
 
 namespace velmora {
 
@@ -27,7 +28,7 @@ bool installToolkitTranslations()
         if (!translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qt"),
                 QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
             !QCoreApplication::installTranslator(translator)) {
-            qDebug("[ui] traductions de Qt introuvables");
+            qCDebug(lcUi, "traductions de Qt introuvables");
             delete translator;
             return false;
         }

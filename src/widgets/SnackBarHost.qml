@@ -10,8 +10,21 @@ Item {
     readonly property var service: SnackBarService
     // The engine drops its singletons first when the window closes.
     readonly property bool showing: service ? service.showing : false
-    readonly property string message: service ? service.text : ""
-    readonly property string actionText: service ? service.actionText : ""
+    // The last message stays written while its bar slides away.
+    property string shownText: ""
+    property string shownActionText: ""
+
+    function follow() {
+        if (!showing)
+            return
+        shownText = service.text
+        shownActionText = service.actionText
+    }
+    Component.onCompleted: follow()
+    Connections {
+        target: host.service
+        function onCurrentChanged() { host.follow() }
+    }
 
     Rectangle {
         id: bar
@@ -19,10 +32,13 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: content.implicitHeight + 28
-        y: host.showing ? host.height - height : host.height
-        visible: host.showing || y < host.height
+        // Only showing and hiding slide: the bar follows a resize of the
+        // window at once and stays out of sight while nothing is up.
+        property real shown: host.showing ? 1 : 0
+        Behavior on shown { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        y: host.height - height * shown
+        visible: shown > 0
         color: Theme.raised
-        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
         Item {
             id: content
@@ -38,7 +54,7 @@ Item {
                 anchors.right: action.visible ? action.left : parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: host.message
+                text: host.shownText
                 font: Theme.bodyMedium
                 color: Theme.text
                 textFormat: Text.PlainText
@@ -49,8 +65,8 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 variant: AppButton.Text
-                visible: host.actionText !== ""
-                text: host.actionText
+                visible: host.shownActionText !== ""
+                text: host.shownActionText
                 foregroundColor: Theme.gold
                 onClicked: host.service.triggerAction()
             }

@@ -1,5 +1,6 @@
-// The real program under the test display: its window, its first frame, its
-// close path and its refusal to run without its library.
+// The real program under the test display: its window and its place, its
+// first frame, how long the splash stays, its close path and its refusal to
+// run without its library.
 #include "x_display.h"
 
 #include <QDir>
@@ -70,8 +71,15 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
 
     const auto window = waitForVisibleWindow(display, program, 60000);
     ASSERT_TRUE(window) << "no visible window titled Velmora";
+    // The router's first decision is made about when the window maps; under
+    // X the window stays black for a moment before the splash's first frame.
+    QElapsedTimer splashShown;
+    splashShown.start();
     EXPECT_EQ(window->width, 1280);
     EXPECT_EQ(window->height, 720);
+    // 96 DPI: the window's corner at (10, 10).
+    EXPECT_EQ(window->x, 10);
+    EXPECT_EQ(window->y, 10);
 
     // With an empty key store the splash comes first (its own near-black
     // background), then the router moves to the sign-in route on the app's
@@ -96,8 +104,13 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
     display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-splash.png"));
 
     const auto signIn = waitFor(isBackground, 30000);
+    const qint64 splashMs = splashShown.elapsed();
     ASSERT_TRUE(signIn);
     EXPECT_TRUE(isBackground(*signIn)) << signIn->name().toStdString();
+    // The router holds the splash for 3.2 s from its first decision; the
+    // bounds leave room for a loaded machine.
+    EXPECT_GE(splashMs, 2500) << "splash shown for " << splashMs << " ms";
+    EXPECT_LT(splashMs, 8000) << "splash shown for " << splashMs << " ms";
     QTest::qWait(500); // let the route's entrance finish before the picture
     display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-smoke.png"));
 

@@ -1,20 +1,112 @@
-// The short-sound player through the real libmpv: a sound from the resources
-// starts (with or without an audio device), a missing one fails quietly.
+// The short-sound player through the real libmpv: the splash chime starts
+// when an audio output exists, and whether it plays or fails nothing reaches
+// the terminal; a missing sound fails quietly.
 #include "platform/short_sound_player.h"
 #include "screens/splash_screen.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using velmora::platform::ShortSoundPlayer;
 
-TEST(ShortSoundPlayer, PlaysTheSplashChimeFromTheResources)
+namespace {
+
+// What the process writes to its standard error while it lives: libasound and
+// libpipewire write there directly, past Qt's message handler.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        file_.open();
+        fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// Sets an environment variable (or removes it) for the life of the object.
+class EnvironmentValue {
+public:
+    EnvironmentValue(const char* name, const QByteArray& value)
+        : name_(name)
+        , had_(qEnvironmentVariableIsSet(name))
+        , old_(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+} // namespace
+
+TEST(ShortSoundPlayer, TheChimeLeavesNoTraceOnTheTerminal)
 {
     ASSERT_TRUE(QFile::exists(QString::fromLatin1(velmora::splash::chimeAsset)));
-    ShortSoundPlayer player;
-    EXPECT_TRUE(player.play(QString::fromLatin1(velmora::splash::chimeAsset)));
-    QTest::qWait(300); // destroyed while it plays: stops without a trace
+    const bool kernelDevice =
+        !QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty();
+    QTemporaryDir runtime; // no sound server's socket in it
+    struct Case {
+        const char* name;
+        QByteArray pulseServer;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"a sound server that does not answer", "unix:" + runtime.filePath("absent").toUtf8(), true},
+        {"no audio output at all", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        if (!c.starts && kernelDevice)
+            continue; // this machine has a playback device
+        EnvironmentValue runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        EnvironmentValue pulse("PULSE_SERVER", c.pulseServer);
+        StderrCapture terminal;
+        {
+            ShortSoundPlayer player;
+            EXPECT_EQ(player.play(QString::fromLatin1(velmora::splash::chimeAsset)), c.starts) << c.name;
+            QTest::qWait(500); // the output is opened meanwhile; then destroyed while it plays
+        }
+        EXPECT_EQ(terminal.text(), QByteArray()) << c.name;
+    }
 }
 
 TEST(ShortSoundPlayer, MissingSoundFailsWithoutStartingMpv)

@@ -407,3 +407,28 @@ TEST(ProviderContainer, aFailingComputationIsRethrownToItsReaders)
     second = [&](Ref& ref) { return ref.watch(loopB); };
     EXPECT_THROW(c.read(loopA), std::logic_error);
 }
+
+TEST(ProviderContainer, aRecoveryToTheValueBeforeTheFailureReachesEveryDependent)
+{
+    ProviderContainer c;
+    const auto failing = StateProvider<bool>("failing", [] { return false; });
+    const auto source = Provider<int>("source", [&](Ref& ref) {
+        if (ref.watch(failing))
+            throw std::runtime_error("boom");
+        return 1;
+    });
+    const auto watched = Provider<int>("watched", [&](Ref& ref) { return ref.watch(source) + 1; });
+    const auto chained = Provider<int>("chained", [&](Ref& ref) { return ref.watch(watched) * 10; });
+    const auto unwatched = Provider<int>("unwatched", [&](Ref& ref) { return ref.watch(source) + 2; });
+    auto subscription = c.listen(chained, [](int) {});
+    EXPECT_EQ(c.read(unwatched), 3);
+
+    c.set(failing, true);
+    EXPECT_THROW(c.read(chained), std::runtime_error);
+    EXPECT_THROW(c.read(unwatched), std::runtime_error);
+
+    c.set(failing, false);
+    EXPECT_EQ(c.read(watched), 2);
+    EXPECT_EQ(c.read(chained), 20);
+    EXPECT_EQ(c.read(unwatched), 3);
+}

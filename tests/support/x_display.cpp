@@ -61,7 +61,10 @@ std::optional<XWindowInfo> XDisplay::findWindow(const QString& title) const
         if (windowTitle(d, w) == title) {
             XWindowAttributes attrs{};
             if (XGetWindowAttributes(d, w, &attrs)) {
-                found = XWindowInfo{w, attrs.width, attrs.height, attrs.map_state == IsViewable};
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+                found = XWindowInfo{w, x, y, attrs.width, attrs.height, attrs.map_state == IsViewable};
                 return;
             }
         }

@@ -10,6 +10,9 @@ namespace velmora::test {
 
 struct XWindowInfo {
     unsigned long id = 0;
+    // Position of its top-left corner on the screen.
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
     bool mapped = false;

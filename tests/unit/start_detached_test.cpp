@@ -1,4 +1,6 @@
+#include "log_capture.h"
 #include "manual_answers.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +8,6 @@
 using namespace velmora;
 
 namespace {
-
-QStringList g_log;
-void record(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    g_log << message;
-}
 
 QCoro::Task<> failsAtOnce()
 {
@@ -36,16 +32,18 @@ TEST(StartDetached, aFailureIsLoggedWithItsTagAndNeverEscapes)
 {
     test::ManualAnswers<int> answers;
     bool done = false;
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(record);
-    startDetached(failsAtOnce(), "[player]");
-    startDetached(failsLater(&answers), "[PROFILE]");
-    startDetached(succeeds(&done), "[player]");
-    EXPECT_EQ(g_log.size(), 1);
-    answers.fail(0, "délai dépassé");
-    qInstallMessageHandler(previous);
+    QStringList lines;
+    {
+        test::LogCapture log;
+        startDetached(failsAtOnce(), lcPlayer());
+        startDetached(failsLater(&answers), "[PROFILE]");
+        startDetached(succeeds(&done), lcPlayer());
+        EXPECT_EQ(log.lines.size(), 1);
+        answers.fail(0, "délai dépassé");
+        lines = log.lines;
+    }
 
     EXPECT_TRUE(done);
     EXPECT_EQ(
-        g_log, (QStringList{"[player] tâche en échec : refusé", "[PROFILE] tâche en échec : délai dépassé"}));
+        lines, (QStringList{"[player] tâche en échec : refusé", "[PROFILE] tâche en échec : délai dépassé"}));
 }

@@ -2,6 +2,7 @@
 #include "api/server_addresses.h"
 
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "services/windows_branding_migration.h"
 
+#include "log_capture.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -13,13 +15,6 @@ namespace fs = std::filesystem;
 using velmora::BrandingMigrationOptions;
 
 namespace {
-
-QStringList loggedLines;
-
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    loggedLines << message;
-}
 
 class BrandingMigration : public ::testing::Test {
 protected:
@@ -145,10 +140,12 @@ TEST_F(BrandingMigration, AFailureOnTheThirdFileStopsWithoutMarkerAndResumesNext
         fs::copy_file(from, to);
     };
 
-    loggedLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
-    velmora::runWindowsBrandingMigration(failing);
-    qInstallMessageHandler(previous);
+    QStringList loggedLines;
+    {
+        velmora::test::LogCapture log;
+        velmora::runWindowsBrandingMigration(failing);
+        loggedLines = log.lines;
+    }
     EXPECT_EQ(loggedLines, QStringList{"Velmora: migration des réglages Windows indisponible."});
     EXPECT_EQ(copies, 3);
     EXPECT_EQ(tree(current).size(), 2)

@@ -1,0 +1,81 @@
+#include "utils/log.h"
+
+#include <QString>
+
+#include <cstring>
+
+namespace velmora {
+
+Q_LOGGING_CATEGORY(lcApp, "velmora.app")
+Q_LOGGING_CATEGORY(lcChapters, "velmora.chapters")
+Q_LOGGING_CATEGORY(lcFonts, "velmora.fonts")
+Q_LOGGING_CATEGORY(lcHttp, "velmora.http")
+Q_LOGGING_CATEGORY(lcKeyStore, "velmora.keystore")
+Q_LOGGING_CATEGORY(lcPlayer, "velmora.player")
+Q_LOGGING_CATEGORY(lcProgress, "velmora.player.progress")
+Q_LOGGING_CATEGORY(lcRouter, "velmora.router")
+Q_LOGGING_CATEGORY(lcSession, "velmora.session")
+Q_LOGGING_CATEGORY(lcState, "velmora.state")
+Q_LOGGING_CATEGORY(lcUi, "velmora.ui")
+
+namespace logging {
+
+namespace {
+
+struct Tag {
+    const char* category;
+    const char* text;
+};
+
+// The tags the log lines have always carried.
+constexpr Tag tags[] = {
+    {"velmora.app", "Velmora:"},
+    {"velmora.chapters", "[chapters]"},
+    {"velmora.fonts", "[fonts]"},
+    {"velmora.http", "[http]"},
+    {"velmora.keystore", "[KEYSTORE]"},
+    {"velmora.player", "[player]"},
+    {"velmora.player.progress", "[player][progress]"},
+    {"velmora.router", "Router:"},
+    {"velmora.session", "[session]"},
+    {"velmora.state", "[state]"},
+    {"velmora.ui", "[ui]"},
+};
+
+QtMessageHandler g_next = nullptr;
+
+void writeTagged(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const char* tag = tagOf(context.category);
+    if (!*tag) {
+        g_next(type, context, message);
+        return;
+    }
+    // The tag replaces the category's name, which the default pattern would
+    // otherwise print in front of the line.
+    const QMessageLogContext plain(context.file, context.line, context.function, "default");
+    g_next(type, plain, QLatin1String(tag) + u' ' + message);
+}
+
+} // namespace
+
+const char* tagOf(const char* categoryName)
+{
+    if (!categoryName || std::strncmp(categoryName, "velmora.", 8) != 0)
+        return "";
+    for (const Tag& tag : tags) {
+        if (std::strcmp(tag.category, categoryName) == 0)
+            return tag.text;
+    }
+    return "";
+}
+
+void install()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(writeTagged);
+    if (previous != writeTagged)
+        g_next = previous;
+}
+
+} // namespace logging
+} // namespace velmora

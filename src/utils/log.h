@@ -1,0 +1,38 @@
+#pragma once
+// The program's logging categories, one per tag. A line is written without
+// its tag, which install() puts in front of it:
+//
+//   qCDebug(velmora::lcHttp) << "intercepteur en échec:" << e.what();
+//   // [http] intercepteur en échec: "…"
+//
+// Each category is switched with QT_LOGGING_RULES, for example
+// QT_LOGGING_RULES="velmora.http.debug=false" or "velmora.*=false".
+#include <QLoggingCategory>
+
+namespace velmora {
+
+Q_DECLARE_LOGGING_CATEGORY(lcApp) // velmora.app: "Velmora:"
+Q_DECLARE_LOGGING_CATEGORY(lcChapters) // velmora.chapters: "[chapters]"
+Q_DECLARE_LOGGING_CATEGORY(lcFonts) // velmora.fonts: "[fonts]"
+Q_DECLARE_LOGGING_CATEGORY(lcHttp) // velmora.http: "[http]"
+Q_DECLARE_LOGGING_CATEGORY(lcKeyStore) // velmora.keystore: "[KEYSTORE]"
+Q_DECLARE_LOGGING_CATEGORY(lcPlayer) // velmora.player: "[player]"
+Q_DECLARE_LOGGING_CATEGORY(lcProgress) // velmora.player.progress: "[player][progress]"
+Q_DECLARE_LOGGING_CATEGORY(lcRouter) // velmora.router: "Router:"
+Q_DECLARE_LOGGING_CATEGORY(lcSession) // velmora.session: "[session]"
+Q_DECLARE_LOGGING_CATEGORY(lcState) // velmora.state: "[state]"
+Q_DECLARE_LOGGING_CATEGORY(lcUi) // velmora.ui: "[ui]"
+
+namespace logging {
+
+// The tag written before the lines of a category ("[http]"); empty for a
+// category that is not one of these.
+const char* tagOf(const char* categoryName);
+
+// Installs the message handler that writes each line of these categories as
+// "<tag> <message>" and hands every line on to the handler in place before.
+// Called at start-up; called again, it keeps the handler it hands on to.
+void install();
+
+} // namespace logging
+} // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+// Collects the log lines written while it lives, as the terminal would show
+// them: through the program's tagging handler (utils/log.h).
+#include "utils/log.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::test {
+
+class LogCapture {
+public:
+    LogCapture()
+    {
+        current_ = this;
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { current_->lines.append(text); });
+        logging::install();
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous_);
+        current_ = nullptr;
+    }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines;
+
+private:
+    static inline LogCapture* current_ = nullptr;
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace velmora::test
