@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 using namespace velmora::http;
