@@ -82,8 +82,9 @@ public:
     QString absoluteUrl(const QString& address) const;
 
     // Exchanges an e-mail address and a password for a catalog token. Fails with
-    // a MessageError holding the server's `error` text, "Connexion impossible"
-    // or "Impossible de joindre le serveur.".
+    // a MessageError (api::failureText): the server's `error` text, "Connexion
+    // impossible" when the answer's `error` is no text, or "Impossible de
+    // joindre le serveur.".
     static QCoro::Task<QString> login(QString email, QString password, CatalogClientSettings settings = {});
 
     // ---- Viewer requests (media_catalog_client_viewer.cpp) ----
