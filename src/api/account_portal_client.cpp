@@ -22,58 +22,33 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-http::HttpTimeouts portalTimeouts()
-{
-    http::HttpTimeouts limits;
-    limits.connect = 10s;
-    limits.receive = 20s;
-    return limits;
-}
-
-HttpSession tokenSession(const std::optional<QString>& token, std::function<void()> onUnauthorized)
-{
-    http::HttpSessionOptions options;
-    options.baseUrl = portalBaseUrl();
-    if (token)
-        options.defaultHeaders.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
-    options.timeouts = portalTimeouts();
-    options.errorInterceptor = [hook = std::move(onUnauthorized)](const HttpException& error) {
-        if (hook && error.hasResponse() && error.statusCode() == 401)
-            hook();
-    };
-    return HttpSession(std::move(options));
-}
-
-// The calls without a token: no header and no interceptor, so a 401 here
+// The calls without a token get no header and no hook, so a 401 there
 // never ends anybody's session.
-HttpSession bareSession()
+HttpSession portalSession(
+    const std::optional<QString>& token, std::function<void()> onUnauthorized, QString baseUrl = {})
 {
-    http::HttpSessionOptions options;
-    options.baseUrl = portalBaseUrl();
-    options.timeouts = portalTimeouts();
+    http::HttpSessionOptions options = api::clientSessionOptions(
+        baseUrl.isEmpty() ? portalBaseUrl() : std::move(baseUrl), token, std::move(onUnauthorized));
+    options.timeouts.connect = 10s;
+    options.timeouts.receive = 20s;
     return HttpSession(std::move(options));
 }
 
-QString failureText(const HttpException& error, const QString& withoutErrorKey)
+QString portalFailureText(const HttpException& error, const QString& withoutErrorText)
 {
-    if (!error.hasResponse() || !error.body().isJsonObject())
-        return QStringLiteral("Impossible de joindre le portail.");
-    const Json& answer = *error.body().json();
-    const auto found = answer.find("error");
-    if (found != answer.end() && found->is_string())
-        return QString::fromStdString(found->get<std::string>());
-    return withoutErrorKey;
+    return api::failureText(error, QStringLiteral("Impossible de joindre le portail."), withoutErrorText);
 }
 
 // POST on a bare session; a failure of the HTTP client becomes the one sentence.
-QCoro::Task<QByteArray> postWithoutToken(QString path, QByteArray body, QString withoutErrorKey)
+QCoro::Task<QByteArray> postWithoutToken(QString path, QByteArray body, QString withoutErrorText)
 {
-    const HttpSession session = bareSession();
+    auto answer =
+        api::send(portalSession(std::nullopt, {}), api::request("POST", std::move(path), std::move(body)));
     try {
-        const http::HttpResponse response = co_await session.post(std::move(path), std::move(body));
+        const http::HttpResponse response = co_await std::move(answer);
         co_return response.body;
     } catch (const HttpException& error) {
-        throw MessageError(failureText(error, withoutErrorKey));
+        throw MessageError(portalFailureText(error, withoutErrorText));
     }
 }
 
@@ -91,100 +66,32 @@ QString messageOr(const QByteArray& answer, const QString& fallback)
     return fallback;
 }
 
-JsonObject answerObject(const http::HttpResponse& response)
+// A call whose failure is shown as the portal's sentence (see portalErrorText).
+QCoro::Task<http::HttpResponse> sendWithMessage(HttpSession session, http::HttpRequest request)
 {
-    return JsonDocument::parse(response.body).object();
-}
-
-template <typename Record>
-QCoro::Task<QList<Record>> getList(HttpSession session, QString path, QueryParams query, const char* key,
-    Record (*fromJson)(const JsonObject&))
-{
-    const http::HttpResponse response = co_await session.get(std::move(path), std::move(query));
-    co_return answerObject(response).list(key, fromJson);
-}
-
-QCoro::Task<AccountInfo> getAccountOn(HttpSession session)
-{
-    const http::HttpResponse response = co_await session.get(QStringLiteral("/api/mobile/account"));
-    co_return AccountInfo::fromJson(answerObject(response));
-}
-
-QCoro::Task<QByteArray> downloadPdfOn(HttpSession session, QString invoiceId)
-{
-    const QString path =
-        QStringLiteral("/api/mobile/invoices/") + http::pathSegment(invoiceId) + QStringLiteral("/pdf");
-    const http::HttpResponse response = co_await session.get(path);
-    if (response.body.isEmpty())
-        throw HttpException(
-            http::HttpErrorKind::unknown, "GET", path, response.status, {}, QStringLiteral("réponse vide"));
-    co_return response.body;
-}
-
-QCoro::Task<void> requestContentOn(HttpSession session, ContentSearchResult result)
-{
-    Json body = Json::object();
-    body["title"] = api::jsonText(result.title);
-    body["type"] = api::jsonText(result.type);
-    body["tmdbId"] = result.tmdbId;
-    api::setOptional(body, "year", result.year);
-    api::setOptional(body, "posterUrl", result.posterUrl);
-    co_await session.post(QStringLiteral("/api/mobile/requests/create"), api::jsonBody(body));
-}
-
-QCoro::Task<void> changeUserRoleOn(HttpSession session, QString userId, QString role)
-{
-    const QString path =
-        QStringLiteral("/api/admin/users/") + http::pathSegment(userId) + QStringLiteral("/role");
-    const QByteArray body = api::jsonBody(Json{{"role", api::jsonText(role)}});
+    auto answer = api::send(std::move(session), std::move(request));
     try {
-        co_await session.patch(path, body);
+        co_return co_await std::move(answer);
     } catch (const HttpException& error) {
         throw MessageError(portalErrorText(error));
     }
 }
 
-QCoro::Task<void> resetUserPasswordOn(HttpSession session, QString userId)
+QString idPath(const char* prefix, const QString& id, const char* suffix)
 {
-    const QString path =
-        QStringLiteral("/api/admin/users/") + http::pathSegment(userId) + QStringLiteral("/reset-password");
-    co_await session.post(path);
-}
-
-QCoro::Task<qint64> sendEmailOn(
-    HttpSession session, QString audience, std::optional<QString> email, QString message, QString subject)
-{
-    Json body = Json::object();
-    body["audience"] = api::jsonText(audience);
-    api::setOptional(body, "email", email);
-    body["subject"] = api::jsonText(subject);
-    body["message"] = api::jsonText(message);
-    http::HttpResponse response;
-    try {
-        response = co_await session.post(QStringLiteral("/api/admin/broadcast"), api::jsonBody(body));
-    } catch (const HttpException& error) {
-        throw MessageError(portalErrorText(error));
-    }
-    co_return answerObject(response).intOrZero("recipientCount");
-}
-
-QCoro::Task<void> updateRequestStatusOn(HttpSession session, QString requestId, QString status)
-{
-    const QString path =
-        QStringLiteral("/api/admin/requests/") + http::pathSegment(requestId) + QStringLiteral("/status");
-    const QByteArray body = api::jsonBody(Json{{"status", api::jsonText(status)}});
-    co_await session.post(path, body);
+    return QString::fromLatin1(prefix) + http::pathSegment(id) + QString::fromLatin1(suffix);
 }
 
 } // namespace
 
 QString portalErrorText(const HttpException& error)
 {
-    return failureText(error, QStringLiteral("Une erreur est survenue"));
+    return portalFailureText(error, QStringLiteral("Une erreur est survenue"));
 }
 
-AccountPortalClient::AccountPortalClient(std::optional<QString> token, std::function<void()> onUnauthorized)
-    : session_(tokenSession(token, std::move(onUnauthorized)))
+AccountPortalClient::AccountPortalClient(
+    std::optional<QString> token, std::function<void()> onUnauthorized, QString baseUrl)
+    : session_(portalSession(token, std::move(onUnauthorized), std::move(baseUrl)))
 { }
 
 // ---- without a token ----
@@ -238,39 +145,56 @@ QCoro::Task<QString> AccountPortalClient::resendVerification(QString email)
 }
 
 // ---- with the portal token ----
-// Each method hands a copy of the session to a free coroutine, so a call in
-// flight never touches a client that its owner has dropped meanwhile.
+// Each method builds its request and starts it before its first co_await,
+// and touches the client no more afterwards (see api::request).
 
 QCoro::Task<AccountInfo> AccountPortalClient::getAccount() const
 {
-    return getAccountOn(session_);
+    auto answer = api::fetchJson(session_, api::request("GET", QStringLiteral("/api/mobile/account")));
+    co_return AccountInfo::fromJson((co_await std::move(answer)).object());
 }
 
 QCoro::Task<QList<InvoiceInfo>> AccountPortalClient::getInvoices() const
 {
-    return getList(session_, QStringLiteral("/api/mobile/invoices"), {}, "invoices", &InvoiceInfo::fromJson);
+    auto answer = api::fetchJson(session_, api::request("GET", QStringLiteral("/api/mobile/invoices")));
+    co_return (co_await std::move(answer)).object().list("invoices", &InvoiceInfo::fromJson);
 }
 
 QCoro::Task<QByteArray> AccountPortalClient::downloadInvoicePdf(QString invoiceId) const
 {
-    return downloadPdfOn(session_, std::move(invoiceId));
+    const QString path = idPath("/api/mobile/invoices/", invoiceId, "/pdf");
+    auto answer = api::send(session_, api::request("GET", path));
+    const http::HttpResponse response = co_await std::move(answer);
+    if (response.body.isEmpty())
+        throw HttpException(
+            http::HttpErrorKind::unknown, "GET", path, response.status, {}, QStringLiteral("réponse vide"));
+    co_return response.body;
 }
 
 QCoro::Task<QList<ContentSearchResult>> AccountPortalClient::searchContent(QString text) const
 {
-    return getList(session_, QStringLiteral("/api/mobile/requests/search"),
-        QueryParams{{QStringLiteral("q"), std::move(text)}}, "results", &ContentSearchResult::fromJson);
+    auto answer = api::fetchJson(session_,
+        api::request("GET", QStringLiteral("/api/mobile/requests/search"),
+            QueryParams{{QStringLiteral("q"), std::move(text)}}));
+    co_return (co_await std::move(answer)).object().list("results", &ContentSearchResult::fromJson);
 }
 
 QCoro::Task<void> AccountPortalClient::requestContent(ContentSearchResult result) const
 {
-    return requestContentOn(session_, std::move(result));
+    Json body = Json::object();
+    body["title"] = api::jsonText(result.title);
+    body["type"] = api::jsonText(result.type);
+    body["tmdbId"] = result.tmdbId;
+    api::setOptional(body, "year", result.year);
+    api::setOptional(body, "posterUrl", result.posterUrl);
+    co_await api::send(
+        session_, api::request("POST", QStringLiteral("/api/mobile/requests/create"), api::jsonBody(body)));
 }
 
 QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getMyContentRequests() const
 {
-    return getList(
-        session_, QStringLiteral("/api/mobile/requests/mine"), {}, "requests", &ContentRequestItem::fromJson);
+    auto answer = api::fetchJson(session_, api::request("GET", QStringLiteral("/api/mobile/requests/mine")));
+    co_return (co_await std::move(answer)).object().list("requests", &ContentRequestItem::fromJson);
 }
 
 QCoro::Task<QList<AdminUserInfo>> AccountPortalClient::getUsers(std::optional<QString> search) const
@@ -278,31 +202,42 @@ QCoro::Task<QList<AdminUserInfo>> AccountPortalClient::getUsers(std::optional<QS
     QueryParams query;
     if (search && !search->isEmpty())
         query.append({QStringLiteral("q"), *search});
-    return getList(
-        session_, QStringLiteral("/api/admin/users"), std::move(query), "users", &AdminUserInfo::fromJson);
+    auto answer = api::fetchJson(session_, api::request("GET", QStringLiteral("/api/admin/users"), query));
+    co_return (co_await std::move(answer)).object().list("users", &AdminUserInfo::fromJson);
 }
 
 QCoro::Task<void> AccountPortalClient::changeUserRole(QString userId, QString role) const
 {
-    return changeUserRoleOn(session_, std::move(userId), std::move(role));
+    const QByteArray body = api::jsonBody(Json{{"role", api::jsonText(role)}});
+    co_await sendWithMessage(
+        session_, api::request("PATCH", idPath("/api/admin/users/", userId, "/role"), body));
 }
 
 QCoro::Task<void> AccountPortalClient::resetUserPassword(QString userId) const
 {
-    return resetUserPasswordOn(session_, std::move(userId));
+    co_await api::send(
+        session_, api::request("POST", idPath("/api/admin/users/", userId, "/reset-password")));
 }
 
 QCoro::Task<qint64> AccountPortalClient::sendEmail(
     QString audience, std::optional<QString> email, QString message, QString subject) const
 {
-    return sendEmailOn(
-        session_, std::move(audience), std::move(email), std::move(message), std::move(subject));
+    Json body = Json::object();
+    body["audience"] = api::jsonText(audience);
+    api::setOptional(body, "email", email);
+    body["subject"] = api::jsonText(subject);
+    body["message"] = api::jsonText(message);
+    auto answer = sendWithMessage(
+        session_, api::request("POST", QStringLiteral("/api/admin/broadcast"), api::jsonBody(body)));
+    co_return JsonDocument::parse((co_await std::move(answer)).body).object().intOrZero("recipientCount");
 }
 
 QCoro::Task<QList<InvoiceInfo>> AccountPortalClient::searchInvoicesByEmail(QString email) const
 {
-    return getList(session_, QStringLiteral("/api/admin/invoices/search"),
-        QueryParams{{QStringLiteral("email"), std::move(email)}}, "invoices", &InvoiceInfo::fromJson);
+    auto answer = api::fetchJson(session_,
+        api::request("GET", QStringLiteral("/api/admin/invoices/search"),
+            QueryParams{{QStringLiteral("email"), std::move(email)}}));
+    co_return (co_await std::move(answer)).object().list("invoices", &InvoiceInfo::fromJson);
 }
 
 QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getAllContentRequests(
@@ -311,13 +246,15 @@ QCoro::Task<QList<ContentRequestItem>> AccountPortalClient::getAllContentRequest
     QueryParams query;
     if (statuses && !statuses->isEmpty())
         query.append({QStringLiteral("status"), statuses->join(QLatin1Char(','))});
-    return getList(session_, QStringLiteral("/api/admin/requests"), std::move(query), "requests",
-        &ContentRequestItem::fromJson);
+    auto answer = api::fetchJson(session_, api::request("GET", QStringLiteral("/api/admin/requests"), query));
+    co_return (co_await std::move(answer)).object().list("requests", &ContentRequestItem::fromJson);
 }
 
 QCoro::Task<void> AccountPortalClient::updateContentRequestStatus(QString requestId, QString status) const
 {
-    return updateRequestStatusOn(session_, std::move(requestId), std::move(status));
+    const QByteArray body = api::jsonBody(Json{{"status", api::jsonText(status)}});
+    co_await api::send(
+        session_, api::request("POST", idPath("/api/admin/requests/", requestId, "/status"), body));
 }
 
 } // namespace velmora

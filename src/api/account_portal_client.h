@@ -39,7 +39,9 @@ QString portalErrorText(const http::HttpException& error);
 // portalErrorText). A 401 answer to a method first calls onUnauthorized.
 class AccountPortalClient {
 public:
-    AccountPortalClient(std::optional<QString> token, std::function<void()> onUnauthorized);
+    // baseUrl empty: portalBaseUrl().
+    AccountPortalClient(
+        std::optional<QString> token, std::function<void()> onUnauthorized, QString baseUrl = {});
 
     // ---- without a token ----
     // The portal token.

@@ -16,18 +16,18 @@ namespace velmora {
 class LibraryItem;
 class ReportEntry;
 class VelmoraAnnouncement;
-struct AdminUpcomingState;
-struct BatchProgress;
-struct CatalogStats;
-struct IgnoredMissingEpisode;
-struct IgnoredMissingSeason;
-struct LibraryInfo;
-struct NotificationResult;
-struct RescanSummary;
-struct ScanStatus;
-struct ServiceStatus;
-struct TmdbCandidate;
-struct TrackedSeriesPage;
+class AdminUpcomingState;
+class BatchProgress;
+class CatalogStats;
+class IgnoredMissingEpisode;
+class IgnoredMissingSeason;
+class LibraryInfo;
+class NotificationResult;
+class RescanSummary;
+class ScanStatus;
+class ServiceStatus;
+class TmdbCandidate;
+class TrackedSeriesPage;
 
 // A series rescan makes the server walk the whole series before it answers,
 // so it gets far longer limits than every other request (the connect

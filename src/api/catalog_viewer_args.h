@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+// Also the key of libraryProvider, which sends the selected profile's id in
+// place of the key's own.
 struct GetLibraryArgs {
     std::optional<QString> type = std::nullopt;
     std::optional<QString> query = std::nullopt; // sent as `q`, and only when not empty
@@ -22,6 +24,8 @@ struct GetLibraryArgs {
     std::optional<QString> genre = std::nullopt;
     std::optional<QString> actor = std::nullopt;
     std::optional<QString> matchStatus = std::nullopt;
+
+    friend bool operator==(const GetLibraryArgs&, const GetLibraryArgs&) = default;
 };
 
 struct UpdateProfileArgs {

@@ -34,10 +34,12 @@ QUrl originOf(const QString& text)
     return url;
 }
 
-http::HttpSessionOptions sessionOptions(const CatalogClientSettings& settings)
+// The ordinary time-outs and trust, with or without a token and a hook.
+http::HttpSessionOptions sessionOptions(const CatalogClientSettings& settings,
+    const std::optional<QString>& token = std::nullopt, std::function<void()> onUnauthorized = {})
 {
-    http::HttpSessionOptions options;
-    options.baseUrl = baseFrom(settings);
+    http::HttpSessionOptions options =
+        api::clientSessionOptions(baseFrom(settings), token, std::move(onUnauthorized));
     options.timeouts.connect = settings.connectTimeout;
     options.timeouts.receive = settings.receiveTimeout;
     options.extraCaCertificates = settings.extraCaCertificates;
@@ -48,37 +50,10 @@ http::HttpSessionOptions clientOptions(const std::optional<QString>& token,
     const std::optional<QString>& profileId, MediaCatalogClient::UnauthorizedHook onUnauthorized,
     const CatalogClientSettings& settings)
 {
-    http::HttpSessionOptions options = sessionOptions(settings);
-    if (token)
-        options.defaultHeaders.append({"Authorization", "Bearer " + token->toUtf8()});
+    http::HttpSessionOptions options = sessionOptions(settings, token, std::move(onUnauthorized));
     if (profileId)
         options.defaultHeaders.append({"X-Velmora-Profile-Id", profileId->toUtf8()});
-    // The hook is called for the server's 401 only: never for 403, time-outs
-    // or connection failures. The caller still receives the error.
-    options.errorInterceptor = [hook = std::move(onUnauthorized)](const http::HttpException& error) {
-        if (hook && error.kind() == http::HttpErrorKind::badResponse && error.statusCode() == 401)
-            hook();
-    };
     return options;
-}
-
-QString loginFailureText(const http::HttpException& error)
-{
-    if (!error.hasResponse() || !error.body().isJsonObject())
-        return QStringLiteral("Impossible de joindre le serveur.");
-    const nlohmann::ordered_json& object = *error.body().json();
-    const auto it = object.find("error");
-    if (it == object.end() || it->is_null())
-        return QStringLiteral("Connexion impossible");
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
-QCoro::Task<JsonDocument> fetchJsonOn(http::HttpSession session, http::HttpRequest request)
-{
-    const http::HttpResponse response = co_await session.send(std::move(request));
-    co_return JsonDocument::parse(response.body);
 }
 
 } // namespace
@@ -105,9 +80,10 @@ QString MediaCatalogClient::absoluteUrl(const QString& address) const
     if (!http::sameOrigin(url, originOf(baseUrl_)))
         return joined; // other servers never receive the token
 
-    // Name to value in order of first occurrence; a repeated name keeps its last value.
-    http::QueryParams params;
-    const auto set = [&params](const QString& name, const QString& value) {
+    // Name to value in order of first occurrence; a repeated name keeps its last
+    // value. Kept as bytes, so that escapes that are no UTF-8 pass through as sent.
+    QList<std::pair<QByteArray, QByteArray>> params;
+    const auto set = [&params](const QByteArray& name, const QByteArray& value) {
         for (auto& [key, existing] : params) {
             if (key == name) {
                 existing = value;
@@ -119,23 +95,23 @@ QString MediaCatalogClient::absoluteUrl(const QString& address) const
     const QString query = url.query(QUrl::FullyEncoded);
     for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
         const qsizetype equals = part.indexOf(QLatin1Char('='));
-        const QString name = http::decodeQueryComponent(equals < 0 ? part : part.left(equals));
+        const QByteArray name = http::decodeQueryBytes(equals < 0 ? part : part.left(equals));
         if (name.isEmpty())
             continue;
-        set(name, equals < 0 ? QString() : http::decodeQueryComponent(part.mid(equals + 1)));
+        set(name, equals < 0 ? QByteArray() : http::decodeQueryBytes(part.mid(equals + 1)));
     }
     if (token_)
-        set(QStringLiteral("token"), *token_);
+        set(QByteArrayLiteral("token"), token_->toUtf8());
     if (profileId_)
-        set(QStringLiteral("profileId"), *profileId_);
+        set(QByteArrayLiteral("profileId"), profileId_->toUtf8());
 
     QString encoded = QStringLiteral(""); // empty, not null: an empty map still leaves the "?"
     for (const auto& [name, value] : params) {
         if (!encoded.isEmpty())
             encoded += QLatin1Char('&');
-        encoded += http::encodeQueryComponent(name);
+        encoded += http::encodeQueryBytes(name);
         if (!value.isEmpty())
-            encoded += QLatin1Char('=') + http::encodeQueryComponent(value);
+            encoded += QLatin1Char('=') + http::encodeQueryBytes(value);
     }
     url.setQuery(encoded, QUrl::TolerantMode);
     return url.toString(QUrl::FullyEncoded);
@@ -149,14 +125,16 @@ QCoro::Task<QString> MediaCatalogClient::login(
     nlohmann::ordered_json body;
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
-    http::HttpResponse response;
+    auto answer =
+        api::fetchJson(session, api::request("POST", QStringLiteral("/api/auth/login"), api::jsonBody(body)));
+    std::optional<JsonDocument> document;
     try {
-        response =
-            co_await session.send(request("POST", QStringLiteral("/api/auth/login"), api::jsonBody(body)));
+        document = co_await std::move(answer);
     } catch (const http::HttpException& error) {
-        throw MessageError(loginFailureText(error));
+        throw MessageError(api::failureText(error, QStringLiteral("Impossible de joindre le serveur."),
+            QStringLiteral("Connexion impossible")));
     }
-    co_return JsonDocument::parse(response.body).object().requiredString("token");
+    co_return document->object().requiredString("token");
 }
 
 QString MediaCatalogClient::segment(const QString& id)
@@ -164,31 +142,14 @@ QString MediaCatalogClient::segment(const QString& id)
     return http::pathSegment(id);
 }
 
-http::HttpRequest MediaCatalogClient::request(QByteArray method, QString path, http::QueryParams query)
-{
-    http::HttpRequest request;
-    request.method = std::move(method);
-    request.path = std::move(path);
-    request.query = std::move(query);
-    return request;
-}
-
-http::HttpRequest MediaCatalogClient::request(
-    QByteArray method, QString path, QByteArray jsonBody, http::QueryParams query)
-{
-    http::HttpRequest out = request(std::move(method), std::move(path), std::move(query));
-    out.body = std::move(jsonBody);
-    return out;
-}
-
 QCoro::Task<http::HttpResponse> MediaCatalogClient::send(http::HttpRequest request) const
 {
-    return session_.send(std::move(request));
+    return api::send(session_, std::move(request));
 }
 
 QCoro::Task<JsonDocument> MediaCatalogClient::fetchJson(http::HttpRequest request) const
 {
-    return fetchJsonOn(session_, std::move(request));
+    return api::fetchJson(session_, std::move(request));
 }
 
 } // namespace velmora

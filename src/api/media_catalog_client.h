@@ -82,8 +82,9 @@ public:
     QString absoluteUrl(const QString& address) const;
 
     // Exchanges an e-mail address and a password for a catalog token. Fails with
-    // a MessageError holding the server's `error` text, "Connexion impossible"
-    // or "Impossible de joindre le serveur.".
+    // a MessageError (api::failureText): the server's `error` text, "Connexion
+    // impossible" when the answer's `error` is no text, or "Impossible de
+    // joindre le serveur.".
     static QCoro::Task<QString> login(QString email, QString password, CatalogClientSettings settings = {});
 
     // ---- Viewer requests (media_catalog_client_viewer.cpp) ----
@@ -229,11 +230,8 @@ public:
     // An id as one encoded path segment; throws std::invalid_argument for "",
     // "." and "..", before anything is sent.
     static QString segment(const QString& id);
-    // A request to base address + path (path begins with "/").
-    static http::HttpRequest request(QByteArray method, QString path, http::QueryParams query = {});
-    // The same with a JSON body.
-    static http::HttpRequest request(
-        QByteArray method, QString path, QByteArray jsonBody, http::QueryParams query = {});
+    // Requests are built with api::request (api/request_helpers.h), before the
+    // method's first co_await.
     // Sends through the client's session; 2xx answers only, else HttpException.
     QCoro::Task<http::HttpResponse> send(http::HttpRequest request) const;
     // Sends and parses the answer with the strict JSON reader.

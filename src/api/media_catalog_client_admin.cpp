@@ -21,6 +21,8 @@
 namespace velmora {
 namespace {
 
+using api::request;
+
 using Json = nlohmann::ordered_json;
 using api::jsonBody;
 using api::jsonText;

@@ -19,6 +19,8 @@
 namespace velmora {
 namespace {
 
+using api::request;
+
 using api::QueryBuilder;
 using Json = nlohmann::ordered_json;
 
@@ -277,9 +279,10 @@ QCoro::Task<QList<Profile>> MediaCatalogClient::getProfiles()
     bool supported = false;
     if (document.root().kind() == JsonValue::Kind::Object) {
         const std::optional<JsonValue> version = document.object().find("agePolicyVersion");
+        // Any number is compared as a number: one beyond 64 bits is simply not 1.
         supported = version &&
-            ((version->kind() == JsonValue::Kind::Integer && version->toWholeNumber() == 1) ||
-                (version->kind() == JsonValue::Kind::Real && version->toNumber() == 1.0));
+            (version->kind() == JsonValue::Kind::Integer || version->kind() == JsonValue::Kind::Real) &&
+            version->toNumber() == 1.0;
     }
     self->setAgePolicySupported(supported);
     co_return listAt(document, "profiles", &Profile::fromJson);

@@ -2,6 +2,64 @@
 
 namespace velmora::api {
 
+http::HttpRequest request(QByteArray method, QString path, http::QueryParams query)
+{
+    http::HttpRequest out;
+    out.method = std::move(method);
+    out.path = std::move(path);
+    out.query = std::move(query);
+    return out;
+}
+
+http::HttpRequest request(QByteArray method, QString path, QByteArray jsonBody, http::QueryParams query)
+{
+    http::HttpRequest out = request(std::move(method), std::move(path), std::move(query));
+    out.body = std::move(jsonBody);
+    return out;
+}
+
+QCoro::Task<http::HttpResponse> send(http::HttpSession session, http::HttpRequest request)
+{
+    // The session's own task keeps the session alive until the answer is in.
+    return session.send(std::move(request));
+}
+
+QCoro::Task<JsonDocument> fetchJson(http::HttpSession session, http::HttpRequest request)
+{
+    const http::HttpResponse response = co_await session.send(std::move(request));
+    co_return JsonDocument::parse(response.body);
+}
+
+bool isUnauthorized(const http::HttpException& error)
+{
+    return error.hasResponse() && error.statusCode() == 401;
+}
+
+http::HttpSessionOptions clientSessionOptions(
+    QString baseUrl, const std::optional<QString>& token, std::function<void()> onUnauthorized)
+{
+    http::HttpSessionOptions options;
+    options.baseUrl = std::move(baseUrl);
+    if (token)
+        options.defaultHeaders.append({QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8()});
+    // Never for 403, time-outs or connection failures; the caller still receives the error.
+    if (onUnauthorized) {
+        options.errorInterceptor = [hook = std::move(onUnauthorized)](const http::HttpException& error) {
+            if (isUnauthorized(error))
+                hook();
+        };
+    }
+    return options;
+}
+
+QString failureText(
+    const http::HttpException& error, const QString& unreachable, const QString& withoutErrorText)
+{
+    if (!error.hasResponse() || !error.body().isJsonObject())
+        return unreachable;
+    return error.body().errorText().value_or(withoutErrorText);
+}
+
 QueryBuilder& QueryBuilder::add(const QString& name, const QString& value)
 {
     params_.append({name, value});

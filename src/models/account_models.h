@@ -9,10 +9,11 @@ namespace velmora {
 class JsonObject;
 
 // The signed-in portal account.
-struct AccountInfo {
+class AccountInfo {
     Q_GADGET
     QML_VALUE_TYPE(accountInfo)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
+
 public:
     QString email;
 
@@ -22,7 +23,7 @@ public:
 };
 
 // One invoice of the account, with its display labels.
-struct InvoiceInfo {
+class InvoiceInfo {
     Q_GADGET
     QML_VALUE_TYPE(invoiceInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
@@ -33,6 +34,7 @@ struct InvoiceInfo {
     Q_PROPERTY(QDateTime issuedAt MEMBER issuedAt CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QString amountLabel READ amountLabel CONSTANT)
+
 public:
     QString id;
     qint64 invoiceNumber = 0;
@@ -52,12 +54,13 @@ public:
 };
 
 // A portal user as administrators list it.
-struct AdminUserInfo {
+class AdminUserInfo {
     Q_GADGET
     QML_VALUE_TYPE(adminUserInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString email MEMBER email CONSTANT)
     Q_PROPERTY(QString role MEMBER role CONSTANT)
+
 public:
     QString id;
     QString email;

@@ -47,11 +47,7 @@ ScanStatus ScanStatus::fromJson(const JsonObject& json)
     return scan;
 }
 
-QVariant ScanStatus::qmlTotalFiles() const
-{
-    return optionalValue(totalFiles);
-}
-QVariant ScanStatus::qmlProgressFraction() const
+QVariant ScanStatus::progressFractionValue() const
 {
     return optionalValue(progressFraction());
 }
@@ -82,15 +78,6 @@ TmdbCandidate TmdbCandidate::fromJson(const JsonObject& json)
     candidate.posterUrl = json.optionalString("posterUrl");
     candidate.overview = json.stringOr("overview", QString());
     return candidate;
-}
-
-QVariant TmdbCandidate::qmlYear() const
-{
-    return optionalValue(year);
-}
-QVariant TmdbCandidate::qmlPosterUrl() const
-{
-    return optionalValue(posterUrl);
 }
 
 } // namespace velmora

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "models/optional_value.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -11,11 +14,12 @@ namespace velmora {
 class JsonObject;
 
 // One folder that a library scans.
-struct LibraryFolder {
+class LibraryFolder {
     Q_GADGET
     QML_VALUE_TYPE(libraryFolder)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString path MEMBER path CONSTANT)
+
 public:
     QString id;
     QString path; // on the server machine
@@ -26,13 +30,14 @@ public:
 };
 
 // A library as administrators see it.
-struct LibraryInfo {
+class LibraryInfo {
     Q_GADGET
     QML_VALUE_TYPE(libraryInfo)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
     Q_PROPERTY(QList<velmora::LibraryFolder> folders MEMBER folders CONSTANT)
     Q_PROPERTY(qint64 itemCount MEMBER itemCount CONSTANT)
+
 public:
     QString id;
     QString name;
@@ -45,16 +50,17 @@ public:
 };
 
 // Progress of the current or last library scan.
-struct ScanStatus {
+class ScanStatus {
     Q_GADGET
     QML_VALUE_TYPE(scanStatus)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
-    Q_PROPERTY(QVariant totalFiles READ qmlTotalFiles CONSTANT)
+    Q_PROPERTY(QVariant totalFiles READ totalFilesValue CONSTANT)
     Q_PROPERTY(qint64 filesScanned MEMBER filesScanned CONSTANT)
     Q_PROPERTY(qint64 itemsMatched MEMBER itemsMatched CONSTANT)
     Q_PROPERTY(qint64 itemsUnmatched MEMBER itemsUnmatched CONSTANT)
     Q_PROPERTY(bool isRunning READ isRunning CONSTANT)
-    Q_PROPERTY(QVariant progressFraction READ qmlProgressFraction CONSTANT)
+    Q_PROPERTY(QVariant progressFraction READ progressFractionValue CONSTANT)
+
 public:
     QString status; // "running" while a scan runs
     std::optional<qint64> totalFiles;
@@ -70,13 +76,12 @@ public:
 
     static ScanStatus fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlTotalFiles() const;
-    QVariant qmlProgressFraction() const;
+    QVariant totalFilesValue() const { return optionalValue(totalFiles); }
+    QVariant progressFractionValue() const;
 };
 
 // One service of the machine that hosts the catalog server.
-struct ServiceStatus {
+class ServiceStatus {
     Q_GADGET
     QML_VALUE_TYPE(serviceStatus)
     Q_PROPERTY(QString name MEMBER name CONSTANT)
@@ -85,6 +90,7 @@ struct ServiceStatus {
     Q_PROPERTY(qint64 restarts MEMBER restarts CONSTANT)
     Q_PROPERTY(qint64 memoryMb MEMBER memoryMb CONSTANT)
     Q_PROPERTY(bool isOnline READ isOnline CONSTANT)
+
 public:
     QString name;
     QString status; // "online" when it runs
@@ -100,14 +106,15 @@ public:
 };
 
 // A match candidate from TMDB.
-struct TmdbCandidate {
+class TmdbCandidate {
     Q_GADGET
     QML_VALUE_TYPE(tmdbCandidate)
     Q_PROPERTY(qint64 tmdbId MEMBER tmdbId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
-    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
     Q_PROPERTY(QString overview MEMBER overview CONSTANT)
+
 public:
     qint64 tmdbId = 0;
     QString title;
@@ -119,9 +126,8 @@ public:
 
     static TmdbCandidate fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlYear() const;
-    QVariant qmlPosterUrl() const;
+    QVariant yearValue() const { return optionalValue(year); }
+    QVariant posterUrlValue() const { return optionalValue(posterUrl); }
 };
 
 } // namespace velmora

@@ -10,11 +10,12 @@ namespace velmora {
 class JsonObject;
 
 // Catalog counts (`getStats`).
-struct CatalogStats {
+class CatalogStats {
     Q_GADGET
     QML_VALUE_TYPE(catalogStats)
     Q_PROPERTY(qint64 movieCount MEMBER movieCount CONSTANT)
     Q_PROPERTY(qint64 seriesCount MEMBER seriesCount CONSTANT)
+
 public:
     qint64 movieCount = 0;
     qint64 seriesCount = 0;
@@ -26,11 +27,12 @@ public:
 
 // Progress of a server-side batch: catalog enrichment and the tracked-series
 // refresh (`enrichCatalog`, `refreshTrackedSeries`).
-struct BatchProgress {
+class BatchProgress {
     Q_GADGET
     QML_VALUE_TYPE(batchProgress)
     Q_PROPERTY(qint64 processed MEMBER processed CONSTANT)
     Q_PROPERTY(qint64 remaining MEMBER remaining CONSTANT)
+
 public:
     qint64 processed = 0;
     qint64 remaining = 0;
@@ -41,13 +43,14 @@ public:
 };
 
 // Outcome of a series' episode rescan (`rescanSeriesEpisodes`).
-struct RescanSummary {
+class RescanSummary {
     Q_GADGET
     QML_VALUE_TYPE(rescanSummary)
     Q_PROPERTY(qint64 episodesAdded MEMBER episodesAdded CONSTANT)
     Q_PROPERTY(qint64 episodesRemoved MEMBER episodesRemoved CONSTANT)
     Q_PROPERTY(QList<velmora::MissingEpisode> missingEpisodes MEMBER missingEpisodes CONSTANT)
     Q_PROPERTY(qint64 missingEpisodesCount MEMBER missingEpisodesCount CONSTANT)
+
 public:
     qint64 episodesAdded = 0;
     qint64 episodesRemoved = 0;
@@ -61,11 +64,12 @@ public:
 
 // The tracked-series list with the count still waiting for a refresh
 // (`getTrackedSeries`).
-struct TrackedSeriesPage {
+class TrackedSeriesPage {
     Q_GADGET
     QML_VALUE_TYPE(trackedSeriesPage)
     Q_PROPERTY(qint64 pendingRefresh MEMBER pendingRefresh CONSTANT)
     Q_PROPERTY(QList<velmora::TrackedSeriesItem> series MEMBER series CONSTANT)
+
 public:
     qint64 pendingRefresh = 0;
     QList<TrackedSeriesItem> series;
@@ -76,11 +80,12 @@ public:
 };
 
 // Outcome of a push notification (`sendNotification`).
-struct NotificationResult {
+class NotificationResult {
     Q_GADGET
     QML_VALUE_TYPE(notificationResult)
     Q_PROPERTY(qint64 sent MEMBER sent CONSTANT)
     Q_PROPERTY(qint64 failed MEMBER failed CONSTANT)
+
 public:
     qint64 sent = 0;
     qint64 failed = 0;

@@ -39,11 +39,6 @@ MissingEpisode MissingEpisode::fromJson(const JsonObject& json)
     return episode;
 }
 
-QVariant MissingEpisode::qmlName() const
-{
-    return optionalValue(name);
-}
-
 TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
 {
     TrackedSeriesItem series;
@@ -60,27 +55,6 @@ TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
     series.missingEpisodesCount = json.intOrZero("missingEpisodesCount");
     series.missingEpisodes = json.listOrEmpty("missingEpisodes", &MissingEpisode::fromJson);
     return series;
-}
-
-QVariant TrackedSeriesItem::qmlYear() const
-{
-    return optionalValue(year);
-}
-QVariant TrackedSeriesItem::qmlPosterUrl() const
-{
-    return optionalValue(posterUrl);
-}
-QVariant TrackedSeriesItem::qmlTmdbStatus() const
-{
-    return optionalValue(tmdbStatus);
-}
-QVariant TrackedSeriesItem::qmlNextEpisodeAirDate() const
-{
-    return optionalValue(nextEpisodeAirDate);
-}
-QVariant TrackedSeriesItem::qmlNextEpisodeLabel() const
-{
-    return optionalValue(nextEpisodeLabel);
 }
 
 QString IgnoredMissingSeason::label() const

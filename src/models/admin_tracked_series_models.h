@@ -1,4 +1,7 @@
 #pragma once
+
+#include "models/optional_value.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -12,14 +15,15 @@ namespace velmora {
 class JsonObject;
 
 // An aired episode that the catalog lacks.
-struct MissingEpisode {
+class MissingEpisode {
     Q_GADGET
     QML_VALUE_TYPE(missingEpisode)
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
     Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
-    Q_PROPERTY(QVariant name READ qmlName CONSTANT)
+    Q_PROPERTY(QVariant name READ nameValue CONSTANT)
     Q_PROPERTY(QDateTime airDate MEMBER airDate CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
+
 public:
     qint64 seasonNumber = 0;
     qint64 episodeNumber = 0;
@@ -33,24 +37,24 @@ public:
 
     static MissingEpisode fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlName() const;
+    QVariant nameValue() const { return optionalValue(name); }
 };
 
 // A series followed for missing episodes. The console also builds copies of
 // one field by field, with a shorter missing-episode list.
-struct TrackedSeriesItem {
+class TrackedSeriesItem {
     Q_GADGET
     QML_VALUE_TYPE(trackedSeriesItem)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
-    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
-    Q_PROPERTY(QVariant tmdbStatus READ qmlTmdbStatus CONSTANT)
-    Q_PROPERTY(QVariant nextEpisodeAirDate READ qmlNextEpisodeAirDate CONSTANT)
-    Q_PROPERTY(QVariant nextEpisodeLabel READ qmlNextEpisodeLabel CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant tmdbStatus READ tmdbStatusValue CONSTANT)
+    Q_PROPERTY(QVariant nextEpisodeAirDate READ nextEpisodeAirDateValue CONSTANT)
+    Q_PROPERTY(QVariant nextEpisodeLabel READ nextEpisodeLabelValue CONSTANT)
     Q_PROPERTY(qint64 missingEpisodesCount MEMBER missingEpisodesCount CONSTANT)
     Q_PROPERTY(QList<velmora::MissingEpisode> missingEpisodes MEMBER missingEpisodes CONSTANT)
+
 public:
     QString id; // catalog item id of the series
     QString title;
@@ -66,16 +70,15 @@ public:
 
     static TrackedSeriesItem fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlYear() const;
-    QVariant qmlPosterUrl() const;
-    QVariant qmlTmdbStatus() const;
-    QVariant qmlNextEpisodeAirDate() const;
-    QVariant qmlNextEpisodeLabel() const;
+    QVariant yearValue() const { return optionalValue(year); }
+    QVariant posterUrlValue() const { return optionalValue(posterUrl); }
+    QVariant tmdbStatusValue() const { return optionalValue(tmdbStatus); }
+    QVariant nextEpisodeAirDateValue() const { return optionalValue(nextEpisodeAirDate); }
+    QVariant nextEpisodeLabelValue() const { return optionalValue(nextEpisodeLabel); }
 };
 
 // A season that an administrator chose to ignore.
-struct IgnoredMissingSeason {
+class IgnoredMissingSeason {
     Q_GADGET
     QML_VALUE_TYPE(ignoredMissingSeason)
     Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
@@ -83,6 +86,7 @@ struct IgnoredMissingSeason {
     Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
     Q_PROPERTY(qint64 stillMissingCount MEMBER stillMissingCount CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
+
 public:
     QString mediaItemId;
     QString seriesTitle;
@@ -98,7 +102,7 @@ public:
 };
 
 // An episode that an administrator chose to ignore.
-struct IgnoredMissingEpisode {
+class IgnoredMissingEpisode {
     Q_GADGET
     QML_VALUE_TYPE(ignoredMissingEpisode)
     Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
@@ -107,6 +111,7 @@ struct IgnoredMissingEpisode {
     Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
     Q_PROPERTY(bool stillMissing MEMBER stillMissing CONSTANT)
     Q_PROPERTY(QString label READ label CONSTANT)
+
 public:
     QString mediaItemId;
     QString seriesTitle;

@@ -35,31 +35,6 @@ AdminUpcomingRelease AdminUpcomingRelease::fromJson(const JsonObject& json, cons
     return release;
 }
 
-QVariant AdminUpcomingRelease::qmlSubtitle() const
-{
-    return optionalValue(subtitle);
-}
-QVariant AdminUpcomingRelease::qmlImageUrl() const
-{
-    return optionalValue(imageUrl);
-}
-QVariant AdminUpcomingRelease::qmlMediaPath() const
-{
-    return optionalValue(mediaPath);
-}
-QVariant AdminUpcomingRelease::qmlAvailableAt() const
-{
-    return optionalValue(availableAt);
-}
-QVariant AdminUpcomingRelease::qmlSeasonNumber() const
-{
-    return optionalValue(seasonNumber);
-}
-QVariant AdminUpcomingRelease::qmlEpisodeNumber() const
-{
-    return optionalValue(episodeNumber);
-}
-
 AdminUpcomingState AdminUpcomingState::fromJson(const JsonObject& answer, const NowFunction& now)
 {
     AdminUpcomingState state;

@@ -1,4 +1,7 @@
 #pragma once
+
+#include "models/optional_value.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -18,20 +21,21 @@ using NowFunction = std::function<QDateTime()>;
 QDateTime currentLocalTime();
 
 // A release that the catalog server detected and may announce.
-struct AdminUpcomingRelease {
+class AdminUpcomingRelease {
     Q_GADGET
     QML_VALUE_TYPE(adminUpcomingRelease)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QVariant subtitle READ qmlSubtitle CONSTANT)
-    Q_PROPERTY(QVariant imageUrl READ qmlImageUrl CONSTANT)
-    Q_PROPERTY(QVariant mediaPath READ qmlMediaPath CONSTANT)
-    Q_PROPERTY(QVariant availableAt READ qmlAvailableAt CONSTANT)
+    Q_PROPERTY(QVariant subtitle READ subtitleValue CONSTANT)
+    Q_PROPERTY(QVariant imageUrl READ imageUrlValue CONSTANT)
+    Q_PROPERTY(QVariant mediaPath READ mediaPathValue CONSTANT)
+    Q_PROPERTY(QVariant availableAt READ availableAtValue CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
-    Q_PROPERTY(QVariant seasonNumber READ qmlSeasonNumber CONSTANT)
-    Q_PROPERTY(QVariant episodeNumber READ qmlEpisodeNumber CONSTANT)
+    Q_PROPERTY(QVariant seasonNumber READ seasonNumberValue CONSTANT)
+    Q_PROPERTY(QVariant episodeNumber READ episodeNumberValue CONSTANT)
     Q_PROPERTY(QDateTime detectedAt MEMBER detectedAt CONSTANT)
+
 public:
     QString id;
     QString type = QStringLiteral("MOVIE");
@@ -49,21 +53,21 @@ public:
 
     static AdminUpcomingRelease fromJson(const JsonObject& json, const NowFunction& now = currentLocalTime);
 
-private:
-    QVariant qmlSubtitle() const;
-    QVariant qmlImageUrl() const;
-    QVariant qmlMediaPath() const;
-    QVariant qmlAvailableAt() const;
-    QVariant qmlSeasonNumber() const;
-    QVariant qmlEpisodeNumber() const;
+    QVariant subtitleValue() const { return optionalValue(subtitle); }
+    QVariant imageUrlValue() const { return optionalValue(imageUrl); }
+    QVariant mediaPathValue() const { return optionalValue(mediaPath); }
+    QVariant availableAtValue() const { return optionalValue(availableAt); }
+    QVariant seasonNumberValue() const { return optionalValue(seasonNumber); }
+    QVariant episodeNumberValue() const { return optionalValue(episodeNumber); }
 };
 
 // The whole upcoming-release administration list.
-struct AdminUpcomingState {
+class AdminUpcomingState {
     Q_GADGET
     QML_VALUE_TYPE(adminUpcomingState)
     Q_PROPERTY(QList<velmora::AdminUpcomingRelease> items MEMBER items CONSTANT)
     Q_PROPERTY(bool autoPublishNewMedia MEMBER autoPublishNewMedia CONSTANT)
+
 public:
     QList<AdminUpcomingRelease> items;
     bool autoPublishNewMedia = false;

@@ -19,15 +19,15 @@ class JsonObject;
 class VelmoraAnnouncement {
     Q_GADGET
     QML_VALUE_TYPE(velmoraAnnouncement)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString body MEMBER body)
-    Q_PROPERTY(bool important MEMBER important)
-    Q_PROPERTY(bool read MEMBER read)
-    Q_PROPERTY(QVariant imageUrl READ imageUrlValue)
-    Q_PROPERTY(QVariant mediaItemId READ mediaItemIdValue)
-    Q_PROPERTY(QVariant publishedAt READ publishedAtValue)
-    Q_PROPERTY(QVariant archivedAt READ archivedAtValue)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString body MEMBER body CONSTANT)
+    Q_PROPERTY(bool important MEMBER important CONSTANT)
+    Q_PROPERTY(bool read MEMBER read CONSTANT)
+    Q_PROPERTY(QVariant imageUrl READ imageUrlValue CONSTANT)
+    Q_PROPERTY(QVariant mediaItemId READ mediaItemIdValue CONSTANT)
+    Q_PROPERTY(QVariant publishedAt READ publishedAtValue CONSTANT)
+    Q_PROPERTY(QVariant archivedAt READ archivedAtValue CONSTANT)
 
 public:
     QString id;
@@ -53,9 +53,9 @@ public:
 class AnnouncementPage {
     Q_GADGET
     QML_VALUE_TYPE(announcementPage)
-    Q_PROPERTY(QList<velmora::VelmoraAnnouncement> announcements MEMBER announcements)
-    Q_PROPERTY(qint64 unreadCount MEMBER unreadCount)
-    Q_PROPERTY(QVariant nextOffset READ nextOffsetValue)
+    Q_PROPERTY(QList<velmora::VelmoraAnnouncement> announcements MEMBER announcements CONSTANT)
+    Q_PROPERTY(qint64 unreadCount MEMBER unreadCount CONSTANT)
+    Q_PROPERTY(QVariant nextOffset READ nextOffsetValue CONSTANT)
 
 public:
     QList<VelmoraAnnouncement> announcements;

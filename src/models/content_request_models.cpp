@@ -21,23 +21,6 @@ ContentSearchResult ContentSearchResult::fromJson(const JsonObject& json)
     return result;
 }
 
-QVariant ContentSearchResult::qmlYear() const
-{
-    return optionalValue(year);
-}
-QVariant ContentSearchResult::qmlPosterUrl() const
-{
-    return optionalValue(posterUrl);
-}
-QVariant ContentSearchResult::qmlEpisodesAvailable() const
-{
-    return optionalValue(episodesAvailable);
-}
-QVariant ContentSearchResult::qmlEpisodesTotal() const
-{
-    return optionalValue(episodesTotal);
-}
-
 ContentRequestItem ContentRequestItem::withStatus(const QString& newStatus) const
 {
     ContentRequestItem copy = *this;
@@ -60,27 +43,6 @@ ContentRequestItem ContentRequestItem::fromJson(const JsonObject& json)
     item.createdAt = json.requiredDateTime("createdAt", DateZone::AsGiven);
     json.requiredDateTime("updatedAt", DateZone::AsGiven); // checked, not kept
     return item;
-}
-
-QVariant ContentRequestItem::qmlTmdbId() const
-{
-    return optionalValue(tmdbId);
-}
-QVariant ContentRequestItem::qmlYear() const
-{
-    return optionalValue(year);
-}
-QVariant ContentRequestItem::qmlPosterUrl() const
-{
-    return optionalValue(posterUrl);
-}
-QVariant ContentRequestItem::qmlNotes() const
-{
-    return optionalValue(notes);
-}
-QVariant ContentRequestItem::qmlUserEmail() const
-{
-    return optionalValue(userEmail);
 }
 
 } // namespace velmora

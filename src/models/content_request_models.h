@@ -1,4 +1,7 @@
 #pragma once
+
+#include "models/optional_value.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -11,20 +14,21 @@ namespace velmora {
 class JsonObject;
 
 // One title found when a user looks for something to request.
-struct ContentSearchResult {
+class ContentSearchResult {
     Q_GADGET
     QML_VALUE_TYPE(contentSearchResult)
     Q_PROPERTY(qint64 tmdbId MEMBER tmdbId CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
-    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
-    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
     Q_PROPERTY(bool alreadyRequested MEMBER alreadyRequested CONSTANT)
-    Q_PROPERTY(QVariant episodesAvailable READ qmlEpisodesAvailable CONSTANT)
-    Q_PROPERTY(QVariant episodesTotal READ qmlEpisodesTotal CONSTANT)
+    Q_PROPERTY(QVariant episodesAvailable READ episodesAvailableValue CONSTANT)
+    Q_PROPERTY(QVariant episodesTotal READ episodesTotalValue CONSTANT)
     Q_PROPERTY(bool isAvailable READ isAvailable CONSTANT)
     Q_PROPERTY(bool isPartial READ isPartial CONSTANT)
+
 public:
     qint64 tmdbId = 0;
     QString title;
@@ -43,27 +47,27 @@ public:
 
     static ContentSearchResult fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlYear() const;
-    QVariant qmlPosterUrl() const;
-    QVariant qmlEpisodesAvailable() const;
-    QVariant qmlEpisodesTotal() const;
+    QVariant yearValue() const { return optionalValue(year); }
+    QVariant posterUrlValue() const { return optionalValue(posterUrl); }
+    QVariant episodesAvailableValue() const { return optionalValue(episodesAvailable); }
+    QVariant episodesTotalValue() const { return optionalValue(episodesTotal); }
 };
 
 // One content request, the user's own or, for administrators, anyone's.
-struct ContentRequestItem {
+class ContentRequestItem {
     Q_GADGET
     QML_VALUE_TYPE(contentRequestItem)
     Q_PROPERTY(QString id MEMBER id CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString type MEMBER type CONSTANT)
-    Q_PROPERTY(QVariant tmdbId READ qmlTmdbId CONSTANT)
-    Q_PROPERTY(QVariant year READ qmlYear CONSTANT)
-    Q_PROPERTY(QVariant posterUrl READ qmlPosterUrl CONSTANT)
-    Q_PROPERTY(QVariant notes READ qmlNotes CONSTANT)
+    Q_PROPERTY(QVariant tmdbId READ tmdbIdValue CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant notes READ notesValue CONSTANT)
     Q_PROPERTY(QString status MEMBER status CONSTANT)
-    Q_PROPERTY(QVariant userEmail READ qmlUserEmail CONSTANT)
+    Q_PROPERTY(QVariant userEmail READ userEmailValue CONSTANT)
     Q_PROPERTY(QDateTime createdAt MEMBER createdAt CONSTANT)
+
 public:
     QString id;
     QString title;
@@ -83,12 +87,11 @@ public:
 
     static ContentRequestItem fromJson(const JsonObject& json);
 
-private:
-    QVariant qmlTmdbId() const;
-    QVariant qmlYear() const;
-    QVariant qmlPosterUrl() const;
-    QVariant qmlNotes() const;
-    QVariant qmlUserEmail() const;
+    QVariant tmdbIdValue() const { return optionalValue(tmdbId); }
+    QVariant yearValue() const { return optionalValue(year); }
+    QVariant posterUrlValue() const { return optionalValue(posterUrl); }
+    QVariant notesValue() const { return optionalValue(notes); }
+    QVariant userEmailValue() const { return optionalValue(userEmail); }
 };
 
 } // namespace velmora

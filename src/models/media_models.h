@@ -24,17 +24,17 @@ inline const QLatin1String kTypeSeries("SERIES");
 class LibraryItem {
     Q_GADGET
     QML_VALUE_TYPE(libraryItem)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString type MEMBER type)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant year READ yearValue)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QString matchStatus MEMBER matchStatus)
-    Q_PROPERTY(QStringList genres MEMBER genres)
-    Q_PROPERTY(bool isLocked MEMBER isLocked)
-    Q_PROPERTY(QVariant voteAverage READ voteAverageValue)
-    Q_PROPERTY(QVariant runtimeMinutes READ runtimeMinutesValue)
-    Q_PROPERTY(bool isSeries READ isSeries)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QString matchStatus MEMBER matchStatus CONSTANT)
+    Q_PROPERTY(QStringList genres MEMBER genres CONSTANT)
+    Q_PROPERTY(bool isLocked MEMBER isLocked CONSTANT)
+    Q_PROPERTY(QVariant voteAverage READ voteAverageValue CONSTANT)
+    Q_PROPERTY(QVariant runtimeMinutes READ runtimeMinutesValue CONSTANT)
+    Q_PROPERTY(bool isSeries READ isSeries CONSTANT)
 
 public:
     QString id;
@@ -63,17 +63,17 @@ public:
 class EpisodeInfo {
     Q_GADGET
     QML_VALUE_TYPE(episodeInfo)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber)
-    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber)
-    Q_PROPERTY(QString streamUrl MEMBER streamUrl)
-    Q_PROPERTY(QVariant name READ nameValue)
-    Q_PROPERTY(QVariant overview READ overviewValue)
-    Q_PROPERTY(QVariant airDate READ airDateValue)
-    Q_PROPERTY(QVariant stillUrl READ stillUrlValue)
-    Q_PROPERTY(bool isFavorite MEMBER isFavorite)
-    Q_PROPERTY(bool watched MEMBER watched)
-    Q_PROPERTY(QString code READ code)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
+    Q_PROPERTY(QString streamUrl MEMBER streamUrl CONSTANT)
+    Q_PROPERTY(QVariant name READ nameValue CONSTANT)
+    Q_PROPERTY(QVariant overview READ overviewValue CONSTANT)
+    Q_PROPERTY(QVariant airDate READ airDateValue CONSTANT)
+    Q_PROPERTY(QVariant stillUrl READ stillUrlValue CONSTANT)
+    Q_PROPERTY(bool isFavorite MEMBER isFavorite CONSTANT)
+    Q_PROPERTY(bool watched MEMBER watched CONSTANT)
+    Q_PROPERTY(QString code READ code CONSTANT)
 
 public:
     QString id;
@@ -103,10 +103,10 @@ public:
 class SeasonInfo {
     Q_GADGET
     QML_VALUE_TYPE(seasonInfo)
-    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QList<velmora::EpisodeInfo> episodes MEMBER episodes)
-    Q_PROPERTY(QString label READ label)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QList<velmora::EpisodeInfo> episodes MEMBER episodes CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
 
 public:
     qint64 seasonNumber = 0;
@@ -126,9 +126,9 @@ public:
 class CastMember {
     Q_GADGET
     QML_VALUE_TYPE(castMember)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QString character MEMBER character)
-    Q_PROPERTY(QVariant profileUrl READ profileUrlValue)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString character MEMBER character CONSTANT)
+    Q_PROPERTY(QVariant profileUrl READ profileUrlValue CONSTANT)
 
 public:
     QString name;
@@ -145,11 +145,11 @@ public:
 class SagaMovie {
     Q_GADGET
     QML_VALUE_TYPE(sagaMovie)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant year READ yearValue)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QVariant localId READ localIdValue)
-    Q_PROPERTY(bool isCurrent MEMBER isCurrent)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant localId READ localIdValue CONSTANT)
+    Q_PROPERTY(bool isCurrent MEMBER isCurrent CONSTANT)
 
 public:
     QString title;
@@ -170,8 +170,8 @@ public:
 class SagaInfo {
     Q_GADGET
     QML_VALUE_TYPE(sagaInfo)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QList<velmora::SagaMovie> movies MEMBER movies)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QList<velmora::SagaMovie> movies MEMBER movies CONSTANT)
 
 public:
     QString name;
@@ -185,10 +185,10 @@ public:
 class SuggestionItem {
     Q_GADGET
     QML_VALUE_TYPE(suggestionItem)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QVariant year READ yearValue)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
 
 public:
     QString id;
@@ -207,27 +207,27 @@ public:
 class ItemDetail {
     Q_GADGET
     QML_VALUE_TYPE(itemDetail)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString type MEMBER type)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant year READ yearValue)
-    Q_PROPERTY(QVariant contentRating READ contentRatingValue)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QVariant overview READ overviewValue)
-    Q_PROPERTY(QVariant streamUrl READ streamUrlValue)
-    Q_PROPERTY(QList<velmora::SeasonInfo> seasons MEMBER seasons)
-    Q_PROPERTY(QVariant runtimeMinutes READ runtimeMinutesValue)
-    Q_PROPERTY(QStringList genres MEMBER genres)
-    Q_PROPERTY(QVariant tagline READ taglineValue)
-    Q_PROPERTY(QVariant voteAverage READ voteAverageValue)
-    Q_PROPERTY(QVariant backdropUrl READ backdropUrlValue)
-    Q_PROPERTY(QList<velmora::CastMember> cast MEMBER cast)
-    Q_PROPERTY(QVariant saga READ sagaValue)
-    Q_PROPERTY(QList<velmora::SuggestionItem> suggestions MEMBER suggestions)
-    Q_PROPERTY(bool isFavorite MEMBER isFavorite)
-    Q_PROPERTY(bool isLocked MEMBER isLocked)
-    Q_PROPERTY(bool isSeries READ isSeries)
-    Q_PROPERTY(QVariant runtimeLabel READ runtimeLabelValue)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant year READ yearValue CONSTANT)
+    Q_PROPERTY(QVariant contentRating READ contentRatingValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant overview READ overviewValue CONSTANT)
+    Q_PROPERTY(QVariant streamUrl READ streamUrlValue CONSTANT)
+    Q_PROPERTY(QList<velmora::SeasonInfo> seasons MEMBER seasons CONSTANT)
+    Q_PROPERTY(QVariant runtimeMinutes READ runtimeMinutesValue CONSTANT)
+    Q_PROPERTY(QStringList genres MEMBER genres CONSTANT)
+    Q_PROPERTY(QVariant tagline READ taglineValue CONSTANT)
+    Q_PROPERTY(QVariant voteAverage READ voteAverageValue CONSTANT)
+    Q_PROPERTY(QVariant backdropUrl READ backdropUrlValue CONSTANT)
+    Q_PROPERTY(QList<velmora::CastMember> cast MEMBER cast CONSTANT)
+    Q_PROPERTY(QVariant saga READ sagaValue CONSTANT)
+    Q_PROPERTY(QList<velmora::SuggestionItem> suggestions MEMBER suggestions CONSTANT)
+    Q_PROPERTY(bool isFavorite MEMBER isFavorite CONSTANT)
+    Q_PROPERTY(bool isLocked MEMBER isLocked CONSTANT)
+    Q_PROPERTY(bool isSeries READ isSeries CONSTANT)
+    Q_PROPERTY(QVariant runtimeLabel READ runtimeLabelValue CONSTANT)
 
 public:
     QString id;

@@ -24,12 +24,12 @@ class JsonObject;
 class LibrarySummary {
     Q_GADGET
     QML_VALUE_TYPE(librarySummary)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(qint64 itemCount MEMBER itemCount)
-    Q_PROPERTY(QVariant coverUrl READ coverUrlValue)
-    Q_PROPERTY(qint64 movieCount MEMBER movieCount)
-    Q_PROPERTY(qint64 seriesCount MEMBER seriesCount)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(qint64 itemCount MEMBER itemCount CONSTANT)
+    Q_PROPERTY(QVariant coverUrl READ coverUrlValue CONSTANT)
+    Q_PROPERTY(qint64 movieCount MEMBER movieCount CONSTANT)
+    Q_PROPERTY(qint64 seriesCount MEMBER seriesCount CONSTANT)
 
 public:
     QString id;
@@ -49,9 +49,9 @@ public:
 class CollectionSummary {
     Q_GADGET
     QML_VALUE_TYPE(collectionSummary)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QStringList movieIds MEMBER movieIds)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QStringList movieIds MEMBER movieIds CONSTANT)
 
 public:
     QString name;
@@ -69,8 +69,8 @@ public:
 class GroupedTile {
     Q_GADGET
     QML_VALUE_TYPE(groupedTile)
-    Q_PROPERTY(QVariant item READ itemValue)
-    Q_PROPERTY(QVariant collection READ collectionValue)
+    Q_PROPERTY(QVariant item READ itemValue CONSTANT)
+    Q_PROPERTY(QVariant collection READ collectionValue CONSTANT)
 
 public:
     std::optional<LibraryItem> item;
@@ -89,20 +89,20 @@ public:
 class FavoriteEntry {
     Q_GADGET
     QML_VALUE_TYPE(favoriteEntry)
-    Q_PROPERTY(QString kind MEMBER kind)
-    Q_PROPERTY(QVariant id READ idValue)
-    Q_PROPERTY(QVariant type READ typeValue)
-    Q_PROPERTY(QVariant title READ titleValue)
-    Q_PROPERTY(QVariant episodeId READ episodeIdValue)
-    Q_PROPERTY(QVariant mediaItemId READ mediaItemIdValue)
-    Q_PROPERTY(QVariant seriesTitle READ seriesTitleValue)
-    Q_PROPERTY(QVariant seasonNumber READ seasonNumberValue)
-    Q_PROPERTY(QVariant episodeNumber READ episodeNumberValue)
-    Q_PROPERTY(QVariant episodeName READ episodeNameValue)
-    Q_PROPERTY(QVariant streamUrl READ streamUrlValue)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(bool isEpisode READ isEpisode)
-    Q_PROPERTY(QVariant episodeCode READ episodeCodeValue)
+    Q_PROPERTY(QString kind MEMBER kind CONSTANT)
+    Q_PROPERTY(QVariant id READ idValue CONSTANT)
+    Q_PROPERTY(QVariant type READ typeValue CONSTANT)
+    Q_PROPERTY(QVariant title READ titleValue CONSTANT)
+    Q_PROPERTY(QVariant episodeId READ episodeIdValue CONSTANT)
+    Q_PROPERTY(QVariant mediaItemId READ mediaItemIdValue CONSTANT)
+    Q_PROPERTY(QVariant seriesTitle READ seriesTitleValue CONSTANT)
+    Q_PROPERTY(QVariant seasonNumber READ seasonNumberValue CONSTANT)
+    Q_PROPERTY(QVariant episodeNumber READ episodeNumberValue CONSTANT)
+    Q_PROPERTY(QVariant episodeName READ episodeNameValue CONSTANT)
+    Q_PROPERTY(QVariant streamUrl READ streamUrlValue CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(bool isEpisode READ isEpisode CONSTANT)
+    Q_PROPERTY(QVariant episodeCode READ episodeCodeValue CONSTANT)
 
 public:
     QString kind;
@@ -143,13 +143,13 @@ public:
 class UpcomingRelease {
     Q_GADGET
     QML_VALUE_TYPE(upcomingRelease)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString type MEMBER type)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant subtitle READ subtitleValue)
-    Q_PROPERTY(QVariant imageUrl READ imageUrlValue)
-    Q_PROPERTY(QVariant sourceMediaItemId READ sourceMediaItemIdValue)
-    Q_PROPERTY(QDateTime availableAt MEMBER availableAt)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString type MEMBER type CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant subtitle READ subtitleValue CONSTANT)
+    Q_PROPERTY(QVariant imageUrl READ imageUrlValue CONSTANT)
+    Q_PROPERTY(QVariant sourceMediaItemId READ sourceMediaItemIdValue CONSTANT)
+    Q_PROPERTY(QDateTime availableAt MEMBER availableAt CONSTANT)
 
 public:
     QString id;
@@ -172,10 +172,10 @@ public:
 class PlaybackChapter {
     Q_GADGET
     QML_VALUE_TYPE(playbackChapter)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(qint64 startMs MEMBER startMs)
-    Q_PROPERTY(QVariant endMs READ endMsValue)
-    Q_PROPERTY(QVariant type READ typeValue)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(qint64 startMs MEMBER startMs CONSTANT)
+    Q_PROPERTY(QVariant endMs READ endMsValue CONSTANT)
+    Q_PROPERTY(QVariant type READ typeValue CONSTANT)
 
 public:
     QString title = QStringLiteral("Chapitre");
@@ -207,15 +207,15 @@ ReportReason reportReasonFromValue(const QString& value);
 class ReportEntry {
     Q_GADGET
     QML_VALUE_TYPE(reportEntry)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString mediaItemId MEMBER mediaItemId)
-    Q_PROPERTY(QString itemTitle MEMBER itemTitle)
-    Q_PROPERTY(QString itemType MEMBER itemType)
-    Q_PROPERTY(QString profileName MEMBER profileName)
-    Q_PROPERTY(QString reason MEMBER reason)
-    Q_PROPERTY(QVariant comment READ commentValue)
-    Q_PROPERTY(QDateTime createdAt MEMBER createdAt)
-    Q_PROPERTY(QString reasonLabel READ reasonLabel)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString mediaItemId MEMBER mediaItemId CONSTANT)
+    Q_PROPERTY(QString itemTitle MEMBER itemTitle CONSTANT)
+    Q_PROPERTY(QString itemType MEMBER itemType CONSTANT)
+    Q_PROPERTY(QString profileName MEMBER profileName CONSTANT)
+    Q_PROPERTY(QString reason MEMBER reason CONSTANT)
+    Q_PROPERTY(QVariant comment READ commentValue CONSTANT)
+    Q_PROPERTY(QDateTime createdAt MEMBER createdAt CONSTANT)
+    Q_PROPERTY(QString reasonLabel READ reasonLabel CONSTANT)
 
 public:
     QString id;

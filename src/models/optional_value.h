@@ -1,6 +1,7 @@
 #pragma once
 
 // Optional record fields as QML sees them: the value, or undefined for none.
+// Every record names its adaptor after the field: fooValue() for foo.
 
 #include <QVariant>
 

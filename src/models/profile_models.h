@@ -18,15 +18,15 @@ class JsonObject;
 class Profile {
     Q_GADGET
     QML_VALUE_TYPE(profile)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString name MEMBER name)
-    Q_PROPERTY(QString avatarKey MEMBER avatarKey)
-    Q_PROPERTY(bool isMaster MEMBER isMaster)
-    Q_PROPERTY(QStringList restrictedLibraryIds MEMBER restrictedLibraryIds)
-    Q_PROPERTY(QVariant maxContentAge READ maxContentAgeValue)
-    Q_PROPERTY(bool allowUnratedContent MEMBER allowUnratedContent)
-    Q_PROPERTY(QVariant preferredAudioLanguage READ preferredAudioLanguageValue)
-    Q_PROPERTY(QVariant preferredSubtitleLanguage READ preferredSubtitleLanguageValue)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString avatarKey MEMBER avatarKey CONSTANT)
+    Q_PROPERTY(bool isMaster MEMBER isMaster CONSTANT)
+    Q_PROPERTY(QStringList restrictedLibraryIds MEMBER restrictedLibraryIds CONSTANT)
+    Q_PROPERTY(QVariant maxContentAge READ maxContentAgeValue CONSTANT)
+    Q_PROPERTY(bool allowUnratedContent MEMBER allowUnratedContent CONSTANT)
+    Q_PROPERTY(QVariant preferredAudioLanguage READ preferredAudioLanguageValue CONSTANT)
+    Q_PROPERTY(QVariant preferredSubtitleLanguage READ preferredSubtitleLanguageValue CONSTANT)
 
 public:
     QString id;
@@ -51,16 +51,16 @@ public:
 class NextUpItem {
     Q_GADGET
     QML_VALUE_TYPE(nextUpItem)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString episodeId MEMBER episodeId)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant episodeTitle READ episodeTitleValue)
-    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber)
-    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(QVariant stillUrl READ stillUrlValue)
-    Q_PROPERTY(QString episodeCode READ episodeCode)
-    Q_PROPERTY(QString displayTitle READ displayTitle)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString episodeId MEMBER episodeId CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant episodeTitle READ episodeTitleValue CONSTANT)
+    Q_PROPERTY(qint64 seasonNumber MEMBER seasonNumber CONSTANT)
+    Q_PROPERTY(qint64 episodeNumber MEMBER episodeNumber CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(QVariant stillUrl READ stillUrlValue CONSTANT)
+    Q_PROPERTY(QString episodeCode READ episodeCode CONSTANT)
+    Q_PROPERTY(QString displayTitle READ displayTitle CONSTANT)
 
 public:
     QString id; // the series
@@ -88,12 +88,12 @@ public:
 class ContinueWatchingItem {
     Q_GADGET
     QML_VALUE_TYPE(continueWatchingItem)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QVariant episodeId READ episodeIdValue)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QVariant posterUrl READ posterUrlValue)
-    Q_PROPERTY(qint64 positionSeconds MEMBER positionSeconds)
-    Q_PROPERTY(QVariant durationSeconds READ durationSecondsValue)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QVariant episodeId READ episodeIdValue CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QVariant posterUrl READ posterUrlValue CONSTANT)
+    Q_PROPERTY(qint64 positionSeconds MEMBER positionSeconds CONSTANT)
+    Q_PROPERTY(QVariant durationSeconds READ durationSecondsValue CONSTANT)
 
 public:
     QString id; // the film or the series
@@ -116,9 +116,9 @@ public:
 class ProfileAvatarChoice {
     Q_GADGET
     QML_VALUE_TYPE(profileAvatarChoice)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString group MEMBER group)
+    Q_PROPERTY(QString key MEMBER key CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(QString group MEMBER group CONSTANT)
 
 public:
     ProfileAvatarChoice() = default;

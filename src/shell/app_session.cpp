@@ -38,27 +38,6 @@ struct RouterRefresh {
     std::vector<Subscription> subscriptions;
 };
 
-using Invalidation = std::pair<QString, std::function<void(ProviderContainer&)>>;
-
-const std::vector<Invalidation>& catalogLists()
-{
-    static const std::vector<Invalidation> lists{
-        {"librarySummariesProvider", [](ProviderContainer& c) { c.invalidate(librarySummariesProvider); }},
-        {"libraryProvider", [](ProviderContainer& c) { c.invalidate(libraryProvider); }},
-        {"groupedMoviesProvider", [](ProviderContainer& c) { c.invalidate(groupedMoviesProvider); }},
-        {"tvRecentItemsProvider", [](ProviderContainer& c) { c.invalidate(tvRecentItemsProvider); }},
-        {"tvTopItemsProvider", [](ProviderContainer& c) { c.invalidate(tvTopItemsProvider); }},
-        {"tvGenreItemsProvider", [](ProviderContainer& c) { c.invalidate(tvGenreItemsProvider); }},
-        {"recentItemsByLibraryProvider",
-            [](ProviderContainer& c) { c.invalidate(recentItemsByLibraryProvider); }},
-        {"genresProvider", [](ProviderContainer& c) { c.invalidate(genresProvider); }},
-        {"continueWatchingProvider", [](ProviderContainer& c) { c.invalidate(continueWatchingProvider); }},
-        {"nextUpProvider", [](ProviderContainer& c) { c.invalidate(nextUpProvider); }},
-        {"favoritesProvider", [](ProviderContainer& c) { c.invalidate(favoritesProvider); }},
-    };
-    return lists;
-}
-
 } // namespace
 
 Router* createRouter(ProviderContainer& container, QObject* parent)
@@ -82,19 +61,20 @@ ReportNow activeReportNow(ProviderContainer& container)
     return report ? ReportNow(*report) : ReportNow{};
 }
 
-QStringList catalogListNames()
-{
-    QStringList names;
-    for (const auto& [name, invalidate] : catalogLists())
-        names << name;
-    return names;
-}
-
 void invalidateCatalogLists(ProviderContainer& container)
 {
     ProviderContainer::Batch batch(container);
-    for (const auto& [name, invalidate] : catalogLists())
-        invalidate(container);
+    container.invalidate(librarySummariesProvider);
+    container.invalidate(libraryProvider);
+    container.invalidate(groupedMoviesProvider);
+    container.invalidate(tvRecentItemsProvider);
+    container.invalidate(tvTopItemsProvider);
+    container.invalidate(tvGenreItemsProvider);
+    container.invalidate(recentItemsByLibraryProvider);
+    container.invalidate(genresProvider);
+    container.invalidate(continueWatchingProvider);
+    container.invalidate(nextUpProvider);
+    container.invalidate(favoritesProvider);
 }
 
 } // namespace velmora

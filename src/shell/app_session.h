@@ -19,8 +19,8 @@ Router* createRouter(ProviderContainer& container, QObject* parent);
 // The report-progress-now function of the playing title, or an empty one.
 ReportNow activeReportNow(ProviderContainer& container);
 
-// The catalog lists that the freshness host invalidates, in their order.
-QStringList catalogListNames();
+// Invalidates, in one batch and in this order, the eleven catalog lists that
+// the freshness host refreshes.
 void invalidateCatalogLists(ProviderContainer& container);
 
 } // namespace velmora

@@ -19,6 +19,9 @@ const QString rememberedPasswordKey = QStringLiteral("remembered_password");
 const Provider<std::shared_ptr<platform::KeyStore>> storageProvider(
     "_storage", [] { return std::shared_ptr<platform::KeyStore>(platform::KeyStore::createSystem()); });
 
+// The portal's address, beside serverUrlProvider's catalog address.
+const Provider<QString> portalUrlProvider("_portalUrl", [] { return portalBaseUrl(); });
+
 // The current value of a token: its data, the previous data while it
 // reloads, none while it first loads.
 std::optional<QString> currentToken(const AsyncValue<std::optional<QString>>& state)
@@ -40,22 +43,56 @@ void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::Ke
         Provider<std::shared_ptr<platform::KeyStore>>("_storage", [store] { return store; }));
 }
 
-// ---- AuthTokenNotifier ------------------------------------------------------
+void overrideServerAddresses(ProviderContainer& container, QString catalogUrl, QString portalUrl)
+{
+    container.overrideWith(serverUrlProvider, NotifierProvider<ServerUrlNotifier>("serverUrl", [catalogUrl] {
+        return std::make_shared<ServerUrlNotifier>(catalogUrl);
+    }));
+    container.overrideWith(
+        portalUrlProvider, Provider<QString>("_portalUrl", [portalUrl] { return portalUrl; }));
+}
 
-QCoro::Task<std::optional<QString>> AuthTokenNotifier::build(Ref ref)
+// ---- StoredTokenNotifier ----------------------------------------------------
+
+StoredTokenNotifier::StoredTokenNotifier(QString key)
+    : key_(std::move(key))
+{ }
+
+QCoro::Task<std::optional<QString>> StoredTokenNotifier::build(Ref ref)
 {
     store_ = ref.read(storageProvider);
     auto store = store_;
-    co_return co_await store->read(authTokenKey);
+    co_return co_await store->read(key_);
 }
 
-QCoro::Task<void> AuthTokenNotifier::setToken(QString token)
+QCoro::Task<void> StoredTokenNotifier::setToken(QString token)
 {
     auto self = shared_from_this();
     auto store = store_;
-    co_await store->write(authTokenKey, token);
+    co_await store->write(key_, token);
     setData(std::move(token));
 }
+
+QCoro::Task<void> StoredTokenNotifier::clear()
+{
+    auto self = shared_from_this();
+    auto store = store_;
+    co_await store->remove(key_);
+    setData(std::nullopt);
+}
+
+void StoredTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
+{
+    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
+        return;
+    ProviderContainer& container = ref().container();
+    container.set(logoutMessageProvider, sessionInterruptedMessage());
+    startDetached(endSession(), lcSession());
+}
+
+AuthTokenNotifier::AuthTokenNotifier()
+    : StoredTokenNotifier(authTokenKey)
+{ }
 
 QCoro::Task<void> AuthTokenNotifier::logout()
 {
@@ -66,48 +103,9 @@ QCoro::Task<void> AuthTokenNotifier::logout()
     setData(std::nullopt);
 }
 
-void AuthTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
-{
-    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
-        return;
-    ProviderContainer& container = ref().container();
-    container.set(logoutMessageProvider, sessionInterruptedMessage());
-    startDetached(logout(), lcSession());
-}
-
-// ---- PortalTokenNotifier ----------------------------------------------------
-
-QCoro::Task<std::optional<QString>> PortalTokenNotifier::build(Ref ref)
-{
-    store_ = ref.read(storageProvider);
-    auto store = store_;
-    co_return co_await store->read(portalTokenKey);
-}
-
-QCoro::Task<void> PortalTokenNotifier::setToken(QString token)
-{
-    auto self = shared_from_this();
-    auto store = store_;
-    co_await store->write(portalTokenKey, token);
-    setData(std::move(token));
-}
-
-QCoro::Task<void> PortalTokenNotifier::clear()
-{
-    auto self = shared_from_this();
-    auto store = store_;
-    co_await store->remove(portalTokenKey);
-    setData(std::nullopt);
-}
-
-void PortalTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
-{
-    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
-        return;
-    ProviderContainer& container = ref().container();
-    container.set(logoutMessageProvider, sessionInterruptedMessage());
-    startDetached(clear(), lcSession());
-}
+PortalTokenNotifier::PortalTokenNotifier()
+    : StoredTokenNotifier(portalTokenKey)
+{ }
 
 // ---- RememberedCredentialsNotifier ------------------------------------------
 
@@ -142,9 +140,13 @@ QCoro::Task<void> RememberedCredentialsNotifier::forget()
 
 // ---- ServerUrlNotifier ------------------------------------------------------
 
+ServerUrlNotifier::ServerUrlNotifier(QString address)
+    : address_(std::move(address))
+{ }
+
 AsyncValue<QString> ServerUrlNotifier::build(Ref&)
 {
-    return AsyncValue<QString>::data(catalogBaseUrl());
+    return AsyncValue<QString>::data(address_.isEmpty() ? catalogBaseUrl() : address_);
 }
 
 // ---- providers --------------------------------------------------------------
@@ -177,8 +179,10 @@ const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](
         if (auto notifier = session.lock())
             notifier->unauthorized(token);
     };
-    return MediaCatalogClient::create(
-        token, std::move(onUnauthorized), profile ? std::optional<QString>(profile->id) : std::nullopt);
+    CatalogClientSettings settings;
+    settings.baseUrl = ref.watch(serverUrlProvider).data();
+    return MediaCatalogClient::create(token, std::move(onUnauthorized),
+        profile ? std::optional<QString>(profile->id) : std::nullopt, std::move(settings));
 });
 
 const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider(
@@ -189,7 +193,8 @@ const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider
             if (auto notifier = portal.lock())
                 notifier->unauthorized(token);
         };
-        return std::make_shared<AccountPortalClient>(token, std::move(onUnauthorized));
+        return std::make_shared<AccountPortalClient>(
+            token, std::move(onUnauthorized), ref.watch(portalUrlProvider));
     });
 
 const Provider<std::optional<DecodedToken>> currentUserProvider("currentUser", [](Ref& ref) {

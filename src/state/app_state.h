@@ -31,37 +31,47 @@ struct RememberedCredentials {
 // Each operation completes its key-store steps first and only then sets the
 // state; a failing step leaves the state as it was and reaches the caller.
 
-// The catalog token ("media_catalog_auth_token").
-class AuthTokenNotifier : public AsyncNotifier<std::optional<QString>> {
+// A session token kept under one key of the key store.
+class StoredTokenNotifier : public AsyncNotifier<std::optional<QString>> {
 public:
     QCoro::Task<void> setToken(QString token);
-    // Deletes both stored tokens; the portal token's state is not touched.
-    QCoro::Task<void> logout();
-    // The catalog client's 401 hook: ends the session only while builtWith is
-    // still the current token, so a late answer to a replaced client does nothing.
+    // A client's 401 hook: ends the session only while builtWith is still the
+    // current token, so a late answer to a replaced client does nothing.
     void unauthorized(const std::optional<QString>& builtWith);
 
 protected:
+    explicit StoredTokenNotifier(QString key);
     QCoro::Task<std::optional<QString>> build(Ref ref) override;
+    // Deletes the stored token.
+    QCoro::Task<void> clear();
+    // What a 401 answer ends.
+    virtual QCoro::Task<void> endSession() = 0;
+
+    std::shared_ptr<platform::KeyStore> store_;
 
 private:
-    std::shared_ptr<platform::KeyStore> store_;
+    QString key_;
+};
+
+// The catalog token ("media_catalog_auth_token").
+class AuthTokenNotifier final : public StoredTokenNotifier {
+public:
+    AuthTokenNotifier();
+    // Deletes both stored tokens; the portal token's state is not touched.
+    QCoro::Task<void> logout();
+
+protected:
+    QCoro::Task<void> endSession() override { return logout(); }
 };
 
 // The portal token ("account_portal_auth_token").
-class PortalTokenNotifier : public AsyncNotifier<std::optional<QString>> {
+class PortalTokenNotifier final : public StoredTokenNotifier {
 public:
-    QCoro::Task<void> setToken(QString token);
-    QCoro::Task<void> clear();
-    // The portal client's 401 hook: clears the portal token only while
-    // builtWith is still the current one.
-    void unauthorized(const std::optional<QString>& builtWith);
+    PortalTokenNotifier();
+    using StoredTokenNotifier::clear;
 
 protected:
-    QCoro::Task<std::optional<QString>> build(Ref ref) override;
-
-private:
-    std::shared_ptr<platform::KeyStore> store_;
+    QCoro::Task<void> endSession() override { return clear(); }
 };
 
 // "remembered_email" and "remembered_password"; none unless both are stored.
@@ -79,8 +89,15 @@ private:
 
 // The catalog server's address; data from its creation on, never loading.
 class ServerUrlNotifier : public Notifier<AsyncValue<QString>> {
+public:
+    // Empty: the built-in address.
+    explicit ServerUrlNotifier(QString address = {});
+
 protected:
     AsyncValue<QString> build(Ref& ref) override;
+
+private:
+    QString address_;
 };
 
 extern const AsyncNotifierProvider<AuthTokenNotifier> authTokenProvider;
@@ -112,5 +129,7 @@ QString sessionInterruptedMessage();
 // Replaces the platform key store (tests, start-up with another store);
 // before the session providers' first use.
 void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::KeyStore> store);
+// Replaces the two servers' addresses (tests); before the session providers' first use.
+void overrideServerAddresses(ProviderContainer& container, QString catalogUrl, QString portalUrl);
 
 } // namespace velmora

@@ -13,8 +13,10 @@ namespace velmora {
 namespace {
 
 // None and the empty text hash apart.
-size_t fieldHash(const std::optional<QString>& field, size_t seed)
+template <class T>
+size_t fieldHash(const std::optional<T>& field, size_t seed)
 {
+    using ::qHash; // the keys' own qHash hides Qt's for built-in types
     return field ? qHash(*field, seed) : seed ^ size_t(0x9e3779b97f4a7c15ULL);
 }
 
@@ -44,9 +46,10 @@ constexpr int recommendationLimit = 20;
 
 } // namespace
 
-size_t qHash(const LibraryQuery& key, size_t seed) noexcept
+size_t qHash(const GetLibraryArgs& key, size_t seed) noexcept
 {
-    return combine(seed, key.actor, key.genre, key.libraryId, key.query, key.sort, key.type);
+    return combine(seed, key.type, key.query, key.profileId, key.libraryId, key.sort, key.limit, key.genre,
+        key.actor, key.matchStatus);
 }
 
 size_t qHash(const GroupedMoviesQuery& key, size_t seed) noexcept
@@ -114,19 +117,13 @@ const FutureProvider<QList<LibrarySummary>> librarySummariesProvider(
     },
     Lifetime::AutoDispose);
 
-const FutureProviderFamily<QList<LibraryItem>, LibraryQuery> libraryProvider(
-    "library", [](Ref ref, LibraryQuery key) -> QCoro::Task<QList<LibraryItem>> {
+const FutureProviderFamily<QList<LibraryItem>, GetLibraryArgs> libraryProvider(
+    "library", [](Ref ref, GetLibraryArgs key) -> QCoro::Task<QList<LibraryItem>> {
         if (!signedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
-        const auto profileId = idOf(ref.watch(selectedProfileProvider));
-        co_return co_await client->getLibrary({.type = key.type,
-            .query = key.query,
-            .profileId = profileId,
-            .libraryId = key.libraryId,
-            .sort = key.sort,
-            .genre = key.genre,
-            .actor = key.actor});
+        key.profileId = idOf(ref.watch(selectedProfileProvider));
+        co_return co_await client->getLibrary(std::move(key));
     });
 
 const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMoviesProvider(

@@ -2,6 +2,7 @@
 // The catalog's lists and details as providers. Token-conditioned lists are
 // empty without a catalog token, profile-conditioned ones without a selected
 // profile, and then no request is sent.
+#include "api/catalog_viewer_args.h"
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
@@ -18,18 +19,7 @@
 
 namespace velmora {
 
-// The key of libraryProvider: the fields a caller needs, the others none.
-struct LibraryQuery {
-    std::optional<QString> actor = std::nullopt;
-    std::optional<QString> genre = std::nullopt;
-    std::optional<QString> libraryId = std::nullopt;
-    std::optional<QString> query = std::nullopt;
-    std::optional<QString> sort = std::nullopt;
-    std::optional<QString> type = std::nullopt;
-
-    friend bool operator==(const LibraryQuery&, const LibraryQuery&) = default;
-};
-size_t qHash(const LibraryQuery& key, size_t seed = 0) noexcept;
+size_t qHash(const GetLibraryArgs& key, size_t seed = 0) noexcept;
 
 // The key of groupedMoviesProvider.
 struct GroupedMoviesQuery {
@@ -45,7 +35,7 @@ size_t qHash(const GroupedMoviesQuery& key, size_t seed = 0) noexcept;
 extern const FutureProvider<QList<Profile>> profilesProvider;
 extern const FutureProvider<QList<FavoriteEntry>> favoritesProvider;
 extern const FutureProvider<QStringList> genresProvider;
-extern const FutureProviderFamily<QList<LibraryItem>, LibraryQuery> libraryProvider;
+extern const FutureProviderFamily<QList<LibraryItem>, GetLibraryArgs> libraryProvider;
 extern const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMoviesProvider;
 
 // Disposed when no longer watched.

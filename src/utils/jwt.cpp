@@ -1,5 +1,6 @@
 #include "utils/jwt.h"
 
+#include "utils/hex_digits.h"
 #include "utils/json_reader.h"
 
 #include <QByteArray>
@@ -8,18 +9,6 @@
 namespace velmora {
 
 namespace {
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 int base64Value(char16_t c)
 {
@@ -50,8 +39,8 @@ std::optional<QByteArray> decodeBase64Url(const QString& text)
         if (c == '%') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            const int hi = hexValue(text.at(i + 1));
-            const int lo = hexValue(text.at(i + 2));
+            const int hi = hexDigitValue(text.at(i + 1).unicode());
+            const int lo = hexDigitValue(text.at(i + 2).unicode());
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             c = static_cast<char16_t>(hi * 16 + lo);

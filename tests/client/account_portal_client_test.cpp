@@ -3,6 +3,7 @@
 #include "api/http/friendly_error.h"
 #include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
+#include "api/request_helpers.h"
 #include "utils/json_reader.h"
 
 #include "http_failure.h"
@@ -130,6 +131,13 @@ const FailedAnswer failedAnswers[] = {
         "Impossible de joindre le portail."},
     {"JsonArray", [] { return Reply::json(400, R"(["error"])"); }, "Impossible de joindre le portail."},
     {"ConnectionClosed", [] { return Reply::closeConnection(); }, "Impossible de joindre le portail."},
+    {"JsonObjectError", [] { return Reply::json(400, R"({"error":{"code":7}})"); }, nullptr},
+    {"DeeplyNestedError",
+        [] {
+            const std::size_t depth = 60'000; // about 120 KB
+            return Reply::json(400, R"({"error":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
+        },
+        "Impossible de joindre le portail."},
 };
 
 class TokenlessFailure : public PortalTest,
@@ -477,8 +485,7 @@ TEST_F(PortalTest, EachTokenGoesOnlyToItsOwnServer)
     catalog.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
     server.on("GET", "/api/mobile/account", Reply::json(200, R"({"email":"a@b.fr","role":"USER"})"));
 
-    runTask(
-        catalogClient->send(velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/profiles"))));
+    runTask(catalogClient->send(velmora::api::request("GET", QStringLiteral("/api/profiles"))));
     runTask(client().getAccount());
     EXPECT_EQ(catalog.requests().at(0).header("Authorization"), "Bearer catalog-t");
     EXPECT_EQ(onlyRequest().header("Authorization"), "Bearer portal-t");
@@ -492,8 +499,7 @@ TEST_F(PortalTest, EachTokenGoesOnlyToItsOwnServer)
     catalog.on("GET", "/api/library",
         Reply::redirect(307, server.url(QStringLiteral("/api/mobile/account")).toStdString()));
     EXPECT_EQ(httpFailure(client().getAccount()).statusCode(), 302);
-    EXPECT_EQ(httpFailure(catalogClient->send(
-                              velmora::MediaCatalogClient::request("GET", QStringLiteral("/api/library"))))
+    EXPECT_EQ(httpFailure(catalogClient->send(velmora::api::request("GET", QStringLiteral("/api/library"))))
                   .statusCode(),
         307);
     ASSERT_EQ(catalog.requestCount(), 1u);

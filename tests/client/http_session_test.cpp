@@ -145,7 +145,7 @@ TEST(HttpSession, FailureCarriesStatusAndDecodedBody)
     EXPECT_EQ(json.kind(), HttpErrorKind::badResponse);
     EXPECT_EQ(json.statusCode(), 422);
     ASSERT_TRUE(json.body().isJsonObject());
-    EXPECT_EQ(json.body().json()->at("error"), "Titre manquant");
+    EXPECT_EQ(json.body().json()->object().requiredString("error"), QStringLiteral("Titre manquant"));
 
     const HttpException html = httpFailure(session.get(QStringLiteral("/html")));
     EXPECT_EQ(html.statusCode(), 500);

@@ -1,4 +1,5 @@
 #include "api/media_catalog_client.h"
+#include "api/request_helpers.h"
 
 #include "api/http/friendly_error.h"
 #include "api/http/http_error.h"
@@ -38,6 +39,12 @@ struct Counter {
     }
 };
 
+// {"error":[[[...]]]} with `depth` brackets.
+std::string nestedError(std::size_t depth)
+{
+    return R"({"error":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
 QString loginFailure(const ScriptedServer& server, CatalogClientSettings settings = {})
 {
     if (settings.baseUrl.isEmpty())
@@ -71,7 +78,7 @@ TEST(MediaCatalogClient, DefaultHeadersOnlyWhenKnown)
         server.clearRequests();
         const auto client = MediaCatalogClient::create(
             k.token, [] {}, k.profile, settingsFor(server));
-        runTask(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x"))));
+        runTask(client->send(velmora::api::request("GET", QStringLiteral("/api/x"))));
         const auto seen = server.requests();
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].target, "/api/x"); // the base's trailing "/" is gone
@@ -107,7 +114,7 @@ TEST(MediaCatalogClient, UnauthorizedHookOncePerAnswerAndErrorStillReachesCaller
     const auto client =
         MediaCatalogClient::create(QStringLiteral("t"), counter.hook(), std::nullopt, settings);
     const auto get = [&](const char* path) {
-        return httpFailure(client->send(MediaCatalogClient::request("GET", QString::fromUtf8(path))));
+        return httpFailure(client->send(velmora::api::request("GET", QString::fromUtf8(path))));
     };
 
     const HttpException unauthorized = get("/api/401");
@@ -130,14 +137,25 @@ TEST(MediaCatalogClient, IdsStayOnePathSegment)
     ScriptedServer server;
     const auto client = MediaCatalogClient::create(
         QStringLiteral("t"), [] {}, std::nullopt, settingsFor(server));
-    for (const char* id : {"a/b", "a?b=1", "a#b", "../admin/libraries/L1", "a%2Fb", "a b+c"}) {
+    const struct {
+        const char* id;
+        const char* target;
+    } cases[] = {
+        {"a/b", "/api/library/a%2Fb"},
+        {"a?b=1", "/api/library/a%3Fb%3D1"},
+        {"a#b", "/api/library/a%23b"},
+        {"../admin/libraries/L1", "/api/library/..%2Fadmin%2Flibraries%2FL1"},
+        {"a%2Fb", "/api/library/a%252Fb"},
+        {"a b+c", "/api/library/a%20b%2Bc"},
+    };
+    for (const auto& [id, target] : cases) {
         server.clearRequests();
         const QString path =
             QStringLiteral("/api/library/") + MediaCatalogClient::segment(QString::fromUtf8(id));
-        httpFailure(client->send(MediaCatalogClient::request("GET", path))); // unscripted: 404
+        httpFailure(client->send(velmora::api::request("GET", path))); // unscripted: 404
         const auto seen = server.requests();
         ASSERT_EQ(seen.size(), 1u) << id;
-        EXPECT_EQ(QString::fromStdString(seen[0].target), path) << id;
+        EXPECT_EQ(seen[0].target, target) << id;
         EXPECT_EQ(seen[0].query, "") << id;
     }
     for (const char* id : {"", ".", ".."})
@@ -150,7 +168,7 @@ TEST(MediaCatalogClient, LineBreakInTokenIsRefusedBeforeSending)
     server.on("GET", "/api/x", Reply::json(200, "{}"));
     const auto client = MediaCatalogClient::create(
         QStringLiteral("t\r\nX-Evil: 1"), [] {}, std::nullopt, settingsFor(server));
-    EXPECT_EQ(httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/x")))).kind(),
+    EXPECT_EQ(httpFailure(client->send(velmora::api::request("GET", QStringLiteral("/api/x")))).kind(),
         HttpErrorKind::unknown);
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -167,14 +185,13 @@ TEST(MediaCatalogClient, RedirectToAnotherOriginNeverCarriesTheToken)
         QStringLiteral("t"), [] {}, QStringLiteral("p"), settingsFor(catalog));
 
     const HttpException refused =
-        httpFailure(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/away"))));
+        httpFailure(client->send(velmora::api::request("GET", QStringLiteral("/api/away"))));
     EXPECT_EQ(refused.kind(), HttpErrorKind::badResponse);
     EXPECT_EQ(refused.statusCode(), 302);
     EXPECT_EQ(other.requestCount(), 0u);
 
     // Within the catalog's origin the redirect is followed, headers included.
-    const auto answer =
-        runTask(client->send(MediaCatalogClient::request("GET", QStringLiteral("/api/moved"))));
+    const auto answer = runTask(client->send(velmora::api::request("GET", QStringLiteral("/api/moved"))));
     EXPECT_EQ(answer.status, 200);
     const auto seen = catalog.requests();
     ASSERT_EQ(seen.size(), 3u);
@@ -190,10 +207,9 @@ TEST(MediaCatalogClient, FetchJsonReadsTheAnswer)
     const auto client = MediaCatalogClient::create(
         std::nullopt, [] {}, std::nullopt, settingsFor(server));
     const auto document =
-        runTask(client->fetchJson(MediaCatalogClient::request("GET", QStringLiteral("/api/genres"))));
+        runTask(client->fetchJson(velmora::api::request("GET", QStringLiteral("/api/genres"))));
     EXPECT_EQ(document.object().requiredArray("genres").size(), 1u);
-    EXPECT_THROW(
-        runTask(client->fetchJson(MediaCatalogClient::request("GET", QStringLiteral("/api/broken")))),
+    EXPECT_THROW(runTask(client->fetchJson(velmora::api::request("GET", QStringLiteral("/api/broken")))),
         velmora::JsonError);
 }
 
@@ -226,6 +242,16 @@ TEST(MediaCatalogClientLogin, FailureTexts)
         {Reply::html(502, "<html><body>Bad gateway</body></html>"), "Impossible de joindre le serveur."},
         {Reply::json(500, R"(["not","an","object"])"), "Impossible de joindre le serveur."},
         {Reply::closeConnection(), "Impossible de joindre le serveur."},
+        // An `error` that is no text never reaches the user as raw JSON.
+        {Reply::json(400, R"({"error":{"code":7,"detail":"x"}})"), "Connexion impossible"},
+        {Reply::json(400, R"({"error":["a"]})"), "Connexion impossible"},
+        {Reply::json(400, R"({"error":false})"), "Connexion impossible"},
+        // Nesting past what the reader reads, and an answer past its decoded head (~120 KB):
+        // not read as JSON, and the process lives on.
+        {Reply::json(400, nestedError(2'000)), "Impossible de joindre le serveur."},
+        {Reply::json(400, nestedError(60'000)), "Impossible de joindre le serveur."},
+        {Reply::json(400, R"({"error":"Identifiants incorrects"})" + std::string(70'000, ' ')),
+            "Impossible de joindre le serveur."},
     };
     for (const auto& k : cases) {
         ScriptedServer server;

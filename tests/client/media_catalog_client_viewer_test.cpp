@@ -546,6 +546,18 @@ TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
     EXPECT_FALSE(profilesWith(R"({"profiles":[]})"));
     refused(updateAges(client));
 
+    // A version beyond 64 bits is a present value that is not 1: the list still reads.
+    for (const char* version : {"9223372036854775808", "18446744073709551615", "1e300"}) {
+        server.on("GET", "/api/profiles",
+            Reply::json(200,
+                std::string(R"({"agePolicyVersion":)") + version +
+                    R"(,"profiles":[{"id":"p1","name":"Léa","avatarKey":"fox"}]})"));
+        const QList<velmora::Profile> profiles = runTask(client->getProfiles());
+        ASSERT_EQ(profiles.size(), 1) << version;
+        EXPECT_EQ(profiles[0].id, QStringLiteral("p1"));
+        EXPECT_FALSE(client->agePolicySupported()) << version;
+    }
+
     // Set before the list is read: a bad list still announces the policy.
     server.on("GET", "/api/profiles", Reply::json(200, R"({"agePolicyVersion":1,"profiles":[{"id":"p1"}]})"));
     EXPECT_THROW(runTask(client->getProfiles()), JsonError);

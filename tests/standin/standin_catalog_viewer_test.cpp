@@ -4,6 +4,7 @@
 #include "standin_fixture.h"
 
 #include "api/http/friendly_error.h"
+#include "api/request_helpers.h"
 #include "models/admin_models.h"
 #include "models/announcement.h"
 #include "models/media_models.h"
@@ -13,6 +14,7 @@
 #include "utils/jwt.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -118,6 +120,14 @@ TEST_F(StandinViewerTest, EveryItemDetailReads)
         SCOPED_TRACE(item.id.toStdString());
         const ItemDetail detail = runTask(client->getItem(item.id, QStringLiteral("pr-camille")));
         EXPECT_EQ(detail.id, item.id);
+        // The record checks only that imdbId is a text: look at the answer itself.
+        const auto answer =
+            runTask(client->send(api::request("GET", QStringLiteral("/api/library/") + item.id)));
+        const auto imdbId = JsonDocument::parse(answer.body).object().optionalString("imdbId");
+        if (imdbId) {
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^tt[0-9]{7}$")).match(*imdbId).hasMatch())
+                << imdbId->toStdString();
+        }
         if (detail.isSeries()) {
             EXPECT_FALSE(detail.seasons.isEmpty());
             for (const auto& season : detail.seasons)

@@ -76,10 +76,7 @@ int failureStatus(QCoro::Task<T> task)
 // The `error` text of a failed answer.
 inline QString errorText(const http::HttpException& error)
 {
-    const auto* json = error.body().json();
-    if (!json || !json->is_object() || !json->contains("error"))
-        return {};
-    return QString::fromStdString(json->at("error").get<std::string>());
+    return error.body().errorText().value_or(QString());
 }
 
 } // namespace velmora::test

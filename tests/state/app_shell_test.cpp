@@ -154,7 +154,7 @@ TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
     watchFamily(groupedMoviesProvider, GroupedMoviesQuery{}, GroupedMoviesQuery{.genre = QStringLiteral("x")},
         "groupedMoviesProvider");
     watchFamily(
-        libraryProvider, LibraryQuery{}, LibraryQuery{.actor = QStringLiteral("x")}, "libraryProvider");
+        libraryProvider, GetLibraryArgs{}, GetLibraryArgs{.actor = QStringLiteral("x")}, "libraryProvider");
     watchList(librarySummariesProvider, "librarySummariesProvider");
     // Left alone by the refresh.
     watchList(profilesProvider, "profilesProvider");
@@ -171,7 +171,6 @@ TEST(CatalogFreshnessHost, InvalidatesTheElevenCatalogListsInOrder)
             "tvTopItemsProvider", "tvGenreItemsProvider#1", "tvGenreItemsProvider#2",
             "recentItemsByLibraryProvider#1", "recentItemsByLibraryProvider#2", "genresProvider",
             "continueWatchingProvider", "nextUpProvider", "favoritesProvider"}));
-    EXPECT_EQ(catalogListNames().size(), 11);
 }
 
 // The router that start-up builds, fed by the real session providers: a key

@@ -95,19 +95,11 @@ class CatalogProviders : public ::testing::Test {
 public:
     CatalogProviders()
     {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideServerAddresses(container, server.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
         overrideKeyStore(container, store);
         server.on("GET", "/api/library", Reply::json(200, itemsJson({"x1"})));
         server.on("GET", "/api/library/i1", Reply::json(200, detailJson("i1")));
         server.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":0})"));
-    }
-    ~CatalogProviders() override
-    {
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
     }
 
     void signIn()
@@ -137,9 +129,6 @@ public:
     test::ScriptedServer server;
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     ProviderContainer container;
-
-private:
-    QByteArray previousUrl_;
 };
 
 // Each list with its size, read through the container.
@@ -167,7 +156,7 @@ std::vector<std::pair<const char*, ListSize>> tokenLists()
         {"genres", sizeOf(genresProvider)},
         {"librarySummaries", sizeOf(librarySummariesProvider)},
         {"allLibrarySummaries", sizeOf(allLibrarySummariesProvider)},
-        {"library", sizeOf(libraryProvider(LibraryQuery{.query = QStringLiteral("dune")}))},
+        {"library", sizeOf(libraryProvider(GetLibraryArgs{.query = QStringLiteral("dune")}))},
         {"groupedMovies",
             sizeOf(groupedMoviesProvider(GroupedMoviesQuery{.libraryId = QStringLiteral("l1")}))},
         {"recentItemsByLibrary", sizeOf(recentItemsByLibraryProvider(QStringLiteral("l1")))},
@@ -215,7 +204,7 @@ TEST_F(CatalogProviders, SignedInWithoutProfileAsksLibrariesWithoutProfileId)
     EXPECT_EQ(server.requestCount(), 0u);
 
     result(tvRecentItemsProvider);
-    result(libraryProvider(LibraryQuery{.libraryId = QStringLiteral("l1")}));
+    result(libraryProvider(GetLibraryArgs{.libraryId = QStringLiteral("l1")}));
     const auto asked = requestsTo("/api/library");
     ASSERT_EQ(asked.size(), 2u);
     for (const auto& request : asked) {
@@ -242,16 +231,16 @@ TEST_F(CatalogProviders, ListsFollowTheSession)
     EXPECT_EQ(server.requestCount(), before);
 }
 
-TEST_F(CatalogProviders, LibraryQueryKeysAreComparedByValue)
+TEST_F(CatalogProviders, LibraryKeysAreComparedByValue)
 {
-    const LibraryQuery a{.genre = QStringLiteral("Drame"),
+    const GetLibraryArgs a{.type = QStringLiteral("MOVIE"),
         .libraryId = QStringLiteral("l1"),
         .sort = QStringLiteral("title"),
-        .type = QStringLiteral("MOVIE")};
-    LibraryQuery same = a;
-    LibraryQuery otherSort = a;
+        .genre = QStringLiteral("Drame")};
+    GetLibraryArgs same = a;
+    GetLibraryArgs otherSort = a;
     otherSort.sort = QStringLiteral("year");
-    LibraryQuery emptyActor = a;
+    GetLibraryArgs emptyActor = a;
     emptyActor.actor = QString(); // an empty text is not none
     EXPECT_EQ(a, same);
     EXPECT_EQ(qHash(a), qHash(same));

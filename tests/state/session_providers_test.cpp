@@ -45,18 +45,11 @@ class SessionProviders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        qputenv("VELMORA_PORTAL_URL", portal.baseUrl().toUtf8());
+        overrideServerAddresses(c, server.baseUrl(), portal.baseUrl());
         portal.on("GET", "/api/mobile/account", Reply::json(401, R"({"error":"expired"})"));
         server.on("GET", "/api/libraries", Reply::json(200, R"({"libraries":[]})"));
         overrideKeyStore(c, store);
     }
-    void TearDown() override
-    {
-        qunsetenv("VELMORA_CATALOG_URL");
-        qunsetenv("VELMORA_PORTAL_URL");
-    }
-
     // Restores the three stored values.
     void restore()
     {

@@ -39,6 +39,9 @@ TEST(AbsoluteUrl, WithTokenAndProfile)
         {"/x?flag&c=&=v&&d=1", "https://catalog.velmora.fr/x?flag&c&d=1&token=t&profileId=p"},
         {"/x?q=1%2B1&r=a+b", "https://catalog.velmora.fr/x?q=1%2B1&r=a+b&token=t&profileId=p"},
         {"/x?n=%C3%A9t%C3%A9", "https://catalog.velmora.fr/x?n=%C3%A9t%C3%A9&token=t&profileId=p"},
+        // Escapes that are no UTF-8 pass through byte for byte, in the query and the path.
+        {"/x?n=%FF%FEa&%E9=%C3", "https://catalog.velmora.fr/x?n=%FF%FEa&%E9=%C3&token=t&profileId=p"},
+        {"/d%FF/x?a=%80", "https://catalog.velmora.fr/d%FF/x?a=%80&token=t&profileId=p"},
         {"/x?a=1#t=5", "https://catalog.velmora.fr/x?a=1&token=t&profileId=p#t=5"},
         {"https://catalog.velmora.fr:443/x", "https://catalog.velmora.fr:443/x?token=t&profileId=p"},
         {"https://CATALOG.velmora.fr/x", "https://catalog.velmora.fr/x?token=t&profileId=p"},

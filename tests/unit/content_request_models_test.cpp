@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "json_failure.h"
+#include "model_reading.h"
 
 using namespace velmora;
 

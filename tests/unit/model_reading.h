@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for table tests of the records' fromJson: build an object, change
-// one key, read it and look at the outcome.
+// The one kit for the records' table tests: build an object, change one key,
+// read it and look at the outcome (runRows); or read an object from text and
+// look at the kind of JsonError (obj, failureOf).
 
 #include "utils/json_reader.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora::test {
 
@@ -40,17 +42,41 @@ struct Read {
     std::string error;
 };
 
+inline Outcome outcomeOf(JsonError::Kind kind)
+{
+    return kind == JsonError::Kind::Type  ? Outcome::TypeError
+        : kind == JsonError::Kind::Format ? Outcome::FormatError
+                                          : Outcome::SyntaxError;
+}
+
+inline JsonObject obj(std::string_view text)
+{
+    return JsonDocument::parse(text).object();
+}
+
+// The kind of JsonError that `f` throws; none when it reads.
+inline std::optional<JsonError::Kind> failureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const JsonError& e) {
+        return e.kind();
+    }
+    return std::nullopt;
+}
+
+inline constexpr auto Type = JsonError::Kind::Type;
+inline constexpr auto Format = JsonError::Kind::Format;
+
 template <typename T>
 Read<T> readAs(const Json& json)
 {
     Read<T> r;
     try {
-        r.value = T::fromJson(JsonDocument::parse(json.dump()).object());
+        r.value = T::fromJson(obj(json.dump()));
     } catch (const JsonError& e) {
         r.error = e.what();
-        r.outcome = e.kind() == JsonError::Kind::Type ? Outcome::TypeError
-            : e.kind() == JsonError::Kind::Format     ? Outcome::FormatError
-                                                      : Outcome::SyntaxError;
+        r.outcome = outcomeOf(e.kind());
     }
     return r;
 }

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace standin {
 
@@ -21,7 +22,9 @@ std::optional<std::string> imdbId(const Item& item)
     if (!item.tmdbId)
         return std::nullopt;
     char text[16];
-    std::snprintf(text, sizeof text, "tt%07d", (*item.tmdbId * 7919) % 10000000);
+    // In 64 bits: an int product overflows for the larger TMDB ids.
+    const long long number = std::llabs(static_cast<long long>(*item.tmdbId)) * 7919 % 10000000;
+    std::snprintf(text, sizeof text, "tt%07lld", number);
     return std::string(text);
 }
 

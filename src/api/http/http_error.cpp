@@ -1,7 +1,5 @@
 #include "api/http/http_error.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QRegularExpression>
 
 namespace velmora::http {
@@ -32,16 +30,28 @@ const char* toString(HttpErrorKind kind) noexcept
 HttpBody::HttpBody(QByteArray raw)
     : raw_(std::move(raw))
 {
-    if (raw_.isEmpty())
+    if (raw_.isEmpty() || raw_.size() > decodedLimit)
         return;
-    auto value = nlohmann::ordered_json::parse(raw_.cbegin(), raw_.cend(), nullptr, false);
-    if (!value.is_discarded())
-        json_ = std::make_shared<const nlohmann::ordered_json>(std::move(value));
+    try {
+        json_ = JsonDocument::parse(raw_);
+    } catch (const JsonError&) {
+        // Not JSON (an HTML page, a truncated answer, nesting past the reader's depth): text only.
+    }
 }
 
 bool HttpBody::isJsonObject() const noexcept
 {
-    return json_ && json_->is_object();
+    return json_ && json_->root().kind() == JsonValue::Kind::Object;
+}
+
+std::optional<QString> HttpBody::errorText() const
+{
+    if (!isJsonObject())
+        return std::nullopt;
+    const std::optional<JsonValue> error = json_->object().find("error");
+    if (!error || error->kind() != JsonValue::Kind::Text)
+        return std::nullopt;
+    return error->toText();
 }
 
 HttpException::HttpException(

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "utils/json_reader.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <exception>
 #include <memory>
@@ -28,22 +28,27 @@ enum class HttpErrorKind {
 
 const char* toString(HttpErrorKind kind) noexcept;
 
-// The body of an answer, decoded once: JSON when it parses as JSON, else text.
+// The body of an answer, decoded once by the strict reader when it is small
+// enough to hold a message: a large error page is kept, never decoded.
 class HttpBody {
 public:
+    static constexpr qsizetype decodedLimit = 64 * 1024;
+
     HttpBody() = default;
     explicit HttpBody(QByteArray raw);
 
     const QByteArray& raw() const noexcept { return raw_; }
     bool isEmpty() const noexcept { return raw_.isEmpty(); }
-    // The decoded JSON value, or nullptr when the body is no JSON.
-    const nlohmann::ordered_json* json() const noexcept { return json_.get(); }
+    // The decoded JSON, or nullptr when the body is no JSON or is longer than decodedLimit.
+    const JsonDocument* json() const noexcept { return json_ ? &*json_ : nullptr; }
     bool isJsonObject() const noexcept;
+    // The JSON object's `error` when it is a text; none for anything else.
+    std::optional<QString> errorText() const;
     QString text() const { return QString::fromUtf8(raw_); }
 
 private:
     QByteArray raw_;
-    std::shared_ptr<const nlohmann::ordered_json> json_;
+    std::optional<JsonDocument> json_;
 };
 
 // The one exception of the HTTP session. Its text names the kind, the status,

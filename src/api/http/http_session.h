@@ -110,15 +110,6 @@ public:
     QCoro::Task<HttpResponse> deleteResource(
         QString path, std::optional<QByteArray> jsonBody = std::nullopt, QueryParams query = {}) const;
 
-    // Sends the request and runs `decode` on the answer's bytes (a JSON reader).
-    template <typename Decode>
-    auto sendAndDecode(HttpRequest request, Decode decode) const
-        -> QCoro::Task<std::invoke_result_t<Decode&, const QByteArray&>>
-    {
-        const HttpResponse response = co_await send(std::move(request));
-        co_return decode(response.body);
-    }
-
     // Streams a successful answer into filePath (created or truncated), calling
     // onProgress as bytes arrive. A failure removes the partly written file.
     // The returned response has an empty body.

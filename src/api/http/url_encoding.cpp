@@ -1,5 +1,7 @@
 #include "api/http/url_encoding.h"
 
+#include "utils/hex_digits.h"
+
 #include <stdexcept>
 
 namespace velmora::http {
@@ -19,18 +21,6 @@ void appendEscaped(QString& out, unsigned char byte)
     out += QLatin1Char(hexDigits[byte & 0xF]);
 }
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 int defaultPort(const QString& scheme)
 {
     if (scheme == QLatin1String("https"))
@@ -44,10 +34,14 @@ int defaultPort(const QString& scheme)
 
 QString encodeQueryComponent(const QString& text)
 {
+    return encodeQueryBytes(text.toUtf8());
+}
+
+QString encodeQueryBytes(const QByteArray& bytes)
+{
     QString out;
-    const QByteArray utf8 = text.toUtf8();
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
         if (isAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
             out += QLatin1Char(c);
         else if (c == ' ')
@@ -60,21 +54,27 @@ QString encodeQueryComponent(const QString& text)
 
 QString decodeQueryComponent(QStringView text)
 {
+    return QString::fromUtf8(decodeQueryBytes(text));
+}
+
+QByteArray decodeQueryBytes(QStringView text)
+{
     QByteArray bytes;
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        const int high = i + 2 < text.size() ? hexDigitValue(text[i + 1].unicode()) : -1;
+        const int low = i + 2 < text.size() ? hexDigitValue(text[i + 2].unicode()) : -1;
         if (c == QLatin1Char('+')) {
             bytes += ' ';
-        } else if (c == QLatin1Char('%') && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (c == QLatin1Char('%') && high >= 0 && low >= 0) {
+            bytes += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
             bytes += QString(c).toUtf8();
         }
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 QString buildQuery(const QueryParams& params)
