@@ -44,19 +44,19 @@ Item {
         closePolicy: Popup.NoAutoClose
         width: Math.min(520 + leftPadding + rightPadding, (parent ? parent.width : 600) - 48)
 
-        property bool answered: false
-        onAboutToShow: answered = false
+        property bool answeredByButton: false
+        onAboutToShow: answeredByButton = false
         onAccepted: {
-            answered = true
-            hostState.answerOffer(WindowsUpdateHostState.Accepted)
+            answeredByButton = true
+            hostState.answerOffer(WindowsUpdateHostState.UpdateNow)
         }
         onRejected: {
-            answered = true
-            hostState.answerOffer(WindowsUpdateHostState.Postponed)
+            answeredByButton = true
+            hostState.answerOffer(WindowsUpdateHostState.Later)
         }
         onClosed: {
-            if (!answered)
-                hostState.answerOffer(WindowsUpdateHostState.Dismissed)
+            if (!answeredByButton)
+                hostState.answerOffer(WindowsUpdateHostState.NoAnswer)
         }
 
         Column {
@@ -117,6 +117,8 @@ Item {
             AppProgressBar {
                 objectName: "updateProgressBar"
                 width: parent.width
+                // The dialog's own fill would hide the track.
+                trackColor: Theme.background
                 indeterminate: !hostState.progressKnown
                 value: hostState.progress
             }
@@ -136,9 +138,17 @@ Item {
         id: failure
         objectName: "updateErrorDialog"
         title: hostState.errorTitle
-        message: hostState.errorText
         cancelText: ""
         acceptText: hostState.okText
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+        Text {
+            width: parent.width
+            text: hostState.errorText
+            font: Theme.bodyMedium
+            color: Theme.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
     }
 }

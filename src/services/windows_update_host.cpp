@@ -173,13 +173,13 @@ void WindowsUpdateHostState::answerOffer(Answer answer)
     if (phase_ != Phase::Offered || !offer_)
         return;
     switch (answer) {
-    case Answer::Accepted:
+    case Answer::UpdateNow:
         startDetached(downloadAndInstall(*offer_), "[update]");
         break;
-    case Answer::Postponed:
+    case Answer::Later:
         setPhase(Phase::Postponed);
         break;
-    case Answer::Dismissed:
+    case Answer::NoAnswer:
         retryLater();
         break;
     }

@@ -60,7 +60,7 @@ public:
     };
     Q_ENUM(Phase)
 
-    enum class Answer { Accepted, Postponed, Dismissed };
+    enum class Answer { UpdateNow, Later, NoAnswer };
     Q_ENUM(Answer)
 
     static constexpr int retryDelayMs = 500;

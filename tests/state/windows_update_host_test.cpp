@@ -89,7 +89,7 @@ TEST_F(WindowsUpdateHostTest, LaterEndsTheRunAndDismissalChecksAgainAfterHalfASe
     EXPECT_FALSE(host.offerMandatory());
 
     // Removed without an answer: the whole check again, manifest included, 500 ms later.
-    host.answerOffer(Answer::Dismissed);
+    host.answerOffer(Answer::NoAnswer);
     EXPECT_EQ(host.phase(), Phase::NotStarted);
     fakeClock.advance(499);
     EXPECT_EQ(checks.asked(), 1);
@@ -99,12 +99,12 @@ TEST_F(WindowsUpdateHostTest, LaterEndsTheRunAndDismissalChecksAgainAfterHalfASe
     EXPECT_EQ(offers.count(), 2);
 
     // "Plus tard": nothing more in this run.
-    host.answerOffer(Answer::Postponed);
+    host.answerOffer(Answer::Later);
     EXPECT_EQ(host.phase(), Phase::Postponed);
     host.checkForUpdate();
     fakeClock.advance(60000);
     EXPECT_EQ(checks.asked(), 2);
-    host.answerOffer(Answer::Accepted); // a late answer changes nothing
+    host.answerOffer(Answer::UpdateNow); // a late answer changes nothing
     EXPECT_TRUE(downloaded.empty());
 }
 
@@ -123,7 +123,7 @@ TEST_F(WindowsUpdateHostTest, WaitsForTheNavigatorWithFullChecks)
 TEST_F(WindowsUpdateHostTest, AcceptedDownloadsWithProgressThenInstalls)
 {
     checkAnswering(kOffer);
-    host.answerOffer(Answer::Accepted);
+    host.answerOffer(Answer::UpdateNow);
     EXPECT_EQ(host.phase(), Phase::Downloading);
     EXPECT_EQ(progressOpens.count(), 1);
     ASSERT_EQ(downloaded.size(), 1u);
@@ -165,7 +165,7 @@ TEST_F(WindowsUpdateHostTest, EveryFailureShowsTheErrorOnce)
         QSignalSpy failures(&fresh, &WindowsUpdateHostState::errorRequested);
         fresh.checkForUpdate();
         checks.resolve(0, kOffer);
-        fresh.answerOffer(Answer::Accepted);
+        fresh.answerOffer(Answer::UpdateNow);
         if (failAtInstall)
             downloads.resolve(0, QStringLiteral("/tmp/setup.exe"));
         else

@@ -159,6 +159,7 @@ TEST_F(WindowsUpdateDialogsTest, AcceptedShowsProgressThenTheErrorOnFailure)
 
     progress(456, 1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return texts().contains(QStringLiteral("46 %")); }, 2000));
+    screenshot("windows_update_progress_value");
     progress(5000, -1);
     QQuickItem* bar = item(QStringLiteral("updateProgressBar"));
     ASSERT_TRUE(bar);
