@@ -389,3 +389,24 @@ TEST_F(WindowsUpdateServiceTest, StartsTheInstallerThenDestroysTheWindow)
     platform::ProcessLauncher::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);
 }
+
+TEST(WindowsUpdateSettings, AsksTheCatalogOriginForTheManifest)
+{
+    const QByteArray before = qgetenv("VELMORA_CATALOG_URL");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"https://catalog.velmora.fr", "https://catalog.velmora.fr/downloads/windows/version.json"},
+        {"https://127.0.0.1:8443/api/", "https://127.0.0.1:8443/downloads/windows/version.json"},
+        {"HTTPS://Catalog.Velmora.fr:443/", "https://catalog.velmora.fr:443/downloads/windows/version.json"},
+    };
+    for (const auto& [configured, manifestUrl] : cases) {
+        qputenv("VELMORA_CATALOG_URL", configured);
+        const WindowsUpdateSettings s = WindowsUpdateSettings::fromBuild();
+        EXPECT_EQ(s.manifestUrl(), QString::fromUtf8(manifestUrl)) << configured;
+        EXPECT_EQ(WindowsUpdateService::buildNumber(s.versionText), 122);
+        EXPECT_TRUE(s.signatureTrusted) << "every build checks the installer before starting it";
+    }
+    if (before.isEmpty())
+        qunsetenv("VELMORA_CATALOG_URL");
+    else
+        qputenv("VELMORA_CATALOG_URL", before);
+}
