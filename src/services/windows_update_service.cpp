@@ -194,9 +194,10 @@ QCoro::Task<std::optional<WindowsUpdateInfo>> WindowsUpdateService::check()
 {
     try {
         const WindowsUpdateSettings settings = currentSettings();
-        const qint64 running = buildNumber(settings.versionText);
-        if (settings.catalogOrigin.isEmpty())
+        // No version information: no way to tell newer from older.
+        if (settings.versionText.isEmpty() || settings.catalogOrigin.isEmpty())
             co_return std::nullopt;
+        const qint64 running = buildNumber(settings.versionText);
 
         http::HttpRequest request;
         request.path = settings.manifestUrl();

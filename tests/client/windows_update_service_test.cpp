@@ -176,9 +176,18 @@ TEST_F(WindowsUpdateServiceTest, NoServerMeansNoOffer)
     WindowsUpdateService::setSettings(settingsFor(gone));
     EXPECT_EQ(runTask(WindowsUpdateService::check()), std::nullopt);
 
-    // A version text without a build reads as build 0: any build is newer.
-    WindowsUpdateSettings unknown = settingsFor(origin());
+    // Without version information nothing is asked; a version without a build reads as build 0.
+    auto fresh = ScriptedServer::withTls();
+    fresh->on(
+        "GET", kManifestPath, Reply::json(200, manifest("1", R"("1.4.0")", "https://localhost/setup.exe")));
+    WindowsUpdateSettings unknown = settingsFor(QStringLiteral("https://localhost:%1").arg(fresh->port()));
+    unknown.versionText.clear();
+    WindowsUpdateService::setSettings(unknown);
+    EXPECT_EQ(runTask(WindowsUpdateService::check()), std::nullopt);
+    EXPECT_EQ(fresh->requestCount(), 0u);
     unknown.versionText = QStringLiteral("1.3.87");
+    WindowsUpdateService::setSettings(unknown);
+    EXPECT_TRUE(runTask(WindowsUpdateService::check()).has_value());
     EXPECT_EQ(WindowsUpdateService::buildNumber(unknown.versionText), 0);
     EXPECT_EQ(WindowsUpdateService::buildNumber(QStringLiteral("1.3.87+122")), 122);
     EXPECT_EQ(WindowsUpdateService::buildNumber(QStringLiteral("1.3.87+12b")), 0);
