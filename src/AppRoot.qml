@@ -1,7 +1,8 @@
 import QtQuick
 import Velmora
 
-// The application view: the router's pages, and the snack bars above them.
+// The application view: the router's pages, the update host over them, and
+// the snack bars above them.
 Rectangle {
     id: root
     property Router router
@@ -13,6 +14,12 @@ Rectangle {
         anchors.fill: parent
         router: root.router
         focus: true
+    }
+
+    WindowsUpdateHost {
+        objectName: "windowsUpdateHost"
+        anchors.fill: parent
+        navigatorReady: pages.hasPage
     }
 
     SnackBarHost {

@@ -15,6 +15,9 @@ Dialog {
     property string acceptText
     property string cancelText: "Annuler"
     property bool destructive: false
+    // The accept button's look: a text button unless the caller asks for another.
+    property int acceptVariant: AppButton.Text
+    property string acceptIcon
     readonly property alias cancelButton: cancel
     readonly property alias acceptButton: accept
 
@@ -82,7 +85,8 @@ Dialog {
             }
             AppButton {
                 id: accept
-                variant: AppButton.Text
+                variant: dialog.acceptVariant
+                iconName: dialog.acceptIcon
                 text: dialog.acceptText
                 visible: dialog.acceptText !== ""
                 foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <dirent.h>
 #include <map>
@@ -152,6 +153,13 @@ Reply Reply::closeConnection()
     return reply;
 }
 
+Reply Reply::chunked(int status, std::string data, std::string contentType)
+{
+    Reply reply = bytes(status, std::move(data), std::move(contentType));
+    reply.mode = Mode::chunked;
+    return reply;
+}
+
 Reply& Reply::header(std::string name, std::string value)
 {
     headers.emplace_back(std::move(name), std::move(value));
@@ -254,6 +262,25 @@ struct ScriptedServer::State {
                         return sink.write(first.data(), first.size());
                     waitForStop();
                     return false;
+                });
+            return;
+        }
+        case Reply::Mode::chunked: {
+            res.status = reply.status;
+            for (const auto& [name, value] : reply.headers)
+                res.set_header(name, value);
+            const std::string body = reply.body;
+            res.set_chunked_content_provider(
+                reply.contentType, [body](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset < body.size()) {
+                        // Pieces a moment apart, so the client sees the transfer progress.
+                        if (offset > 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                        const std::size_t piece = std::min<std::size_t>(16384, body.size() - offset);
+                        return sink.write(body.data() + offset, piece);
+                    }
+                    sink.done();
+                    return true;
                 });
             return;
         }

@@ -44,12 +44,15 @@ public:
     static Reply stallBody(int status, std::string firstBytes, std::size_t declaredLength);
     // Closes the connection without answering.
     static Reply closeConnection();
+    // Sends the body in chunked transfer encoding, in pieces a moment apart: no
+    // Content-Length is announced.
+    static Reply chunked(int status, std::string data, std::string contentType = "application/octet-stream");
 
     Reply& header(std::string name, std::string value);
     // Waits this long before sending the headers.
     Reply& after(std::chrono::milliseconds delay);
 
-    enum class Mode { answer, stall, stallUnread, stallBody, close };
+    enum class Mode { answer, stall, stallUnread, stallBody, close, chunked };
     Mode mode = Mode::answer;
     int status = 200;
     std::string contentType;

@@ -33,6 +33,14 @@ echo "cross-compiled: $out/host_tests.exe"
   "$out/gtest.o" "$out/gtest_main.o" -lcrypt32 -lshell32 -lole32 -luuid -o "$out/key_store_tests.exe"
 echo "cross-compiled: $out/key_store_tests.exe"
 
+# The update installer's hand-off: process start and Authenticode check, free
+# of Qt, with their own tests (their own wmain: the test starts itself).
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -municode -I"$src/src" -I"$gt/include" \
+  "$src/src/platform/win/process_start.cpp" "$src/src/platform/win/authenticode.cpp" \
+  "$src/tests/windows/update_platform_test.cpp" "$out/gtest.o" -lwintrust -lshell32 \
+  -o "$out/update_tests.exe"
+echo "cross-compiled: $out/update_tests.exe"
+
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 if [ ! -x "$wine" ]; then
   echo "wine not installed: Windows tests not run"
@@ -45,3 +53,4 @@ if ! timeout 120 "$wine" cmd /c exit >/dev/null 2>&1; then
 fi
 timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
+timeout 300 "$wine" "$out/update_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'

@@ -1,0 +1,63 @@
+#include "platform/process_launcher.h"
+
+#ifdef _WIN32
+#include "platform/win/authenticode.h"
+#include "platform/win/process_start.h"
+
+#include <QDir>
+#else
+#include <QProcess>
+#endif
+
+#include <vector>
+
+namespace velmora::platform {
+
+namespace {
+
+class SystemProcessLauncher final : public ProcessLauncher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+#ifdef _WIN32
+        std::vector<std::wstring> args;
+        for (const QString& a : arguments)
+            args.push_back(a.toStdWString());
+        return win::startProcess(QDir::toNativeSeparators(program).toStdWString(), args);
+#else
+        // QProcess runs the program itself (fork and exec), never a shell.
+        return QProcess::startDetached(program, arguments);
+#endif
+    }
+};
+
+ProcessLauncher*& installed()
+{
+    static ProcessLauncher* launcher = nullptr;
+    return launcher;
+}
+
+} // namespace
+
+ProcessLauncher& ProcessLauncher::instance()
+{
+    static SystemProcessLauncher system;
+    return installed() ? *installed() : system;
+}
+
+void ProcessLauncher::setInstance(ProcessLauncher* launcher)
+{
+    installed() = launcher;
+}
+
+bool hasTrustedSignature(const QString& file)
+{
+#ifdef _WIN32
+    return win::hasTrustedSignature(QDir::toNativeSeparators(file).toStdWString());
+#else
+    (void)file;
+    return true;
+#endif
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace velmora::platform {
+
+// Starts programs as new processes: never through a shell, with the program's
+// environment and working folder, and without waiting for them.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+
+    // False when the process could not be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+
+    // The system's launcher unless one was installed (tests); nullptr restores it.
+    static ProcessLauncher& instance();
+    static void setInstance(ProcessLauncher* launcher);
+};
+
+// Whether a downloaded program carries a signature the system trusts
+// (Authenticode on Windows). Elsewhere programs are not signed this way and
+// every file passes.
+bool hasTrustedSignature(const QString& file);
+
+} // namespace velmora::platform
