@@ -323,7 +323,8 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     loading_ = true;
     loaded_ = false;
     completed_ = false;
-    const int accepted = co_await command({"loadfile", url.toUtf8(), "replace"});
+    QList<QByteArray> load{QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace")};
+    const int accepted = co_await command(std::move(load));
     if (accepted < 0) {
         loading_ = false;
         throw VideoEngineError(("adresse refusée: " + errorText(accepted)).toStdString());
@@ -351,7 +352,8 @@ QCoro::Task<void> MpvVideoEngine::pause()
 
 QCoro::Task<void> MpvVideoEngine::stop()
 {
-    const int result = co_await command({"stop"});
+    QList<QByteArray> stopping{QByteArrayLiteral("stop")};
+    const int result = co_await command(std::move(stopping));
     if (result < 0)
         throw VideoEngineError(("arrêt impossible: " + errorText(result)).toStdString());
 }
@@ -359,7 +361,8 @@ QCoro::Task<void> MpvVideoEngine::stop()
 QCoro::Task<void> MpvVideoEngine::seek(qint64 positionMs)
 {
     const QByteArray seconds = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
-    const int result = co_await command({"seek", seconds, "absolute+exact"});
+    QList<QByteArray> seeking{QByteArrayLiteral("seek"), seconds, QByteArrayLiteral("absolute+exact")};
+    const int result = co_await command(std::move(seeking));
     if (result < 0)
         throw VideoEngineError(("déplacement refusé: " + errorText(result)).toStdString());
 }

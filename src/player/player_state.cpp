@@ -292,6 +292,7 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
         co_await engine_->play();
         co_return;
     }
+    std::optional<QString> failure;
     try {
         qDebug().noquote()
             << QStringLiteral("[player][resume] amorçage lecteur avant reprise %1s").arg(targetSeconds);
@@ -327,12 +328,13 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
         else
             co_await engine_->play();
     } catch (const std::exception& e) {
-        if (!*alive)
-            co_return;
-        qDebug().noquote() << "[player][resume] ERREUR préparation reprise:" << e.what();
-        qDebug() << "[player][resume] (pile non disponible)";
-        co_await engine_->play();
+        failure = QString::fromUtf8(e.what());
     }
+    if (!failure || !*alive)
+        co_return;
+    qDebug().noquote() << "[player][resume] ERREUR préparation reprise: " + *failure;
+    qDebug() << "[player][resume] (pile non disponible)";
+    co_await engine_->play();
 }
 
 QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)

@@ -147,7 +147,8 @@ TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
     EXPECT_NEAR(double(player.engine()->positionMs()), 60'000.0, 8'000.0);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.tracksApplied(); }, 10000));
-    QTest::qWaitFor([&] { return player.engine()->currentSubtitleTrack() == QLatin1String("no"); }, 3000);
+    (void)QTest::qWaitFor(
+        [&] { return player.engine()->currentSubtitleTrack() == QLatin1String("no"); }, 3000);
     EXPECT_EQ(player.engine()->currentAudioTrack(), QStringLiteral("1")); // fre, the first track
     EXPECT_EQ(player.engine()->currentSubtitleTrack(), QStringLiteral("no"));
     EXPECT_EQ(container.read(preferredAudioLanguageProvider), QStringLiteral("fre"));
