@@ -35,6 +35,13 @@ namespace {
 
 const QString kMedia = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media");
 
+// The HTTP session reads the development authority once per process: set it
+// before any test runs, whatever their order.
+const bool kDevelopmentCa = [] {
+    qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
+    return true;
+}();
+
 class NoWindowManager final : public platform::WindowManager {
 public:
     void setFullScreen(bool on) override { full = on; }
