@@ -1,8 +1,113 @@
 #pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace velmora::platform {
 
 // One-time preparation of the video engine, before any player exists.
 void initializeVideoEngine();
+
+// An audio or subtitle track as the engine reports it. The lists begin with
+// the pseudo-tracks "auto" (the engine chooses) and "no" (none).
+struct EngineTrack {
+    QString id;
+    std::optional<QString> title;
+    std::optional<QString> language;
+    bool operator==(const EngineTrack&) const = default;
+};
+
+struct EngineTracks {
+    QList<EngineTrack> audio;
+    QList<EngineTrack> subtitles;
+};
+
+struct EngineChapter {
+    QString title;
+    qint64 startMs = 0;
+};
+
+// A failure of the engine (refused address, unreadable stream, engine gone).
+// Its text never holds the address.
+class VideoEngineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One player of the video engine. Its streams are the signals below; every
+// call happens on the Qt event loop.
+class VideoEngine : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~VideoEngine() override = default;
+
+    // Volume of the engine itself, in percent.
+    virtual void setVolume(double percent) = 0;
+    // Opens the address without starting playback; completes once the engine
+    // has loaded it, fails with VideoEngineError otherwise.
+    virtual QCoro::Task<void> open(QString url) = 0;
+    virtual QCoro::Task<void> play() = 0;
+    virtual QCoro::Task<void> pause() = 0;
+    virtual QCoro::Task<void> stop() = 0;
+    // Completes when the engine accepted the seek.
+    virtual QCoro::Task<void> seek(qint64 positionMs) = 0;
+    virtual void setRate(double rate) = 0;
+
+    virtual qint64 positionMs() const = 0;
+    virtual qint64 durationMs() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual bool isBuffering() const = 0;
+    virtual bool isCompleted() const = 0;
+
+    virtual EngineTracks tracks() const = 0;
+    virtual QString currentAudioTrack() const = 0; // "no" when none
+    virtual QString currentSubtitleTrack() const = 0;
+    virtual void setAudioTrack(const QString& id) = 0;
+    virtual void setSubtitleTrack(const QString& id) = 0; // "no": subtitles off
+    virtual QList<EngineChapter> chapters() const = 0;
+
+    // The picture will be drawn by a video output (hardware decoding where it
+    // works); opening waits until that output is attached.
+    virtual void createVideoOutput() = 0;
+    virtual bool hasVideoOutput() const = 0;
+
+    // Ends the player: pending operations fail, no signal follows.
+    virtual void dispose() = 0;
+
+signals:
+    void playingChanged(bool playing);
+    void completedChanged(bool completed);
+    void positionChanged(qint64 positionMs);
+    void durationChanged(qint64 durationMs);
+    void bufferingChanged(bool buffering);
+    void tracksChanged();
+    void chaptersChanged();
+    // An error the engine reports after opening (text without the address).
+    void errorOccurred(const QString& message);
+};
+
+// Makes the players of the process; tests install a scripted one.
+using VideoEngineFactory = std::function<std::unique_ptr<VideoEngine>()>;
+std::unique_ptr<VideoEngine> createVideoEngine();
+void setVideoEngineFactory(VideoEngineFactory factory); // empty: the real engine
+
+// An engine log line made safe to log: the values of `token` and `profileId`
+// replaced, wherever they appear.
+QString sanitizeEngineLog(const QString& line);
+// The address without its query and fragment, for log lines and error texts.
+QString addressForLog(const QString& url);
+
+// The certificate file the engine adds to its trust for this address: the
+// development authority, only for an overridden catalog address. Empty
+// otherwise (the system's store).
+QString developmentCaFileFor(const QString& url);
 
 } // namespace velmora::platform

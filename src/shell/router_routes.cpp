@@ -28,7 +28,7 @@ const QList<RouteDefinition>& routeTable()
         {QStringLiteral("/season"), QStringLiteral("SeasonDetailScreen"), E::Season},
         {QStringLiteral("/item/:id"), QStringLiteral("ItemDetailScreen")},
         {QStringLiteral("/upcoming/:id"), QStringLiteral("UpcomingDetailScreen"), E::Upcoming},
-        {QStringLiteral("/player"), QStringLiteral("PlayerScreen"), E::Player, false},
+        {QStringLiteral("/player"), QStringLiteral("player/PlayerScreen"), E::Player, false},
     };
     return table;
 }

@@ -389,6 +389,15 @@ void ScriptedServer::on(const std::string& method, const std::string& path, Hand
 
 bool ScriptedServer::mount(const std::string& mountPoint, const std::string& dir)
 {
+    // Files served from a mount are recorded too (after their answer).
+    State* state = s.get();
+    s->server->set_logger([state, mountPoint](const httplib::Request& req, const httplib::Response&) {
+        if (req.path.rfind(mountPoint, 0) != 0)
+            return;
+        RecordedRequest r = state->record(req, {});
+        std::lock_guard lock(state->mutex);
+        state->requests.push_back(r);
+    });
     return s->server->set_mount_point(mountPoint, dir);
 }
 

@@ -41,6 +41,11 @@ echo "cross-compiled: $out/key_store_tests.exe"
   -o "$out/update_tests.exe"
 echo "cross-compiled: $out/update_tests.exe"
 
+# The player's system volume (Core Audio endpoint), free of Qt: compiled and linked alone.
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" \
+  -c "$src/src/platform/system_volume_endpoint.cpp" -o "$out/system_volume_endpoint.o"
+echo "cross-compiled: $out/system_volume_endpoint.o"
+
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 if [ ! -x "$wine" ]; then
   echo "wine not installed: Windows tests not run"

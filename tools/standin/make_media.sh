@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the stand-in's media into the folder given as argument:
 #   media/films/*.mkv, media/episodes/*.mkv   short clips, two audio tracks (fre, eng),
-#                                             two subtitle tracks (fre, eng), chapters
+#                                             two subtitle tracks (fre, eng), chapters;
+#                                             film-long.mkv (90 s) for the player's tests
 #   media/trailers/trailer.webm               the trailer page's video
 #   media/live/<channel>/index.m3u8           HLS streams of the live channels
 #   images/...                                posters, backdrops, stills, portraits, logos
@@ -58,7 +59,8 @@ write_srt() {
   : > "$file"
   for ((t = 0; t + 3 <= seconds; t += 4)); do
     i=$((i + 1))
-    printf '%d\n00:00:%02d,200 --> 00:00:%02d,800\n%s %d\n\n' "$i" "$t" $((t + 3)) "$prefix" "$i" >> "$file"
+    printf '%d\n00:%02d:%02d,200 --> 00:%02d:%02d,800\n%s %d\n\n' "$i" $((t / 60)) $((t % 60)) \
+      $(((t + 3) / 60)) $(((t + 3) % 60)) "$prefix" "$i" >> "$file"
   done
 }
 
@@ -95,6 +97,8 @@ for c in a b c d; do
   spawn make_clip "films/film-$c" "Film ${c^^}" "$FILM_SECONDS" $((i * 70)) "${film_chapters[@]}"
   i=$((i + 1))
 done
+# A longer film for the player's resume tests (not in the catalog).
+spawn make_clip "films/film-long" "Film long" 90 300 "0:8000:Intro:intro" "8000:80000:Film:" "80000:90000:Générique:credits"
 for c in a b c; do
   spawn make_clip "episodes/episode-$c" "Épisode ${c^^}" "$EPISODE_SECONDS" $((i * 70)) "${episode_chapters[@]}"
   i=$((i + 1))
@@ -266,7 +270,7 @@ chapters_json() {
 jq . "$work/media.json" > /dev/null
 mv -f "$work/media.json" "$out/media.json"
 
-for f in "$out"/media/films/film-{a,b,c,d}.mkv "$out"/media/episodes/episode-{a,b,c}.mkv \
+for f in "$out"/media/films/film-{a,b,c,d,long}.mkv "$out"/media/episodes/episode-{a,b,c}.mkv \
          "$out"/media/trailers/trailer.webm "$out"/media/live/{velmora-info,cine-lumiere}/index.m3u8; do
   [ -s "$f" ] || { echo "make_media.sh: $f n’a pas été créé" >&2; exit 1; }
 done

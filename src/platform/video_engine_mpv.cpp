@@ -1,0 +1,509 @@
+#include "video_engine_mpv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <QtDebug>
+
+#include <mpv/client.h>
+
+#include <clocale>
+
+namespace velmora::platform {
+
+namespace {
+
+constexpr quint64 kLoadKey = 1; // the opening in progress
+constexpr quint64 kRenderKey = 2; // waiting for the video output's render context
+constexpr int kRenderWaitMs = 10'000;
+constexpr int kDisposed = MPV_ERROR_UNINITIALIZED;
+
+enum Observed : quint64 {
+    TimePos = 1,
+    Duration,
+    Pause,
+    EofReached,
+    PausedForCache,
+    TrackList,
+    ChapterList,
+    Aid,
+    Sid,
+};
+
+// Where the TLS layer finds the system's authorities (Debian's bundle).
+QString systemCaFile()
+{
+    static const QString file = [] {
+        for (const char* candidate :
+            {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt"}) {
+            if (QFile::exists(QString::fromLatin1(candidate)))
+                return QString::fromLatin1(candidate);
+        }
+        return QString();
+    }();
+    return file;
+}
+
+const mpv_node* mapValue(const mpv_node& map, const char* key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (qstrcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    }
+    return nullptr;
+}
+
+std::optional<QString> textOf(const mpv_node* node)
+{
+    if (!node || node->format != MPV_FORMAT_STRING)
+        return std::nullopt;
+    return QString::fromUtf8(node->u.string);
+}
+
+qint64 integerOf(const mpv_node* node)
+{
+    if (!node)
+        return 0;
+    if (node->format == MPV_FORMAT_INT64)
+        return node->u.int64;
+    if (node->format == MPV_FORMAT_DOUBLE)
+        return qint64(node->u.double_);
+    return 0;
+}
+
+double doubleOf(const mpv_node* node)
+{
+    if (!node)
+        return 0;
+    if (node->format == MPV_FORMAT_DOUBLE)
+        return node->u.double_;
+    if (node->format == MPV_FORMAT_INT64)
+        return double(node->u.int64);
+    return 0;
+}
+
+EngineTracks tracksOf(const mpv_node& list)
+{
+    EngineTracks tracks;
+    const EngineTrack automatic{QStringLiteral("auto"), std::nullopt, std::nullopt};
+    const EngineTrack none{QStringLiteral("no"), std::nullopt, std::nullopt};
+    tracks.audio = {automatic, none};
+    tracks.subtitles = {automatic, none};
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return tracks;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        const auto type = textOf(mapValue(entry, "type"));
+        EngineTrack track{QString::number(integerOf(mapValue(entry, "id"))), textOf(mapValue(entry, "title")),
+            textOf(mapValue(entry, "lang"))};
+        if (type == QLatin1String("audio"))
+            tracks.audio.append(track);
+        else if (type == QLatin1String("sub"))
+            tracks.subtitles.append(track);
+    }
+    return tracks;
+}
+
+QList<EngineChapter> chaptersOf(const mpv_node& list)
+{
+    QList<EngineChapter> chapters;
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return chapters;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        chapters.append({textOf(mapValue(entry, "title")).value_or(QString()),
+            qint64(doubleOf(mapValue(entry, "time")) * 1000.0)});
+    }
+    return chapters;
+}
+
+QString errorText(int error)
+{
+    return QString::fromUtf8(mpv_error_string(error));
+}
+
+} // namespace
+
+MpvCore::~MpvCore()
+{
+    if (handle_)
+        mpv_terminate_destroy(handle_);
+}
+
+// Suspends the operation until resolve(key) answers it. After the engine's
+// end it answers kDisposed without touching the engine again.
+class MpvVideoEngine::Wait {
+public:
+    Wait(MpvVideoEngine* engine, quint64 key)
+        : engine_(engine)
+        , alive_(engine->alive_)
+        , key_(key)
+    { }
+    bool await_ready() const noexcept { return !*alive_; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        pending_.handle = handle;
+        engine_->pending_[key_] = &pending_;
+    }
+    int await_resume() const noexcept { return *alive_ ? pending_.result : kDisposed; }
+
+private:
+    MpvVideoEngine* engine_;
+    std::shared_ptr<bool> alive_;
+    quint64 key_;
+    Pending pending_;
+};
+
+MpvVideoEngine::MpvVideoEngine()
+    : MpvVideoEngine(Options{})
+{ }
+
+MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
+    : VideoEngine(parent)
+    , options_(options)
+{
+    initializeVideoEngine();
+    mpv_handle* handle = mpv_create();
+    if (!handle) {
+        qWarning("[player] moteur vidéo indisponible");
+        return;
+    }
+    const QByteArray caFile = QFile::encodeName(systemCaFile());
+    const std::pair<const char*, const char*> settings[] = {
+        {"config", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"load-unsafe-playlists", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"osd-level", "0"},
+        {"tls-verify", "yes"},
+        {"keep-open", "yes"},
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"network-timeout", "20"},
+        {"hwdec", "no"},
+        {"vo", options_.renderOutput ? "libmpv" : "null"},
+        {"ao", options_.audio ? "" : "null"},
+    };
+    for (const auto& [name, value] : settings) {
+        if (*value)
+            mpv_set_option_string(handle, name, value);
+    }
+    if (!caFile.isEmpty())
+        mpv_set_option_string(handle, "tls-ca-file", caFile.constData());
+    if (!options_.renderOutput)
+        mpv_set_option_string(handle, "video", "auto");
+    if (mpv_initialize(handle) < 0) {
+        qWarning("[player] moteur vidéo: initialisation refusée");
+        mpv_terminate_destroy(handle);
+        return;
+    }
+    core_ = std::make_shared<MpvCore>(handle);
+    *alive_ = true;
+    mpv_request_log_messages(handle, "warn");
+    mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(handle, TrackList, "track-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, ChapterList, "chapter-list", MPV_FORMAT_NODE);
+    mpv_observe_property(handle, Aid, "aid", MPV_FORMAT_STRING);
+    mpv_observe_property(handle, Sid, "sid", MPV_FORMAT_STRING);
+    mpv_set_wakeup_callback(
+        handle,
+        [](void* self) {
+            QMetaObject::invokeMethod(
+                static_cast<MpvVideoEngine*>(self), "processEvents", Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvVideoEngine::~MpvVideoEngine()
+{
+    dispose();
+}
+
+MpvVideoEngine::Wait MpvVideoEngine::waitFor(quint64 key)
+{
+    return Wait(this, key);
+}
+
+void MpvVideoEngine::resolve(quint64 key, int result)
+{
+    const auto it = pending_.find(key);
+    if (it == pending_.end())
+        return;
+    Pending* pending = it->second;
+    pending_.erase(it);
+    pending->result = result;
+    // Resumed from the event loop, never from inside the event reading: the
+    // operation may end this engine.
+    const std::coroutine_handle<> handle = pending->handle;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
+void MpvVideoEngine::dispose()
+{
+    if (!core_)
+        return;
+    mpv_handle* handle = core_->handle();
+    *alive_ = false;
+    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    const char* stopCommand[] = {"stop", nullptr};
+    mpv_command_async(handle, 0, stopCommand);
+    core_.reset();
+    std::vector<quint64> keys;
+    for (const auto& [key, pending] : pending_)
+        keys.push_back(key);
+    for (quint64 key : keys)
+        resolve(key, kDisposed);
+}
+
+QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args)
+{
+    if (!core_)
+        co_return kDisposed;
+    std::vector<const char*> argv;
+    for (const QByteArray& arg : args)
+        argv.push_back(arg.constData());
+    argv.push_back(nullptr);
+    const quint64 key = nextReply_++;
+    const int sent = mpv_command_async(core_->handle(), key, argv.data());
+    if (sent < 0)
+        co_return sent;
+    co_return co_await waitFor(key);
+}
+
+void MpvVideoEngine::setVolume(double percent)
+{
+    if (core_) {
+        double volume = percent;
+        mpv_set_property_async(core_->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+    }
+}
+
+void MpvVideoEngine::createVideoOutput()
+{
+    videoOutput_ = true;
+    if (core_ && options_.renderOutput)
+        mpv_set_property_string(core_->handle(), "hwdec", "auto-safe"); // software where it fails
+}
+
+void MpvVideoEngine::renderContextAttached()
+{
+    renderAttached_ = true;
+    resolve(kRenderKey, 0);
+}
+
+QCoro::Task<void> MpvVideoEngine::open(QString url)
+{
+    if (!core_)
+        throw VideoEngineError("moteur vidéo indisponible");
+    if (options_.renderOutput && videoOutput_ && !renderAttached_) {
+        // libmpv refuses to load before the render context exists.
+        QTimer::singleShot(kRenderWaitMs, this, [this] { resolve(kRenderKey, 0); });
+        if (co_await waitFor(kRenderKey) == kDisposed)
+            throw VideoEngineError("moteur vidéo arrêté");
+    }
+    if (!core_)
+        throw VideoEngineError("moteur vidéo arrêté");
+    mpv_handle* handle = core_->handle();
+    mpv_set_property_string(handle, "pause", "yes");
+    const QString devCa = developmentCaFileFor(url);
+    const QByteArray caFile = QFile::encodeName(devCa.isEmpty() ? systemCaFile() : devCa);
+    if (!caFile.isEmpty())
+        mpv_set_property_string(handle, "tls-ca-file", caFile.constData());
+    loading_ = true;
+    loaded_ = false;
+    completed_ = false;
+    QList<QByteArray> load{QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace")};
+    const int accepted = co_await command(std::move(load));
+    if (accepted < 0) {
+        loading_ = false;
+        throw VideoEngineError(("adresse refusée: " + errorText(accepted)).toStdString());
+    }
+    const int loaded = co_await waitFor(kLoadKey);
+    if (loaded == kDisposed)
+        throw VideoEngineError("moteur vidéo arrêté");
+    if (loaded < 0)
+        throw VideoEngineError(("ouverture impossible: " + errorText(loaded)).toStdString());
+}
+
+QCoro::Task<void> MpvVideoEngine::play()
+{
+    if (core_)
+        mpv_set_property_string(core_->handle(), "pause", "no");
+    co_return;
+}
+
+QCoro::Task<void> MpvVideoEngine::pause()
+{
+    if (core_)
+        mpv_set_property_string(core_->handle(), "pause", "yes");
+    co_return;
+}
+
+QCoro::Task<void> MpvVideoEngine::stop()
+{
+    QList<QByteArray> stopping{QByteArrayLiteral("stop")};
+    const int result = co_await command(std::move(stopping));
+    if (result < 0)
+        throw VideoEngineError(("arrêt impossible: " + errorText(result)).toStdString());
+}
+
+QCoro::Task<void> MpvVideoEngine::seek(qint64 positionMs)
+{
+    const QByteArray seconds = QByteArray::number(double(positionMs) / 1000.0, 'f', 3);
+    QList<QByteArray> seeking{QByteArrayLiteral("seek"), seconds, QByteArrayLiteral("absolute+exact")};
+    const int result = co_await command(std::move(seeking));
+    if (result < 0)
+        throw VideoEngineError(("déplacement refusé: " + errorText(result)).toStdString());
+}
+
+void MpvVideoEngine::setRate(double rate)
+{
+    if (core_)
+        mpv_set_property_async(core_->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &rate);
+}
+
+void MpvVideoEngine::setAudioTrack(const QString& id)
+{
+    if (core_)
+        mpv_set_property_string(core_->handle(), "aid", id.toUtf8().constData());
+}
+
+void MpvVideoEngine::setSubtitleTrack(const QString& id)
+{
+    if (core_)
+        mpv_set_property_string(core_->handle(), "sid", id.toUtf8().constData());
+}
+
+void MpvVideoEngine::processEvents()
+{
+    while (core_) {
+        const mpv_event* event = mpv_wait_event(core_->handle(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvVideoEngine::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+        resolve(event.reply_userdata, event.error);
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        loading_ = false;
+        loaded_ = true;
+        resolve(kLoadKey, 0);
+        if (!paused_)
+            emit playingChanged(true);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const QString message = errorText(end->error);
+            if (loading_) {
+                loading_ = false;
+                resolve(kLoadKey, end->error < 0 ? end->error : MPV_ERROR_LOADING_FAILED);
+            } else {
+                emit errorOccurred(message);
+            }
+        } else if (loading_ && end->reason != MPV_END_FILE_REASON_REDIRECT) {
+            // Replaced or stopped before it loaded.
+            loading_ = false;
+            resolve(kLoadKey, MPV_ERROR_LOADING_FAILED);
+        }
+        const bool wasPlaying = isPlaying();
+        loaded_ = false;
+        if (wasPlaying)
+            emit playingChanged(false);
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());
+        qWarning().noquote() << "[player] moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":")
+                             << line;
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool present = property->format != MPV_FORMAT_NONE && property->data;
+        switch (event.reply_userdata) {
+        case TimePos: {
+            const qint64 position = present ? qint64(*static_cast<double*>(property->data) * 1000.0) : 0;
+            if (present && position != positionMs_) {
+                positionMs_ = position;
+                emit positionChanged(position);
+            }
+            break;
+        }
+        case Duration: {
+            const qint64 duration = present ? qint64(*static_cast<double*>(property->data) * 1000.0) : 0;
+            if (duration != durationMs_) {
+                durationMs_ = duration;
+                emit durationChanged(duration);
+            }
+            break;
+        }
+        case Pause: {
+            const bool wasPlaying = isPlaying();
+            paused_ = present ? *static_cast<int*>(property->data) != 0 : true;
+            if (wasPlaying != isPlaying())
+                emit playingChanged(isPlaying());
+            break;
+        }
+        case EofReached: {
+            const bool completed = present && *static_cast<int*>(property->data) != 0;
+            if (completed != completed_) {
+                completed_ = completed;
+                emit completedChanged(completed);
+            }
+            break;
+        }
+        case PausedForCache: {
+            const bool buffering = present && *static_cast<int*>(property->data) != 0;
+            if (buffering != buffering_) {
+                buffering_ = buffering;
+                emit bufferingChanged(buffering);
+            }
+            break;
+        }
+        case TrackList:
+            tracks_ = present ? tracksOf(*static_cast<mpv_node*>(property->data)) : EngineTracks{};
+            emit tracksChanged();
+            break;
+        case ChapterList:
+            chapters_ =
+                present ? chaptersOf(*static_cast<mpv_node*>(property->data)) : QList<EngineChapter>{};
+            emit chaptersChanged();
+            break;
+        case Aid:
+            audioTrack_ =
+                present ? QString::fromUtf8(*static_cast<char**>(property->data)) : QStringLiteral("no");
+            break;
+        case Sid:
+            subtitleTrack_ =
+                present ? QString::fromUtf8(*static_cast<char**>(property->data)) : QStringLiteral("no");
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace velmora::platform

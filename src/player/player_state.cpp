@@ -1,0 +1,598 @@
+#include "player/player_state.h"
+
+#include "api/media_catalog_client.h"
+#include "platform/system_volume.h"
+#include "platform/window_manager.h"
+#include "player/player_rules.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "state/provider_container.h"
+#include "utils/start_detached.h"
+
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtDebug>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <coroutine>
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+// Waits on the application's clock (a fake one in tests).
+class Sleep {
+public:
+    explicit Sleep(int ms)
+        : ms_(ms)
+    { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        timer_ = platform::Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    int ms_;
+    platform::TimerHandle timer_;
+};
+
+QString textOrNull(const std::optional<QString>& value)
+{
+    return value ? *value : QStringLiteral("null");
+}
+
+QString errorOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
+qint64 distanceUs(qint64 positionMs, qint64 targetMs)
+{
+    return std::abs(positionMs - targetMs) * 1000;
+}
+
+} // namespace
+
+// The function published in activePlaybackReportProvider; it knows its owner,
+// so that a later player's hook is told apart from this one's.
+struct PlayerState::ReportHook {
+    QPointer<PlayerState> owner;
+    std::shared_ptr<bool> alive;
+
+    QCoro::Task<> operator()() const { return run(owner, alive); }
+
+    static QCoro::Task<> run(QPointer<PlayerState> owner, std::shared_ptr<bool> alive)
+    {
+        if (owner && *alive)
+            co_await owner->reportProgress();
+    }
+};
+
+PlayerState::PlayerState(QObject* parent)
+    : QObject(parent)
+{ }
+
+PlayerState::~PlayerState()
+{
+    dispose();
+}
+
+void PlayerState::setPlayerArgs(const QVariant& args)
+{
+    if (args.metaType() == QMetaType::fromType<PlayerRouteArgs>())
+        setArgs(args.value<PlayerRouteArgs>());
+}
+
+void PlayerState::setArgs(PlayerRouteArgs args)
+{
+    args_ = std::move(args);
+    emit playerArgsChanged();
+}
+
+void PlayerState::setWindow(QQuickWindow* window)
+{
+    if (window_ == window)
+        return;
+    window_ = window;
+    emit windowChanged();
+}
+
+ProviderContainer* PlayerState::container() const
+{
+    return ProviderContainer::instance();
+}
+
+qint64 PlayerState::elapsedSinceOpen() const
+{
+    return platform::Clock::instance().elapsedMs() - openStartedMs_;
+}
+
+void PlayerState::start()
+{
+    if (started_ || disposed_)
+        return;
+    started_ = true;
+    engine_ = platform::createVideoEngine();
+    engine_->setVolume(100); // the volume the user controls is the system's
+    connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
+    emit engineChanged();
+
+    try {
+        auto& system = platform::SystemVolume::instance();
+        system.setSystemDisplaySuppressed(true);
+        volume_ = std::clamp(system.volume() * 100.0, 0.0, 100.0);
+        emit volumeChanged();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[player] volume du système:" << e.what();
+    }
+
+    hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
+        controlsVisible_ = false;
+        emit controlsVisibleChanged();
+    });
+    startDetached(runStart(), "[player]");
+}
+
+QCoro::Task<> PlayerState::nextFrame()
+{
+    if (window_) {
+        QPointer<QQuickWindow> window = window_;
+        window->update();
+        co_await qCoro(window.data(), &QQuickWindow::frameSwapped, std::chrono::milliseconds(1000));
+    } else {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(0);
+        co_await timer;
+    }
+}
+
+QCoro::Task<> PlayerState::runStart()
+{
+    const auto alive = alive_;
+    co_await nextFrame();
+    if (!*alive)
+        co_return;
+    co_await initializeStableFullscreenVideo();
+}
+
+void PlayerState::createVideoOutput()
+{
+    engine_->createVideoOutput();
+    videoOutput_ = true;
+    emit videoOutputChanged();
+}
+
+QCoro::Task<> PlayerState::initializeStableFullscreenVideo()
+{
+    const auto alive = alive_;
+    std::exception_ptr failure;
+    try {
+        platform::WindowManager* windows = platform::WindowManager::instance();
+        if (!windows)
+            throw std::runtime_error("gestionnaire de fenêtre absent");
+        windows->setFullScreen(true);
+        if (!*alive)
+            co_return;
+        fullScreen_ = true;
+        emit fullScreenChanged();
+        co_await nextFrame();
+        if (!*alive)
+            co_return;
+        createVideoOutput();
+        qDebug() << "[TV-VIDEO] V6.20.37 stable fullscreen first: fullscreen-before-surface=true, gpu + "
+                    "mediacodec-copy, attach-after-params=false, no rotate/flip";
+        co_await openCurrent();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qDebug().noquote() << "[TV-VIDEO] V6.20.37 init stable fullscreen: " + errorOf(failure);
+    if (!*alive || videoOutput_)
+        co_return;
+    createVideoOutput();
+    try {
+        co_await openCurrent();
+    } catch (...) {
+        qDebug().noquote() << "[TV-VIDEO] V6.20.37 init stable fullscreen: " +
+                errorOf(std::current_exception());
+    }
+}
+
+QCoro::Task<> PlayerState::openCurrent()
+{
+    const auto alive = alive_;
+    openStartedMs_ = platform::Clock::instance().elapsedMs();
+    qDebug() << "[player][timing] début ouverture";
+
+    const auto client = container()->read(clientProvider);
+    if (!client)
+        throw std::runtime_error("client du catalogue absent");
+    const QString url = client->absoluteUrl(args_.streamUrl);
+    qDebug().noquote() << QStringLiteral("[player][timing] URL prête à %1ms").arg(elapsedSinceOpen());
+
+    const int s = args_.startPositionSeconds.value_or(0);
+    if (s < 1) {
+        resumeTargetMs_.reset();
+        protectionActive_ = false;
+        protectionUntil_.reset();
+    } else {
+        resumeTargetMs_ = qint64(s) * 1000;
+        protectionActive_ = true;
+        protectionUntil_ = platform::Clock::instance().now().addMSecs(kResumeProtectionMs);
+    }
+    qDebug().noquote() << QStringLiteral("[player][resume] ouverture à 0s, reprise différée=%1 s").arg(s);
+
+    try {
+        co_await engine_->open(url);
+    } catch (const std::exception& e) {
+        // One line, without the address's query: it holds the token.
+        qDebug().noquote() << "[player] ouverture impossible de" << platform::addressForLog(url) << ":"
+                           << e.what();
+        throw;
+    }
+    if (!*alive)
+        co_return;
+    qDebug().noquote()
+        << QStringLiteral("[player][timing] _player.open() appelé à %1ms").arg(elapsedSinceOpen());
+
+    disconnect(firstPlayListener_);
+    firstPlayListener_ =
+        connect(engine_.get(), &platform::VideoEngine::playingChanged, this, [this](bool playing) {
+            if (!playing)
+                return;
+            qDebug().noquote()
+                << QStringLiteral("[player][timing] lecture démarrée à %1ms").arg(elapsedSinceOpen());
+            disconnect(firstPlayListener_);
+        });
+
+    tracksApplied_ = false;
+    completionHandled_ = false;
+    startDetached(preparePlaybackAfterOpen(), "[player][resume]");
+
+    disconnect(completedListener_);
+    completedListener_ =
+        connect(engine_.get(), &platform::VideoEngine::completedChanged, this, [this](bool done) {
+            if (!done || completionHandled_ || closing_)
+                return;
+            completionHandled_ = true;
+            qDebug() << "[player] lecture terminée";
+        });
+
+    progressTimer_.cancel();
+    if (hasIds()) {
+        progressTimer_ = platform::Clock::instance().startTimer(
+            kReportIntervalMs, true, [this] { startDetached(reportProgress(), "[player][progress]"); });
+        QMetaObject::invokeMethod(this, &PlayerState::publishHook, Qt::QueuedConnection);
+    }
+
+    disconnect(positionListener_);
+    positionListener_ = connect(engine_.get(), &platform::VideoEngine::positionChanged, this,
+        [this](qint64 position) { updateResumeProtection(position); });
+}
+
+QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
+{
+    const auto alive = alive_;
+    selectTracksAfterOpen();
+    const qint64 targetSeconds = resumeTargetMs_ ? player::wholeSeconds(*resumeTargetMs_) : 0;
+    if (targetSeconds < 1) {
+        co_await engine_->play();
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        qDebug().noquote()
+            << QStringLiteral("[player][resume] amorçage lecteur avant reprise %1s").arg(targetSeconds);
+        co_await engine_->play();
+        if (!*alive)
+            co_return;
+        auto& clock = platform::Clock::instance();
+        const QDateTime deadline = clock.now().addMSecs(kDurationWaitMs);
+        while (engine_->durationMs() <= 0 && clock.now() < deadline) {
+            co_await Sleep(kDurationPollMs);
+            if (!*alive)
+                co_return;
+        }
+        bool ok = co_await seekAndConfirm(QStringLiteral("seek principal"));
+        if (!*alive)
+            co_return;
+        if (!ok) {
+            qDebug().noquote() << QStringLiteral(
+                "[player][resume] seek principal non confirmé (%1s), retry immédiat")
+                                      .arg(player::wholeSeconds(engine_->positionMs()));
+            ok = co_await seekAndConfirm(QStringLiteral("retry"));
+            if (!*alive)
+                co_return;
+        }
+        if (!ok) {
+            protectionUntil_ = clock.now().addMSecs(kResumeProtectionMs);
+            qDebug().noquote() << QStringLiteral(
+                "[player][resume] reprise non confirmée, protection conservée pour %1s")
+                                      .arg(targetSeconds);
+        }
+        if (ok)
+            qDebug() << "[player][resume] lecture deja active, second play() ignore apres reprise";
+        else
+            co_await engine_->play();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!failure || !*alive)
+        co_return;
+    qDebug().noquote() << "[player][resume] ERREUR préparation reprise: " + *failure;
+    qDebug() << "[player][resume] (pile non disponible)";
+    co_await engine_->play();
+}
+
+QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
+{
+    const auto alive = alive_;
+    const qint64 target = *resumeTargetMs_;
+    qDebug().noquote() << QStringLiteral("[player][resume] %1 vers %2s").arg(label).arg(target / 1000);
+    co_await engine_->seek(target);
+    if (!*alive)
+        co_return false;
+    auto& clock = platform::Clock::instance();
+    const QDateTime deadline = clock.now().addMSecs(kConfirmWindowMs);
+    while (clock.now() < deadline) {
+        if (distanceUs(engine_->positionMs(), target) <= kReachedToleranceUs) {
+            qDebug().noquote() << QStringLiteral(
+                "[player][resume] cible atteinte apres %1: %2s, validation stabilite")
+                                      .arg(label)
+                                      .arg(engine_->positionMs() / 1000);
+            co_await Sleep(kStableWaitMs);
+            if (!*alive)
+                co_return false;
+            const qint64 position = engine_->positionMs();
+            if (distanceUs(position, target) <= kReachedToleranceUs) {
+                qDebug().noquote() << QStringLiteral("[player][resume] reprise stable apres %1: %2s")
+                                          .arg(label)
+                                          .arg(position / 1000);
+                protectionActive_ = false;
+                protectionUntil_.reset();
+                co_return true;
+            }
+            qDebug().noquote() << QStringLiteral("[player][resume] position retombee a %1s apres %2")
+                                      .arg(position / 1000)
+                                      .arg(label);
+        }
+        co_await Sleep(kConfirmPollMs);
+        if (!*alive)
+            co_return false;
+    }
+    co_return false;
+}
+
+void PlayerState::updateResumeProtection(qint64 positionMs)
+{
+    if (!protectionActive_ || !resumeTargetMs_)
+        return;
+    if (std::abs(positionMs - *resumeTargetMs_) > kFarFromTargetMs && protectionUntil_ &&
+        platform::Clock::instance().now() > *protectionUntil_) {
+        protectionActive_ = false;
+        qDebug().noquote()
+            << QStringLiteral("[player][resume] délai de protection expiré à %1s").arg(positionMs / 1000);
+    }
+}
+
+void PlayerState::selectTracksAfterOpen()
+{
+    trackSelectionDone_ = false;
+    disconnect(tracksListener_);
+    const auto consider = [this] {
+        if (tracksApplied_ || trackSelectionDone_)
+            return;
+        const platform::EngineTracks tracks = engine_->tracks();
+        const int real = player::realTrackCount(tracks.audio);
+        qDebug().noquote() << QStringLiteral(
+            "[player] mise à jour pistes — %1 vraie(s) piste(s) audio (%2 au total avec auto/no)")
+                                  .arg(real)
+                                  .arg(tracks.audio.size());
+        if (real > 0) {
+            applyTrackPreferences(tracks);
+            trackSelectionDone_ = true;
+        }
+    };
+    tracksListener_ = connect(engine_.get(), &platform::VideoEngine::tracksChanged, this, consider);
+    trackTimer_ = platform::Clock::instance().startTimer(kTrackWaitMs, false, [this] {
+        if (trackSelectionDone_ || tracksApplied_ || disposed_)
+            return;
+        qDebug() << "[player] délai écoulé, sélection avec ce qui est connu";
+        trackSelectionDone_ = true;
+        applyTrackPreferences(engine_->tracks());
+    });
+    // The engine may already know its tracks when the opening completes.
+    if (player::realTrackCount(engine_->tracks().audio) > 0)
+        consider();
+}
+
+void PlayerState::applyTrackPreferences(const platform::EngineTracks& tracks)
+{
+    if (tracks.audio.isEmpty()) {
+        qDebug() << "[player] aucune piste audio connue, on abandonne";
+        return;
+    }
+    tracksApplied_ = true;
+    QStringList entries;
+    for (const auto& track : tracks.audio) {
+        entries << QStringLiteral("id=%1 lang=%2 titre=%3")
+                       .arg(track.id, textOrNull(track.language), textOrNull(track.title));
+    }
+    qDebug().noquote() << "[player] pistes audio: " + entries.join(QStringLiteral(" | "));
+
+    ProviderContainer* c = container();
+    const auto audioPreference = c->read(preferredAudioLanguageProvider);
+    qDebug().noquote() << "[player] préférence audio mémorisée: " + textOrNull(audioPreference);
+    const auto chosen = player::chooseAudioTrack(tracks.audio, audioPreference);
+    qDebug().noquote() << QStringLiteral("[player] piste audio choisie: %1 (%2)")
+                              .arg(chosen ? chosen->id : QStringLiteral("null"),
+                                  chosen ? textOrNull(chosen->language) : QStringLiteral("null"));
+    if (chosen) {
+        if (engine_->currentAudioTrack() != chosen->id)
+            engine_->setAudioTrack(chosen->id);
+        c->set(preferredAudioLanguageProvider, player::audioPreferenceOf(*chosen));
+    }
+
+    const auto subtitlePreference = c->read(preferredSubtitleProvider);
+    qDebug().noquote() << "[player] préférence sous-titres mémorisée: " + textOrNull(subtitlePreference);
+    if (const auto subtitle = player::chooseSubtitleTrack(tracks.subtitles, subtitlePreference, chosen))
+        engine_->setSubtitleTrack(*subtitle);
+}
+
+void PlayerState::publishHook()
+{
+    if (disposed_)
+        return;
+    container()->set(activePlaybackReportProvider, ReportNow(ReportHook{this, alive_}));
+}
+
+void PlayerState::clearOwnHook()
+{
+    ProviderContainer* c = container();
+    if (!c)
+        return;
+    const auto current = c->read(activePlaybackReportProvider);
+    if (!current)
+        return;
+    const auto* hook = current->target<ReportHook>();
+    if (hook && hook->owner == this)
+        c->set(activePlaybackReportProvider, std::nullopt);
+}
+
+QCoro::Task<> PlayerState::reportProgress()
+{
+    if (disposed_ || !engine_)
+        co_return;
+    ProviderContainer* c = container();
+    const auto profile = c->read(selectedProfileProvider);
+    const qint64 p = player::wholeSeconds(engine_->positionMs());
+    const qint64 d = player::wholeSeconds(engine_->durationMs());
+    player::ProgressInputs in;
+    in.profileSelected = profile.has_value();
+    in.positionSeconds = p;
+    if (resumeTargetMs_)
+        in.resumeTargetSeconds = player::wholeSeconds(*resumeTargetMs_);
+    in.protectionActive = protectionActive_;
+    in.protectionExpired = protectionUntil_ && platform::Clock::instance().now() > *protectionUntil_;
+
+    switch (player::decideProgress(in)) {
+    case player::ProgressDecision::Nothing:
+        co_return;
+    case player::ProgressDecision::StrayPosition:
+        qDebug().noquote() << QStringLiteral(
+            "[player][progress] position parasite %1s ignorée (reprise attendue: %2s)")
+                                  .arg(p)
+                                  .arg(*in.resumeTargetSeconds);
+        co_return;
+    case player::ProgressDecision::SmallPosition:
+        qDebug().noquote()
+            << QStringLiteral("[player][progress] petite position %1s ignorée pendant reprise").arg(p);
+        co_return;
+    case player::ProgressDecision::Send:
+        break;
+    }
+    qDebug().noquote() << QStringLiteral(
+        "[player][progress] envoi position=%1s duration=%2s mediaItemId=%3 episodeId=%4")
+                              .arg(p)
+                              .arg(d)
+                              .arg(textOrNull(args_.mediaItemId), textOrNull(args_.episodeId));
+    try {
+        const auto client = c->read(clientProvider);
+        if (!client)
+            throw std::runtime_error("client du catalogue absent");
+        co_await client->reportProgress(profile->id, args_.mediaItemId, args_.episodeId, p,
+            d >= 1 ? std::optional<qint64>(d) : std::nullopt);
+        qDebug() << "[player][progress] envoi réussi";
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[player][progress] ÉCHEC : " + QString::fromUtf8(e.what());
+    }
+}
+
+void PlayerState::close()
+{
+    startDetached(handleClose(), "[player]");
+}
+
+void PlayerState::togglePlayPause()
+{
+    if (!engine_ || closing_)
+        return;
+    startDetached(engine_->isPlaying() ? engine_->pause() : engine_->play(), "[player]");
+}
+
+QCoro::Task<> PlayerState::handleClose()
+{
+    if (closing_ || disposed_)
+        co_return;
+    const auto alive = alive_;
+    closing_ = true;
+    emit closingChanged();
+    progressTimer_.cancel();
+    co_await reportProgress();
+    if (!*alive)
+        co_return;
+    if (fullScreen_) {
+        if (auto* windows = platform::WindowManager::instance())
+            windows->setFullScreen(false);
+        fullScreen_ = false;
+        emit fullScreenChanged();
+    }
+    try {
+        if (engine_)
+            co_await engine_->stop();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "[player] arrêt du moteur:" << e.what();
+    }
+    if (!*alive)
+        co_return;
+    ProviderContainer* c = container();
+    {
+        ProviderContainer::Batch batch(*c);
+        c->invalidate(continueWatchingProvider);
+        c->invalidate(nextUpProvider);
+        const auto id = args_.seriesId ? args_.seriesId : args_.mediaItemId;
+        if (id)
+            c->invalidate(itemDetailProvider(*id));
+    }
+    c->set(activePlaybackReportProvider, std::nullopt);
+    emit leaveRequested();
+}
+
+void PlayerState::dispose()
+{
+    if (disposed_)
+        return;
+    disposed_ = true;
+    *alive_ = false;
+    progressTimer_.cancel();
+    hideTimer_.cancel();
+    trackTimer_.cancel();
+    disconnect(firstPlayListener_);
+    disconnect(positionListener_);
+    disconnect(tracksListener_);
+    disconnect(completedListener_);
+    try {
+        clearOwnHook();
+    } catch (...) { }
+    if (engine_) {
+        engine_->disconnect(this);
+        engine_->dispose();
+        // Deleted from the event loop: a call of the engine may be on the stack.
+        engine_.release()->deleteLater();
+    }
+}
+
+} // namespace velmora

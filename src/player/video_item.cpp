@@ -1,0 +1,155 @@
+#include "player/video_item.h"
+
+#include "platform/video_engine_mpv.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QtDebug>
+
+#include <mpv/render_gl.h>
+
+namespace velmora {
+
+namespace {
+void* procAddress(void*, const char* name)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void*>(context->getProcAddress(QByteArray(name))) : nullptr;
+}
+} // namespace
+
+// Lives on the render thread. It keeps the engine's handle alive until its
+// render context is freed, whatever becomes of the engine meanwhile.
+class VideoRenderer final : public QQuickFramebufferObject::Renderer {
+public:
+    ~VideoRenderer() override { release(); }
+
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
+    {
+        if (!context_ && core_)
+            createContext();
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    // The GUI thread is blocked here: the item and its engine can be read.
+    void synchronize(QQuickFramebufferObject* item) override
+    {
+        auto* video = static_cast<VideoItem*>(item);
+        item_ = video;
+        if (video->generation_ != generation_) {
+            release();
+            generation_ = video->generation_;
+            core_ = video->engine_ ? video->engine_->core() : nullptr;
+            if (core_)
+                invalidateFramebufferObject(); // a new context is made with the next one
+        }
+    }
+
+    void render() override
+    {
+        QOpenGLFramebufferObject* fbo = framebufferObject();
+        if (!context_) {
+            QOpenGLContext::currentContext()->functions()->glClearColor(0, 0, 0, 1);
+            QOpenGLContext::currentContext()->functions()->glClear(GL_COLOR_BUFFER_BIT);
+            return;
+        }
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flipY = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
+            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        mpv_render_context_render(context_, params);
+        QMetaObject::invokeMethod(item_, "frameDrawn", Qt::QueuedConnection);
+    }
+
+private:
+    void createContext()
+    {
+        mpv_opengl_init_params gl{procAddress, nullptr};
+        int advanced = 0;
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+            {MPV_RENDER_PARAM_INVALID, nullptr},
+        };
+        if (mpv_render_context_create(&context_, core_->handle(), params) < 0) {
+            qWarning("[player] rendu vidéo indisponible");
+            context_ = nullptr;
+            return;
+        }
+        // Called from libmpv's threads: only a queued update of the item.
+        mpv_render_context_set_update_callback(
+            context_,
+            [](void* item) {
+                QMetaObject::invokeMethod(static_cast<VideoItem*>(item), "update", Qt::QueuedConnection);
+            },
+            item_);
+        QMetaObject::invokeMethod(
+            item_, "renderContextReady", Qt::QueuedConnection, Q_ARG(quint64, generation_));
+    }
+
+    void release()
+    {
+        if (context_) {
+            mpv_render_context_set_update_callback(context_, nullptr, nullptr);
+            mpv_render_context_free(context_); // before the handle goes
+            context_ = nullptr;
+        }
+        core_.reset();
+    }
+
+    VideoItem* item_ = nullptr;
+    quint64 generation_ = 0;
+    std::shared_ptr<platform::MpvCore> core_;
+    mpv_render_context* context_ = nullptr;
+};
+
+VideoItem::VideoItem(QQuickItem* parent)
+    : QQuickFramebufferObject(parent)
+{
+    setMirrorVertically(true);
+}
+
+VideoItem::~VideoItem() = default;
+
+QObject* VideoItem::engine() const
+{
+    return engine_.data();
+}
+
+void VideoItem::setEngine(QObject* engine)
+{
+    auto* mpv = qobject_cast<platform::MpvVideoEngine*>(engine);
+    if (mpv == engine_)
+        return;
+    engine_ = mpv;
+    ++generation_;
+    emit engineChanged();
+    update();
+}
+
+QQuickFramebufferObject::Renderer* VideoItem::createRenderer() const
+{
+    return new VideoRenderer();
+}
+
+void VideoItem::renderContextReady(quint64 generation)
+{
+    if (generation == generation_ && engine_)
+        engine_->renderContextAttached();
+}
+
+void VideoItem::frameDrawn()
+{
+    ++framesDrawn_;
+    emit framesDrawnChanged();
+}
+
+} // namespace velmora

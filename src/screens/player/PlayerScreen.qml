@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Velmora
+
+// The "/player" route: one black frame with a progress indicator while the
+// player is chosen, then the built-in player with the request unchanged.
+Rectangle {
+    id: root
+    objectName: "playerScreen"
+    property var playerArgs
+    color: "black"
+
+    PlayerScreenState {
+        id: screenState
+    }
+
+    function leave() {
+        const view = root.StackView.view
+        const router = view && view.parent ? view.parent.router : null
+        if (router)
+            router.pop()
+    }
+
+    AppBusyIndicator {
+        anchors.centerIn: parent
+        running: screenState.useNativePlayer === undefined
+        visible: running
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: screenState.useNativePlayer === undefined
+        function onFrameSwapped() {
+            screenState.resolvePlayer()
+        }
+    }
+    Component.onCompleted: if (root.Window.window) root.Window.window.update()
+
+    Loader {
+        id: player
+        objectName: "playerLoader"
+        anchors.fill: parent
+        active: screenState.useNativePlayer === false
+        focus: true
+        sourceComponent: LegacyPlayerScreen {
+            playerArgs: root.playerArgs
+            focus: true
+            onLeaveRequested: root.leave()
+        }
+    }
+}

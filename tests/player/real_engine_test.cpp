@@ -1,0 +1,256 @@
+// The player on the real libmpv (no picture, no sound device) against the
+// scripted server serving the made film with Range answers over HTTPS, and one
+// picture drawn by the video item on the X display.
+#include "player/player_state.h"
+
+#include "memory_key_store.h"
+#include "platform/system_volume.h"
+#include "platform/video_engine_mpv.h"
+#include "platform/window_manager.h"
+#include "player/video_item.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "state/provider_container.h"
+#include "utils/start_detached.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const QString kMedia = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media");
+
+// The HTTP session reads the development authority once per process: set it
+// before any test runs, whatever their order.
+const bool kDevelopmentCa = [] {
+    qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
+    return true;
+}();
+
+class NoWindowManager final : public platform::WindowManager {
+public:
+    void setFullScreen(bool on) override { full = on; }
+    bool isFullScreen() const override { return full; }
+    void setPreventClose(bool) override { }
+    bool isPreventClose() const override { return false; }
+    void destroyWindow() override { }
+    bool full = false;
+};
+
+class RealEngine : public ::testing::Test {
+public:
+    explicit RealEngine(bool trustTestCa = true)
+    {
+        if (!QFile::exists(kMedia + QStringLiteral("/films/film-long.mkv")))
+            return;
+        server->mount("/media", kMedia.toStdString());
+        server->on("POST", "/api/profiles/p1/progress", Reply::empty(204));
+        saved_ = {qgetenv("VELMORA_CATALOG_URL"), qgetenv("VELMORA_DEV_CA_FILE")};
+        qputenv("VELMORA_CATALOG_URL", server->baseUrl().toUtf8());
+        if (trustTestCa)
+            qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
+        else
+            qunsetenv("VELMORA_DEV_CA_FILE");
+        overrideKeyStore(container, store);
+        ProviderContainer::setInstance(&container);
+        platform::WindowManager::setInstance(&windows);
+        platform::setVideoEngineFactory([] {
+            return std::make_unique<platform::MpvVideoEngine>(
+                platform::MpvVideoEngine::Options{false, false});
+        });
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        container.set(selectedProfileProvider, profile);
+        ready_ = true;
+    }
+    ~RealEngine() override
+    {
+        state.reset();
+        QTest::qWait(100);
+        platform::setVideoEngineFactory({});
+        ProviderContainer::setInstance(nullptr);
+        platform::WindowManager::setInstance(nullptr);
+        const auto restore = [](const char* name, const QByteArray& value) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        restore("VELMORA_CATALOG_URL", saved_.first);
+        restore("VELMORA_DEV_CA_FILE", saved_.second);
+    }
+
+    void SetUp() override
+    {
+        if (!ready_)
+            GTEST_SKIP() << "media not made (build the standin_assets target)";
+    }
+
+    PlayerState& play(const QString& path, std::optional<int> start)
+    {
+        PlayerRouteArgs args;
+        args.title = QStringLiteral("Film long");
+        args.streamUrl = path;
+        args.mediaItemId = QStringLiteral("film-long");
+        args.startPositionSeconds = start;
+        state = std::make_unique<PlayerState>();
+        state->setArgs(args);
+        state->start();
+        return *state;
+    }
+
+    std::vector<test::RecordedRequest> requestsTo(const std::string& prefix) const
+    {
+        std::vector<test::RecordedRequest> found;
+        for (const auto& request : server->requests()) {
+            if (request.path.rfind(prefix, 0) == 0)
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    std::unique_ptr<test::ScriptedServer> server = test::ScriptedServer::withTls();
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    NoWindowManager windows;
+    std::unique_ptr<PlayerState> state;
+
+private:
+    std::pair<QByteArray, QByteArray> saved_;
+    bool ready_ = false;
+};
+
+TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
+{
+    PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), 60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
+
+    const auto streams = requestsTo("/media/");
+    ASSERT_FALSE(streams.empty());
+    const QUrlQuery query(QString::fromStdString(streams.front().query));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("token")), QStringLiteral("t0k3n"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("profileId")), QStringLiteral("p1"));
+    EXPECT_TRUE(
+        std::any_of(streams.begin(), streams.end(), [](const auto& r) { return r.hasHeader("Range"); }));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.resumeProtectionActive(); }, 15000));
+    EXPECT_NEAR(double(player.engine()->positionMs()), 60'000.0, 8'000.0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.tracksApplied(); }, 10000));
+    (void)QTest::qWaitFor(
+        [&] { return player.engine()->currentSubtitleTrack() == QLatin1String("no"); }, 3000);
+    EXPECT_EQ(player.engine()->currentAudioTrack(), QStringLiteral("1")); // fre, the first track
+    EXPECT_EQ(player.engine()->currentSubtitleTrack(), QStringLiteral("no"));
+    EXPECT_EQ(container.read(preferredAudioLanguageProvider), QStringLiteral("fre"));
+
+    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
+    player.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+    const auto reports = requestsTo("/api/profiles/p1/progress");
+    ASSERT_EQ(reports.size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reports[0].body)).object();
+    EXPECT_GE(body.value(QStringLiteral("positionSeconds")).toInteger(), 55);
+    EXPECT_EQ(body.value(QStringLiteral("durationSeconds")).toInteger(), 90);
+}
+
+TEST_F(RealEngine, MissingFileEndsInTheFailureBehaviour)
+{
+    PlayerState& player = play(QStringLiteral("/media/films/absent.mkv"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/media/").empty(); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_FALSE(player.hasProgressTimer());
+    EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
+    EXPECT_FALSE(player.engine()->isPlaying());
+    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
+    player.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+}
+
+class RealEngineUntrusted : public RealEngine {
+public:
+    RealEngineUntrusted()
+        : RealEngine(false)
+    { }
+};
+
+TEST_F(RealEngineUntrusted, RefusedCertificateEndsInTheFailureBehaviour)
+{
+    PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), 60);
+    QTest::qWait(2500);
+    EXPECT_TRUE(requestsTo("/media/").empty()); // the handshake never completed
+    EXPECT_FALSE(player.hasProgressTimer());
+    EXPECT_FALSE(player.engine()->isPlaying());
+    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
+    player.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+}
+
+TEST(EngineLog, TokenValuesAreReplaced)
+{
+    const QString line =
+        QStringLiteral("Failed to open https://h/media/a.mkv?token=abc.def&profileId=p1 (404)");
+    const QString safe = platform::sanitizeEngineLog(line);
+    EXPECT_FALSE(safe.contains(QStringLiteral("abc.def")));
+    EXPECT_FALSE(safe.contains(QStringLiteral("=p1")));
+    EXPECT_EQ(platform::addressForLog(QStringLiteral("https://h/media/a.mkv?token=abc")),
+        QStringLiteral("https://h/media/a.mkv"));
+}
+
+TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs OpenGL on an X display (run under Xvfb)";
+    const QString film = kMedia + QStringLiteral("/films/film-a.mkv");
+    if (!QFile::exists(film))
+        GTEST_SKIP() << "media not made";
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow window;
+    window.resize(640, 360);
+    window.setColor(Qt::black);
+    auto* item = new VideoItem(window.contentItem());
+    item->setSize(QSizeF(640, 360));
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{true, false});
+    engine.createVideoOutput();
+    item->setEngine(&engine);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    bool opened = false;
+    startDetached(
+        [](platform::MpvVideoEngine* e, QString url, bool* done) -> QCoro::Task<> {
+            co_await e->open(url);
+            co_await e->play();
+            *done = true;
+        }(&engine, film, &opened),
+        "[test]");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && engine.positionMs() > 500; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 5; }, 5000));
+    const QImage frame = window.grabWindow();
+    int bright = 0;
+    for (int y = 0; y < frame.height(); y += 8) {
+        for (int x = 0; x < frame.width(); x += 8)
+            bright += qGray(frame.pixel(x, y)) > 40;
+    }
+    EXPECT_GT(bright, 100);
+    delete item;
+    engine.dispose();
+    QTest::qWait(50);
+}
+
+} // namespace
