@@ -11,6 +11,7 @@
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
+#include "widgets/network_image.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -36,6 +37,7 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
     }();
     (void)registered;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    installImageNetworkAccess(engine);
 }
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace velmora::http;
