@@ -18,9 +18,10 @@ GridView {
     cellWidth: width / columns
     cellHeight: tileHeight + 16
     keyNavigationEnabled: false
-    // No current item: a view hands the focus to its current item when the
-    // model changes, which would pull it off the focused tile.
+    // No current item: a view hands the focus to its current item whenever
+    // the model changes, which would pull it off the focused tile.
     currentIndex: -1
+    onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
     boundsBehavior: Flickable.StopAtBounds
     cacheBuffer: Math.max(0, height)
     activeFocusOnTab: false

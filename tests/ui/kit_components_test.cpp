@@ -153,8 +153,8 @@ TEST(KitRowsAndGrids, AnInPlaceRefreshKeepsFocusAndScroll)
             EXPECT_NEAR(now.x(), place.x(), 1.0) << c.name;
             EXPECT_NEAR(now.y(), place.y(), 1.0) << c.name;
         }
-        // The arrows still go on from there.
-        view->key(Qt::Key_Right);
+        // The arrows still go on from there (in the grid it is now in the last column).
+        view->key(Qt::Key_Left);
         EXPECT_NE(view->focused(), focused) << c.name;
     }
 }
@@ -264,9 +264,10 @@ Rectangle {
             EXPECT_FALSE(poster->property("showingImage").toBool()) << c.name;
             EXPECT_TRUE(placeholder->isVisible()) << c.name;
         }
-        if (!c.source.startsWith("http"))
+        if (!c.source.startsWith("http")) {
             EXPECT_TRUE(image->property("source").toUrl().isEmpty())
                 << c.name << ": never handed to the engine";
+        }
     }
 }
 
