@@ -92,6 +92,7 @@ Dialog {
                     variant: AppButton.Text
                     text: dialog.cancelText
                     visible: dialog.cancelText !== ""
+                    anchors.verticalCenter: parent.verticalCenter
                     onClicked: dialog.reject()
                 }
                 AppButton {
@@ -100,6 +101,7 @@ Dialog {
                     variant: dialog.acceptVariant
                     text: dialog.acceptText
                     visible: dialog.acceptText !== ""
+                    anchors.verticalCenter: parent.verticalCenter
                     foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
                     onClicked: dialog.accept()
                 }

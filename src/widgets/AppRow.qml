@@ -10,7 +10,7 @@ import Velmora
 ListView {
     id: row
 
-    readonly property real inset: 14
+    readonly property real inset: 18
 
     orientation: ListView.Horizontal
     spacing: 16

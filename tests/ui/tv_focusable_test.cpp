@@ -188,7 +188,7 @@ TEST(TvFocusable, FocusCentresATileHalfOutsideItsRow)
     auto view = showRow();
     ASSERT_TRUE(view->ok());
     auto* row = view->root()->property("row").value<QQuickItem*>();
-    // Tile 3 spans 528..688 (plus the 14 px lead) in a 600 px row: half outside.
+    // Tile 3 spans 528..688 (plus the 18 px lead) in a 600 px row: half outside.
     view->key(Qt::Key_Right);
     view->key(Qt::Key_Right);
     view->key(Qt::Key_Right);
@@ -203,6 +203,6 @@ TEST(TvFocusable, FocusCentresATileHalfOutsideItsRow)
         << tile3->mapToItem(row, QPointF(80, 60)).x();
     // Back to the first tile: as far as the row scrolls.
     view->keys({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() <= -13.5; }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->property("contentX").toDouble() <= -17.5; }, 3000))
         << row->property("contentX").toDouble();
 }
