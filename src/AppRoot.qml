@@ -8,12 +8,22 @@ Rectangle {
     property Router router
     color: Theme.background
 
-    RouterStack {
-        id: pages
-        objectName: "routerStack"
+    // The window's bottom focus region: a back request that no region above
+    // takes goes back one page.
+    FocusRegion {
+        objectName: "rootRegion"
         anchors.fill: parent
-        router: root.router
         focus: true
+        handlesBack: true
+        onBack: if (root.router) root.router.pop()
+
+        RouterStack {
+            id: pages
+            objectName: "routerStack"
+            anchors.fill: parent
+            router: root.router
+            focus: true
+        }
     }
 
     WindowsUpdateHost {

@@ -12,6 +12,7 @@
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
 #include "utils/log.h"
+#include "widgets/network_image.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -36,6 +37,7 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
     }();
     (void)registered;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    installImageNetworkAccess(engine);
 }
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)

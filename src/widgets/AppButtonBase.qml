@@ -5,7 +5,8 @@ import Velmora
 // What every button of the application shares: the keyboard focus that the
 // looks follow (focusMark: a mouse click never shows it) and activation from
 // the keyboard — select, enter, numpad enter and space act on the key-down,
-// never on a key repeat, so a held key activates once.
+// never on a key repeat, so a held key activates once. The arrows pass on to
+// the focus navigator.
 Button {
     id: control
 
@@ -15,19 +16,13 @@ Button {
     hoverEnabled: true
     font: Theme.labelLarge
 
-    Keys.onPressed: (event) => {
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter
-                && event.key !== Qt.Key_Space && event.key !== Qt.Key_Select)
-            return
-        event.accepted = true
-        if (event.isAutoRepeat || !control.enabled)
-            return
-        if (control.checkable)
-            control.toggle()
-        control.clicked()
-    }
-    Keys.onReleased: (event) => {
-        if (event.key === Qt.Key_Space)
-            event.accepted = true
+    KeyActivation {
+        space: true
+        enabled: control.enabled
+        onActivated: {
+            if (control.checkable)
+                control.toggle()
+            control.clicked()
+        }
     }
 }

@@ -7,7 +7,9 @@ import Velmora
 // the caller's, then the cancel and accept buttons. answered(confirmed) comes
 // once per opening; "Annuler", Escape and every other way out answer false.
 // A destructive dialog shows its accept button in the danger colour and opens
-// with the focus on its cancel button.
+// with the focus on its cancel button (cancelHoldsFocus does the same without
+// the colour). The dialog is a focus region: the arrows stay inside it, the
+// back request closes it, and the focus returns to where it was.
 Dialog {
     id: dialog
 
@@ -15,9 +17,11 @@ Dialog {
     property string acceptText
     property string cancelText: "Annuler"
     property bool destructive: false
+    property bool cancelHoldsFocus: destructive
     // The accept button's look: a text button unless the caller asks for another.
     property int acceptVariant: AppButton.Text
     property string acceptIcon
+    default property alias content: body.data
     readonly property alias cancelButton: cancel
     readonly property alias acceptButton: accept
 
@@ -54,51 +58,63 @@ Dialog {
         topPadding: 24
     }
 
-    contentItem: Column {
-        spacing: 12
-        Text {
-            visible: dialog.message !== ""
-            width: parent.width
-            text: dialog.message
-            font: dialog.font
-            color: Theme.mutedText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-        }
-    }
+    contentItem: FocusRegion {
+        objectName: "dialogRegion"
+        kind: FocusRegion.Dialog
+        handlesBack: true
+        onBack: dialog.reject()
+        implicitWidth: layout.implicitWidth
+        implicitHeight: layout.implicitHeight
 
-    footer: Item {
-        implicitHeight: buttons.implicitHeight + 24
-        Row {
-            id: buttons
-            anchors.right: parent.right
-            anchors.rightMargin: 24
-            anchors.top: parent.top
-            spacing: 8
-            AppButton {
-                id: cancel
-                variant: AppButton.Text
-                text: dialog.cancelText
-                visible: dialog.cancelText !== ""
-                KeyNavigation.right: accept
-                onClicked: dialog.reject()
+        Column {
+            id: layout
+            width: parent.width
+            spacing: 24
+            Column {
+                id: body
+                width: parent.width
+                spacing: 12
+                Text {
+                    visible: dialog.message !== ""
+                    width: parent.width
+                    text: dialog.message
+                    font: dialog.font
+                    color: Theme.mutedText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                }
             }
-            AppButton {
-                id: accept
-                variant: dialog.acceptVariant
-                iconName: dialog.acceptIcon
-                text: dialog.acceptText
-                visible: dialog.acceptText !== ""
-                foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
-                KeyNavigation.left: cancel
-                onClicked: dialog.accept()
+            Row {
+                id: buttons
+                anchors.right: parent.right
+                spacing: 8
+                AppButton {
+                    id: cancel
+                    objectName: "dialogCancel"
+                    variant: AppButton.Text
+                    text: dialog.cancelText
+                    visible: dialog.cancelText !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: dialog.reject()
+                }
+                AppButton {
+                    id: accept
+                    objectName: "dialogAccept"
+                    variant: dialog.acceptVariant
+                    iconName: dialog.acceptIcon
+                    text: dialog.acceptText
+                    visible: dialog.acceptText !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
+                    onClicked: dialog.accept()
+                }
             }
         }
     }
 
     onAboutToShow: _confirmed = false
     onOpened: {
-        const target = dialog.destructive || !accept.visible ? cancel : accept
+        const target = dialog.cancelHoldsFocus || !accept.visible ? cancel : accept
         target.forceActiveFocus()
     }
     onAccepted: _confirmed = true

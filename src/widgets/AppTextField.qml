@@ -7,6 +7,8 @@ import Velmora
 // there, so a mouse click shows it too). The label floats above the text when
 // the field has the focus or content; hint is the muted text shown while the
 // field is empty (with a label, only once the label has floated).
+// With the focus navigator: left and right move the caret and never leave
+// the field, even at its ends; up, down, Tab and Shift+Tab leave it.
 TextField {
     id: field
 
@@ -28,6 +30,15 @@ TextField {
     implicitWidth: 280
     implicitHeight: 56
     verticalAlignment: TextInput.AlignVCenter
+
+    // After the field's own handling: the caret did not move (an end of the
+    // text), yet the key stays here.
+    Keys.priority: Keys.AfterItem
+    Keys.onPressed: (event) => {
+        if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right)
+                && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+            event.accepted = true
+    }
 
     background: Rectangle {
         objectName: "fieldBackground"

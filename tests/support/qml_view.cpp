@@ -4,9 +4,18 @@
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
 
+#include "widgets/focus/key_activation.h"
+
+#include <QDir>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+
+// Qt's own test entry for window-system key events: the only way to mark a
+// key event as an auto-repeat, as X11 does for a held key.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+    Qt::KeyboardModifiers modifiers, const QString& text, bool autorep, ushort count);
 
 namespace velmora::test {
 
@@ -82,16 +91,117 @@ void QmlView::load(const QUrl& url, const QByteArray* data, const QVariantMap& p
 
 QQuickItem* QmlView::find(const QString& objectName) const
 {
-    for (QQuickItem* item : allItems(root_))
+    for (QQuickItem* item : allItems(window_.contentItem()))
         if (item->objectName() == objectName)
             return item;
     return nullptr;
 }
 
+QList<QQuickItem*> QmlView::findAll(const QString& objectName) const
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : allItems(window_.contentItem()))
+        if (item->objectName() == objectName)
+            found << item;
+    return found;
+}
+
+QQuickItem* QmlView::focused() const
+{
+    return window_.activeFocusItem();
+}
+
+QString QmlView::focusedName() const
+{
+    for (QQuickItem* item = focused(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return {};
+}
+
+namespace {
+bool isActivation(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
+}
+} // namespace
+
+void QmlView::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(&window_, Qt::Key(key), modifiers);
+    settle(isActivation(key) ? velmora::KeyHoldTracker::kReleaseSettleMs + 40 : 20);
+}
+
+void QmlView::keys(const QList<int>& list)
+{
+    for (int k : list)
+        key(k);
+}
+
+void QmlView::holdKey(int key, int repeats, bool markedAsRepeats)
+{
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    qt_handleKeyEvent(&window_, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < repeats; ++i) {
+        qt_handleKeyEvent(&window_, QEvent::KeyRelease, key, Qt::NoModifier, text, markedAsRepeats, 1);
+        qt_handleKeyEvent(&window_, QEvent::KeyPress, key, Qt::NoModifier, text, markedAsRepeats, 1);
+        QCoreApplication::processEvents();
+    }
+    qt_handleKeyEvent(&window_, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
+    settle(velmora::KeyHoldTracker::kReleaseSettleMs + 40);
+}
+
+void QmlView::typeText(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(&window_, c.toLatin1());
+    settle(20);
+}
+
+void QmlView::click(const QQuickItem* item, Qt::MouseButton button)
+{
+    QTest::mouseClick(&window_, button, {}, centreOf(item));
+    settle(20);
+}
+
+void QmlView::hover(const QQuickItem* item)
+{
+    QTest::mouseMove(&window_, centreOf(item));
+    settle(20);
+}
+
+void QmlView::hoverAway()
+{
+    QTest::mouseMove(&window_, QPoint(window_.width() - 2, window_.height() - 2));
+    settle(20);
+}
+
+void QmlView::mouseBack()
+{
+    QTest::mouseClick(&window_, Qt::BackButton, {}, QPoint(window_.width() / 2, window_.height() / 2));
+    settle(20);
+}
+
+void QmlView::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+QString QmlView::screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (dir.isEmpty())
+        return {};
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    return window_.grabWindow().save(path) ? path : QString();
+}
+
 QStringList QmlView::visibleTexts() const
 {
     QStringList texts;
-    for (QQuickItem* item : allItems(root_)) {
+    for (QQuickItem* item : allItems(window_.contentItem())) {
         if (!item->isVisible() || !item->inherits("QQuickText"))
             continue;
         const QString text = item->property("text").toString();

@@ -1,6 +1,10 @@
 #pragma once
-// Loads one of the application's QML files offscreen, inside a real window,
-// for view tests: qrc:/Velmora/<path> through the engine start-up prepares.
+// The UI harness: shows one of the application's QML files (or inline QML) in
+// a real window (under the virtual display in CI, offscreen without one),
+// through the engine set-up the program uses, and drives it as a user would:
+// real key and mouse events through the window, items found by objectName
+// (delegates and pop-ups included), the active-focus owner, and a screenshot
+// of the window when VELMORA_SCREENSHOTS names a folder.
 #include <QList>
 #include <QPoint>
 #include <QQmlEngine>
@@ -29,9 +33,35 @@ public:
     QQuickWindow* window() { return &window_; }
     QQmlEngine& engine() { return engine_; }
 
-    // The first item (root included, depth first) with this objectName.
+    // The first item of the window (root, delegates and pop-ups included,
+    // depth first) with this objectName; all of them.
     QQuickItem* find(const QString& objectName) const;
-    // Every visible text the view shows (Text items' `text`), depth first.
+    QList<QQuickItem*> findAll(const QString& objectName) const;
+    // The item holding the active focus, and the objectName of it or of its
+    // nearest named ancestor ("" when none).
+    QQuickItem* focused() const;
+    QString focusedName() const;
+
+    // A key press and release, as a user types it; activation keys wait for
+    // the release to settle, so the next press is a new one.
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void keys(const QList<int>& keys);
+    // A key held down: the press, then `repeats` release+press pairs as X11
+    // sends them (marked as repeats or not), then the release.
+    void holdKey(int key, int repeats, bool markedAsRepeats = true);
+    void typeText(const QString& text);
+    void click(const QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
+    void hover(const QQuickItem* item);
+    void hoverAway();
+    // The mouse's back button, anywhere in the window.
+    void mouseBack();
+    // Lets pending events and short animations run.
+    void settle(int ms = 50);
+    // Saves the window as <VELMORA_SCREENSHOTS>/<name>.png when that folder is
+    // given; returns the file written or "".
+    QString screenshot(const QString& name);
+    // Every visible text the window shows (Text items' `text`, pop-ups
+    // included), depth first.
     QStringList visibleTexts() const;
     // The centre of an item in window coordinates.
     static QPoint centreOf(const QQuickItem* item);

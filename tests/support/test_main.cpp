@@ -1,11 +1,16 @@
 // Test programs run inside a Qt application object, so that Qt's event loop,
-// networking and (offscreen) views are available to every test.
+// networking and views are available to every test. Views show in real
+// windows on the X display when there is one (CI runs under a virtual
+// display), offscreen otherwise.
 #include <QGuiApplication>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

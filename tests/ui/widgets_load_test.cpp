@@ -25,6 +25,15 @@ TEST(Widgets, EachLoadsWithoutWarnings)
         "AppBar { width: 600; title: \"Bibliothèque\"; showBack: true; AppIconButton { iconName: \"search\" "
         "} }",
         "AppDialog { title: \"Titre\"; message: \"Texte\"; acceptText: \"OK\" }",
+        "TvFocusable { width: 160; height: 240; Rectangle { anchors.fill: parent } }",
+        "TvExitGuard { width: 400; height: 300 }",
+        "FocusRegion { width: 400; height: 300; AppButton { text: \"OK\" } }",
+        "AppRow { width: 600; height: 150; model: 5; delegate: TvFocusable { width: 100; height: 100 } }",
+        "AppGrid { width: 600; height: 400; model: 9; delegate: TvFocusable { width: 100; height: 100 } }",
+        "AsyncListView { width: 400; height: 300; loading: true }",
+        "NetworkImage { width: 160; height: 240; source: \"file:///etc/hostname\" }",
+        "AppSheet { AppButton { text: \"Audio\" } }",
+        "AppMenu { AppMenuItem { text: \"Modifier\" } }",
         "SnackBarHost { width: 600; height: 400; Component.onCompleted: SnackBarService.show(\"Bonjour\", "
         "4000, \"Annuler\") }",
     };

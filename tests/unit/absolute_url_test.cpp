@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <gtest/gtest.h>
 
 using velmora::CatalogClientSettings;
 using velmora::MediaCatalogClient;

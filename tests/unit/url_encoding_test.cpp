@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Velmora
+
+// A pop-up menu of focusable rows (AppMenuItem children). It opens on its
+// first row, is a focus region (the arrows move between its rows and stay in
+// it), and the back request, a click outside or a chosen row close it.
+Popup {
+    id: menu
+
+    default property alias items: rows.data
+
+    // Opens below `anchorItem` (or where it is placed when none is given).
+    function openAt(anchorItem) {
+        if (anchorItem) {
+            const p = anchorItem.mapToItem(T.Overlay.overlay, 0, anchorItem.height + 4)
+            const overlay = T.Overlay.overlay
+            menu.x = Math.max(8, Math.min(p.x, overlay.width - menu.width - 8))
+            menu.y = Math.max(8, Math.min(p.y, overlay.height - menu.height - 8))
+        }
+        menu.open()
+    }
+
+    parent: T.Overlay.overlay
+    modal: true
+    dim: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: Math.max(200, rows.implicitWidth)
+
+    background: Rectangle {
+        color: Theme.container
+        radius: 8
+        border.width: 1
+        border.color: Theme.divider
+    }
+
+    contentItem: FocusRegion {
+        objectName: "menuRegion"
+        kind: FocusRegion.Menu
+        handlesBack: true
+        onBack: menu.close()
+        implicitWidth: rows.implicitWidth
+        implicitHeight: rows.implicitHeight
+        Column {
+            id: rows
+            width: parent.width
+        }
+    }
+
+    Component.onCompleted: {
+        for (let i = 0; i < rows.children.length; ++i)
+            if (rows.children[i].hasOwnProperty("menu"))
+                rows.children[i].menu = menu
+    }
+
+    onOpened: {
+        for (let i = 0; i < rows.children.length; ++i) {
+            const row = rows.children[i]
+            if (row.visible && row.enabled && row.activeFocusOnTab) {
+                row.forceActiveFocus()
+                return
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// One row of an AppMenu: an optional icon and a text; the keyboard focus
+// turns it gold. Activating it closes its menu and then emits triggered().
+AppButtonBase {
+    id: row
+
+    property string iconName
+    // Set by the menu that holds the row.
+    property var menu: null
+    signal triggered()
+
+    width: parent ? parent.width : implicitWidth
+    leftPadding: 16
+    rightPadding: 24
+    topPadding: 12
+    bottomPadding: 12
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
+
+    readonly property color labelColor: focusMark ? Theme.gold : Theme.text
+
+    contentItem: Row {
+        spacing: 12
+        AppIcon {
+            visible: row.iconName !== ""
+            name: row.iconName
+            size: 20
+            color: row.labelColor
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            objectName: "menuItemLabel"
+            text: row.text
+            font: Theme.bodyLarge
+            color: row.enabled ? row.labelColor : Theme.mutedText
+            textFormat: Text.PlainText
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    background: Rectangle {
+        color: row.focusMark ? AppTheme.withOpacity(Theme.gold, 0.12)
+             : row.hovered ? AppTheme.withOpacity(Theme.text, 0.06) : "transparent"
+        Rectangle {
+            visible: row.focusMark
+            width: 3
+            height: parent.height
+            color: Theme.gold
+        }
+    }
+
+    onClicked: {
+        // The menu closes first, so that the action may open a dialog.
+        if (row.menu)
+            row.menu.close()
+        row.triggered()
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Velmora
+
+// A modal bottom sheet: slides up from the bottom edge over a scrim, holds the
+// caller's children, and is a focus region of its own (the arrows stay in
+// it, the back request or a click outside closes it, and the focus returns
+// to where it was).
+Popup {
+    id: sheet
+
+    default property alias content: body.data
+    property real maximumHeight: (parent ? parent.height : 720) * 0.9
+
+    parent: T.Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: 0
+    width: parent ? parent.width : 0
+    height: Math.min(implicitHeight, maximumHeight)
+    y: parent ? parent.height - height : 0
+    padding: 24
+    topPadding: 28
+
+    T.Overlay.modal: Rectangle { color: Theme.scrim }
+
+    background: Rectangle {
+        color: Theme.container
+        radius: Theme.dialogRadius
+        // Square lower corners: the sheet stands on the window's edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 10
+            width: 32
+            height: 4
+            radius: 2
+            color: Theme.mutedText
+        }
+    }
+
+    contentItem: FocusRegion {
+        objectName: "sheetRegion"
+        kind: FocusRegion.Sheet
+        handlesBack: true
+        onBack: sheet.close()
+        implicitWidth: body.implicitWidth
+        implicitHeight: body.implicitHeight
+        Column {
+            id: body
+            width: parent.width
+            spacing: 12
+        }
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 220; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.InCubic }
+    }
+}

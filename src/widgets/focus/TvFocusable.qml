@@ -1,0 +1,88 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The focusable tile wrapper: one keyboard focus stop around the caller's
+// content. A click or the key-down of select, enter, numpad enter or game-pad
+// A runs selected(); a held key runs it once; the arrows pass on to the
+// navigator. `active` (keyboard focus or pointer over the tile) is what the
+// content reads to change its own look. While active the content is scaled
+// to focusedScale (paint only: the layout does not move) and, with
+// showFocusRing, a gold ring with two glows is drawn. Gaining the focus
+// centres the tile in every enclosing scrolling view; hovering never moves
+// the focus nor scrolls.
+Item {
+    id: tile
+
+    signal selected()
+    property bool autofocus: false
+    property bool showFocusRing: true
+    property real focusedScale: 1.035
+    default property alias content: holder.data
+
+    readonly property bool focused: FocusMark.shown
+    readonly property bool hovered: hover.hovered
+    readonly property bool active: focused || hovered
+
+    activeFocusOnTab: true
+    implicitWidth: holder.childrenRect.x + holder.childrenRect.width
+    implicitHeight: holder.childrenRect.y + holder.childrenRect.height
+
+    Component.onCompleted: if (autofocus) tile.forceActiveFocus()
+    onActiveFocusChanged: if (activeFocus) FocusScroll.centre(tile, 200)
+
+    KeyActivation {
+        onActivated: tile.selected()
+    }
+
+    Item {
+        id: scaled
+        objectName: "tileScaled"
+        anchors.fill: parent
+        scale: tile.active ? tile.focusedScale : 1.0
+        Behavior on scale {
+            NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+        }
+
+        // The glows sit behind the content, the ring over its edge.
+        RectangularGlow {
+            anchors.fill: parent
+            anchors.margins: -2
+            visible: tile.showFocusRing && tile.active
+            glowRadius: 11
+            spread: 0
+            cornerRadius: 10 + glowRadius
+            color: AppTheme.withOpacity(Theme.focusRing, 0.62)
+        }
+        RectangularGlow {
+            anchors.fill: parent
+            anchors.margins: -0.5
+            visible: tile.showFocusRing && tile.active
+            glowRadius: 3.5
+            spread: 0
+            cornerRadius: 8.5 + glowRadius
+            color: Qt.rgba(1, 1, 1, 0.22)
+        }
+        Item {
+            id: holder
+            anchors.fill: parent
+        }
+        Rectangle {
+            objectName: "tileRing"
+            anchors.fill: parent
+            visible: tile.showFocusRing
+            radius: 8
+            color: "transparent"
+            border.width: tile.active ? 3.2 : 1.0
+            border.color: tile.active ? Theme.focusRing : "transparent"
+        }
+    }
+
+    HoverHandler {
+        id: hover
+    }
+    TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+        onTapped: tile.selected()
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+#include "widgets/focus/directional_pick.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
+
+namespace velmora {
+
+class FocusNavigator;
+
+// One focus region of a window (a page, a dialog, a sheet, a menu, the search
+// layer): an item whose focus stops (visible, enabled items that take the
+// focus on Tab) the arrows move between. Regions stack per window in the
+// order they became active; only the top one takes the arrows, Tab and the
+// back request. Each remembers its last focused stop and gets it back when it
+// is on top again. The back request (Escape, the system back key, the mouse
+// back button) goes to the topmost region that handles it.
+class FocusRegion : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Kind kind MEMBER kind_ NOTIFY kindChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(bool handlesBack MEMBER handlesBack_ NOTIFY handlesBackChanged)
+    Q_PROPERTY(QQuickItem* initialStop MEMBER initialStop_ NOTIFY initialStopChanged)
+    Q_PROPERTY(QQuickItem* lastStop READ lastStop NOTIFY lastStopChanged)
+    Q_PROPERTY(bool onTop READ onTop NOTIFY onTopChanged)
+public:
+    enum Kind { Page, Dialog, Sheet, Menu, SearchLayer };
+    Q_ENUM(Kind)
+
+    explicit FocusRegion(QQuickItem* parent = nullptr);
+    ~FocusRegion() override;
+
+    bool active() const { return active_; }
+    void setActive(bool active);
+    bool handlesBack() const { return handlesBack_; }
+    QQuickItem* lastStop() const { return lastStop_; }
+    bool onTop() const { return onTop_; }
+    // Active, shown and in a window: part of the window's stack.
+    bool isLive() const;
+
+    // The stops of this region (not those of regions inside it).
+    QList<QQuickItem*> stops() const;
+    bool isStop(QQuickItem* item) const;
+    // Moves the focus one stop in the direction; false when none lies there.
+    bool move(FocusDirection direction);
+    // Focuses the last stop, else the initial one, else the first.
+    Q_INVOKABLE void restoreFocus();
+
+    void noteFocus(QQuickItem* stop);
+    void setOnTop(bool onTop);
+
+signals:
+    void back();
+    void kindChanged();
+    void activeChanged();
+    void handlesBackChanged();
+    void initialStopChanged();
+    void lastStopChanged();
+    void onTopChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
+    void componentComplete() override;
+
+private:
+    void updateLive();
+    QRectF layoutRect(QQuickItem* item) const;
+    QQuickItem* currentStop() const;
+
+    Kind kind_ = Page;
+    bool active_ = true;
+    bool handlesBack_ = false;
+    bool onTop_ = false;
+    QPointer<QQuickItem> initialStop_;
+    QPointer<QQuickItem> lastStop_;
+    QPointer<FocusNavigator> navigator_;
+};
+
+// The region stack of one window, and the window-wide keys: Tab and
+// Shift+Tab follow the focus chain inside the top region, the mouse back
+// button and keys that reach no region go to the top region.
+class FocusNavigator : public QObject {
+    Q_OBJECT
+public:
+    static FocusNavigator* of(QQuickWindow* window);
+
+    FocusRegion* top() const;
+    QList<FocusRegion*> regions() const;
+    // The innermost region holding the item.
+    static FocusRegion* regionOf(QQuickItem* item);
+    // Gives the back request to the topmost region that handles it.
+    bool requestBack();
+
+    void raise(FocusRegion* region);
+    void remove(FocusRegion* region);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit FocusNavigator(QQuickWindow* window);
+    void onActiveFocusItemChanged();
+    void topChanged(FocusRegion* previous);
+    bool focusNextInChain(bool forward);
+
+    QQuickWindow* window_;
+    QList<QPointer<FocusRegion>> stack_;
+};
+
+} // namespace velmora

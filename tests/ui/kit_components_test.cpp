@@ -1,0 +1,379 @@
+// The shared components in real windows: rows and grids over a model updated
+// in place, the text field with the navigator, the network image's sources,
+// the three states of an async list, the bottom sheet and the pop-up menu.
+#include "qml_view.h"
+#include "scripted_server.h"
+
+#include <QAbstractListModel>
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using velmora::test::QmlView;
+
+namespace {
+
+// A list of records with an id, changed in place as the bridge models do.
+class RecordModel : public QAbstractListModel {
+public:
+    enum Roles { IdRole = Qt::UserRole + 1, TitleRole };
+    explicit RecordModel(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            rows_.append({QStringLiteral("i%1").arg(i), QStringLiteral("Titre %1").arg(i)});
+    }
+    int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto& r = rows_.at(index.row());
+        return role == IdRole ? QVariant(r.first) : role == TitleRole ? QVariant(r.second) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{IdRole, "id"}, {TitleRole, "title"}}; }
+    void insertAt(int at, const QString& id)
+    {
+        beginInsertRows({}, at, at);
+        rows_.insert(at, {id, id});
+        endInsertRows();
+    }
+    void removeAt(int at)
+    {
+        beginRemoveRows({}, at, at);
+        rows_.removeAt(at);
+        endRemoveRows();
+    }
+    void retitle(int at, const QString& title)
+    {
+        rows_[at].second = title;
+        emit dataChanged(index(at), index(at), {TitleRole});
+    }
+
+private:
+    QList<QPair<QString, QString>> rows_;
+};
+
+const QByteArray kRowAndGrid = R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    property alias row: row
+    property alias grid: grid
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppRow {
+        id: row
+        objectName: "row"
+        x: 20; y: 20; width: 900; height: 100 + 2 * inset
+        delegate: TvFocusable {
+            id: t
+            objectName: "row_" + model.id
+            property string title: model.title
+            y: ListView.view.inset
+            width: 160; height: 100
+            Rectangle { anchors.fill: parent; radius: 8; color: t.active ? Theme.container : Theme.raised }
+            Text { anchors.centerIn: parent; text: t.title; color: Theme.text; textFormat: Text.PlainText }
+        }
+    }
+    AppGrid {
+        id: grid
+        objectName: "grid"
+        x: 20; y: 200; width: 600; height: 500
+        tileHeight: 100
+        clip: true
+        delegate: TvFocusable {
+            id: g
+            objectName: "grid_" + model.id
+            property string title: model.title
+            width: grid.cellWidth - 16; height: 100
+            Rectangle { anchors.fill: parent; radius: 8; color: g.active ? Theme.container : Theme.raised }
+            Text { anchors.centerIn: parent; text: g.title; color: Theme.text; textFormat: Text.PlainText }
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST(KitRowsAndGrids, AnInPlaceRefreshKeepsFocusAndScroll)
+{
+    auto view = QmlView::fromSource(kRowAndGrid);
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    auto* row = view->root()->property("row").value<QQuickItem*>();
+    auto* grid = view->root()->property("grid").value<QQuickItem*>();
+    RecordModel rowModel(30), gridModel(30);
+    row->setProperty("model", QVariant::fromValue<QObject*>(&rowModel));
+    grid->setProperty("model", QVariant::fromValue<QObject*>(&gridModel));
+    view->settle(100);
+
+    // 600 px: four columns (the results grid rule), so tiles 0–3 are the first row.
+    EXPECT_EQ(grid->property("columns").toInt(), 4);
+    QVariant first;
+    QMetaObject::invokeMethod(grid, "isFirstRow", Q_RETURN_ARG(QVariant, first), Q_ARG(QVariant, 3));
+    EXPECT_TRUE(first.toBool());
+
+    struct Case {
+        const char* name;
+        RecordModel* model;
+        QQuickItem* view;
+        QString focusedId;
+        QList<int> keys;
+    };
+    const Case cases[] = {
+        {"row", &rowModel, row, "row_i8",
+            {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+                Qt::Key_Right, Qt::Key_Right}},
+        {"grid", &gridModel, grid, "grid_i13", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right}},
+    };
+    for (const Case& c : cases) {
+        view->find(QString::fromLatin1(c.name) + "_i0")->forceActiveFocus(Qt::TabFocusReason);
+        view->keys(c.keys);
+        ASSERT_EQ(view->focusedName(), c.focusedId) << c.name;
+        view->settle(400); // the centring scroll ends
+        QQuickItem* focused = view->focused();
+        const QPointF place = focused->mapToScene(QPointF(0, 0));
+        if (QLatin1String(c.name) == QLatin1String("row"))
+            view->screenshot("kit_row_before_refresh");
+
+        // A refresh: two new records in front, the last one gone, the focused one retitled.
+        const int at = c.focusedId.mid(c.focusedId.indexOf("_i") + 2).toInt();
+        c.model->insertAt(0, "new1");
+        c.model->insertAt(0, "new2");
+        c.model->removeAt(c.model->rowCount() - 1);
+        c.model->retitle(at + 2, "Titre changé");
+        view->settle(300);
+
+        EXPECT_EQ(view->focused(), focused) << c.name << ": the same tile keeps the focus";
+        EXPECT_EQ(view->focusedName(), c.focusedId) << c.name;
+        EXPECT_EQ(focused->property("title").toString(), "Titre changé") << c.name;
+        if (QLatin1String(c.name) == QLatin1String("row")) {
+            // Records added before it leave the focused tile where it was.
+            const QPointF now = focused->mapToScene(QPointF(0, 0));
+            EXPECT_NEAR(now.x(), place.x(), 1.0) << c.name;
+            EXPECT_NEAR(now.y(), place.y(), 1.0) << c.name;
+        }
+        // The arrows still go on from there (in the grid it is now in the last column).
+        view->key(Qt::Key_Left);
+        EXPECT_NE(view->focused(), focused) << c.name;
+    }
+}
+
+TEST(KitTextField, ArrowsMoveTheCaretAndDownOrTabLeaves)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppTextField { objectName: "field"; x: 40; y: 40; width: 400; text: "abc"; Component.onCompleted: forceActiveFocus() }
+    AppButton { objectName: "below"; x: 40; y: 140; text: "Rechercher" }
+    AppButton { objectName: "beside"; x: 480; y: 40; text: "Effacer" }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "field"; }, 3000));
+    QQuickItem* field = view->find("field");
+    field->setProperty("cursorPosition", 3);
+    const struct {
+        int key;
+        const char* focused;
+        int cursor;
+    } steps[] = {
+        {Qt::Key_Right, "field", 3}, // at the end: stays in the field
+        {Qt::Key_Left, "field", 2},
+        {Qt::Key_Left, "field", 1},
+        {Qt::Key_Left, "field", 0},
+        {Qt::Key_Left, "field", 0}, // at the start: stays too
+        {Qt::Key_Right, "field", 1},
+    };
+    for (const auto& s : steps) {
+        view->key(s.key);
+        EXPECT_EQ(view->focusedName(), s.focused) << s.key;
+        EXPECT_EQ(field->property("cursorPosition").toInt(), s.cursor) << s.key;
+    }
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "below");
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "field");
+    view->key(Qt::Key_Tab);
+    EXPECT_NE(view->focusedName(), "field");
+}
+
+namespace {
+
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x66, 0x99));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+TEST(KitNetworkImage, OnlyHttpSourcesLoadAndFailuresShowThePlaceholder)
+{
+    velmora::test::ScriptedServer server;
+    const QByteArray png = pngOf(500, 750);
+    server.on("GET", "/poster.png", velmora::test::Reply::bytes(200, png.toStdString(), "image/png"));
+    QTemporaryDir dir;
+    const QString local = dir.filePath("poster.png");
+    QImage(50, 75, QImage::Format_RGB32).save(local);
+
+    const struct {
+        const char* name;
+        QString source;
+        bool shown;
+    } cases[] = {
+        {"http", server.url("/poster.png"), true},
+        {"file", QUrl::fromLocalFile(local).toString(), false},
+        {"qrc", "qrc:/Velmora/AppRoot.qml", false},
+        {"failed load", server.url("/missing.png"), false},
+        {"nothing listens", "http://127.0.0.1:1/poster.png", false},
+    };
+    for (const auto& c : cases) {
+        auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    NetworkImage { objectName: "poster"; x: 20; y: 20; width: 160; height: 240 }
+}
+)");
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        QQuickItem* poster = view->find("poster");
+        poster->setProperty("source", QUrl(c.source));
+        QQuickItem* image = view->find("networkImage");
+        QQuickItem* placeholder = view->find("imagePlaceholder");
+        if (c.shown) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return poster->property("showingImage").toBool(); }, 5000))
+                << c.name;
+            EXPECT_FALSE(placeholder->isVisible()) << c.name;
+            // Decoded at the size shown, not at the file's 500×750.
+            EXPECT_EQ(image->property("sourceSize").toSize(), QSize(160, 240)) << c.name;
+            EXPECT_LE(image->implicitWidth(), 160) << c.name;
+            view->screenshot("kit_network_image");
+        } else {
+            QTest::qWait(c.source.startsWith("http") ? 500 : 100);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() != 2; }, 5000))
+                << c.name; // no longer loading
+            EXPECT_FALSE(poster->property("showingImage").toBool()) << c.name;
+            EXPECT_TRUE(placeholder->isVisible()) << c.name;
+        }
+        if (!c.source.startsWith("http")) {
+            EXPECT_TRUE(image->property("source").toUrl().isEmpty())
+                << c.name << ": never handed to the engine";
+        }
+    }
+}
+
+TEST(KitAsyncList, ThreeStatesWithoutASpinnerOverData)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    property alias list: list
+    AsyncListView {
+        id: list
+        anchors.fill: parent
+        Text { objectName: "rows"; text: "Les données"; color: Theme.text; textFormat: Text.PlainText }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    auto* list = view->root()->property("list").value<QQuickItem*>();
+    QSignalSpy retries(list, SIGNAL(retryRequested()));
+    const struct {
+        bool loading;
+        const char* error;
+        bool data;
+        bool spinner, errorShown, dataShown;
+    } cases[] = {
+        {true, "", false, true, false, false},
+        {false, "Le serveur ne répond pas.", false, false, true, false},
+        {false, "", true, false, false, true},
+        {true, "", true, false, false, true},
+        {false, "Le serveur ne répond pas.", true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        list->setProperty("loading", c.loading);
+        list->setProperty("errorText", QString::fromUtf8(c.error));
+        list->setProperty("hasData", c.data);
+        view->settle(20);
+        EXPECT_EQ(view->find("asyncLoading")->isVisible(), c.spinner) << c.loading << c.error << c.data;
+        EXPECT_EQ(view->find("asyncError")->isVisible(), c.errorShown) << c.loading << c.error << c.data;
+        EXPECT_EQ(view->find("asyncData")->isVisible(), c.dataShown) << c.loading << c.error << c.data;
+    }
+    list->setProperty("hasData", false);
+    view->settle(20);
+    EXPECT_EQ(view->find("asyncErrorText")->property("text").toString(), "Le serveur ne répond pas.");
+    view->screenshot("kit_async_error");
+    view->click(view->find("asyncRetry"));
+    EXPECT_EQ(retries.count(), 1);
+}
+
+TEST(KitSheetAndMenu, EachIsARegionThatGivesTheFocusBack)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    property string chosen
+    property alias sheet: sheet
+    property alias menu: menu
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppButton { objectName: "opener"; x: 40; y: 40; text: "Options"; Component.onCompleted: forceActiveFocus() }
+    AppButton { objectName: "other"; x: 240; y: 40; text: "Autre" }
+    AppSheet {
+        id: sheet
+        AppButton { objectName: "sheetA"; text: "Audio" }
+        AppButton { objectName: "sheetB"; text: "Sous-titres" }
+    }
+    AppMenu {
+        id: menu
+        AppMenuItem { objectName: "menuEdit"; text: "Modifier"; iconName: "edit"; onTriggered: chosen = "edit" }
+        AppMenuItem { objectName: "menuDelete"; text: "Supprimer"; iconName: "delete"; onTriggered: chosen = "delete" }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000));
+    QObject* sheet = view->root()->property("sheet").value<QObject*>();
+    QObject* menu = view->root()->property("menu").value<QObject*>();
+
+    QMetaObject::invokeMethod(sheet, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "sheetA"; }, 3000))
+        << view->focusedName().toStdString();
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sheetB");
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "sheetB") << "the arrows stay in the sheet";
+    view->screenshot("kit_sheet");
+    view->mouseBack();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000))
+        << view->focusedName().toStdString();
+
+    QMetaObject::invokeMethod(
+        menu, "openAt", Q_ARG(QVariant, QVariant::fromValue<QObject*>(view->find("opener"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(view->focusedName(), "menuEdit");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "menuDelete");
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "menuDelete");
+    view->screenshot("kit_menu");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(view->root()->property("chosen").toString(), "delete");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000))
+        << view->focusedName().toStdString();
+}
