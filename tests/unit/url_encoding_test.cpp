@@ -4,9 +4,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <gtest/gtest.h>
 #include <stdexcept>
-#include <gtest/gtest.h>
 
 using namespace velmora::http;
 
