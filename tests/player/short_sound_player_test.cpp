@@ -1,7 +1,7 @@
 // The short-sound player through the real libmpv: a sound from the resources
 // starts (with or without an audio device), a missing one fails quietly.
 #include "platform/short_sound_player.h"
-#include "screens/splash_screen.h"
+#include "screens/home/splash_screen.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,0 +1,64 @@
+#pragma once
+// The base of every screen's state (FooState beside FooScreen.qml). Made by
+// QML, it finds the container through the engine's AppState once the
+// component is complete, then calls started(), where the screen binds its
+// models to providers. Its subscriptions end with it.
+#include "state/navigation.h"
+#include "state/providers.h"
+#include "state/record_list_model.h"
+#include "state/value_holder.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+
+#include <vector>
+
+namespace velmora {
+
+class ScreenState : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+
+public:
+    explicit ScreenState(QObject* parent = nullptr);
+    ~ScreenState() override;
+
+    // For a state made in C++ (tests): starts it on this container.
+    void start(ProviderContainer& container);
+    ProviderContainer* container() const { return container_; }
+
+protected:
+    // Called once, with the container known.
+    virtual void started() = 0;
+
+    // Calls onValue with the provider's value now and at every change, for as
+    // long as this state lives.
+    template <class P, class F>
+    void watch(const P& provider, F onValue)
+    {
+        subscriptions_.push_back(container_->listen(provider, onValue));
+        onValue(container_->read(provider));
+    }
+    template <class T, class P>
+    void bind(ListModelOf<T>& model, const P& provider)
+    {
+        watch(provider, [&model](const typename P::Value& value) { model.show(value); });
+    }
+    template <class T, class P>
+    void bind(ValueHolderOf<T>& holder, const P& provider)
+    {
+        watch(provider, [&holder](const typename P::Value& value) { holder.show(value); });
+    }
+
+    // The router; one that refuses every change until start-up installed it.
+    Navigation& navigation() const;
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+private:
+    ProviderContainer* container_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+};
+
+} // namespace velmora
