@@ -16,6 +16,7 @@ Rectangle {
     }
 
     SnackBarHost {
+        objectName: "snackBarHost"
         anchors.fill: parent
     }
 }

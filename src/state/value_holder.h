@@ -53,7 +53,9 @@ public:
     void show(const T& value)
     {
         setValue(toVariant(value));
-        setStatus({.loaded = true});
+        ViewStatus loaded;
+        loaded.loaded = true;
+        setStatus(loaded);
     }
     // An asynchronous one: the value follows the latest data; a failure or a
     // reload keeps it.

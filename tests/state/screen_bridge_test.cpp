@@ -124,7 +124,7 @@ TEST(RecordListModel, StatusFollowsTheProviderValueAndRowsSurviveRefreshesAndFai
     using Value = AsyncValue<QList<LibrarySummary>>;
     ListModelOf<LibrarySummary> model([](const LibrarySummary& l) { return l.id; });
     const auto failure = std::make_exception_ptr(
-        HttpException(HttpErrorKind::connectionError, "GET", QStringLiteral("/api/libraries")));
+        http::HttpException(http::HttpErrorKind::connectionError, "GET", QStringLiteral("/api/libraries")));
 
     model.show(Value::loading());
     EXPECT_TRUE(model.loading());

@@ -1,5 +1,7 @@
 #include "api/media_catalog_client.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 using velmora::CatalogClientSettings;

@@ -10,20 +10,21 @@ FocusScope {
     focus: true
 
     TvLibrariesState {
-        id: state
+        id: screenState
     }
 
     // One library: cover or gradient, the readable bottom gradient, icon,
     // name and count. Grows and glows while it holds the keyboard focus.
     component LibraryTile: FocusScope {
         id: tile
+        required property TvLibrariesState screen
         required property int index
         required property string name
         required property var itemCount
         required property var coverUrl
         property bool compact: false
         readonly property bool focused: FocusMark.shown
-        readonly property string cover: state.coverSource(coverUrl)
+        readonly property string cover: screen.coverSource(coverUrl)
 
         objectName: "libraryTile" + index
         activeFocusOnTab: true
@@ -31,9 +32,9 @@ FocusScope {
         Behavior on scale { NumberAnimation { duration: 130 } }
 
         Keys.onPressed: (event) => {
-            event.accepted = state.opensTile(event.key, event.isAutoRepeat)
+            event.accepted = tile.screen.opensTile(event.key, event.isAutoRepeat)
             if (event.accepted)
-                state.open(index)
+                tile.screen.open(tile.index)
         }
 
         RectangularGlow {
@@ -116,7 +117,7 @@ FocusScope {
                 }
                 Text {
                     objectName: "libraryCount"
-                    text: state.countLabel(tile.itemCount)
+                    text: tile.screen.countLabel(tile.itemCount)
                     textFormat: Text.PlainText
                     color: "#99FFFFFF"
                     font: Theme.bodyFont(tile.compact ? 10 : 11)
@@ -136,7 +137,7 @@ FocusScope {
 
         MouseArea {
             anchors.fill: parent
-            onClicked: state.open(tile.index)
+            onClicked: tile.screen.open(tile.index)
         }
     }
 
@@ -159,10 +160,10 @@ FocusScope {
             focus: true
             anchors.verticalCenter: parent.verticalCenter
             KeyNavigation.down: grid
-            onClicked: state.back()
+            onClicked: screenState.back()
         }
         Text {
-            text: state.title
+            text: screenState.title
             textFormat: Text.PlainText
             color: Theme.text
             font: Theme.brandDisplayStyle(28)
@@ -178,20 +179,20 @@ FocusScope {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        readonly property var layout: state.gridLayout(width, height)
-        readonly property var libraries: state.libraries
+        readonly property var layout: screenState.gridLayout(width, height)
+        readonly property RecordListModel list: screenState.libraries
 
         AppBusyIndicator {
             objectName: "librariesLoading"
             anchors.centerIn: parent
             running: visible
-            visible: body.libraries.loading
+            visible: body.list.loading
         }
         Text {
             objectName: "librariesMessage"
             anchors.centerIn: parent
-            visible: body.libraries.failed || body.libraries.empty
-            text: body.libraries.failed ? state.failedText : state.emptyText
+            visible: body.list.failed || body.list.empty
+            text: body.list.failed ? screenState.failedText : screenState.emptyText
             textFormat: Text.PlainText
             color: "#B3FFFFFF"
             font: Theme.bodyLarge
@@ -202,13 +203,14 @@ FocusScope {
             objectName: "librariesGrid"
             anchors.fill: parent
             anchors.leftMargin: body.layout.left
-            anchors.rightMargin: body.layout.right
+            // Each cell carries one gap on its right, so the row ends with a gap.
+            anchors.rightMargin: body.layout.right - body.layout.gap
             topMargin: body.layout.top
             bottomMargin: body.layout.bottom
-            visible: !body.libraries.loading && !body.libraries.failed && !body.libraries.empty
-            model: body.libraries
+            visible: !body.list.loading && !body.list.failed && !body.list.empty
+            model: body.list
             clip: true
-            cellWidth: (width + body.layout.gap) / body.layout.columns
+            cellWidth: Math.floor(width / body.layout.columns)
             cellHeight: body.layout.tileHeight + body.layout.gap
             keyNavigationEnabled: true
             // A focused tile scrolls to the middle of the grid, as far as it can.
@@ -219,7 +221,7 @@ FocusScope {
             KeyNavigation.up: backButton
             KeyNavigation.priority: KeyNavigation.AfterItem
 
-            delegate: Item {
+            delegate: FocusScope {
                 id: cell
                 required property int index
                 required property string name
@@ -230,6 +232,7 @@ FocusScope {
                 focus: true
 
                 LibraryTile {
+                    screen: screenState
                     width: cell.width - body.layout.gap
                     height: body.layout.tileHeight
                     focus: true
