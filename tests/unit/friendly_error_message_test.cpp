@@ -2,6 +2,8 @@
 
 #include "api/http/http_error.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 using velmora::friendlyErrorMessage;

@@ -5,6 +5,7 @@
 
 #include "utils/json_reader.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>

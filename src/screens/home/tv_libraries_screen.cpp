@@ -29,7 +29,7 @@ QString libraryCountLabel(qint64 itemCount)
 
 QString libraryCoverSource(const QVariant& coverUrl)
 {
-    const QUrl url(coverUrl.toString(), QUrl::StrictMode);
+    const QUrl url(coverUrl.toString());
     const bool web = url.isValid() && !url.host().isEmpty() &&
         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
     return web ? url.toString(QUrl::FullyEncoded) : QString();
