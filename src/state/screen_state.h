@@ -9,6 +9,7 @@
 #include "state/value_holder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 
 #include <vector>
@@ -39,15 +40,23 @@ protected:
         subscriptions_.push_back(container_->listen(provider, onValue));
         onValue(container_->read(provider));
     }
+    // A model or holder that is a member of the derived state dies before
+    // these subscriptions: the guard keeps a late change away from it.
     template <class T, class P>
     void bind(ListModelOf<T>& model, const P& provider)
     {
-        watch(provider, [&model](const typename P::Value& value) { model.show(value); });
+        watch(provider, [guard = QPointer<QObject>(&model), &model](const typename P::Value& value) {
+            if (guard)
+                model.show(value);
+        });
     }
     template <class T, class P>
     void bind(ValueHolderOf<T>& holder, const P& provider)
     {
-        watch(provider, [&holder](const typename P::Value& value) { holder.show(value); });
+        watch(provider, [guard = QPointer<QObject>(&holder), &holder](const typename P::Value& value) {
+            if (guard)
+                holder.show(value);
+        });
     }
 
     // The router; one that refuses every change until start-up installed it.
