@@ -13,7 +13,9 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
@@ -24,11 +26,12 @@ using test::Reply;
 
 namespace {
 
-std::string librariesJson(int moviesCount)
+std::string librariesJson(int moviesCount, const QString& cover = {})
 {
+    const std::string coverField = cover.isEmpty() ? "" : R"("coverUrl":")" + cover.toStdString() + R"(",)";
     return R"({"libraries":[)"
-           R"({"id":"films","name":"Films","itemCount":)" +
-        std::to_string(moviesCount) +
+           R"({"id":"films","name":"Films",)" +
+        coverField + R"("itemCount":)" + std::to_string(moviesCount) +
         R"(,"movieCount":0,"seriesCount":0},)"
         R"({"id":"series","name":"Séries","itemCount":1,"movieCount":0,"seriesCount":1},)"
         R"({"id":"docs/2","name":"Documentaires","itemCount":0,"movieCount":0,"seriesCount":0},)"
@@ -87,13 +90,18 @@ protected:
         QTest::keyClick(view->window(), k, modifiers);
     }
     // The text shown by the named item inside a tile.
-    static QString textIn(QQuickItem* tile, const QString& name)
+    static QQuickItem* itemIn(QQuickItem* tile, const QString& name)
     {
         for (QQuickItem* item : test::allItems(tile)) {
             if (item->objectName() == name)
-                return item->property("text").toString();
+                return item;
         }
-        return {};
+        return nullptr;
+    }
+    static QString textIn(QQuickItem* tile, const QString& name)
+    {
+        QQuickItem* item = itemIn(tile, name);
+        return item ? item->property("text").toString() : QString();
     }
     void screenshot(const QString& name)
     {
@@ -116,9 +124,24 @@ private:
 
 TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
 {
-    server.on("GET", "/api/libraries", Reply::json(200, librariesJson(12)));
+    QImage cover(64, 36, QImage::Format_RGB32);
+    cover.fill(QColor(200, 60, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    cover.save(&buffer, "PNG");
+    server.on("GET", "/covers/films.png", Reply::bytes(200, png.toStdString(), "image/png"));
+    server.on(
+        "GET", "/api/libraries", Reply::json(200, librariesJson(12, server.baseUrl() + "/covers/films.png")));
     open();
     QTRY_VERIFY(tile(3));
+    // A cover dimmed to 32 %; without one, the grey diagonal gradient.
+    QQuickItem* coverImage = itemIn(tile(0), "libraryCover");
+    QTRY_COMPARE(coverImage->property("status").toInt(), 1); // Image.Ready
+    EXPECT_TRUE(coverImage->isVisible());
+    EXPECT_DOUBLE_EQ(coverImage->opacity(), 0.32);
+    EXPECT_FALSE(itemIn(tile(0), "libraryGradient")->isVisible());
+    EXPECT_FALSE(itemIn(tile(1), "libraryCover")->isVisible());
+    EXPECT_TRUE(itemIn(tile(1), "libraryGradient")->isVisible());
     EXPECT_EQ(textIn(tile(0), "libraryName"), "Films");
     // Wide: four columns sharing the width, 168 high.
     EXPECT_EQ(tile(0)->height(), 168.0);
@@ -126,7 +149,11 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     EXPECT_EQ(textIn(tile(0), "libraryCount"), "12 contenus");
     EXPECT_EQ(textIn(tile(1), "libraryCount"), "1 contenu");
     EXPECT_EQ(textIn(tile(2), "libraryCount"), "0 contenu");
-    EXPECT_EQ(QString::fromStdString(server.requests().back().query), "profileId=p1");
+    for (const auto& request : server.requests()) {
+        if (request.path == "/api/libraries") {
+            EXPECT_EQ(request.query, "profileId=p1");
+        }
+    }
 
     // The back button holds the first focus; Down leads into the grid.
     EXPECT_EQ(focusedName(), "backButton");
@@ -140,7 +167,8 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     screenshot(QStringLiteral("tv_libraries_wide.png"));
 
     // The periodic refresh: one count changes, the focus stays where it was.
-    server.on("GET", "/api/libraries", Reply::json(200, librariesJson(13)));
+    server.on(
+        "GET", "/api/libraries", Reply::json(200, librariesJson(13, server.baseUrl() + "/covers/films.png")));
     container.invalidate(librarySummariesProvider);
     QTRY_COMPARE(textIn(tile(0), "libraryCount"), "13 contenus");
     EXPECT_EQ(tile(1), focusedTile);

@@ -83,6 +83,11 @@ FocusScope {
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 opacity: 0.32
+                // Rounded like the tile.
+                layer.enabled: visible
+                layer.effect: OpacityMask {
+                    maskSource: shape
+                }
             }
             Rectangle {
                 anchors.fill: parent
