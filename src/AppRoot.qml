@@ -33,6 +33,7 @@ Rectangle {
     }
 
     SnackBarHost {
+        objectName: "snackBarHost"
         anchors.fill: parent
     }
 }

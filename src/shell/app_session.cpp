@@ -1,6 +1,7 @@
 #include "app_session.h"
 
 #include "shell/router.h"
+#include "shell/router_navigation.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
@@ -45,6 +46,7 @@ Router* createRouter(ProviderContainer& container, QObject* parent)
     Router::Sources sources;
     sources.session = [&container] { return snapshotOf(container); };
     auto* router = new Router(std::move(sources), parent);
+    installRouterNavigation(container, *router);
     auto refresh = std::make_shared<RouterRefresh>();
     const auto again = [router](const auto&) { router->refresh(); };
     refresh->subscriptions.push_back(container.listen(authTokenProvider, again));

@@ -4,7 +4,8 @@
 #include "utils/log.h"
 
 #include <QFile>
-#include <QUrlQuery>
+#include <QFileInfo>
+#include <QtDebug>
 
 namespace velmora {
 namespace {
@@ -36,57 +37,26 @@ bool extraFits(RouteExtra kind, const QVariant& extra)
     return false;
 }
 
-// The screen's inputs, named as the screen's properties.
-QVariantMap screenArgs(const RoutePage& page)
-{
-    const QString pattern = page.route ? page.route->pattern : QString();
-    if (pattern == QLatin1String("/profiles")) {
-        const bool manage =
-            QUrlQuery(page.query).queryItemValue(QStringLiteral("manage"), QUrl::FullyDecoded) ==
-            QLatin1String("1");
-        return {{QStringLiteral("manage"), manage}};
-    }
-    if (pattern == QLatin1String("/item/:id"))
-        return {{QStringLiteral("itemId"), page.params.value(QStringLiteral("id"))}};
-    switch (page.route ? page.route->extra : RouteExtra::None) {
-    case RouteExtra::None:
-        return {};
-    case RouteExtra::Library:
-        return {{QStringLiteral("libraryId"), page.params.value(QStringLiteral("libraryId"))},
-            {QStringLiteral("name"), page.extra.value<LibraryRouteArgs>().name}};
-    case RouteExtra::ActorName:
-        return {{QStringLiteral("name"), page.extra}};
-    case RouteExtra::Season:
-        return {{QStringLiteral("seasonArgs"), page.extra}};
-    case RouteExtra::Upcoming:
-        return {{QStringLiteral("release"), page.extra}};
-    case RouteExtra::Player: {
-        PlayerRouteArgs args = page.extra.value<PlayerRouteArgs>();
-        if (!args.cast)
-            args.cast = QList<CastMember>();
-        return {{QStringLiteral("playerArgs"), QVariant::fromValue(args)}};
-    }
-    }
-    return {};
-}
-
 } // namespace
 
 QVariantMap RoutePage::toVariant() const
 {
     const QString screen = route ? route->screen : QString();
-    const QString file = QStringLiteral(":/Velmora/screens/%1.qml").arg(screen);
+    const QString file = QStringLiteral(":/Velmora/") + screen;
     const bool built = !screen.isEmpty() && QFile::exists(file);
+    QVariantMap args;
+    if (route && route->args)
+        args = route->args(RouteInputs{params, query, extra});
     return {
         {QStringLiteral("key"), key},
         {QStringLiteral("location"), location},
         {QStringLiteral("path"), path},
         {QStringLiteral("query"), query},
-        {QStringLiteral("screen"), screen},
+        {QStringLiteral("screen"), QFileInfo(screen).baseName()},
         {QStringLiteral("matched"), route != nullptr},
         {QStringLiteral("params"), params},
         {QStringLiteral("source"), built ? QStringLiteral("qrc") + file : QString()},
-        {QStringLiteral("args"), screenArgs(*this)},
+        {QStringLiteral("args"), args},
         {QStringLiteral("animated"), route ? route->animated : true},
     };
 }

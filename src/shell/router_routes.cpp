@@ -1,34 +1,90 @@
 #include "shell/router_routes.h"
 
+#include "shell/router_args.h"
+
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace velmora {
+
+namespace {
+
+QVariantMap profilesArgs(const RouteInputs& in)
+{
+    const bool manage = QUrlQuery(in.query).queryItemValue(QStringLiteral("manage"), QUrl::FullyDecoded) ==
+        QLatin1String("1");
+    return {{QStringLiteral("manage"), manage}};
+}
+
+QVariantMap itemArgs(const RouteInputs& in)
+{
+    return {{QStringLiteral("itemId"), in.params.value(QStringLiteral("id"))}};
+}
+
+QVariantMap libraryArgs(const RouteInputs& in)
+{
+    return {{QStringLiteral("libraryId"), in.params.value(QStringLiteral("libraryId"))},
+        {QStringLiteral("name"), in.extra.value<LibraryRouteArgs>().name}};
+}
+
+QVariantMap actorArgs(const RouteInputs& in)
+{
+    return {{QStringLiteral("name"), in.extra}};
+}
+
+QVariantMap seasonArgs(const RouteInputs& in)
+{
+    return {{QStringLiteral("seasonArgs"), in.extra}};
+}
+
+// The path's id is not read: the release is the extra.
+QVariantMap upcomingArgs(const RouteInputs& in)
+{
+    return {{QStringLiteral("release"), in.extra}};
+}
+
+QVariantMap playerArgs(const RouteInputs& in)
+{
+    PlayerRouteArgs args = in.extra.value<PlayerRouteArgs>();
+    if (!args.cast)
+        args.cast = QList<CastMember>();
+    return {{QStringLiteral("playerArgs"), QVariant::fromValue(args)}};
+}
+
+QString screen(const char* file)
+{
+    return QStringLiteral("screens/") + QLatin1String(file);
+}
+
+} // namespace
 
 const QList<RouteDefinition>& routeTable()
 {
     using E = RouteExtra;
     static const QList<RouteDefinition> table = {
-        {QStringLiteral("/announcements"), QStringLiteral("AnnouncementsScreen")},
-        {QStringLiteral("/splash"), QStringLiteral("SplashScreen")},
+        {QStringLiteral("/announcements"), screen("home/AnnouncementsScreen.qml")},
+        {QStringLiteral("/splash"), screen("home/SplashScreen.qml")},
         {QStringLiteral("/server"), QString()}, // always redirected away
-        {QStringLiteral("/login"), QStringLiteral("LoginScreen")},
-        {QStringLiteral("/register"), QStringLiteral("RegisterScreen")},
-        {QStringLiteral("/account"), QStringLiteral("AccountScreen")},
-        {QStringLiteral("/profiles"), QStringLiteral("ProfileSelectionScreen")},
-        {QStringLiteral("/"), QStringLiteral("HomeScreen")},
-        {QStringLiteral("/library/:libraryId"), QStringLiteral("LibraryBrowseScreen"), E::Library},
-        {QStringLiteral("/content-request"), QStringLiteral("ContentRequestScreen")},
-        {QStringLiteral("/content-request/mine"), QStringLiteral("MyContentRequestsScreen")},
-        {QStringLiteral("/favorites"), QStringLiteral("FavoritesScreen")},
-        {QStringLiteral("/live-tv"), QStringLiteral("LiveTvScreen")},
-        {QStringLiteral("/tv/libraries"), QStringLiteral("TvLibrariesScreen")},
-        {QStringLiteral("/invoices"), QStringLiteral("InvoicesScreen")},
-        {QStringLiteral("/admin"), QStringLiteral("AdminScreen")},
-        {QStringLiteral("/actor"), QStringLiteral("ActorFilmographyScreen"), E::ActorName},
-        {QStringLiteral("/season"), QStringLiteral("SeasonDetailScreen"), E::Season},
-        {QStringLiteral("/item/:id"), QStringLiteral("ItemDetailScreen")},
-        {QStringLiteral("/upcoming/:id"), QStringLiteral("UpcomingDetailScreen"), E::Upcoming},
-        {QStringLiteral("/player"), QStringLiteral("player/PlayerScreen"), E::Player, false},
+        {QStringLiteral("/login"), screen("account/LoginScreen.qml")},
+        {QStringLiteral("/register"), screen("account/RegisterScreen.qml")},
+        {QStringLiteral("/account"), screen("account/AccountScreen.qml")},
+        {QStringLiteral("/profiles"), screen("profiles/ProfileSelectionScreen.qml"), E::None, &profilesArgs},
+        {QStringLiteral("/"), screen("home/HomeScreen.qml")},
+        {QStringLiteral("/library/:libraryId"), screen("catalog/LibraryBrowseScreen.qml"), E::Library,
+            &libraryArgs},
+        {QStringLiteral("/content-request"), screen("account/ContentRequestScreen.qml")},
+        {QStringLiteral("/content-request/mine"), screen("account/MyContentRequestsScreen.qml")},
+        {QStringLiteral("/favorites"), screen("catalog/FavoritesScreen.qml")},
+        {QStringLiteral("/live-tv"), screen("livetv/LiveTvScreen.qml")},
+        {QStringLiteral("/tv/libraries"), screen("home/TvLibrariesScreen.qml")},
+        {QStringLiteral("/invoices"), screen("account/InvoicesScreen.qml")},
+        {QStringLiteral("/admin"), screen("admin/AdminScreen.qml")},
+        {QStringLiteral("/actor"), screen("catalog/ActorFilmographyScreen.qml"), E::ActorName, &actorArgs},
+        {QStringLiteral("/season"), screen("catalog/SeasonDetailScreen.qml"), E::Season, &seasonArgs},
+        {QStringLiteral("/item/:id"), screen("catalog/ItemDetailScreen.qml"), E::None, &itemArgs},
+        {QStringLiteral("/upcoming/:id"), screen("catalog/UpcomingDetailScreen.qml"), E::Upcoming,
+            &upcomingArgs},
+        {QStringLiteral("/player"), screen("player/PlayerScreen.qml"), E::Player, &playerArgs, false},
     };
     return table;
 }

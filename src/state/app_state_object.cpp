@@ -2,6 +2,8 @@
 
 #include "state/provider_container.h"
 
+#include <QQmlEngine>
+
 namespace velmora {
 
 AppState::AppState(ProviderContainer* container, QObject* parent)
@@ -12,6 +14,16 @@ AppState::AppState(ProviderContainer* container, QObject* parent)
 AppState* AppState::create(QQmlEngine*, QJSEngine*)
 {
     return new AppState(ProviderContainer::instance());
+}
+
+ProviderContainer* AppState::containerOf(const QObject* object)
+{
+    QQmlEngine* engine = qmlEngine(object);
+    if (!engine)
+        return nullptr;
+    static const int type = qmlTypeId("Velmora", 1, 0, "AppState");
+    auto* state = engine->singletonInstance<AppState*>(type);
+    return state ? state->container() : nullptr;
 }
 
 } // namespace velmora

@@ -9,8 +9,10 @@ namespace velmora {
 
 class ProviderContainer;
 
-// The QML face of the process's state container: QML reaches shared state
-// through this one singleton.
+// The engine's door to the state container. A screen's state made by QML
+// (a ScreenState) finds its container here; QML itself never reads providers.
+// Each engine gets the process's container when it first asks (tests set
+// theirs with ProviderContainer::setInstance before building a view).
 class AppState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -20,6 +22,8 @@ public:
     static AppState* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     ProviderContainer* container() const { return container_; }
+    // The container of the engine that made object; null outside QML.
+    static ProviderContainer* containerOf(const QObject* object);
 
 private:
     ProviderContainer* container_;

@@ -1,5 +1,4 @@
 #pragma once
-#include <concepts>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -11,11 +10,7 @@ namespace detail {
 template <class V>
 bool equalValues(const V& a, const V& b)
 {
-    if constexpr (requires {
-                      {
-                          a == b
-                          } -> std::convertible_to<bool>;
-                  })
+    if constexpr (requires { static_cast<bool>(a == b); })
         return a == b;
     else
         return false;

@@ -7,7 +7,6 @@
 
 namespace velmora {
 
-static_assert(int(AppTheme::AppBarIcon) == int(ColorRole::AppBarIcon));
 static_assert(int(AppTheme::IconButton) == int(ButtonKind::Icon));
 static_assert(int(AppTheme::AppBarTitle) == int(TextRole::AppBarTitle));
 
@@ -146,13 +145,6 @@ AppTheme::AppTheme(QObject* parent)
     : QObject(parent)
 {
     loadApplicationFonts();
-}
-
-QColor AppTheme::color(int role) const
-{
-    if (role < 0 || role > int(ColorRole::AppBarIcon))
-        return QColor::fromRgba(palette::text);
-    return QColor::fromRgba(colorValue(ColorRole(role)));
 }
 
 QColor AppTheme::withOpacity(const QColor& color, double opacity) const

@@ -14,9 +14,9 @@ AppButtonBase {
     // A Material Icons ligature shown before the text, or none.
     property string iconName
 
-    readonly property var look: AppTheme.buttonLook(
-        variant === AppButton.Filled ? AppTheme.FilledButton
-            : variant === AppButton.Outlined ? AppTheme.OutlinedButton : AppTheme.TextButton,
+    readonly property var look: Theme.buttonLook(
+        variant === AppButton.Filled ? Theme.FilledButton
+            : variant === AppButton.Outlined ? Theme.OutlinedButton : Theme.TextButton,
         focusMark)
     property color foregroundColor: look.foreground
     property color backgroundColor: look.background

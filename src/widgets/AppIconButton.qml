@@ -12,7 +12,7 @@ AppButtonBase {
     property int iconSize: 24
     property string toolTipText
 
-    readonly property var look: AppTheme.buttonLook(AppTheme.IconButton, focusMark)
+    readonly property var look: Theme.buttonLook(Theme.IconButton, focusMark)
     property color iconColor: look.foreground
     property color backgroundColor: look.background
     property color borderColor: look.border

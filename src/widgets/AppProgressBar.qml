@@ -23,7 +23,7 @@ ProgressBar {
         clip: true
 
         property real phase: 0
-        readonly property var segments: bar.indeterminate ? AppTheme.indeterminateBarSegments(phase) : [0, 0, 0, 0]
+        readonly property var segments: bar.indeterminate ? Theme.indeterminateBarSegments(phase) : [0, 0, 0, 0]
 
         NumberAnimation on phase {
             running: bar.indeterminate && bar.visible

@@ -20,7 +20,7 @@ TextField {
     font: Theme.bodyLarge
     color: Theme.text
     placeholderTextColor: Theme.mutedText
-    selectionColor: AppTheme.withOpacity(Theme.gold, 0.4)
+    selectionColor: Theme.withOpacity(Theme.gold, 0.4)
     selectedTextColor: Theme.text
     placeholderText: label === "" || activeFocus ? hint : ""
     leftPadding: 16

@@ -39,8 +39,14 @@ Item {
             stack.push(target(pages[i]), properties(pages[i]), StackView.Immediate)
     }
 
-    onRouterChanged: rebuild()
-    Component.onCompleted: rebuild()
+    // One build at completion, then one per change of router: a router given
+    // as an initial property must not build its first page twice.
+    property bool completed: false
+    onRouterChanged: if (completed) rebuild()
+    Component.onCompleted: {
+        completed = true
+        rebuild()
+    }
 
     Connections {
         target: root.router

@@ -2,7 +2,7 @@
 // when an audio output exists, and whether it plays or fails nothing reaches
 // the terminal; a missing sound fails quietly.
 #include "platform/short_sound_player.h"
-#include "screens/splash_screen.h"
+#include "screens/home/splash_screen.h"
 
 #include <QDir>
 #include <QFile>

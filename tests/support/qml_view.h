@@ -19,7 +19,7 @@ namespace velmora::test {
 
 class QmlView {
 public:
-    // path: relative to the module, e.g. "screens/SplashScreen.qml".
+    // path: relative to the module, e.g. "screens/home/SplashScreen.qml".
     explicit QmlView(const QString& path, const QVariantMap& properties = {}, QSize size = {1280, 720});
     // Loads inline QML text (it may `import Velmora`), for a control under test.
     static std::unique_ptr<QmlView> fromSource(const QByteArray& qml, QSize size = {1280, 720});

@@ -1,6 +1,6 @@
 // The splash page offscreen: its texts, logo and entrance, and its chime.
 #include "qml_view.h"
-#include "screens/splash_screen.h"
+#include "screens/home/splash_screen.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -12,7 +12,7 @@ using velmora::test::QmlView;
 
 TEST(SplashScreen, ShowsLogoBarAndLoadingText)
 {
-    QmlView view(QStringLiteral("screens/SplashScreen.qml"));
+    QmlView view(QStringLiteral("screens/home/SplashScreen.qml"));
     ASSERT_TRUE(view.ok()) << view.errors().toStdString();
     EXPECT_EQ(view.root()->property("color").value<QColor>(), QColor(0xFF080706));
     EXPECT_TRUE(view.visibleTexts().contains(QStringLiteral("Chargement...")));

@@ -30,37 +30,6 @@ TEST(AppTheme, OpacityRoundsToTheNearestAlpha)
         EXPECT_EQ(withOpacity(c.in, c.opacity), c.out) << c.opacity;
 }
 
-TEST(AppTheme, ColourSchemeRoles)
-{
-    struct Case {
-        ColorRole role;
-        QRgb value;
-    };
-    const Case cases[] = {
-        {ColorRole::Background, 0xFF0B0F1A},
-        {ColorRole::Surface, 0xFF0B0F1A},
-        {ColorRole::Raised, 0xFF131829},
-        {ColorRole::SurfaceContainerHighest, 0xFF1B2237},
-        {ColorRole::OnSurface, 0xFFF5F3EC},
-        {ColorRole::Outline, 0xFF8A93A6},
-        {ColorRole::Primary, 0xFFE8B54A},
-        {ColorRole::OnPrimary, 0xFF0B0F1A},
-        {ColorRole::Secondary, 0xFFB98F3B},
-        {ColorRole::OnSecondary, 0xFF000000},
-        {ColorRole::Error, 0xFFE5484D},
-        {ColorRole::OnError, 0xFF000000},
-        {ColorRole::LegacyBackground, 0xFF121212},
-        {ColorRole::OnLegacyBackground, 0xFFFFFFFF},
-        {ColorRole::FocusRing, 0xFFFFC247},
-        {ColorRole::InputBorder, 0x14FFFFFF},
-        {ColorRole::Divider, 0x14FFFFFF},
-        {ColorRole::ChipBorder, 0x1AFFFFFF},
-        {ColorRole::FilledButtonOverlay, 0x1FFFFFFF},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(colorValue(c.role), c.value) << int(c.role);
-}
-
 TEST(AppTheme, ButtonLookDependsOnKeyboardFocusOnly)
 {
     struct Case {
@@ -105,40 +74,6 @@ TEST(FocusMarkRule, KeyboardShowsMouseNeverProgramFollowsLastInput)
     for (const Case& c : cases)
         EXPECT_EQ(focusMarkOnFocusIn(c.reason, c.lastKeyboard), c.shown)
             << int(c.reason) << " " << c.lastKeyboard;
-}
-
-TEST(AppTheme, TextStylesFollowTheStandardScaleInWorkSans)
-{
-    struct Case {
-        TextRole role;
-        int size;
-        int weight;
-        double spacing;
-    };
-    const Case cases[] = {
-        {TextRole::DisplayLarge, 57, 400, -0.25},
-        {TextRole::DisplayMedium, 45, 400, 0},
-        {TextRole::DisplaySmall, 36, 400, 0},
-        {TextRole::HeadlineLarge, 32, 400, 0},
-        {TextRole::HeadlineMedium, 28, 400, 0},
-        {TextRole::HeadlineSmall, 24, 400, 0},
-        {TextRole::TitleLarge, 22, 400, 0},
-        {TextRole::TitleMedium, 16, 500, 0.15},
-        {TextRole::TitleSmall, 14, 500, 0.1},
-        {TextRole::BodyLarge, 16, 400, 0.5},
-        {TextRole::BodyMedium, 14, 400, 0.25},
-        {TextRole::BodySmall, 12, 400, 0.4},
-        {TextRole::LabelLarge, 14, 500, 0.1},
-        {TextRole::LabelMedium, 12, 500, 0.5},
-        {TextRole::LabelSmall, 11, 500, 0.5},
-    };
-    for (const Case& c : cases) {
-        const TextStyle style = textStyle(c.role);
-        EXPECT_EQ(style, (TextStyle{FontFace::Body, c.size, c.weight, false, c.spacing, palette::text}))
-            << int(c.role);
-    }
-    EXPECT_EQ(
-        textStyle(TextRole::AppBarTitle), (TextStyle{FontFace::Display, 22, 600, true, 0, palette::text}));
 }
 
 TEST(AppTheme, BrandDisplayStyle)

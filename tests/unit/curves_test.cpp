@@ -1,5 +1,5 @@
 // Animation curves and the splash timeline, as pure functions.
-#include "screens/splash_screen.h"
+#include "screens/home/splash_screen.h"
 #include "theme/curves.h"
 
 #include <gtest/gtest.h>

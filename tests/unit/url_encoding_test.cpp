@@ -1,5 +1,7 @@
 #include "api/http/url_encoding.h"
+
 #include "api/server_addresses.h"
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "screens/splash_screen.h"
+#include "screens/home/splash_screen.h"
 
 #include "platform/short_sound_player.h"
 #include "theme/app_theme.h"

@@ -1,0 +1,253 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The page of "/tv/libraries": a back button and the heading, then the grid of
+// library tiles (or the loading, failed or empty state). The state decides;
+// this file lays out and forwards input.
+FocusScope {
+    id: page
+    focus: true
+
+    TvLibrariesState {
+        id: screenState
+    }
+
+    // One library: cover or gradient, the readable bottom gradient, icon,
+    // name and count. Grows and glows while it holds the keyboard focus.
+    component LibraryTile: FocusScope {
+        id: tile
+        required property TvLibrariesState screen
+        required property int index
+        required property string name
+        required property var itemCount
+        required property var coverUrl
+        property bool compact: false
+        readonly property bool focused: FocusMark.shown
+        readonly property string cover: screen.coverSource(coverUrl)
+
+        objectName: "libraryTile" + index
+        activeFocusOnTab: true
+        scale: focused ? 1.045 : 1.0
+        Behavior on scale { NumberAnimation { duration: 130 } }
+
+        Keys.onPressed: (event) => {
+            event.accepted = tile.screen.opensTile(event.key, event.isAutoRepeat)
+            if (event.accepted)
+                tile.screen.open(tile.index)
+        }
+
+        RectangularGlow {
+            anchors.fill: face
+            anchors.margins: -2
+            glowRadius: 10
+            spread: 0.2
+            cornerRadius: 14
+            color: "#E8B54A"
+            opacity: tile.focused ? 0.52 : 0
+            Behavior on opacity { NumberAnimation { duration: 130 } }
+        }
+
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 12
+            color: "#101010"
+            clip: true
+
+            Rectangle {
+                id: shape
+                anchors.fill: parent
+                radius: 12
+                visible: false
+            }
+            // The grey diagonal gradient when there is no cover.
+            LinearGradient {
+                objectName: "libraryGradient"
+                anchors.fill: parent
+                source: shape
+                visible: tile.cover === ""
+                start: Qt.point(0, 0)
+                end: Qt.point(width, height)
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "#292929" }
+                    GradientStop { position: 1; color: "#101010" }
+                }
+            }
+            Image {
+                objectName: "libraryCover"
+                anchors.fill: parent
+                visible: tile.cover !== ""
+                source: tile.cover
+                sourceSize: Qt.size(width * 2, height * 2)
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                opacity: 0.32
+                // Rounded like the tile.
+                layer.enabled: visible
+                layer.effect: OpacityMask {
+                    maskSource: shape
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 12
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "#18000000" }
+                    GradientStop { position: 1; color: "#D9000000" }
+                }
+            }
+
+            Column {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: tile.compact ? 12 : 16
+                spacing: 2
+
+                AppIcon {
+                    name: "video_library"
+                    size: tile.compact ? 22 : 28
+                    color: "white"
+                }
+                Text {
+                    objectName: "libraryName"
+                    width: parent.width
+                    text: tile.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: "white"
+                    font: Theme.bodyFont(tile.compact ? 15 : 17, 800)
+                }
+                Text {
+                    objectName: "libraryCount"
+                    text: tile.screen.countLabel(tile.itemCount)
+                    textFormat: Text.PlainText
+                    color: "#99FFFFFF"
+                    font: Theme.bodyFont(tile.compact ? 10 : 11)
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "transparent"
+            border.width: tile.focused ? 3.5 : 1
+            border.color: tile.focused ? "#E8B54A" : "#1FFFFFFF"
+            Behavior on border.width { NumberAnimation { duration: 130 } }
+            Behavior on border.color { ColorAnimation { duration: 130 } }
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: tile.screen.open(tile.index)
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Row {
+        id: header
+        x: 24
+        y: 16
+        spacing: 12
+
+        AppIconButton {
+            id: backButton
+            objectName: "backButton"
+            iconName: "arrow_back"
+            toolTipText: "Retour"
+            focus: true
+            anchors.verticalCenter: parent.verticalCenter
+            KeyNavigation.down: grid
+            onClicked: screenState.back()
+        }
+        Text {
+            text: screenState.title
+            textFormat: Text.PlainText
+            color: Theme.text
+            font: Theme.brandDisplayStyle(28)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: header.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        readonly property var layout: screenState.gridLayout(width, height)
+        readonly property RecordListModel list: screenState.libraries
+
+        AppBusyIndicator {
+            objectName: "librariesLoading"
+            anchors.centerIn: parent
+            running: visible
+            visible: body.list.loading
+        }
+        Text {
+            objectName: "librariesMessage"
+            anchors.centerIn: parent
+            visible: body.list.failed || body.list.empty
+            text: body.list.failed ? screenState.failedText : screenState.emptyText
+            textFormat: Text.PlainText
+            color: "#B3FFFFFF"
+            font: Theme.bodyLarge
+        }
+
+        GridView {
+            id: grid
+            objectName: "librariesGrid"
+            anchors.fill: parent
+            anchors.leftMargin: body.layout.left
+            // Each cell carries one gap on its right, so the row ends with a gap.
+            anchors.rightMargin: body.layout.right - body.layout.gap
+            topMargin: body.layout.top
+            bottomMargin: body.layout.bottom
+            visible: !body.list.loading && !body.list.failed && !body.list.empty
+            model: body.list
+            clip: true
+            cellWidth: Math.floor(width / body.layout.columns)
+            cellHeight: body.layout.tileHeight + body.layout.gap
+            keyNavigationEnabled: true
+            // A focused tile scrolls to the middle of the grid, as far as it can.
+            highlightRangeMode: GridView.ApplyRange
+            preferredHighlightBegin: (height - body.layout.tileHeight) / 2
+            preferredHighlightEnd: (height + body.layout.tileHeight) / 2
+            highlightMoveDuration: 160
+            KeyNavigation.up: backButton
+            KeyNavigation.priority: KeyNavigation.AfterItem
+
+            delegate: FocusScope {
+                id: cell
+                required property int index
+                required property string name
+                required property var itemCount
+                required property var coverUrl
+                width: grid.cellWidth
+                height: grid.cellHeight
+                focus: true
+
+                LibraryTile {
+                    screen: screenState
+                    width: cell.width - body.layout.gap
+                    height: body.layout.tileHeight
+                    focus: true
+                    index: cell.index
+                    name: cell.name
+                    itemCount: cell.itemCount
+                    coverUrl: cell.coverUrl
+                    compact: body.layout.compact
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// How a screen's state changes route without QML: the shell installs the
+// router behind navigationProvider at start-up; a state reads it like any
+// other provider. Extras are the route's typed records (LibraryRouteArgs…).
+#include "state/providers.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace velmora {
+
+class Navigation {
+public:
+    virtual ~Navigation() = default;
+    // Each returns false when the router refuses the change.
+    virtual bool push(const QString& location, const QVariant& extra = {}) = 0;
+    virtual bool go(const QString& location, const QVariant& extra = {}) = 0;
+    virtual bool replace(const QString& location, const QVariant& extra = {}) = 0;
+    virtual bool pop() = 0;
+};
+
+// None until the router exists.
+extern const StateProvider<std::shared_ptr<Navigation>> navigationProvider;
+
+} // namespace velmora
