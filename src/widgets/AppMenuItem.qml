@@ -42,8 +42,8 @@ AppButtonBase {
     }
 
     background: Rectangle {
-        color: row.focusMark ? AppTheme.withOpacity(Theme.gold, 0.12)
-             : row.hovered ? AppTheme.withOpacity(Theme.text, 0.06) : "transparent"
+        color: row.focusMark ? Theme.withOpacity(Theme.gold, 0.12)
+             : row.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
         Rectangle {
             visible: row.focusMark
             width: 3

@@ -52,7 +52,7 @@ Item {
             glowRadius: 11
             spread: 0
             cornerRadius: 10 + glowRadius
-            color: AppTheme.withOpacity(Theme.focusRing, 0.62)
+            color: Theme.withOpacity(Theme.focusRing, 0.62)
         }
         RectangularGlow {
             anchors.fill: parent
