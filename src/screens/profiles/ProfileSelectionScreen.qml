@@ -1,0 +1,396 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The page of "/profiles": "Qui regarde ?" with the master tile, the other
+// profiles and the add tile; in edit mode tiles open the editor and carry a
+// delete badge. The state decides; this file lays out and forwards input.
+TvExitGuard {
+    id: page
+    objectName: "profilesPage"
+    focus: true
+
+    property bool manage: false
+
+    ProfileSelectionState {
+        id: screenState
+        manage: page.manage
+        onNotice: (text) => SnackBarService.show(text, 4000)
+    }
+
+    // Manage mode is applied once, after the first frame.
+    Timer {
+        interval: 0
+        running: page.manage
+        onTriggered: screenState.applyManageMode()
+    }
+
+    function selectTile(profile) {
+        if (screenState.editMode)
+            openEditor(profile)
+        else
+            screenState.select(profile.id)
+    }
+    function openEditor(profile) {
+        editorComponent.createObject(page, {
+            profile: profile,
+            agePolicySupported: screenState.agePolicySupported()
+        }).open()
+    }
+    function openCreate() {
+        editorComponent.createObject(page, {
+            profile: null,
+            agePolicySupported: screenState.agePolicySupported()
+        }).open()
+    }
+    function askDelete(profile) {
+        deleteDialog.profileId = profile.id
+        deleteDialog.title = screenState.deleteTitle(profile.name)
+        deleteDialog.open()
+    }
+
+    Component {
+        id: editorComponent
+        ProfileEditorDialog {
+            id: editor
+            onSaved: (result) => {
+                if (editor.editedId === "")
+                    screenState.create(result)
+                else
+                    screenState.saveEdit(editor.editedId, result)
+            }
+            onClosed: editor.destroy()
+        }
+    }
+
+    AppDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        property string profileId
+        destructive: true
+        acceptText: "Supprimer"
+        background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+        onAnswered: (confirmed) => {
+            if (confirmed)
+                screenState.remove(deleteDialog.profileId)
+        }
+    }
+
+    // One profile: the avatar (gold frame while active), its name and, for
+    // the master, a shield; in edit mode a pencil and maybe a delete badge.
+    component ProfileTile: TvFocusable {
+        id: tile
+        required property var profile
+        property bool deletable: false
+        showFocusRing: false
+        focusedScale: 1
+        width: 96
+        height: column.height
+        onSelected: page.selectTile(tile.profile)
+
+        Item {
+            width: 96
+            height: column.height
+            scale: tile.active ? 1.08 : 1
+            Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
+
+            Column {
+                id: column
+                width: 96
+                spacing: 8
+                Item {
+                    width: 96
+                    height: 80
+                    RectangularGlow {
+                        anchors.fill: frame
+                        visible: tile.active
+                        glowRadius: 10
+                        spread: 0.1
+                        cornerRadius: 14 + glowRadius
+                        color: Theme.withOpacity(Theme.gold, 0.5)
+                    }
+                    Rectangle {
+                        id: frame
+                        anchors.centerIn: parent
+                        width: 88
+                        height: 88
+                        radius: 14
+                        color: "transparent"
+                        border.width: 4
+                        border.color: Theme.gold
+                        visible: tile.active
+                    }
+                    ProfileAvatar {
+                        anchors.centerIn: parent
+                        avatarKey: tile.profile.avatarKey
+                        size: tile.active ? 74 : 80
+                    }
+                    AppIcon {
+                        anchors.centerIn: parent
+                        visible: screenState.editMode
+                        name: "edit"
+                        size: 28
+                        color: "white"
+                    }
+                    Rectangle {
+                        objectName: "deleteBadge"
+                        visible: screenState.editMode && tile.deletable
+                        width: 24
+                        height: 24
+                        radius: 12
+                        color: Theme.danger
+                        x: parent.width / 2 + 40 - width + 6
+                        y: -6
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "close"
+                            size: 16
+                            color: "white"
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: page.askDelete(tile.profile)
+                        }
+                    }
+                }
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 4
+                    Text {
+                        objectName: "profileName"
+                        width: Math.min(implicitWidth, 96 - (shield.visible ? shield.width + 4 : 0))
+                        text: tile.profile.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Theme.text
+                        font: Theme.bodyMedium
+                    }
+                    AppIcon {
+                        id: shield
+                        objectName: "masterShield"
+                        visible: tile.profile.isMaster
+                        name: "shield"
+                        size: 14
+                        color: Theme.gold
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            z: -1
+            acceptedButtons: Qt.LeftButton
+            onClicked: page.selectTile(tile.profile)
+        }
+    }
+
+    component AddTile: TvFocusable {
+        id: addTile
+        objectName: "addProfileTile"
+        showFocusRing: false
+        focusedScale: 1
+        width: 96
+        height: addColumn.height
+        onSelected: page.openCreate()
+
+        Column {
+            id: addColumn
+            width: 96
+            spacing: 8
+            scale: addTile.active ? 1.08 : 1
+            Behavior on scale { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 80
+                height: 80
+                radius: 14
+                color: "transparent"
+                border.width: addTile.active ? 4 : 1.5
+                border.color: addTile.active ? Theme.gold : Theme.mutedText
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "add"
+                    size: 32
+                    color: addTile.active ? Theme.gold : Theme.mutedText
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Ajouter"
+                textFormat: Text.PlainText
+                color: Theme.text
+                font: Theme.bodyMedium
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            z: -1
+            onClicked: page.openCreate()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        readonly property real vertical: height >= 560 ? 24 : 12
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 2 * vertical)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: content
+            x: 16
+            width: scroller.width - 32
+            y: Math.max(scroller.vertical, (scroller.contentHeight - implicitHeight) / 2)
+            spacing: 24
+
+            AppBusyIndicator {
+                objectName: "profilesLoading"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: screenState.loading
+                running: visible
+                color: Theme.gold
+            }
+            Text {
+                objectName: "profilesError"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                visible: screenState.failed && !screenState.loading
+                text: screenState.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Theme.mutedText
+                font: Theme.bodyLarge
+            }
+
+            // Welcome view.
+            Column {
+                objectName: "welcomeView"
+                width: parent.width
+                spacing: 24
+                visible: screenState.welcome && !screenState.failed
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Bienvenue"
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font: Theme.brandDisplayStyle(30)
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Crée ton profil principal pour commencer."
+                    textFormat: Text.PlainText
+                    color: Theme.mutedText
+                    font: Theme.bodyLarge
+                }
+                Loader {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    active: parent.visible
+                    sourceComponent: AddTile { autofocus: true }
+                }
+            }
+
+            // Choice view.
+            Column {
+                objectName: "choiceView"
+                width: parent.width
+                spacing: 24
+                visible: !screenState.welcome && screenState.master !== undefined && !screenState.failed
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Qui regarde ?"
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font: Theme.brandDisplayStyle(30)
+                }
+                Loader {
+                    id: masterLoader
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    active: screenState.master !== undefined && screenState.master !== null
+                    sourceComponent: ProfileTile {
+                        objectName: "masterTile"
+                        profile: screenState.master
+                        autofocus: true
+                    }
+                }
+                Flow {
+                    id: othersRow
+                    objectName: "othersRow"
+                    // Centred: the row is as wide as its tiles, up to the page.
+                    readonly property int perRow: Math.max(1, Math.floor((parent.width + 24) / 120))
+                    readonly property int tiles: screenState.others.count + (screenState.showAddTile ? 1 : 0)
+                    width: Math.min(parent.width, Math.min(perRow, tiles) * 120 - 24)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 24
+                    Repeater {
+                        model: screenState.others
+                        delegate: ProfileTile {
+                            required property int index
+                            required property var record
+                            objectName: "profileTile" + index
+                            profile: record
+                            deletable: true
+                        }
+                    }
+                    Loader {
+                        active: screenState.showAddTile
+                        visible: active
+                        sourceComponent: AddTile { }
+                    }
+                }
+                Rectangle {
+                    objectName: "editHint"
+                    visible: screenState.editMode
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(560, parent.width)
+                    height: hintRow.implicitHeight + 24
+                    radius: 12
+                    color: Theme.raised
+                    Row {
+                        id: hintRow
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 10
+                        AppIcon { id: pencil; name: "edit"; size: 20; color: Theme.gold }
+                        Text {
+                            width: parent.width - pencil.width - 10
+                            text: "Sélectionne directement un profil pour modifier son nom, puis choisir sa nouvelle image et ses médiathèques."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Theme.text
+                            font: Theme.bodyMedium
+                        }
+                    }
+                }
+                AppButton {
+                    objectName: "manageButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    variant: AppButton.Outlined
+                    text: screenState.editMode ? "Terminé" : "Gérer les profils"
+                    onClicked: screenState.toggleEditMode()
+                }
+            }
+
+            AppButton {
+                objectName: "logoutButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: !screenState.loading
+                variant: AppButton.Text
+                iconName: "logout"
+                text: "Déconnexion"
+                foregroundColor: focusMark ? look.foreground : Theme.danger
+                onClicked: screenState.logout()
+            }
+        }
+    }
+}

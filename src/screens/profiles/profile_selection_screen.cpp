@@ -1,0 +1,253 @@
+#include "screens/profiles/profile_selection_screen.h"
+
+#include "api/media_catalog_client.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+namespace {
+
+const QString kUpdateFailed =
+    QStringLiteral("Les réglages n’ont pas été enregistrés. Vérifie la connexion au serveur.");
+const QString kCreateFailed = QStringLiteral("Impossible de créer ce profil (5 maximum).");
+
+} // namespace
+
+std::optional<Profile> masterProfile(const QList<Profile>& profiles)
+{
+    for (const Profile& profile : profiles) {
+        if (profile.isMaster)
+            return profile;
+    }
+    if (profiles.isEmpty())
+        return std::nullopt;
+    return profiles.front();
+}
+
+QList<Profile> otherProfiles(const QList<Profile>& profiles)
+{
+    const auto master = masterProfile(profiles);
+    QList<Profile> others;
+    for (const Profile& profile : profiles) {
+        if (profile.id != master->id)
+            others.append(profile);
+    }
+    return others;
+}
+
+bool offersAddTile(qsizetype profileCount)
+{
+    return profileCount < kMaxProfiles;
+}
+
+QString profileSelectedLine(const Profile& profile)
+{
+    return QStringLiteral("[PROFILE] %1 selected | audio=%2 | subtitle=%3")
+        .arg(profile.name, profile.preferredAudioLanguage.value_or(QStringLiteral("auto/fr")),
+            profile.preferredSubtitleLanguage.value_or(QStringLiteral("auto")));
+}
+
+QString deleteProfileTitle(const QString& name)
+{
+    return QStringLiteral("Supprimer \"%1\" ?").arg(name);
+}
+
+UpdateProfileArgs profileUpdateArgs(const ProfileEditorResult& result)
+{
+    UpdateProfileArgs args;
+    args.name = result.name;
+    args.avatarKey = result.avatarKey;
+    args.restrictedLibraryIds = result.restrictedLibraryIds;
+    args.maxContentAge = result.maxContentAge;
+    args.allowUnratedContent = result.allowUnratedContent;
+    args.updateAgePolicy = result.agePolicySupported;
+    return args;
+}
+
+ProfileSelectionState::ProfileSelectionState(QObject* parent)
+    : ScreenState(parent)
+    , others_([](const Profile& profile) { return profile.id; })
+{ }
+
+void ProfileSelectionState::setManage(bool manage)
+{
+    if (manage_ == manage)
+        return;
+    manage_ = manage;
+    emit manageChanged();
+}
+
+QVariant ProfileSelectionState::master() const
+{
+    const auto master = masterProfile(profiles_);
+    return master ? QVariant::fromValue(*master) : QVariant();
+}
+
+void ProfileSelectionState::started()
+{
+    watch(profilesProvider, [this](const AsyncValue<QList<Profile>>& value) { showProfiles(value); });
+}
+
+void ProfileSelectionState::showProfiles(const AsyncValue<QList<Profile>>& value)
+{
+    if (value.hasData())
+        profiles_ = value.data();
+    status_ = viewStatusOf(value);
+    others_.setRecords(otherProfiles(profiles_));
+    others_.setStatus(status_);
+    emit profilesChanged();
+}
+
+bool ProfileSelectionState::agePolicySupported() const
+{
+    if (!container())
+        return false;
+    const auto client = container()->read(clientProvider);
+    return client && client->agePolicySupported();
+}
+
+QVariant ProfileSelectionState::profileById(const QString& profileId) const
+{
+    for (const Profile& profile : profiles_) {
+        if (profile.id == profileId)
+            return QVariant::fromValue(profile);
+    }
+    return {};
+}
+
+void ProfileSelectionState::select(const QString& profileId)
+{
+    if (!container())
+        return;
+    const QVariant found = profileById(profileId);
+    if (found.isNull())
+        return;
+    const Profile profile = found.value<Profile>();
+    container()->set(selectedProfileProvider, profile);
+    container()->set(preferredAudioLanguageProvider, profile.preferredAudioLanguage);
+    container()->set(preferredSubtitleProvider, profile.preferredSubtitleLanguage);
+    qCDebug(lcUi).noquote() << profileSelectedLine(profile);
+    navigation().replace(QStringLiteral("/"));
+}
+
+void ProfileSelectionState::toggleEditMode()
+{
+    editMode_ = !editMode_;
+    emit editModeChanged();
+}
+
+void ProfileSelectionState::applyManageMode()
+{
+    if (!manage_ || manageApplied_)
+        return;
+    manageApplied_ = true;
+    toggleEditMode();
+}
+
+void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEditorResult& result)
+{
+    if (!container())
+        return;
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, QString id, UpdateProfileArgs args,
+            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                co_await client->updateProfile(id, args);
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            if (!self || !self->container())
+                co_return;
+            if (!ok) {
+                emit self->notice(kUpdateFailed);
+                co_return;
+            }
+            // The client first: the list is then read through the new one.
+            self->container()->invalidate(clientProvider);
+            self->container()->invalidate(profilesProvider);
+        }(client, profileId, profileUpdateArgs(result), this),
+        lcUi());
+}
+
+void ProfileSelectionState::create(const ProfileEditorResult& result)
+{
+    if (!container())
+        return;
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, ProfileEditorResult result,
+            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                const Profile created =
+                    co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,
+                        result.maxContentAge, result.restrictedLibraryIds, result.agePolicySupported);
+                // Without the age policy the creation carries no library list.
+                if (!result.agePolicySupported && !result.restrictedLibraryIds.isEmpty())
+                    co_await client->updateProfile(
+                        created.id, UpdateProfileArgs{.restrictedLibraryIds = result.restrictedLibraryIds});
+            } catch (const std::exception&) {
+                ok = false;
+            }
+            if (!self || !self->container())
+                co_return;
+            if (!ok) {
+                emit self->notice(kCreateFailed);
+                co_return;
+            }
+            self->container()->invalidate(profilesProvider);
+        }(client, result, this),
+        lcUi());
+}
+
+void ProfileSelectionState::remove(const QString& profileId)
+{
+    if (!container())
+        return;
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, QString id,
+            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
+            QString failure;
+            try {
+                co_await client->deleteProfile(id);
+            } catch (const std::exception& error) {
+                failure = friendlyErrorMessage(error);
+            }
+            if (!self || !self->container())
+                co_return;
+            if (!failure.isEmpty()) {
+                emit self->notice(failure);
+                co_return;
+            }
+            self->container()->invalidate(profilesProvider);
+        }(client, profileId, this),
+        lcUi());
+}
+
+void ProfileSelectionState::logout()
+{
+    if (!container())
+        return;
+    container()->set(selectedProfileProvider, std::nullopt);
+    const auto portal = container()->notifier(portalTokenProvider);
+    const auto session = container()->notifier(authTokenProvider);
+    startDetached(
+        [](std::shared_ptr<PortalTokenNotifier> portal, std::shared_ptr<AuthTokenNotifier> session,
+            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
+            co_await portal->clear();
+            co_await session->logout();
+            if (self)
+                self->navigation().go(QStringLiteral("/login"));
+        }(portal, session, this),
+        lcUi());
+}
+
+} // namespace velmora
