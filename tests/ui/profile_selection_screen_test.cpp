@@ -1,0 +1,212 @@
+// The profiles page in a real window against the scripted catalog server:
+// choosing a profile with the keyboard, creating one through the editor's
+// three steps with the keyboard alone, and deleting one after the
+// confirmation, which opens on its cancel button.
+#include "fake_clock.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const std::string kThreeProfiles = R"({"agePolicyVersion":1,"profiles":[)"
+                                   R"({"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
+                                   R"({"id":"p2","name":"Max <b>","avatarKey":"bolt","isMaster":true},)"
+                                   R"({"id":"p3","name":"Zoé","avatarKey":"image:  ","isMaster":false}]})";
+
+class ProfileSelectionScreen : public ::testing::Test {
+protected:
+    ProfileSelectionScreen()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000); // past the splash
+        router->go(QStringLiteral("/profiles"));
+        const std::string poster = server.baseUrl().toStdString() + "/posters/";
+        server.on("GET", "/api/library",
+            Reply::json(200,
+                R"({"items":[{"id":"i1","title":"Un","type":"MOVIE","posterUrl":")" + poster +
+                    R"(1.png"},{"id":"i2","title":"Deux","type":"MOVIE","posterUrl":")" + poster +
+                    R"(2.png"}]})"));
+    }
+    ~ProfileSelectionScreen() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(bool manage = false)
+    {
+        view = std::make_unique<test::QmlView>(QStringLiteral("screens/profiles/ProfileSelectionScreen.qml"),
+            QVariantMap{{QStringLiteral("manage"), manage}});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    std::vector<test::RecordedRequest> sent(const std::string& method)
+    {
+        std::vector<test::RecordedRequest> out;
+        for (const auto& request : server.requests()) {
+            if (request.method == method)
+                out.push_back(request);
+        }
+        return out;
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(ProfileSelectionScreen, ChoosesAProfileWithTheArrowsAndEnterAndGoesHome)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    open();
+    QTRY_VERIFY(view->find("masterTile"));
+    QTRY_COMPARE(view->focusedName(), QString("masterTile"));
+    // The master is the flagged profile, first, without a delete badge.
+    EXPECT_EQ(view->find("masterTile")->property("profile").value<Profile>().id, "p2");
+    ASSERT_TRUE(view->find("profileTile1"));
+    EXPECT_TRUE(view->find("addProfileTile"));
+    view->screenshot("profiles-choice");
+
+    // Down lands on the tile facing the master, the middle one of the row.
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "profileTile1");
+    view->key(Qt::Key_Left);
+    EXPECT_EQ(view->focusedName(), "profileTile0");
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(router->location(), QString("/"));
+    const auto chosen = container.read(selectedProfileProvider);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->id, "p1");
+    EXPECT_FALSE(container.read(preferredAudioLanguageProvider));
+}
+
+TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
+    server.on("GET", "/api/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"films","name":"Films","itemCount":1},)"
+            R"({"id":"kids","name":"Jeunesse","itemCount":1}]})"));
+    server.on("POST", "/api/profiles",
+        Reply::json(201, R"({"profile":{"id":"n1","name":"Léa","avatarKey":"fox","isMaster":true}})"));
+    server.on("PATCH", "/api/profiles/n1", Reply::json(200, R"({"ok":true})"));
+    open();
+    QTRY_COMPARE(view->focusedName(), QString("addProfileTile"));
+    EXPECT_FALSE(view->find("manageButton")->isVisible());
+    view->screenshot("profiles-welcome");
+
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(view->focusedName(), QString("nameField"));
+    view->key(Qt::Key_Return); // empty name
+    QTRY_COMPARE(
+        view->find("nameError")->property("text").toString(), QString("Entre un pseudo pour continuer."));
+    view->typeText(QStringLiteral("  Lea "));
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(view->find("stepCaption")->property("text").toString(), QString("2/3 · Choisis ton avatar"));
+    // The first choice is taken once the choices are shown.
+    QTRY_VERIFY(view->find("avatarChoice0"));
+    view->settle(200);
+    view->screenshot("profiles-editor-avatar");
+    view->key(Qt::Key_Return); // "Continuer" holds the focus
+    QTRY_COMPARE(
+        view->find("stepCaption")->property("text").toString(), QString("3/3 · Choisis les médiathèques"));
+    QTRY_VERIFY(view->find("libraryRow1"));
+    QTRY_COMPARE(view->focusedName(), QString("editorPrimary"));
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "libraryRow1");
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(view->find("libraryRow1")->property("hidden").toBool(), true);
+    view->screenshot("profiles-editor-libraries");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "editorPrimary");
+    view->key(Qt::Key_Return);
+
+    // Without the age policy, the library list follows the creation alone.
+    QTRY_COMPARE(sent("PATCH").size(), 1u);
+    const auto post = sent("POST");
+    ASSERT_EQ(post.size(), 1u);
+    const QString body = QString::fromStdString(post[0].body);
+    EXPECT_TRUE(body.contains(QStringLiteral("\"name\":\"Léa\""))) << post[0].body;
+    EXPECT_TRUE(body.contains(QStringLiteral("image:http"))) << post[0].body;
+    EXPECT_FALSE(body.contains(QStringLiteral("restrictedLibraryIds"))) << post[0].body;
+    EXPECT_EQ(sent("PATCH")[0].path, "/api/profiles/n1");
+    EXPECT_EQ(sent("PATCH")[0].body, R"({"restrictedLibraryIds":["kids"]})");
+}
+
+TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    open();
+    QTRY_VERIFY(view->find("addProfileTile"));
+    view->click(view->find("addProfileTile"));
+    QTRY_COMPARE(view->focusedName(), QString("nameField"));
+    view->typeText(QStringLiteral("Max"));
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!view->find("profileEditor"));
+    view->settle(100);
+    EXPECT_EQ(sent("POST").size(), 0u);
+    EXPECT_EQ(sent("PATCH").size(), 0u);
+}
+
+TEST_F(ProfileSelectionScreen, DeleteOpensOnCancelAndEnterDeletesNothing)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    server.on("DELETE", "/api/profiles/p1", Reply::json(200, R"({"ok":true})"));
+    open(true); // manage mode: edit mode once the page is shown
+    QTRY_VERIFY(view->find("editHint") && view->find("editHint")->isVisible());
+    view->screenshot("profiles-edit");
+    QQuickItem* badge = nullptr;
+    for (QQuickItem* b : view->findAll("deleteBadge")) {
+        if (b->isVisible() && !badge)
+            badge = b;
+    }
+    ASSERT_TRUE(badge);
+    view->click(badge);
+    QTRY_COMPARE(view->focusedName(), QString("dialogCancel"));
+    view->screenshot("profiles-delete");
+    view->key(Qt::Key_Return);
+    view->settle(200);
+    EXPECT_EQ(sent("DELETE").size(), 0u);
+
+    view->click(badge);
+    QTRY_COMPARE(view->focusedName(), QString("dialogCancel"));
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "dialogAccept");
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(sent("DELETE").size(), 1u);
+    EXPECT_EQ(sent("DELETE")[0].path, "/api/profiles/p1");
+    QTRY_VERIFY(sent("GET").size() >= 2); // the list read again
+}
+
+} // namespace
