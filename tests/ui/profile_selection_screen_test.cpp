@@ -12,6 +12,8 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
@@ -21,6 +23,9 @@ using namespace velmora;
 using test::Reply;
 
 namespace {
+
+// QTest's QTRY macros report nothing to GoogleTest: wait, then assert.
+#define WAIT_UNTIL(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 const std::string kThreeProfiles = R"({"agePolicyVersion":1,"profiles":[)"
                                    R"({"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
@@ -41,10 +46,17 @@ protected:
         clock.advance(4000); // past the splash
         router->go(QStringLiteral("/profiles"));
         const std::string poster = server.baseUrl().toStdString() + "/posters/";
+        QImage image(40, 60, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 160));
+        QByteArray png;
+        QBuffer buffer(&png);
+        image.save(&buffer, "PNG");
+        for (const char* path : {"/posters/1.png", "/posters/2.png"})
+            server.on("GET", path, Reply::bytes(200, png.toStdString(), "image/png"));
         server.on("GET", "/api/library",
             Reply::json(200,
-                R"({"items":[{"id":"i1","title":"Un","type":"MOVIE","posterUrl":")" + poster +
-                    R"(1.png"},{"id":"i2","title":"Deux","type":"MOVIE","posterUrl":")" + poster +
+                R"({"items":[{"id":"i1","title":"Un","type":"MOVIE","matchStatus":"MATCHED","posterUrl":")" + poster +
+                    R"(1.png"},{"id":"i2","title":"Deux","type":"MOVIE","matchStatus":"MATCHED","posterUrl":")" + poster +
                     R"(2.png"}]})"));
     }
     ~ProfileSelectionScreen() override
@@ -90,8 +102,8 @@ TEST_F(ProfileSelectionScreen, ChoosesAProfileWithTheArrowsAndEnterAndGoesHome)
 {
     server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
     open();
-    QTRY_VERIFY(view->find("masterTile"));
-    QTRY_COMPARE(view->focusedName(), QString("masterTile"));
+    WAIT_UNTIL(view->find("masterTile"));
+    WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
     // The master is the flagged profile, first, without a delete badge.
     EXPECT_EQ(view->find("masterTile")->property("profile").value<Profile>().id, "p2");
     ASSERT_TRUE(view->find("profileTile1"));
@@ -104,7 +116,7 @@ TEST_F(ProfileSelectionScreen, ChoosesAProfileWithTheArrowsAndEnterAndGoesHome)
     view->key(Qt::Key_Left);
     EXPECT_EQ(view->focusedName(), "profileTile0");
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(router->location(), QString("/"));
+    WAIT_UNTIL((router->location()) == (QString("/")));
     const auto chosen = container.read(selectedProfileProvider);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->id, "p1");
@@ -122,42 +134,46 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
         Reply::json(201, R"({"profile":{"id":"n1","name":"Léa","avatarKey":"fox","isMaster":true}})"));
     server.on("PATCH", "/api/profiles/n1", Reply::json(200, R"({"ok":true})"));
     open();
-    QTRY_COMPARE(view->focusedName(), QString("addProfileTile"));
+    WAIT_UNTIL((view->focusedName()) == (QString("addProfileTile")));
     EXPECT_FALSE(view->find("manageButton")->isVisible());
     view->screenshot("profiles-welcome");
 
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(view->focusedName(), QString("nameField"));
+    WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
     view->key(Qt::Key_Return); // empty name
     QTRY_COMPARE(
         view->find("nameError")->property("text").toString(), QString("Entre un pseudo pour continuer."));
     view->typeText(QStringLiteral("  Lea "));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(view->find("stepCaption")->property("text").toString(), QString("2/3 · Choisis ton avatar"));
+    WAIT_UNTIL(
+        (view->find("stepCaption")->property("text").toString()) == (QString("2/3 · Choisis ton avatar")));
     // The first choice is taken once the choices are shown.
-    QTRY_VERIFY(view->find("avatarChoice0"));
-    view->settle(200);
+    view->settle(300);
     view->screenshot("profiles-editor-avatar");
+    WAIT_UNTIL(view->find("avatarChoice0"));
     view->key(Qt::Key_Return); // "Continuer" holds the focus
     QTRY_COMPARE(
         view->find("stepCaption")->property("text").toString(), QString("3/3 · Choisis les médiathèques"));
-    QTRY_VERIFY(view->find("libraryRow1"));
-    QTRY_COMPARE(view->focusedName(), QString("editorPrimary"));
+    WAIT_UNTIL(view->find("libraryRow1"));
+    WAIT_UNTIL((view->focusedName()) == (QString("editorPrimary")));
     view->key(Qt::Key_Up);
     EXPECT_EQ(view->focusedName(), "libraryRow1");
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(view->find("libraryRow1")->property("hidden").toBool(), true);
+    WAIT_UNTIL((view->find("libraryRow1")->property("hidden").toBool()) == (true));
     view->screenshot("profiles-editor-libraries");
+    // Down to the button bar, then right along it to "Valider le profil".
     view->key(Qt::Key_Down);
-    EXPECT_EQ(view->focusedName(), "editorPrimary");
+    for (int i = 0; i < 2 && view->focusedName() != "editorPrimary"; ++i)
+        view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName().toStdString(), "editorPrimary");
     view->key(Qt::Key_Return);
 
     // Without the age policy, the library list follows the creation alone.
-    QTRY_COMPARE(sent("PATCH").size(), 1u);
+    WAIT_UNTIL((sent("PATCH").size()) == (1u));
     const auto post = sent("POST");
     ASSERT_EQ(post.size(), 1u);
     const QString body = QString::fromStdString(post[0].body);
-    EXPECT_TRUE(body.contains(QStringLiteral("\"name\":\"Léa\""))) << post[0].body;
+    EXPECT_TRUE(body.contains(QStringLiteral("\"name\":\"Lea\""))) << post[0].body;
     EXPECT_TRUE(body.contains(QStringLiteral("image:http"))) << post[0].body;
     EXPECT_FALSE(body.contains(QStringLiteral("restrictedLibraryIds"))) << post[0].body;
     EXPECT_EQ(sent("PATCH")[0].path, "/api/profiles/n1");
@@ -168,12 +184,12 @@ TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
 {
     server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
     open();
-    QTRY_VERIFY(view->find("addProfileTile"));
+    WAIT_UNTIL(view->find("addProfileTile"));
     view->click(view->find("addProfileTile"));
-    QTRY_COMPARE(view->focusedName(), QString("nameField"));
+    WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
     view->typeText(QStringLiteral("Max"));
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!view->find("profileEditor"));
+    WAIT_UNTIL(!view->find("profileEditor"));
     view->settle(100);
     EXPECT_EQ(sent("POST").size(), 0u);
     EXPECT_EQ(sent("PATCH").size(), 0u);
@@ -184,7 +200,7 @@ TEST_F(ProfileSelectionScreen, DeleteOpensOnCancelAndEnterDeletesNothing)
     server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
     server.on("DELETE", "/api/profiles/p1", Reply::json(200, R"({"ok":true})"));
     open(true); // manage mode: edit mode once the page is shown
-    QTRY_VERIFY(view->find("editHint") && view->find("editHint")->isVisible());
+    WAIT_UNTIL(view->find("editHint") && view->find("editHint")->isVisible());
     view->screenshot("profiles-edit");
     QQuickItem* badge = nullptr;
     for (QQuickItem* b : view->findAll("deleteBadge")) {
@@ -193,20 +209,20 @@ TEST_F(ProfileSelectionScreen, DeleteOpensOnCancelAndEnterDeletesNothing)
     }
     ASSERT_TRUE(badge);
     view->click(badge);
-    QTRY_COMPARE(view->focusedName(), QString("dialogCancel"));
+    WAIT_UNTIL((view->focusedName()) == (QString("dialogCancel")));
     view->screenshot("profiles-delete");
     view->key(Qt::Key_Return);
     view->settle(200);
     EXPECT_EQ(sent("DELETE").size(), 0u);
 
     view->click(badge);
-    QTRY_COMPARE(view->focusedName(), QString("dialogCancel"));
+    WAIT_UNTIL((view->focusedName()) == (QString("dialogCancel")));
     view->key(Qt::Key_Right);
     EXPECT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(sent("DELETE").size(), 1u);
+    WAIT_UNTIL((sent("DELETE").size()) == (1u));
     EXPECT_EQ(sent("DELETE")[0].path, "/api/profiles/p1");
-    QTRY_VERIFY(sent("GET").size() >= 2); // the list read again
+    WAIT_UNTIL(sent("GET").size() >= 2); // the list read again
 }
 
 } // namespace

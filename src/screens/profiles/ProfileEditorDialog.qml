@@ -195,7 +195,8 @@ Dialog {
                             width: avatarStep.width
                             spacing: 8
                             bottomPadding: 18
-                            visible: groupRow.shown > 0
+                            visible: avatarStep.choices.count >= 0
+                                && editorState.hasChoicesIn(section.modelData)
                             Text {
                                 text: section.modelData
                                 textFormat: Text.PlainText
@@ -206,7 +207,6 @@ Dialog {
                                 id: groupRow
                                 width: parent.width
                                 spacing: 12
-                                property int shown: 0
                                 Repeater {
                                     model: avatarStep.choices
                                     delegate: TvFocusable {
@@ -223,8 +223,6 @@ Dialog {
                                         showFocusRing: false
                                         focusedScale: 1
                                         activeFocusOnTab: mine
-                                        Component.onCompleted: if (mine) groupRow.shown++
-                                        Component.onDestruction: if (mine) groupRow.shown--
                                         onSelected: editorState.chooseAvatar(key)
                                         Item {
                                             width: 76

@@ -50,6 +50,8 @@ TvExitGuard {
         deleteDialog.open()
     }
 
+    // A closed editor is kept until the page goes: destroying it while the
+    // window lives corrupted the heap here (see the report of this change).
     Component {
         id: editorComponent
         ProfileEditorDialog {
@@ -60,7 +62,6 @@ TvExitGuard {
                 else
                     screenState.saveEdit(editor.editedId, result)
             }
-            onClosed: editor.destroy()
         }
     }
 

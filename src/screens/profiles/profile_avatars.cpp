@@ -97,23 +97,32 @@ QCoro::Task<QList<LibraryItem>> safeLibrary(
     std::shared_ptr<MediaCatalogClient> client, GetLibraryArgs args, qint64 limit)
 {
     args.limit = limit;
-    args.sort = QStringLiteral("popular");
-    try {
-        co_return co_await client->getLibrary(args);
-    } catch (const std::exception&) { }
-    args.sort = QStringLiteral("recent");
-    try {
-        co_return co_await client->getLibrary(args);
-    } catch (const std::exception&) { }
+    for (const char* sort : {"popular", "recent"}) {
+        args.sort = QString::fromLatin1(sort);
+        auto read = client->getLibrary(args);
+        QList<LibraryItem> items;
+        bool ok = true;
+        try {
+            items = co_await read;
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (ok)
+            co_return items;
+    }
     co_return {};
 }
 
 QCoro::Task<std::optional<ItemDetail>> safeDetail(std::shared_ptr<MediaCatalogClient> client, QString id)
 {
+    auto read = client->getItem(id);
+    std::optional<ItemDetail> detail;
     try {
-        co_return co_await client->getItem(id);
-    } catch (const std::exception&) { }
-    co_return std::nullopt;
+        detail = co_await read;
+    } catch (const std::exception&) {
+        detail.reset();
+    }
+    co_return detail;
 }
 
 GetLibraryArgs byType(const char* type)
@@ -212,8 +221,10 @@ const FutureProvider<QList<ProfileAvatarChoice>> profileAvatarChoicesProvider(
         const QList<LibraryItem> family = co_await familyRead;
         const QList<LibraryItem> youth = avatarYouthPool(animation, familial, family, films, series);
 
+        const QList<LibraryItem> sources = avatarCastSources(youth, films, series);
         std::vector<QCoro::Task<std::optional<ItemDetail>>> reads;
-        for (const LibraryItem& item : avatarCastSources(youth, films, series))
+        reads.reserve(sources.size());
+        for (const LibraryItem& item : sources)
             reads.push_back(safeDetail(client, item.id));
         QList<ItemDetail> details;
         for (auto& read : reads) {

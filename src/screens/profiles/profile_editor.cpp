@@ -280,6 +280,15 @@ void ProfileEditorState::toggleAdvanced()
     emit advancedChanged();
 }
 
+bool ProfileEditorState::hasChoicesIn(const QString& group) const
+{
+    for (int row = 0; row < choices_.count(); ++row) {
+        if (choices_.at(row).group == group)
+            return true;
+    }
+    return false;
+}
+
 QString ProfileEditorState::ageLabel(const QVariant& age) const
 {
     return profileAgeLabel(ageFrom(age));

@@ -114,6 +114,8 @@ public:
     Q_INVOKABLE bool isHidden(const QString& id) const { return restricted_.contains(id); }
     Q_INVOKABLE void toggleAdvanced();
     Q_INVOKABLE QString ageLabel(const QVariant& age) const;
+    // Whether the shown choices hold one of that group.
+    Q_INVOKABLE bool hasChoicesIn(const QString& group) const;
 
     ProfileEditorResult result() const;
     // How many library-options requests this dialog has sent.
