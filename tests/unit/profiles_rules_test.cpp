@@ -168,8 +168,7 @@ TEST(ProfileEditor, StepsNameAndResult)
     editor.toggleLibrary(QStringLiteral("a"));
     EXPECT_EQ(editor.advancedLabel(), "Réglages avancés · Médiathèques (2 masquées)");
     std::optional<ProfileEditorResult> result;
-    QObject::connect(
-        &editor, &ProfileEditorState::finished, [&](const ProfileEditorResult& r) { result = r; });
+    QObject::connect(&editor, &ProfileEditorState::finished, [&] { result = editor.result(); });
     editor.save();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->name, "Léa");

@@ -15,7 +15,8 @@ Dialog {
     readonly property string editedId: profile ? profile.id : ""
     readonly property alias editorState: editorState
 
-    signal saved(var result)
+    // The result is read from editorState.
+    signal saved()
 
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -35,9 +36,10 @@ Dialog {
         profile: dialog.profile
         agePolicySupported: dialog.agePolicySupported
         onNotice: (text) => SnackBarService.show(text, 4000)
-        onFinished: (result) => {
-            dialog.saved(result)
-            dialog.close()
+        onFinished: {
+            dialog.saved()
+            // Not inside the key press that saved.
+            Qt.callLater(dialog.close)
         }
         onStepChanged: {
             fade.restart()

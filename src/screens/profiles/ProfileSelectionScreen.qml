@@ -56,11 +56,11 @@ TvExitGuard {
         id: editorComponent
         ProfileEditorDialog {
             id: editor
-            onSaved: (result) => {
+            onSaved: {
                 if (editor.editedId === "")
-                    screenState.create(result)
+                    screenState.createFrom(editor.editorState)
                 else
-                    screenState.saveEdit(editor.editedId, result)
+                    screenState.saveEditFrom(editor.editedId, editor.editorState)
             }
         }
     }

@@ -221,7 +221,7 @@ void ProfileEditorState::save()
         setStep(0);
         return;
     }
-    emit finished(result());
+    emit finished();
 }
 
 ProfileEditorResult ProfileEditorState::result() const

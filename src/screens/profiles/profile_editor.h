@@ -14,11 +14,7 @@
 
 namespace velmora {
 
-class ProfileEditorResult {
-    Q_GADGET
-    QML_VALUE_TYPE(profileEditorResult)
-
-public:
+struct ProfileEditorResult {
     bool agePolicySupported = false;
     bool allowUnratedContent = true;
     QString avatarKey;
@@ -132,7 +128,8 @@ signals:
     void advancedChanged();
     // A 4 s snack bar.
     void notice(const QString& text);
-    void finished(const velmora::ProfileEditorResult& result);
+    // The result is ready (result()).
+    void finished();
 
 protected:
     void started() override;

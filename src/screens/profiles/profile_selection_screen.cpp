@@ -149,6 +149,18 @@ void ProfileSelectionState::applyManageMode()
     toggleEditMode();
 }
 
+void ProfileSelectionState::saveEditFrom(const QString& profileId, ProfileEditorState* editor)
+{
+    if (editor)
+        saveEdit(profileId, editor->result());
+}
+
+void ProfileSelectionState::createFrom(ProfileEditorState* editor)
+{
+    if (editor)
+        create(editor->result());
+}
+
 void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEditorResult& result)
 {
     if (!container())

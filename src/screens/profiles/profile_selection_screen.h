@@ -67,8 +67,11 @@ public:
     // Once per page, after its first frame.
     Q_INVOKABLE void applyManageMode();
     Q_INVOKABLE QString deleteTitle(const QString& name) const { return deleteProfileTitle(name); }
-    Q_INVOKABLE void saveEdit(const QString& profileId, const velmora::ProfileEditorResult& result);
-    Q_INVOKABLE void create(const velmora::ProfileEditorResult& result);
+    // The editor's result, read from its state.
+    Q_INVOKABLE void saveEditFrom(const QString& profileId, velmora::ProfileEditorState* editor);
+    Q_INVOKABLE void createFrom(velmora::ProfileEditorState* editor);
+    void saveEdit(const QString& profileId, const ProfileEditorResult& result);
+    void create(const ProfileEditorResult& result);
     Q_INVOKABLE void remove(const QString& profileId);
     Q_INVOKABLE void logout();
 
