@@ -43,8 +43,10 @@ VelmoraMainFunction loadEntry()
         qWarning("Velmora: bibliothèque de l'application introuvable.");
         return nullptr;
     }
-    // Never unloaded: Qt-linked libraries must stay mapped until exit.
-    auto* library = new QLibrary(path);
+    // Never unloaded: Qt-linked libraries must stay mapped until exit. Held
+    // for the whole run, so it is kept on purpose rather than lost.
+    static QLibrary* library = nullptr;
+    library = new QLibrary(path);
     if (!library->load()) {
         qWarning() << "Velmora: chargement de l'application impossible:" << library->errorString();
         return nullptr;
