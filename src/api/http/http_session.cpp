@@ -161,6 +161,7 @@ public:
         ++rewinds_;
         return QIODevice::seek(0);
     }
+
 protected:
     qint64 readData(char* out, qint64 max) override
     {
@@ -584,6 +585,9 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
         kind = HttpErrorKind::cancelled;
     } else if (isConnectionLevel(error) || error == QNetworkReply::ContentReSendError) {
         // A refused second try: the connection was lost before the answer.
+        kind = HttpErrorKind::connectionError;
+    } else if (status >= 100 && status <= 199) {
+        // Qt's value before any final answer: the answer was lost on the way.
         kind = HttpErrorKind::connectionError;
     } else if (status != 0 && (status < 200 || status > 299)) {
         kind = HttpErrorKind::badResponse;
