@@ -2,6 +2,8 @@
 
 #include "video_engine_mpv.h"
 
+#include "api/server_addresses.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,13 +21,6 @@ VideoEngineFactory& factory()
     return current;
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-        a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-        b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
 } // namespace
 
 void initializeVideoEngine()
@@ -72,13 +67,11 @@ QString addressForLog(const QString& url)
 
 QString developmentCaFileFor(const QString& url)
 {
-    // The same rule as the HTTP session: the development authority is trusted
-    // only for an address overridden in the environment.
-    const QString overridden = qEnvironmentVariable("VELMORA_CATALOG_URL");
+    // The same rule as the HTTP session's.
     const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
-    if (overridden.isEmpty() || file.isEmpty() || !QFileInfo(file).isReadable())
+    if (file.isEmpty() || !QFileInfo(file).isReadable())
         return {};
-    return sameOrigin(QUrl(url), QUrl(overridden)) ? file : QString();
+    return trustsDevelopmentCa(QUrl(url)) ? file : QString();
 }
 
 } // namespace velmora::platform

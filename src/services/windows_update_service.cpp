@@ -97,7 +97,6 @@ WindowsUpdateSettings WindowsUpdateSettings::fromBuild()
     s.formerWebDomain = QStringLiteral(VELMORA_FORMER_WEB_DOMAIN).toLower();
     s.versionText = QStringLiteral(VELMORA_VERSION_TEXT);
     s.tempFolder = QDir::tempPath();
-    s.extraCaCertificates = http::HttpSessionOptions::developmentCaCertificates();
     s.signatureTrusted = platform::hasTrustedSignature;
     return s;
 }
