@@ -230,13 +230,14 @@ void LoginState::started()
 
     // Applied once: a pair the store delivers after the page opened still
     // fills the fields, later changes leave them alone.
-    watch(rememberedCredentialsProvider, [this](const AsyncValue<std::optional<RememberedCredentials>>& value) {
-        if (rememberedApplied_ || !value.hasData() || !value.data())
-            return;
-        rememberedApplied_ = true;
-        setEmail(value.data()->email);
-        setPassword(value.data()->password);
-    });
+    watch(
+        rememberedCredentialsProvider, [this](const AsyncValue<std::optional<RememberedCredentials>>& value) {
+            if (rememberedApplied_ || !value.hasData() || !value.data())
+                return;
+            rememberedApplied_ = true;
+            setEmail(value.data()->email);
+            setPassword(value.data()->password);
+        });
     // Shown once: the provider goes back to none after the frame.
     watch(logoutMessageProvider, [this](const std::optional<QString>& message) {
         if (!message)
@@ -261,7 +262,7 @@ void LoginState::track(QCoro::Task<void> task)
             if (self)
                 --self->running_;
         }(this, std::move(task)),
-        lcLogin);
+        lcLogin());
 }
 
 QCoro::Task<void> LoginState::loadEmailHistory()
@@ -288,7 +289,8 @@ QCoro::Task<void> LoginState::saveEmailToHistory(QString email)
     const QStringList history = historyWithEmail(history_, email);
     const QJsonDocument document(QJsonArray::fromStringList(history));
     try {
-        co_await store->write(emailHistoryKeyText(), QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
+        co_await store->write(
+            emailHistoryKeyText(), QString::fromUtf8(document.toJson(QJsonDocument::Compact)));
     } catch (...) {
         // The history never makes an action fail.
     }
@@ -344,7 +346,7 @@ QCoro::Task<void> LoginState::runLogin(QString email, QString password, bool rem
         qCDebug(lcLogin).noquote() << QStringLiteral("étape=") + step + QStringLiteral(" type=") +
                 errorTypeName(error);
         self->setBusy(false);
-        self->setErrorText(errorText(error));
+        self->setErrorText(velmora::errorText(error));
     }
 }
 
@@ -379,7 +381,7 @@ QCoro::Task<void> LoginState::runCodeRequest(QString email)
         if (!self)
             co_return;
         self->setBusy(false);
-        self->setErrorText(errorText(error));
+        self->setErrorText(velmora::errorText(error));
     }
 }
 
@@ -423,7 +425,7 @@ QCoro::Task<void> LoginState::runCodeLogin(QString email, QString code)
         if (!self)
             co_return;
         self->setBusy(false);
-        self->setErrorText(errorText(error));
+        self->setErrorText(velmora::errorText(error));
     }
 }
 

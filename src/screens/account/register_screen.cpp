@@ -9,7 +9,8 @@
 
 namespace velmora {
 
-std::optional<QString> registrationError(const QString& email, const QString& password, const QString& confirmation)
+std::optional<QString> registrationError(
+    const QString& email, const QString& password, const QString& confirmation)
 {
     if (email.trimmed().isEmpty() || password.isEmpty())
         return QStringLiteral("Renseigne un email et un mot de passe");
@@ -117,7 +118,7 @@ void RegisterState::track(QCoro::Task<void> task)
             if (self)
                 --self->running_;
         }(this, std::move(task)),
-        lcLogin);
+        lcLogin());
 }
 
 void RegisterState::createAccount()

@@ -14,7 +14,8 @@ namespace velmora {
 // The form's checks in their order; none when the account may be created.
 // The password's length counts UTF-16 code units and nothing is trimmed but
 // the address.
-std::optional<QString> registrationError(const QString& email, const QString& password, const QString& confirmation);
+std::optional<QString> registrationError(
+    const QString& email, const QString& password, const QString& confirmation);
 
 class RegisterState : public ScreenState {
     Q_OBJECT
