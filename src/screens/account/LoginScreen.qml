@@ -9,6 +9,16 @@ import Velmora
 TvExitGuard {
     id: page
 
+    // No field takes the focus when the page opens: the page holds it, and
+    // Tab leads to the e-mail field. Coming back on top restores the last stop.
+    property bool opened: false
+    onOnTopChanged: {
+        if (onTop && !opened) {
+            opened = true
+            page.forceActiveFocus()
+        }
+    }
+
     LoginState {
         id: screenState
         onFocusEmailRequested: emailField.forceActiveFocus()
