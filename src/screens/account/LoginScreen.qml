@@ -225,8 +225,7 @@ TvExitGuard {
                 label: "Code reçu par email"
                 hint: "ABC123"
                 horizontalAlignment: TextInput.AlignHCenter
-                font.pixelSize: 20
-                font.letterSpacing: 5
+                font: Qt.font({ family: Theme.bodyFamily, pixelSize: 20, weight: Font.DemiBold, letterSpacing: 5 })
                 maximumLength: 6
                 validator: RegularExpressionValidator { regularExpression: /[a-zA-Z0-9]{0,6}/ }
                 inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText
