@@ -138,6 +138,19 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     EXPECT_EQ(text("emailField"), QStringLiteral("viewer@velmora.test"));
     EXPECT_EQ(view->focusedName(), QStringLiteral("passwordField"));
     EXPECT_FALSE(shown("emailHistory"));
+
+    // By keyboard: Down walks into the list, Enter takes the address.
+    view->click(item("emailField"));
+    view->key(Qt::Key_A, Qt::ControlModifier);
+    view->key(Qt::Key_Backspace);
+    QTRY_VERIFY(shown("emailHistory"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("historyRow0"));
+    EXPECT_TRUE(shown("emailHistory"));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(text("emailField"), QStringLiteral("viewer@velmora.test"));
+    EXPECT_EQ(view->focusedName(), QStringLiteral("passwordField"));
+    EXPECT_FALSE(shown("emailHistory"));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 

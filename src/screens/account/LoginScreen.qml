@@ -71,8 +71,14 @@ TvExitGuard {
             }
 
             Column {
+                id: emailColumn
                 width: parent.width
                 spacing: 4
+
+                // The list stays while the keyboard walks into it.
+                function followFocus() {
+                    screenState.setEmailFocused(emailField.activeFocus || historyList.activeFocus)
+                }
 
                 AppTextField {
                     id: emailField
@@ -83,7 +89,7 @@ TvExitGuard {
                     activeFocusOnTab: true
                     text: screenState.email
                     onTextEdited: screenState.email = text
-                    onActiveFocusChanged: screenState.setEmailFocused(activeFocus)
+                    onActiveFocusChanged: emailColumn.followFocus()
                     onAccepted: passwordField.forceActiveFocus()
                 }
 
@@ -104,6 +110,7 @@ TvExitGuard {
                         anchors.margins: 1
                         clip: true
                         model: screenState.filteredHistory
+                        onActiveFocusChanged: emailColumn.followFocus()
                         boundsBehavior: Flickable.StopAtBounds
                         delegate: TvFocusable {
                             id: historyRow
