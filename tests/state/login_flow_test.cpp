@@ -378,3 +378,18 @@ TEST_F(LoginFlow, RegistrationCreatesTheAccountAndStoresNothing)
     EXPECT_TRUE(page.done());
     EXPECT_TRUE(store->entries.isEmpty()) << "nothing stored on the machine";
 }
+
+TEST_F(LoginFlow, APageClosedDuringTheSignInLeavesWhatItStoredStored)
+{
+    portal.on("POST", "/api/mobile/login",
+        Reply::json(200, R"({"token":"p1"})").after(std::chrono::milliseconds(200)));
+    catalog.on("POST", "/api/auth/login", Reply::json(200, R"({"token":"c1"})"));
+    auto page = openPage();
+    page->setEmail(email);
+    page->setPassword(password);
+    page->login();
+    page.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(store->entries.value(catalogKey), QStringLiteral("c1"), 15000);
+    EXPECT_EQ(store->entries.value(portalKey), QStringLiteral("p1"));
+    EXPECT_EQ(store->entries.value(rememberedEmail), email);
+}
