@@ -151,6 +151,9 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     EXPECT_EQ(text("emailField"), QStringLiteral("viewer@velmora.test"));
     EXPECT_EQ(view->focusedName(), QStringLiteral("passwordField"));
     EXPECT_FALSE(shown("emailHistory"));
+
+    view->click(item("registerButton"));
+    EXPECT_EQ(router->location(), QStringLiteral("/register"));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
@@ -172,6 +175,8 @@ TEST_F(LoginScreen, CodeModeAsksForACodeAndTakesSixLettersOrDigits)
 
     view->click(item("emailField"));
     view->typeText(QStringLiteral("viewer@velmora.test"));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("mainButton")) << "Enter leads on to the main button";
     view->click(item("mainButton"));
     QTRY_VERIFY(shown("codeField"));
     EXPECT_EQ(text("loginInfo"), QStringLiteral("Si cette adresse existe, un code a été envoyé."));

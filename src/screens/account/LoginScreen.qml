@@ -12,6 +12,17 @@ TvExitGuard {
     // No field takes the focus when the page opens: the page holds it, and
     // Tab leads to the e-mail field. Coming back on top restores the last stop.
     property bool opened: false
+
+    // The field after the address: the password, or in code mode the code
+    // (the main button before a code was sent).
+    function focusAfterEmail() {
+        if (!screenState.codeMode)
+            passwordField.forceActiveFocus()
+        else if (screenState.codeSent)
+            codeField.forceActiveFocus()
+        else
+            mainButton.forceActiveFocus()
+    }
     onOnTopChanged: {
         if (onTop && !opened) {
             opened = true
@@ -22,7 +33,7 @@ TvExitGuard {
     LoginState {
         id: screenState
         onFocusEmailRequested: emailField.forceActiveFocus()
-        onFocusPasswordRequested: passwordField.forceActiveFocus()
+        onFocusPasswordRequested: page.focusAfterEmail()
         onEmailCaretToEnd: emailField.cursorPosition = emailField.text.length
         onMessageRequested: (text, durationMs) => SnackBarService.show(text, durationMs)
     }
@@ -90,7 +101,7 @@ TvExitGuard {
                     text: screenState.email
                     onTextEdited: screenState.email = text
                     onActiveFocusChanged: emailColumn.followFocus()
-                    onAccepted: passwordField.forceActiveFocus()
+                    onAccepted: page.focusAfterEmail()
                 }
 
                 // The recent addresses that match what is typed.
