@@ -11,6 +11,7 @@ Q_LOGGING_CATEGORY(lcChapters, "velmora.chapters")
 Q_LOGGING_CATEGORY(lcFonts, "velmora.fonts")
 Q_LOGGING_CATEGORY(lcHttp, "velmora.http")
 Q_LOGGING_CATEGORY(lcKeyStore, "velmora.keystore")
+Q_LOGGING_CATEGORY(lcLogin, "velmora.login")
 Q_LOGGING_CATEGORY(lcPlayer, "velmora.player")
 Q_LOGGING_CATEGORY(lcProgress, "velmora.player.progress")
 Q_LOGGING_CATEGORY(lcRouter, "velmora.router")
@@ -34,6 +35,7 @@ constexpr Tag tags[] = {
     {"velmora.fonts", "[fonts]"},
     {"velmora.http", "[http]"},
     {"velmora.keystore", "[KEYSTORE]"},
+    {"velmora.login", "[VELMORA_LOGIN]"},
     {"velmora.player", "[player]"},
     {"velmora.player.progress", "[player][progress]"},
     {"velmora.router", "Router:"},
