@@ -1,4 +1,5 @@
 #include "video_engine_mpv.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -432,8 +433,8 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());
-        qWarning().noquote() << "[player] moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":")
-                             << line;
+        qCWarning(lcPlayer).noquote()
+            << "moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":") << line;
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
