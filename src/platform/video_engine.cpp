@@ -1,5 +1,6 @@
 #include "video_engine.h"
 
+#include "utils/log.h"
 #include "video_engine_mpv.h"
 
 #include <QFileInfo>
@@ -35,7 +36,7 @@ void initializeVideoEngine()
         std::setlocale(LC_NUMERIC, "C");
         const unsigned long version = mpv_client_api_version();
         if ((version >> 16) < 2)
-            qWarning("[player] moteur vidéo trop ancien");
+            qCWarning(lcPlayer, "moteur vidéo trop ancien");
         return true;
     }();
     (void)done;

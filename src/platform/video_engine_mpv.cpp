@@ -168,7 +168,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     initializeVideoEngine();
     mpv_handle* handle = mpv_create();
     if (!handle) {
-        qWarning("[player] moteur vidéo indisponible");
+        qCWarning(lcPlayer, "moteur vidéo indisponible");
         return;
     }
     const QByteArray caFile = QFile::encodeName(systemCaFile());
@@ -200,7 +200,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     if (!options_.renderOutput)
         mpv_set_option_string(handle, "video", "auto");
     if (mpv_initialize(handle) < 0) {
-        qWarning("[player] moteur vidéo: initialisation refusée");
+        qCWarning(lcPlayer, "moteur vidéo: initialisation refusée");
         mpv_terminate_destroy(handle);
         return;
     }
