@@ -1,6 +1,7 @@
 #include "video_engine.h"
 
 #include "utils/log.h"
+#include "utils/url_origin.h"
 #include "video_engine_mpv.h"
 
 #include <QFileInfo>
@@ -18,14 +19,6 @@ VideoEngineFactory& factory()
 {
     static VideoEngineFactory current;
     return current;
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-        a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-        b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 } // namespace
 
