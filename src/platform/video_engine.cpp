@@ -3,6 +3,7 @@
 #include "video_engine_mpv.h"
 
 #include "api/server_addresses.h"
+#include "utils/log.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -20,7 +21,6 @@ VideoEngineFactory& factory()
     static VideoEngineFactory current;
     return current;
 }
-
 } // namespace
 
 void initializeVideoEngine()
@@ -30,7 +30,7 @@ void initializeVideoEngine()
         std::setlocale(LC_NUMERIC, "C");
         const unsigned long version = mpv_client_api_version();
         if ((version >> 16) < 2)
-            qWarning("[player] moteur vidéo trop ancien");
+            qCWarning(lcPlayer, "moteur vidéo trop ancien");
         return true;
     }();
     (void)done;

@@ -1,4 +1,5 @@
 #include "video_engine_mpv.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,7 +168,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     initializeVideoEngine();
     mpv_handle* handle = mpv_create();
     if (!handle) {
-        qWarning("[player] moteur vidéo indisponible");
+        qCWarning(lcPlayer, "moteur vidéo indisponible");
         return;
     }
     const QByteArray caFile = QFile::encodeName(systemCaFile());
@@ -199,7 +200,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     if (!options_.renderOutput)
         mpv_set_option_string(handle, "video", "auto");
     if (mpv_initialize(handle) < 0) {
-        qWarning("[player] moteur vidéo: initialisation refusée");
+        qCWarning(lcPlayer, "moteur vidéo: initialisation refusée");
         mpv_terminate_destroy(handle);
         return;
     }
@@ -432,8 +433,8 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());
-        qWarning().noquote() << "[player] moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":")
-                             << line;
+        qCWarning(lcPlayer).noquote()
+            << "moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":") << line;
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

@@ -1,6 +1,7 @@
 #include "player/video_item.h"
 
 #include "platform/video_engine_mpv.h"
+#include "utils/log.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -80,7 +81,7 @@ private:
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
         if (mpv_render_context_create(&context_, core_->handle(), params) < 0) {
-            qWarning("[player] rendu vidéo indisponible");
+            qCWarning(lcPlayer, "rendu vidéo indisponible");
             context_ = nullptr;
             return;
         }

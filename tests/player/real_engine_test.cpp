@@ -13,6 +13,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 #include <QDir>
@@ -238,7 +239,7 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
             co_await e->play();
             *done = true;
         }(&engine, film, &opened),
-        "[test]");
+        lcPlayer());
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened && engine.positionMs() > 500; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 5; }, 5000));
     const QImage frame = window.grabWindow();
