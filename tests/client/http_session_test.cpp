@@ -652,11 +652,9 @@ TEST(HttpSession, ReceiveLimitBoundsAnAnswerInMemoryAndEachSilenceOfADownload)
     EXPECT_EQ(file.readAll(), QByteArray(12, 'z'));
 }
 
-// Open fault: when the server closes each connection after its answer, Qt
-// puts the next hop on the closed connection and, after two or three hops,
-// gives up with no answer. Following each hop with a reply of our own is the
-// mend still to make; this test shows the behaviour it must reach.
-TEST(HttpSession, DISABLED_RedirectChainsWithinTheOriginEndAtTheLimit)
+// A server that closes each connection after its answer once made Qt's own
+// follow fail after two or three hops.
+TEST(HttpSession, RedirectChainsWithinTheOriginEndAtTheLimit)
 {
     // /hop/N redirects to /hop/N-1 until /hop/0 answers; /loop redirects to itself.
     ScriptedServer server;
@@ -678,4 +676,66 @@ TEST(HttpSession, DISABLED_RedirectChainsWithinTheOriginEndAtTheLimit)
     EXPECT_EQ(loop.kind(), HttpErrorKind::badResponse);
     EXPECT_EQ(loop.statusCode(), 302);
     EXPECT_NE(std::string(loop.what()).find("trop de redirections"), std::string::npos) << loop.what();
+}
+
+TEST(HttpSession, RedirectChainsSurviveAServerThatClosesEachConnection)
+{
+    RawServer server([](const std::string& target) -> std::vector<RawServer::Step> {
+        const int n = std::stoi(target.substr(std::string("/hop/").size()));
+        if (n == 0)
+            return {{"HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
+                     R"({"fin":true})"}};
+        return {{"HTTP/1.0 302 Found\r\nLocation: /hop/" + std::to_string(n - 1) +
+            "\r\nContent-Length: 0\r\n\r\n"}};
+    });
+    HttpSessionOptions options;
+    options.timeouts = {2s, 0ms, 5s};
+    const HttpSession session(options);
+    for (const int hops : {3, maxRedirects}) {
+        HttpRequest request;
+        request.path = server.url(QStringLiteral("/hop/%1").arg(hops));
+        const HttpResponse response = runTask(session.send(request));
+        EXPECT_EQ(response.body, QByteArrayLiteral(R"({"fin":true})")) << hops;
+    }
+}
+
+TEST(HttpSession, RedirectsKeepOrDropTheBodyByStatus)
+{
+    ScriptedServer server;
+    server.on("POST", "/form", Reply::redirect(303, "/done"));
+    server.on("PUT", "/moved", Reply::redirect(301, "/done"));
+    server.on("GET", "/done", Reply::json(200, "{}"));
+    server.on("PATCH", "/kept", Reply::redirect(308, "/there"));
+    server.on("PATCH", "/there", Reply::json(200, "{}"));
+    const HttpSession session = sessionFor(server);
+
+    // 301, 302 and 303 go on as a GET without body or its type.
+    EXPECT_EQ(runTask(session.post(QStringLiteral("/form"), QByteArrayLiteral(R"({"a":1})"))).status, 200);
+    EXPECT_EQ(runTask(session.put(QStringLiteral("/moved"), QByteArrayLiteral(R"({"b":2})"))).status, 200);
+    // 308 sends the same request again, body included, to the new address once.
+    EXPECT_EQ(runTask(session.patch(QStringLiteral("/kept"), QByteArrayLiteral(R"({"c":3})"))).status, 200);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 6u);
+    for (const std::size_t i : {1u, 3u}) {
+        EXPECT_EQ(seen[i].method, "GET") << i;
+        EXPECT_EQ(seen[i].path, "/done") << i;
+        EXPECT_TRUE(seen[i].body.empty()) << i;
+        EXPECT_FALSE(seen[i].hasHeader("Content-Type")) << i;
+    }
+    EXPECT_EQ(seen[5].method, "PATCH");
+    EXPECT_EQ(seen[5].path, "/there");
+    EXPECT_EQ(seen[5].body, R"({"c":3})");
+    EXPECT_EQ(seen[5].header("Content-Type"), "application/json");
+
+    // A download follows its redirects into the file.
+    server.on("GET", "/latest", Reply::redirect(302, "/files/setup.bin"));
+    server.on("GET", "/files/setup.bin", Reply::bytes(200, std::string(5000, 'q')));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.bin"));
+    HttpRequest download;
+    download.path = QStringLiteral("/latest");
+    EXPECT_EQ(runTask(session.download(download, file)).url.path(), QStringLiteral("/files/setup.bin"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(5000, 'q'));
 }

@@ -132,10 +132,17 @@ bool asksForTheBodyAgain(int status)
     return status == 307 || status == 308;
 }
 
+// The statuses Qt itself treated as redirects when it followed them.
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
 // The body of a request that must reach the server once. When a connection
 // closes before the answer, Qt rewinds the body and sends the request again;
-// this body refuses that rewind, so the request fails instead. The rewind that
-// a 307 or 308 redirect asks for is allowed.
+// this body refuses that rewind, so the request fails instead. Qt also rewinds
+// once on a 307 or 308 answer, even when it does not follow it: that rewind
+// sends nothing and is allowed (the next hop gets a body of its own).
 class SingleSendBody : public QIODevice {
 public:
     explicit SingleSendBody(QByteArray data)
@@ -145,20 +152,15 @@ public:
     }
 
     void watch(QNetworkReply* reply) { reply_ = reply; }
-    bool refusedRewind() const { return refusedRewind_; }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return data_.size(); }
     bool reset() override { return seek(0); }
     bool seek(qint64 position) override
     {
-        // Qt rewinds only to send the body again: once to a 307 or 308, never
-        // after a lost connection.
-        if (position != 0 || !rewindAllowed()) {
-            refusedRewind_ = true;
+        if (position != 0 || !rewindAllowed())
             return false;
-        }
-        ++rewinds_;
+        rewound_ = true;
         return QIODevice::seek(0);
     }
 
@@ -176,20 +178,19 @@ protected:
 private:
     bool rewindAllowed() const
     {
-        if (!reply_ || rewinds_ >= maxRedirects)
+        if (!reply_ || rewound_)
             return false;
         return asksForTheBodyAgain(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     }
 
     QByteArray data_;
     QPointer<QNetworkReply> reply_;
-    int rewinds_ = 0;
-    bool refusedRewind_ = false;
+    bool rewound_ = false;
 };
 
-// Watches one reply: runs the connect / send / receive timers, checks every
-// redirect, bounds what is read into memory and, for downloads, streams the
-// body into a file.
+// Watches the replies of one request, one per hop of its redirects: runs the
+// connect / send / receive timers, bounds what is read into memory and, for
+// downloads, streams the body into a file.
 class Exchange : public QObject {
 public:
     enum class Phase { connecting, sending, receiving };
@@ -197,9 +198,6 @@ public:
     struct Rules {
         HttpTimeouts limits;
         bool hasBody = false;
-        RedirectCheck allowRedirect;
-        // Redirects must stay where these hold (token, development CA).
-        std::function<bool(const QUrl&)> mayGoTo;
         std::optional<qint64> answerLimit;
         // An empty body sent once: Qt then never says that the request went
         // out, so only a TLS handshake can be told apart from the wait for
@@ -208,41 +206,41 @@ public:
     };
 
     Exchange(QNetworkReply* reply, Rules rules, QFile* sink, ProgressCallback onProgress)
-        : reply_(reply)
-        , currentUrl_(reply->url())
-        , rules_(std::move(rules))
+        : rules_(std::move(rules))
         , sink_(sink)
         , onProgress_(std::move(onProgress))
     {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &Exchange::expire);
-        connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
-        connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
-        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::headersArrived);
-        connect(reply, &QNetworkReply::readyRead, this, &Exchange::readyRead);
-        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::downloaded);
-        connect(reply, &QNetworkReply::redirected, this, &Exchange::redirected);
-        connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-            if (!errors.isEmpty())
-                certificateRejected_ = true;
-        });
-        connect(reply, &QNetworkReply::finished, this, [this] { timer_.stop(); });
-        if (rules_.silentUpload) {
-            connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
-                if (currentUrl_.scheme() == QLatin1String("https") && !answered_)
-                    enter(Phase::connecting);
-            });
+        watch(reply);
+        if (rules_.silentUpload)
             enter(Phase::receiving);
-        } else {
+        else
             enter(Phase::connecting);
+    }
+
+    // The next hop of a redirect. A download bounds each hop on its own; an
+    // answer read into memory stays within the deadline it already runs.
+    void follow(QNetworkReply* next, bool hasBody, bool silentUpload)
+    {
+        reply_->disconnect(this);
+        rules_.hasBody = hasBody;
+        rules_.silentUpload = silentUpload;
+        uploadDone_ = false;
+        errorBody_.clear();
+        errorBodyCut_ = false;
+        watch(next);
+        if (sink_) {
+            answered_ = false;
+            enter(silentUpload ? Phase::receiving : Phase::connecting);
+        } else if (pausedFor_) {
+            timer_.start(*pausedFor_);
         }
+        pausedFor_.reset();
     }
 
     std::optional<HttpErrorKind> expired() const { return expired_; }
     bool certificateRejected() const { return certificateRejected_; }
-    std::optional<int> refusedRedirectStatus() const { return refusedRedirectStatus_; }
-    bool tooManyRedirects() const { return tooManyRedirects_; }
     bool sinkFailed() const { return sinkFailed_; }
     bool tooLarge() const { return tooLarge_; }
     // The head of an error answer, and whether the rest was dropped.
@@ -255,6 +253,33 @@ public:
     bool errorBodyCut() const { return errorBodyCut_; }
 
 private:
+    void watch(QNetworkReply* reply)
+    {
+        reply_ = reply;
+        connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
+        connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
+        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::headersArrived);
+        connect(reply, &QNetworkReply::readyRead, this, &Exchange::readyRead);
+        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::downloaded);
+        connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+            if (!errors.isEmpty())
+                certificateRejected_ = true;
+        });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            // Kept in case a redirect is followed.
+            if (timer_.isActive())
+                pausedFor_ = Milliseconds(timer_.remainingTime());
+            timer_.stop();
+        });
+        if (rules_.silentUpload) {
+            connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+                if (reply_->url().scheme() == QLatin1String("https") && !answered_)
+                    enter(Phase::connecting);
+            });
+        }
+    }
+
     int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
     static bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -357,29 +382,6 @@ private:
         reply_->abort();
     }
 
-    void redirected(const QUrl& target)
-    {
-        // The reply may already name the target here: judge from where we were.
-        const QUrl from = currentUrl_;
-        const QUrl to = from.resolved(target);
-        errorBody_.clear();
-        const bool allowed = (rules_.allowRedirect ? rules_.allowRedirect(from, to) : sameOrigin(from, to)) &&
-            (!rules_.mayGoTo || rules_.mayGoTo(to));
-        if (allowed && ++redirects_ <= maxRedirects) {
-            currentUrl_ = to;
-            // A download bounds each hop on its own; an answer read into
-            // memory stays within the deadline it already runs.
-            if (sink_)
-                enter(Phase::connecting);
-            emit reply_->redirectAllowed();
-            return;
-        }
-        // The redirect itself becomes the answer: a status outside 200..299.
-        tooManyRedirects_ = allowed;
-        refusedRedirectStatus_ = status();
-        reply_->abort();
-    }
-
     void expire()
     {
         expired_ = phase_ == Phase::connecting ? HttpErrorKind::connectionTimeout
@@ -388,24 +390,21 @@ private:
         reply_->abort();
     }
 
-    QNetworkReply* reply_;
-    QUrl currentUrl_;
+    QNetworkReply* reply_ = nullptr;
     Rules rules_;
     QFile* sink_;
     ProgressCallback onProgress_;
     QTimer timer_;
     Phase phase_ = Phase::connecting;
-    int redirects_ = 0;
+    std::optional<Milliseconds> pausedFor_;
     bool answered_ = false;
     bool uploadDone_ = false;
     bool certificateRejected_ = false;
     bool sinkFailed_ = false;
     bool tooLarge_ = false;
-    bool tooManyRedirects_ = false;
     bool errorBodyCut_ = false;
     QByteArray errorBody_;
     std::optional<HttpErrorKind> expired_;
-    std::optional<int> refusedRedirectStatus_;
 };
 
 struct ReplyDeleter {
@@ -483,15 +482,14 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
             HttpErrorKind::unknown, request.method, path, 0, {}, QStringLiteral("adresse invalide")));
 
     QNetworkRequest qrequest(url);
-    qrequest.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Each hop of a redirect gets a request of its own: Qt's own follow may put
+    // the next hop on a connection the server has just closed.
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     qrequest.setTransferTimeout(0);
     // HTTP/1.1 only: its per-request signals are what the time-out phases follow.
     qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Our own count ends a chain first, with a clear error.
-    qrequest.setMaximumRedirectsAllowed(maxRedirects + 1);
 
     // The default headers carry the token: only the session's own origin gets them.
     const QUrl base(d->options.baseUrl);
@@ -520,13 +518,13 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     Exchange::Rules rules;
     rules.limits = effectiveTimeouts(d->options.timeouts, request);
     rules.hasBody = request.body && !request.body->isEmpty();
-    rules.allowRedirect = request.allowRedirect;
     rules.answerLimit = request.answerLimit;
     rules.silentUpload = !isIdempotent(request.method) && !rules.hasBody;
     // What travels with the first request may not follow a redirect elsewhere:
     // the token, and the trust in the development CA.
+    std::function<bool(const QUrl&)> mayGoTo;
     if ((toOwnOrigin && carriesDefaults) || developmentCa) {
-        rules.mayGoTo = [base, keepsOrigin = toOwnOrigin && carriesDefaults, developmentCa](const QUrl& to) {
+        mayGoTo = [base, keepsOrigin = toOwnOrigin && carriesDefaults, developmentCa](const QUrl& to) {
             return (!keepsOrigin || sameOrigin(base, to)) && (!developmentCa || trustsDevelopmentCa(to));
         };
     }
@@ -540,15 +538,66 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     }
 
     // No limit runs while the request waits for a connection of its own.
-    OriginPlace place(*d, originKey(url));
-    co_await place.wait();
+    QString origin = originKey(url);
+    std::optional<OriginPlace> place;
+    place.emplace(*d, origin);
+    co_await place->wait();
 
+    QByteArray method = request.method;
+    std::optional<QByteArray> body = request.body;
     SingleSendBody* once = nullptr;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        start(*d->manager, qrequest, request.method, request.body, once));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(*d->manager, qrequest, method, body, once));
     Exchange watch(reply.get(), std::move(rules), sink.get(), std::move(onProgress));
 
-    co_await reply.get();
+    int redirects = 0;
+    std::optional<int> refusedRedirectStatus;
+    bool tooManyRedirects = false;
+    for (;;) {
+        co_await reply.get();
+
+        const int hopStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A redirect whose body was cut short still names where to go.
+        const bool intact = reply->error() == QNetworkReply::NoError || watch.errorBodyCut();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!isRedirect(hopStatus) || !intact || watch.expired() || watch.certificateRejected() ||
+            target.isEmpty())
+            break;
+        const QUrl from = reply->url();
+        const QUrl to = from.resolved(target);
+        const bool web = to.isValid() && !to.host().isEmpty() &&
+            (to.scheme() == QLatin1String("http") || to.scheme() == QLatin1String("https"));
+        const bool allowed = web &&
+            (request.allowRedirect ? request.allowRedirect(from, to) : sameOrigin(from, to)) &&
+            (!mayGoTo || mayGoTo(to));
+        if (!allowed || ++redirects > maxRedirects) {
+            // The redirect itself becomes the answer: a status outside 200..299.
+            refusedRedirectStatus = hopStatus;
+            tooManyRedirects = allowed;
+            break;
+        }
+
+        // As browsers do: 307 and 308 send the same request again, the others
+        // turn it into a GET without body (a HEAD stays a HEAD).
+        if (!asksForTheBodyAgain(hopStatus) && method != "HEAD") {
+            method = "GET";
+            body.reset();
+            qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        }
+        qrequest.setUrl(to);
+        if (const QString next = originKey(to); next != origin) {
+            origin = next;
+            place.reset();
+            place.emplace(*d, origin);
+            co_await place->wait();
+            if (watch.expired())
+                break;
+        }
+        once = nullptr;
+        std::unique_ptr<QNetworkReply, ReplyDeleter> hop(start(*d->manager, qrequest, method, body, once));
+        const bool hopHasBody = body && !body->isEmpty();
+        watch.follow(hop.get(), hopHasBody, !isIdempotent(method) && !hopHasBody);
+        reply = std::move(hop);
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -568,9 +617,9 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     QString detail;
     if (watch.expired()) {
         kind = watch.expired();
-    } else if (watch.refusedRedirectStatus()) {
+    } else if (refusedRedirectStatus) {
         kind = HttpErrorKind::badResponse;
-        if (watch.tooManyRedirects())
+        if (tooManyRedirects)
             detail = QStringLiteral("trop de redirections");
     } else if (watch.tooLarge()) {
         kind = HttpErrorKind::badResponse;
@@ -598,7 +647,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     if (kind) {
         if (sink)
             sink->remove();
-        const int answered = watch.refusedRedirectStatus() ? *watch.refusedRedirectStatus()
+        const int answered = refusedRedirectStatus                                   ? *refusedRedirectStatus
             : *kind == HttpErrorKind::badResponse || *kind == HttpErrorKind::unknown ? status
                                                                                      : 0;
         const bool keepsBody = *kind == HttpErrorKind::badResponse && !watch.tooLarge();
