@@ -8,7 +8,7 @@
 #include <QQuickWindow>
 #include <QtDebug>
 
-#include <mpv/render_gl.h>
+#include "platform/mpv_library.h"
 
 namespace velmora {
 
@@ -64,7 +64,7 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(context_, params);
+        platform::mpvLibrary().render_context_render(context_, params);
         QMetaObject::invokeMethod(item_, "frameDrawn", Qt::QueuedConnection);
     }
 
@@ -79,13 +79,13 @@ private:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&context_, core_->handle(), params) < 0) {
+        if (platform::mpvLibrary().render_context_create(&context_, core_->handle(), params) < 0) {
             qWarning("[player] rendu vidéo indisponible");
             context_ = nullptr;
             return;
         }
         // Called from libmpv's threads: only a queued update of the item.
-        mpv_render_context_set_update_callback(
+        platform::mpvLibrary().render_context_set_update_callback(
             context_,
             [](void* item) {
                 QMetaObject::invokeMethod(static_cast<VideoItem*>(item), "update", Qt::QueuedConnection);
@@ -98,8 +98,8 @@ private:
     void release()
     {
         if (context_) {
-            mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-            mpv_render_context_free(context_); // before the handle goes
+            platform::mpvLibrary().render_context_set_update_callback(context_, nullptr, nullptr);
+            platform::mpvLibrary().render_context_free(context_); // before the handle goes
             context_ = nullptr;
         }
         core_.reset();
@@ -111,11 +111,11 @@ private:
     mpv_render_context* context_ = nullptr;
 };
 
+// libmpv draws into the framebuffer object the way OpenGL lays it out, which
+// is how the item shows it: no mirroring.
 VideoItem::VideoItem(QQuickItem* parent)
     : QQuickFramebufferObject(parent)
-{
-    setMirrorVertically(true);
-}
+{ }
 
 VideoItem::~VideoItem() = default;
 

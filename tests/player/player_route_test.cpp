@@ -8,6 +8,7 @@
 #include "shell/router.h"
 #include "platform/video_engine.h"
 #include "shell/router_args.h"
+#include "state/app_state.h"
 #include "state/provider_container.h"
 
 #include <QQuickItem>
