@@ -143,8 +143,10 @@ TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
     PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), 60);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
 
+    // The server records a request once it has answered it, which may come
+    // after playback began.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/media/").empty(); }, 10000));
     const auto streams = requestsTo("/media/");
-    ASSERT_FALSE(streams.empty());
     const QUrlQuery query(QString::fromStdString(streams.front().query));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("token")), QStringLiteral("t0k3n"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("profileId")), QStringLiteral("p1"));
