@@ -39,6 +39,18 @@ constexpr int kFilms = 10;
 constexpr int kSeeks = 20;
 constexpr qint64 kReachedMs = 500; // the engine stands at the target within this
 
+// One field of /proc/self/status or /proc/self/smaps_rollup.
+long procField(const char* path, const char* field)
+{
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 long pssKb()
 {
     QFile file(QStringLiteral("/proc/self/smaps_rollup"));
@@ -152,6 +164,7 @@ int main(int argc, char** argv)
     std::vector<double> firstFrames;
     std::vector<double> seeks;
     std::vector<long> pssAfter;
+    std::vector<long> threadsAfter; // a player left running shows here
     for (int n = 0; n < kFilms; ++n) {
         QElapsedTimer opening;
         opening.start();
@@ -219,6 +232,7 @@ int main(int argc, char** argv)
         delete view;
         QTest::qWait(500); // the engine is deleted from the event loop
         pssAfter.push_back(pssKb());
+        threadsAfter.push_back(procField("/proc/self/status", "Threads:"));
     }
 
     std::printf("player on the made film over loopback HTTPS (%d films, %d seeks)\n", kFilms, kSeeks);
@@ -231,6 +245,9 @@ int main(int argc, char** argv)
         pssAfter.front() / 1024.0, pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
     std::printf(
         "  growth from film 2 to film 10: %.1f MB  aim < 10 MB\n", (pssAfter.back() - pssAfter[1]) / 1024.0);
+
+    std::printf(
+        "  threads after film 1: %ld, after film 10: %ld\n", threadsAfter.front(), threadsAfter.back());
 
     ProviderContainer::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);
