@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <coroutine>
