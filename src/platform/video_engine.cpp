@@ -11,7 +11,7 @@
 #include <QtDebug>
 
 #include <clocale>
-#include <mpv/client.h>
+#include "platform/mpv_library.h"
 
 namespace velmora::platform {
 
@@ -25,10 +25,20 @@ VideoEngineFactory& factory()
 
 void initializeVideoEngine()
 {
+    // libmpv refuses to start unless numbers are formatted the C way.
+    static const bool done = [] { return std::setlocale(LC_NUMERIC, "C") != nullptr; }();
+    (void)done;
+}
+
+void preloadVideoEngine()
+{
+    preloadMpvLibrary();
+}
+
+void checkVideoEngineVersion()
+{
     static const bool done = [] {
-        // libmpv refuses to start unless numbers are formatted the C way.
-        std::setlocale(LC_NUMERIC, "C");
-        const unsigned long version = mpv_client_api_version();
+        const unsigned long version = mpvLibrary().client_api_version();
         if ((version >> 16) < 2)
             qCWarning(lcPlayer, "moteur vidéo trop ancien");
         return true;

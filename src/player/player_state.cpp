@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <coroutine>
@@ -40,6 +39,38 @@ public:
 private:
     int ms_;
     platform::TimerHandle timer_;
+};
+
+// Waits for the window's next frame swap, at most a second. The swap is
+// signalled from the render thread, possibly twice before this thread runs:
+// one queued resumption on the context's thread, the rest ignored. Nothing
+// resumes once the context is gone.
+class NextSwap {
+public:
+    NextSwap(QQuickWindow* window, QObject* context)
+        : window_(window)
+        , context_(context)
+    { }
+    bool await_ready() const noexcept { return !window_; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [handle, resumed] {
+            if (*resumed)
+                return;
+            *resumed = true;
+            handle.resume();
+        };
+        QObject::connect(window_, &QQuickWindow::frameSwapped, context_, resume,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(1000, context_, resume);
+        window_->update();
+    }
+    void await_resume() const noexcept { }
+
+private:
+    QQuickWindow* window_;
+    QObject* context_;
 };
 
 QString textOrNull(const std::optional<QString>& value)
@@ -148,9 +179,7 @@ void PlayerState::start()
 QCoro::Task<> PlayerState::nextFrame()
 {
     if (window_) {
-        QPointer<QQuickWindow> window = window_;
-        window->update();
-        co_await qCoro(window.data(), &QQuickWindow::frameSwapped, std::chrono::milliseconds(1000));
+        co_await NextSwap(window_.data(), this);
     } else {
         QTimer timer;
         timer.setSingleShot(true);
