@@ -260,8 +260,10 @@ TEST_F(AccountPages, SignOutFromAClosedMenuSkipsTheNavigation)
 {
     auto menu = std::make_unique<AccountMenuState>();
     menu->start(container);
+    store->hold(); // the key store answers after the menu has gone
     menu->choose("logout");
     menu.reset();
+    store->release();
     ASSERT_TRUE(until([&] { return !store->entries.contains("media_catalog_auth_token"); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(navigation->calls.isEmpty());

@@ -133,6 +133,8 @@ TEST_F(AccountScreens, AccountPageShowsTheAddressAndItsMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountEmail"); }, 15000));
     EXPECT_EQ(view->find("accountEmail")->property("text").toString(), QStringLiteral("lea@example.fr"));
     EXPECT_TRUE(visible("logoutButton"));
+    view->settle();
+    EXPECT_EQ(view->focusedName(), QStringLiteral("logoutButton"));
     view->screenshot(QStringLiteral("account_page"));
 
     // The account menu from the keyboard: the address, then the master's and the administrator's entries.
@@ -172,7 +174,8 @@ TEST_F(AccountScreens, InvoiceDownloadedWithTheKeyboard)
     QTemporaryDir folder;
     dialog.answer = folder.filePath("facture");
     open(QStringLiteral("screens/account/InvoicesScreen.qml"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoicesList"); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoiceLabel"); }, 15000));
+    view->settle();
     QStringList texts = view->visibleTexts();
     EXPECT_TRUE(texts.contains("FA-000042"));
     EXPECT_TRUE(texts.contains("FA-1234567"));
@@ -180,6 +183,8 @@ TEST_F(AccountScreens, InvoiceDownloadedWithTheKeyboard)
     EXPECT_TRUE(texts.contains(QStringLiteral("Premium · 31/12/2025")));
     view->screenshot(QStringLiteral("invoices_page"));
 
+    // The keyboard starts on the first invoice's download button.
+    EXPECT_EQ(view->focusedName(), QStringLiteral("invoiceDownload0"));
     ASSERT_TRUE(tabTo("invoiceDownload0"));
     view->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 15000));

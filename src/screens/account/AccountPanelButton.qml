@@ -19,6 +19,8 @@ AppIconButton {
     AppMenu {
         id: accountMenu
         objectName: "accountMenu"
+        // Its rows take the menu's width, so the menu's own width is set here.
+        width: 300
         // The rows sit inside the repeater's columns: the first one takes the focus.
         onOpened: {
             const first = entries.itemAt(0)

@@ -14,6 +14,15 @@ FocusRegion {
     AccountState {
         id: screenState
     }
+    // Once the account shows, the keyboard starts on its "Déconnexion" unless
+    // the user has already moved.
+    Connections {
+        target: screenState
+        function onChanged() {
+            if (screenState.hasAccount && accountButton.activeFocus)
+                logoutButton.forceActiveFocus()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -29,7 +38,9 @@ FocusRegion {
         onBackRequested: screenState.back()
         background: Rectangle { color: "#0B0F1A" }
 
-        AccountPanelButton {}
+        AccountPanelButton {
+            id: accountButton
+        }
         AppIconButton {
             objectName: "topLogoutButton"
             iconName: "logout"

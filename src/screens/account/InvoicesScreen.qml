@@ -29,7 +29,34 @@ FocusRegion {
         onBackRequested: screenState.back()
         background: Rectangle { color: "#0B0F1A" }
 
-        AccountPanelButton {}
+        AccountPanelButton {
+            id: accountButton
+        }
+    }
+
+    // Once the list shows, the keyboard starts on its first download button
+    // unless the user has already moved.
+    Connections {
+        target: screenState
+        function onChanged() {
+            if (screenState.loading || screenState.empty || !accountButton.activeFocus)
+                return
+            list.forceLayout()
+            const first = list.itemAtIndex(0)
+            const button = first ? page.findDownload(first) : null
+            if (button)
+                button.forceActiveFocus()
+        }
+    }
+    function findDownload(item) {
+        if (item.objectName === "invoiceDownload0")
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findDownload(item.children[i])
+            if (found)
+                return found
+        }
+        return null
     }
 
     AppBusyIndicator {

@@ -80,7 +80,7 @@ void AccountMenuState::choose(const QString& value)
     } else if (value == QLatin1String("admin")) {
         navigation().push(QStringLiteral("/admin"));
     } else if (value == QLatin1String("logout")) {
-        startDetached(signOutToLogin(*container(), this), lcSession);
+        startDetached(signOutToLogin(*container(), this), lcSession());
     }
 }
 

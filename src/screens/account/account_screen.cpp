@@ -46,13 +46,13 @@ AccountState::AccountState(QObject* parent)
 
 void AccountState::started()
 {
-    startDetached(AccountLoad::run(container(), this), lcUi);
+    startDetached(AccountLoad::run(container(), this), lcUi());
 }
 
 void AccountState::logout()
 {
     if (container())
-        startDetached(signOutToLogin(*container(), this), lcSession);
+        startDetached(signOutToLogin(*container(), this), lcSession());
 }
 
 void AccountState::back()

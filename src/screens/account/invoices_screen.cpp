@@ -148,7 +148,7 @@ QString InvoicesState::emptyText() const
 
 void InvoicesState::started()
 {
-    startDetached(InvoicesFlow::load(container(), this), lcUi);
+    startDetached(InvoicesFlow::load(container(), this), lcUi());
 }
 
 QString InvoicesState::subtitle(int row) const
@@ -163,7 +163,7 @@ void InvoicesState::download(int row)
 {
     if (!container() || row < 0 || row >= invoices_.count())
         return;
-    startDetached(InvoicesFlow::download(container(), this, invoices_.at(row)), lcUi);
+    startDetached(InvoicesFlow::download(container(), this, invoices_.at(row)), lcUi());
 }
 
 void InvoicesState::back()
