@@ -221,6 +221,20 @@ TEST_F(AccountPages, AccountLoadsAfterTheStoredTokenIsRead)
     EXPECT_EQ(portal.requests().at(0).header("Authorization"), "Bearer p0rtal");
 }
 
+TEST_F(AccountPages, APageClosedDuringTheTokenWaitLoadsNothing)
+{
+    store->hold();
+    portal.on("GET", "/api/mobile/invoices", Reply::json(200, invoicesJson));
+    auto page = std::make_unique<InvoicesState>();
+    page->start(container);
+    QCoreApplication::processEvents();
+    page.reset();
+    store->release();
+    ASSERT_TRUE(until([&] { return !container.read(portalTokenProvider).isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(portal.requestCount(), 0u);
+}
+
 TEST_F(AccountPages, AccountFailuresShowOneSentence)
 {
     const Reply replies[] = {Reply::html(500, "<html><body>Erreur</body></html>"),
