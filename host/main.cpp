@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QPointer>
@@ -77,7 +78,8 @@ int main(int argc, char** argv)
     static int appArgc = argc;
     int exitCode = 1;
     {
-        QGuiApplication app(appArgc, argv);
+        // The widgets application: the library's save-file dialog is Qt's widget one.
+        QApplication app(appArgc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
         QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
         QGuiApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION_TEXT));
