@@ -2,6 +2,8 @@
 
 #include "api/http/url_encoding.h"
 
+#include "utils/log.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
@@ -47,7 +49,7 @@ QList<QSslCertificate> developmentCaCertificates()
         return *found;
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
     if (certificates.isEmpty())
-        qDebug() << "[http] VELMORA_DEV_CA_FILE: aucun certificat lu";
+        qCDebug(lcHttp) << "VELMORA_DEV_CA_FILE: aucun certificat lu";
     loaded.insert(file, certificates);
     return certificates;
 }

@@ -1,5 +1,7 @@
 #include "platform/mpv_library.h"
 
+#include "utils/log.h"
+
 #include <QLibrary>
 #include <QtDebug>
 
@@ -71,7 +73,7 @@ MpvLibrary load()
         resolve(*library, "mpv_render_context_render", found.render_context_render) &&
         resolve(*library, "mpv_render_context_set_update_callback", found.render_context_set_update_callback);
     if (!ok) {
-        qWarning("[player] moteur vidéo incomplet");
+        qCWarning(lcPlayer, "moteur vidéo incomplet");
         return api;
     }
     found.loaded = true;

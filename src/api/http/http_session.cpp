@@ -2,6 +2,8 @@
 
 #include "api/server_addresses.h"
 
+#include "utils/log.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -470,7 +472,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
             try {
                 d->options.errorInterceptor(error);
             } catch (const std::exception& e) {
-                qDebug() << "[http] intercepteur en échec:" << e.what();
+                qCDebug(lcHttp) << "intercepteur en échec:" << e.what();
             }
         }
         return error;
