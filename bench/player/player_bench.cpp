@@ -16,6 +16,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 #include <QElapsedTimer>
@@ -100,7 +101,7 @@ bool seekTo(platform::VideoEngine* engine, qint64 target, double* ms)
 {
     QElapsedTimer timer;
     timer.start();
-    startDetached(engine->seek(target), "[bench]");
+    startDetached(engine->seek(target), lcPlayer());
     const bool reached =
         QTest::qWaitFor([&] { return std::abs(engine->positionMs() - target) <= kReachedMs; }, 10'000);
     if (ms)
