@@ -8,13 +8,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QRect>
 #include <QSGRendererInterface>
 #include <QtDebug>
-#include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -42,8 +44,10 @@ VelmoraMainFunction loadEntry()
         qWarning("Velmora: bibliothèque de l'application introuvable.");
         return nullptr;
     }
-    // Never unloaded: Qt-linked libraries must stay mapped until exit.
-    auto* library = new QLibrary(path);
+    // Never unloaded: Qt-linked libraries must stay mapped until exit. Held
+    // for the whole run, so it is kept on purpose rather than lost.
+    static QLibrary* library = nullptr;
+    library = new QLibrary(path);
     if (!library->load()) {
         qWarning() << "Velmora: chargement de l'application impossible:" << library->errorString();
         return nullptr;
@@ -54,21 +58,16 @@ VelmoraMainFunction loadEntry()
     return entry;
 }
 
-void placeWindow(QQuickWindow& window)
-{
-    const int dpi = platform::monitorDpiAt(kWindowOrigin);
-    const Rect outer = scaledWindowRect(dpi, kWindowOrigin, kWindowSize);
-    // Qt positions in device-independent pixels: undo its own scaling.
-    const double ratio = static_cast<double>(dpi) / kBaseDpi;
-    const auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
-    window.setGeometry(logical(outer.x), logical(outer.y), logical(outer.width), logical(outer.height));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     platform::prepareProcess();
+    if (const auto problem = platform::displayProblem(argc, argv)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        platform::finishProcess();
+        return 1;
+    }
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
 
     // The video engine renders through OpenGL; the web view shares its contexts.
@@ -79,7 +78,8 @@ int main(int argc, char** argv)
     static int appArgc = argc;
     int exitCode = 1;
     {
-        QGuiApplication app(appArgc, argv);
+        // The widgets application: the library's save-file dialog is Qt's widget one.
+        QApplication app(appArgc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
         QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
         QGuiApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION_TEXT));
@@ -88,7 +88,10 @@ int main(int argc, char** argv)
         auto window = std::make_unique<QQuickWindow>();
         window->setTitle(QString::fromUtf8(kWindowTitle));
         window->setColor(QColor(0x0B, 0x0F, 0x1A));
-        placeWindow(*window);
+        window->setGeometry(
+            QRect(QPoint(kWindowOrigin.x, kWindowOrigin.y), QSize(kWindowSize.width, kWindowSize.height)));
+        platform::placeMainWindow(window.get(), kWindowOrigin, kWindowSize);
+        platform::decorateMainWindow(window.get());
 
         VelmoraMainFunction entry = loadEntry();
         std::vector<const char*> argumentPointers;
@@ -103,7 +106,6 @@ int main(int argc, char** argv)
             QObject::connect(raw, &QObject::destroyed, &app, &QCoreApplication::quit);
             platform::hideUntilFirstFrame(raw);
             raw->show();
-            platform::applySystemTheme(raw);
             QObject::connect(
                 raw, &QQuickWindow::frameSwapped, raw, [raw] { platform::revealAfterFirstFrame(raw); },
                 Qt::SingleShotConnection);

@@ -13,7 +13,7 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects
   qt6-webview-dev qml6-module-qtwebview qt6-webview-plugins qt6-webengine-dev qml6-module-qtwebengine
-  libmpv-dev libpulse-dev qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  libmpv-dev libpulse-dev libxcb1-dev qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core

@@ -47,6 +47,10 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
     installUiDefaults();
     runWindowsBrandingMigration();
     platform::initializeVideoEngine();
+    // The engine's library loads after the first frame, off the path to it.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { platform::preloadVideoEngine(); },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);

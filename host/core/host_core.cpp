@@ -1,6 +1,5 @@
 #include "host_core.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace velmora::host {
@@ -17,11 +16,6 @@ Rect scaledWindowRect(int dpi, Point origin, Size size)
     const double scale = static_cast<double>(dpi) / kBaseDpi;
     return {scaled(origin.x, scale), scaled(origin.y, scale), scaled(size.width, scale),
         scaled(size.height, scale)};
-}
-
-Rect rectFromEdges(int left, int top, int right, int bottom)
-{
-    return {left, top, right - left, bottom - top};
 }
 
 std::string utf16ToUtf8(const char16_t* text)
@@ -91,24 +85,6 @@ ConsoleChoice consoleChoice(bool attachedToParent, bool debuggerPresent)
     if (attachedToParent)
         return ConsoleChoice::UseParent;
     return debuggerPresent ? ConsoleChoice::NewConsole : ConsoleChoice::None;
-}
-
-std::string versionOf(std::string_view versionText)
-{
-    return std::string(versionText.substr(0, versionText.find('+')));
-}
-
-std::optional<int> buildNumberOf(std::string_view versionText)
-{
-    const auto plus = versionText.find('+');
-    if (plus == std::string_view::npos)
-        return std::nullopt;
-    const auto digits = versionText.substr(plus + 1);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty())
-        return std::nullopt;
-    return value;
 }
 
 } // namespace velmora::host

@@ -34,9 +34,6 @@ inline constexpr std::size_t kMaxArgumentUnits = 32767;
 // Outer window rectangle for a monitor DPI: each product truncated toward zero.
 Rect scaledWindowRect(int dpi, Point origin, Size size);
 
-// The rectangle Windows suggests on a DPI change, given as left/top/right/bottom.
-Rect rectFromEdges(int left, int top, int right, int bottom);
-
 // At most 32,767 UTF-16 units (stopping at a NUL); an empty text or an invalid
 // sequence such as an unpaired surrogate gives an empty string. Null gives "".
 std::string utf16ToUtf8(const char16_t* text);
@@ -51,9 +48,5 @@ std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightThe
 
 enum class ConsoleChoice { UseParent, NewConsole, None };
 ConsoleChoice consoleChoice(bool attachedToParent, bool debuggerPresent);
-
-// "1.3.87+122" → version "1.3.87", build 122.
-std::string versionOf(std::string_view versionText);
-std::optional<int> buildNumberOf(std::string_view versionText);
 
 } // namespace velmora::host

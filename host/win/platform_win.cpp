@@ -1,10 +1,18 @@
+// Free of Qt (the window arrives through its native handle), so that the
+// cross-check compiles it with mingw-w64.
 #include "../platform.h"
 #include "win_api.h"
 
-#include <QWindow>
 #include <objbase.h>
 
 namespace velmora::host::platform {
+
+namespace {
+HWND handleOf(QWindow* window)
+{
+    return reinterpret_cast<HWND>(nativeHandle(window));
+}
+} // namespace
 
 void prepareProcess()
 {
@@ -23,24 +31,33 @@ std::vector<std::string> commandLineArguments(int, char**)
     return win::readCommandLineArguments();
 }
 
-int monitorDpiAt(Point origin)
+// The desktop is always there for a GUI program.
+std::optional<std::string> displayProblem(int, char**)
 {
-    return win::monitorDpiAt(origin);
+    return std::nullopt;
 }
 
-void applySystemTheme(QWindow* window)
+void placeMainWindow(QWindow* window, Point origin, Size size)
 {
-    win::applySystemTheme(reinterpret_cast<HWND>(window->winId()));
+    win::placeOuterWindow(handleOf(window), origin, size);
+}
+
+void decorateMainWindow(QWindow* window)
+{
+    const HWND handle = handleOf(window);
+    win::applyProgramIcon(handle);
+    win::applySystemTheme(handle);
+    win::followSystemTheme(handle);
 }
 
 void hideUntilFirstFrame(QWindow* window)
 {
-    win::setCloaked(reinterpret_cast<HWND>(window->winId()), true);
+    win::setCloaked(handleOf(window), true);
 }
 
 void revealAfterFirstFrame(QWindow* window)
 {
-    win::setCloaked(reinterpret_cast<HWND>(window->winId()), false);
+    win::setCloaked(handleOf(window), false);
 }
 
 } // namespace velmora::host::platform

@@ -40,7 +40,7 @@ struct CatalogClientSettings {
     QString baseUrl; // empty: catalogBaseUrl()
     http::Milliseconds connectTimeout{10'000};
     http::Milliseconds receiveTimeout{20'000};
-    QList<QSslCertificate> extraCaCertificates = http::HttpSessionOptions::developmentCaCertificates();
+    QList<QSslCertificate> extraCaCertificates;
 };
 
 // The road to the media catalog server: one HTTP session with the base

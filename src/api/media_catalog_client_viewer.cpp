@@ -11,6 +11,7 @@
 #include "models/media_models_lists.h"
 #include "models/profile_models.h"
 #include "utils/json_reader.h"
+#include "utils/log.h"
 
 #include <QDebug>
 
@@ -212,7 +213,7 @@ QCoro::Task<QList<PlaybackChapter>> MediaCatalogClient::getPlaybackChapters(
         const JsonDocument document = co_await std::move(answer);
         QList<PlaybackChapter> chapters =
             document.object().listOrEmpty("chapters", &PlaybackChapter::fromJson);
-        qDebug().noquote() << "[chapters] GET" << shownPath << "->" << chapters.size();
+        qCDebug(lcChapters).noquote() << "GET" << shownPath << "->" << chapters.size();
         co_return chapters;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -220,7 +221,7 @@ QCoro::Task<QList<PlaybackChapter>> MediaCatalogClient::getPlaybackChapters(
         failure = QStringLiteral("erreur inconnue");
     }
     // Chapters only decorate the player: it plays on without them.
-    qDebug().noquote() << "[chapters] GET" << shownPath << "échec:" << failure;
+    qCDebug(lcChapters).noquote() << "GET" << shownPath << "échec:" << failure;
     co_return QList<PlaybackChapter>();
 }
 

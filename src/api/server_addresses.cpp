@@ -1,17 +1,28 @@
 #include "api/server_addresses.h"
 
+#include "api/http/url_encoding.h"
+
+#include "utils/log.h"
+
+#include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace velmora {
 namespace {
+
+QString withoutTrailingSlashes(QString address)
+{
+    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
+    return address.remove(trailingSlashes);
+}
 
 QString configured(const char* variable, const char* builtIn)
 {
     QString address = qEnvironmentVariable(variable);
     if (address.isEmpty())
         address = QString::fromUtf8(builtIn);
-    static const QRegularExpression trailingSlashes(QStringLiteral("/+$"));
-    return address.remove(trailingSlashes);
+    return withoutTrailingSlashes(address);
 }
 
 } // namespace
@@ -24,6 +35,35 @@ QString catalogBaseUrl()
 QString portalBaseUrl()
 {
     return configured("VELMORA_PORTAL_URL", VELMORA_PORTAL_URL);
+}
+
+QList<QSslCertificate> developmentCaCertificates()
+{
+    // Read once per file name: tests change the variable between cases.
+    static QHash<QString, QList<QSslCertificate>> loaded;
+    const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
+    if (file.isEmpty())
+        return {};
+    const auto found = loaded.constFind(file);
+    if (found != loaded.constEnd())
+        return *found;
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (certificates.isEmpty())
+        qCDebug(lcHttp) << "VELMORA_DEV_CA_FILE: aucun certificat lu";
+    loaded.insert(file, certificates);
+    return certificates;
+}
+
+bool trustsDevelopmentCa(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String("https"))
+        return false;
+    for (const char* variable : {"VELMORA_CATALOG_URL", "VELMORA_PORTAL_URL"}) {
+        const QString override = withoutTrailingSlashes(qEnvironmentVariable(variable));
+        if (!override.isEmpty() && http::sameOrigin(QUrl(override), url))
+            return true;
+    }
+    return false;
 }
 
 } // namespace velmora

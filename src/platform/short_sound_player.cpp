@@ -6,7 +6,7 @@
 #include <QTemporaryFile>
 #include <QtGlobal>
 
-#include <mpv/client.h>
+#include "platform/mpv_library.h"
 
 #include <clocale>
 #include <optional>
@@ -60,7 +60,7 @@ ShortSoundPlayer::ShortSoundPlayer() = default;
 ShortSoundPlayer::~ShortSoundPlayer()
 {
     if (mpv_)
-        mpv_terminate_destroy(mpv_);
+        mpvLibrary().terminate_destroy(mpv_);
 }
 
 bool ShortSoundPlayer::play(const QString& path)
@@ -84,7 +84,7 @@ bool ShortSoundPlayer::play(const QString& path)
             return false;
         // mpv parses numbers with the C library and refuses other locales.
         std::setlocale(LC_NUMERIC, "C");
-        mpv_handle* mpv = mpv_create();
+        mpv_handle* mpv = mpvLibrary().create();
         if (!mpv)
             return false;
         const char* options[][2] = {
@@ -97,18 +97,18 @@ bool ShortSoundPlayer::play(const QString& path)
             {"input-default-bindings", "no"},
         };
         for (const auto& option : options)
-            mpv_set_option_string(mpv, option[0], option[1]);
+            mpvLibrary().set_option_string(mpv, option[0], option[1]);
         if (!outputs->isEmpty())
-            mpv_set_option_string(mpv, "ao", outputs->constData());
-        if (mpv_initialize(mpv) < 0) {
-            mpv_terminate_destroy(mpv);
+            mpvLibrary().set_option_string(mpv, "ao", outputs->constData());
+        if (mpvLibrary().initialize(mpv) < 0) {
+            mpvLibrary().terminate_destroy(mpv);
             return false;
         }
         mpv_ = mpv;
     }
     const QByteArray local = QFile::encodeName(file->fileName());
     const char* command[] = {"loadfile", local.constData(), nullptr};
-    if (mpv_command_async(mpv_, 0, command) < 0)
+    if (mpvLibrary().command_async(mpv_, 0, command) < 0)
         return false;
     file_ = std::move(file);
     return true;

@@ -2,13 +2,16 @@
 
 #include "video_engine_mpv.h"
 
+#include "api/server_addresses.h"
+#include "utils/log.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtDebug>
 
 #include <clocale>
-#include <mpv/client.h>
+#include "platform/mpv_library.h"
 
 namespace velmora::platform {
 
@@ -18,24 +21,26 @@ VideoEngineFactory& factory()
     static VideoEngineFactory current;
     return current;
 }
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-        a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-        b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
 } // namespace
 
 void initializeVideoEngine()
 {
+    // libmpv refuses to start unless numbers are formatted the C way.
+    static const bool done = [] { return std::setlocale(LC_NUMERIC, "C") != nullptr; }();
+    (void)done;
+}
+
+void preloadVideoEngine()
+{
+    preloadMpvLibrary();
+}
+
+void checkVideoEngineVersion()
+{
     static const bool done = [] {
-        // libmpv refuses to start unless numbers are formatted the C way.
-        std::setlocale(LC_NUMERIC, "C");
-        const unsigned long version = mpv_client_api_version();
+        const unsigned long version = mpvLibrary().client_api_version();
         if ((version >> 16) < 2)
-            qWarning("[player] moteur vidéo trop ancien");
+            qCWarning(lcPlayer, "moteur vidéo trop ancien");
         return true;
     }();
     (void)done;
@@ -72,13 +77,11 @@ QString addressForLog(const QString& url)
 
 QString developmentCaFileFor(const QString& url)
 {
-    // The same rule as the HTTP session: the development authority is trusted
-    // only for an address overridden in the environment.
-    const QString overridden = qEnvironmentVariable("VELMORA_CATALOG_URL");
+    // The same rule as the HTTP session's.
     const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
-    if (overridden.isEmpty() || file.isEmpty() || !QFileInfo(file).isReadable())
+    if (file.isEmpty() || !QFileInfo(file).isReadable())
         return {};
-    return sameOrigin(QUrl(url), QUrl(overridden)) ? file : QString();
+    return trustsDevelopmentCa(QUrl(url)) ? file : QString();
 }
 
 } // namespace velmora::platform

@@ -14,6 +14,11 @@ namespace velmora::platform {
 
 // One-time preparation of the video engine, before any player exists.
 void initializeVideoEngine();
+// Starts loading the engine's library in the background (after the window's
+// first frame); a player made earlier waits for it.
+void preloadVideoEngine();
+// Warns once when the loaded library is too old.
+void checkVideoEngineVersion();
 
 // An audio or subtitle track as the engine reports it. The lists begin with
 // the pseudo-tracks "auto" (the engine chooses) and "no" (none).

@@ -1,11 +1,12 @@
 #include "video_engine_mpv.h"
+#include "utils/log.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
 #include <QtDebug>
 
-#include <mpv/client.h>
+#include "platform/mpv_library.h"
 
 #include <clocale>
 
@@ -121,7 +122,7 @@ QList<EngineChapter> chaptersOf(const mpv_node& list)
 
 QString errorText(int error)
 {
-    return QString::fromUtf8(mpv_error_string(error));
+    return QString::fromUtf8(mpvLibrary().error_string(error));
 }
 
 } // namespace
@@ -129,7 +130,7 @@ QString errorText(int error)
 MpvCore::~MpvCore()
 {
     if (handle_)
-        mpv_terminate_destroy(handle_);
+        mpvLibrary().terminate_destroy(handle_);
 }
 
 // Suspends the operation until resolve(key) answers it. After the engine's
@@ -165,9 +166,10 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     , options_(options)
 {
     initializeVideoEngine();
-    mpv_handle* handle = mpv_create();
+    checkVideoEngineVersion();
+    mpv_handle* handle = mpvLibrary().create();
     if (!handle) {
-        qWarning("[player] moteur vidéo indisponible");
+        qCWarning(lcPlayer, "moteur vidéo indisponible");
         return;
     }
     const QByteArray caFile = QFile::encodeName(systemCaFile());
@@ -192,30 +194,30 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     };
     for (const auto& [name, value] : settings) {
         if (*value)
-            mpv_set_option_string(handle, name, value);
+            mpvLibrary().set_option_string(handle, name, value);
     }
     if (!caFile.isEmpty())
-        mpv_set_option_string(handle, "tls-ca-file", caFile.constData());
+        mpvLibrary().set_option_string(handle, "tls-ca-file", caFile.constData());
     if (!options_.renderOutput)
-        mpv_set_option_string(handle, "video", "auto");
-    if (mpv_initialize(handle) < 0) {
-        qWarning("[player] moteur vidéo: initialisation refusée");
-        mpv_terminate_destroy(handle);
+        mpvLibrary().set_option_string(handle, "video", "auto");
+    if (mpvLibrary().initialize(handle) < 0) {
+        qCWarning(lcPlayer, "moteur vidéo: initialisation refusée");
+        mpvLibrary().terminate_destroy(handle);
         return;
     }
     core_ = std::make_shared<MpvCore>(handle);
     *alive_ = true;
-    mpv_request_log_messages(handle, "warn");
-    mpv_observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, EofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(handle, TrackList, "track-list", MPV_FORMAT_NODE);
-    mpv_observe_property(handle, ChapterList, "chapter-list", MPV_FORMAT_NODE);
-    mpv_observe_property(handle, Aid, "aid", MPV_FORMAT_STRING);
-    mpv_observe_property(handle, Sid, "sid", MPV_FORMAT_STRING);
-    mpv_set_wakeup_callback(
+    mpvLibrary().request_log_messages(handle, "warn");
+    mpvLibrary().observe_property(handle, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpvLibrary().observe_property(handle, Pause, "pause", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpvLibrary().observe_property(handle, TrackList, "track-list", MPV_FORMAT_NODE);
+    mpvLibrary().observe_property(handle, ChapterList, "chapter-list", MPV_FORMAT_NODE);
+    mpvLibrary().observe_property(handle, Aid, "aid", MPV_FORMAT_STRING);
+    mpvLibrary().observe_property(handle, Sid, "sid", MPV_FORMAT_STRING);
+    mpvLibrary().set_wakeup_callback(
         handle,
         [](void* self) {
             QMetaObject::invokeMethod(
@@ -255,9 +257,9 @@ void MpvVideoEngine::dispose()
         return;
     mpv_handle* handle = core_->handle();
     *alive_ = false;
-    mpv_set_wakeup_callback(handle, nullptr, nullptr);
+    mpvLibrary().set_wakeup_callback(handle, nullptr, nullptr);
     const char* stopCommand[] = {"stop", nullptr};
-    mpv_command_async(handle, 0, stopCommand);
+    mpvLibrary().command_async(handle, 0, stopCommand);
     core_.reset();
     std::vector<quint64> keys;
     for (const auto& [key, pending] : pending_)
@@ -275,7 +277,7 @@ QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args)
         argv.push_back(arg.constData());
     argv.push_back(nullptr);
     const quint64 key = nextReply_++;
-    const int sent = mpv_command_async(core_->handle(), key, argv.data());
+    const int sent = mpvLibrary().command_async(core_->handle(), key, argv.data());
     if (sent < 0)
         co_return sent;
     co_return co_await waitFor(key);
@@ -285,7 +287,7 @@ void MpvVideoEngine::setVolume(double percent)
 {
     if (core_) {
         double volume = percent;
-        mpv_set_property_async(core_->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+        mpvLibrary().set_property_async(core_->handle(), 0, "volume", MPV_FORMAT_DOUBLE, &volume);
     }
 }
 
@@ -293,7 +295,7 @@ void MpvVideoEngine::createVideoOutput()
 {
     videoOutput_ = true;
     if (core_ && options_.renderOutput)
-        mpv_set_property_string(core_->handle(), "hwdec", "auto-safe"); // software where it fails
+        mpvLibrary().set_property_string(core_->handle(), "hwdec", "auto-safe"); // software where it fails
 }
 
 void MpvVideoEngine::renderContextAttached()
@@ -315,11 +317,11 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     if (!core_)
         throw VideoEngineError("moteur vidéo arrêté");
     mpv_handle* handle = core_->handle();
-    mpv_set_property_string(handle, "pause", "yes");
+    mpvLibrary().set_property_string(handle, "pause", "yes");
     const QString devCa = developmentCaFileFor(url);
     const QByteArray caFile = QFile::encodeName(devCa.isEmpty() ? systemCaFile() : devCa);
     if (!caFile.isEmpty())
-        mpv_set_property_string(handle, "tls-ca-file", caFile.constData());
+        mpvLibrary().set_property_string(handle, "tls-ca-file", caFile.constData());
     loading_ = true;
     loaded_ = false;
     completed_ = false;
@@ -339,14 +341,14 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
 QCoro::Task<void> MpvVideoEngine::play()
 {
     if (core_)
-        mpv_set_property_string(core_->handle(), "pause", "no");
+        mpvLibrary().set_property_string(core_->handle(), "pause", "no");
     co_return;
 }
 
 QCoro::Task<void> MpvVideoEngine::pause()
 {
     if (core_)
-        mpv_set_property_string(core_->handle(), "pause", "yes");
+        mpvLibrary().set_property_string(core_->handle(), "pause", "yes");
     co_return;
 }
 
@@ -370,25 +372,25 @@ QCoro::Task<void> MpvVideoEngine::seek(qint64 positionMs)
 void MpvVideoEngine::setRate(double rate)
 {
     if (core_)
-        mpv_set_property_async(core_->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &rate);
+        mpvLibrary().set_property_async(core_->handle(), 0, "speed", MPV_FORMAT_DOUBLE, &rate);
 }
 
 void MpvVideoEngine::setAudioTrack(const QString& id)
 {
     if (core_)
-        mpv_set_property_string(core_->handle(), "aid", id.toUtf8().constData());
+        mpvLibrary().set_property_string(core_->handle(), "aid", id.toUtf8().constData());
 }
 
 void MpvVideoEngine::setSubtitleTrack(const QString& id)
 {
     if (core_)
-        mpv_set_property_string(core_->handle(), "sid", id.toUtf8().constData());
+        mpvLibrary().set_property_string(core_->handle(), "sid", id.toUtf8().constData());
 }
 
 void MpvVideoEngine::processEvents()
 {
     while (core_) {
-        const mpv_event* event = mpv_wait_event(core_->handle(), 0);
+        const mpv_event* event = mpvLibrary().wait_event(core_->handle(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -432,8 +434,8 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());
-        qWarning().noquote() << "[player] moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":")
-                             << line;
+        qCWarning(lcPlayer).noquote()
+            << "moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":") << line;
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

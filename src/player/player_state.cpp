@@ -8,12 +8,12 @@
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
 #include "utils/start_detached.h"
+#include "utils/log.h"
 
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtDebug>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
 #include <coroutine>
@@ -39,6 +39,38 @@ public:
 private:
     int ms_;
     platform::TimerHandle timer_;
+};
+
+// Waits for the window's next frame swap, at most a second. The swap is
+// signalled from the render thread, possibly twice before this thread runs:
+// one queued resumption on the context's thread, the rest ignored. Nothing
+// resumes once the context is gone.
+class NextSwap {
+public:
+    NextSwap(QQuickWindow* window, QObject* context)
+        : window_(window)
+        , context_(context)
+    { }
+    bool await_ready() const noexcept { return !window_; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [handle, resumed] {
+            if (*resumed)
+                return;
+            *resumed = true;
+            handle.resume();
+        };
+        QObject::connect(window_, &QQuickWindow::frameSwapped, context_, resume,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(1000, context_, resume);
+        window_->update();
+    }
+    void await_resume() const noexcept { }
+
+private:
+    QQuickWindow* window_;
+    QObject* context_;
 };
 
 QString textOrNull(const std::optional<QString>& value)
@@ -134,22 +166,20 @@ void PlayerState::start()
         volume_ = std::clamp(system.volume() * 100.0, 0.0, 100.0);
         emit volumeChanged();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[player] volume du système:" << e.what();
+        qCDebug(lcPlayer).noquote() << "volume du système:" << e.what();
     }
 
     hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
         controlsVisible_ = false;
         emit controlsVisibleChanged();
     });
-    startDetached(runStart(), "[player]");
+    startDetached(runStart(), lcPlayer());
 }
 
 QCoro::Task<> PlayerState::nextFrame()
 {
     if (window_) {
-        QPointer<QQuickWindow> window = window_;
-        window->update();
-        co_await qCoro(window.data(), &QQuickWindow::frameSwapped, std::chrono::milliseconds(1000));
+        co_await NextSwap(window_.data(), this);
     } else {
         QTimer timer;
         timer.setSingleShot(true);
@@ -191,23 +221,22 @@ QCoro::Task<> PlayerState::initializeStableFullscreenVideo()
         if (!*alive)
             co_return;
         createVideoOutput();
-        qDebug() << "[TV-VIDEO] V6.20.37 stable fullscreen first: fullscreen-before-surface=true, gpu + "
-                    "mediacodec-copy, attach-after-params=false, no rotate/flip";
+        qCDebug(lcVideo) << "V6.20.37 stable fullscreen first: fullscreen-before-surface=true, gpu + "
+                            "mediacodec-copy, attach-after-params=false, no rotate/flip";
         co_await openCurrent();
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
-    qDebug().noquote() << "[TV-VIDEO] V6.20.37 init stable fullscreen: " + errorOf(failure);
+    qCDebug(lcVideo).noquote() << "V6.20.37 init stable fullscreen: " + errorOf(failure);
     if (!*alive || videoOutput_)
         co_return;
     createVideoOutput();
     try {
         co_await openCurrent();
     } catch (...) {
-        qDebug().noquote() << "[TV-VIDEO] V6.20.37 init stable fullscreen: " +
-                errorOf(std::current_exception());
+        qCDebug(lcVideo).noquote() << "V6.20.37 init stable fullscreen: " + errorOf(std::current_exception());
     }
 }
 
@@ -215,13 +244,13 @@ QCoro::Task<> PlayerState::openCurrent()
 {
     const auto alive = alive_;
     openStartedMs_ = platform::Clock::instance().elapsedMs();
-    qDebug() << "[player][timing] début ouverture";
+    qCDebug(lcTiming) << "début ouverture";
 
     const auto client = container()->read(clientProvider);
     if (!client)
         throw std::runtime_error("client du catalogue absent");
     const QString url = client->absoluteUrl(args_.streamUrl);
-    qDebug().noquote() << QStringLiteral("[player][timing] URL prête à %1ms").arg(elapsedSinceOpen());
+    qCDebug(lcTiming).noquote() << QStringLiteral("URL prête à %1ms").arg(elapsedSinceOpen());
 
     const int s = args_.startPositionSeconds.value_or(0);
     if (s < 1) {
@@ -233,34 +262,32 @@ QCoro::Task<> PlayerState::openCurrent()
         protectionActive_ = true;
         protectionUntil_ = platform::Clock::instance().now().addMSecs(kResumeProtectionMs);
     }
-    qDebug().noquote() << QStringLiteral("[player][resume] ouverture à 0s, reprise différée=%1 s").arg(s);
+    qCDebug(lcResume).noquote() << QStringLiteral("ouverture à 0s, reprise différée=%1 s").arg(s);
 
     try {
         co_await engine_->open(url);
     } catch (const std::exception& e) {
         // One line, without the address's query: it holds the token.
-        qDebug().noquote() << "[player] ouverture impossible de" << platform::addressForLog(url) << ":"
-                           << e.what();
+        qCDebug(lcPlayer).noquote() << "ouverture impossible de" << platform::addressForLog(url) << ":"
+                                    << e.what();
         throw;
     }
     if (!*alive)
         co_return;
-    qDebug().noquote()
-        << QStringLiteral("[player][timing] _player.open() appelé à %1ms").arg(elapsedSinceOpen());
+    qCDebug(lcTiming).noquote() << QStringLiteral("_player.open() appelé à %1ms").arg(elapsedSinceOpen());
 
     disconnect(firstPlayListener_);
     firstPlayListener_ =
         connect(engine_.get(), &platform::VideoEngine::playingChanged, this, [this](bool playing) {
             if (!playing)
                 return;
-            qDebug().noquote()
-                << QStringLiteral("[player][timing] lecture démarrée à %1ms").arg(elapsedSinceOpen());
+            qCDebug(lcTiming).noquote() << QStringLiteral("lecture démarrée à %1ms").arg(elapsedSinceOpen());
             disconnect(firstPlayListener_);
         });
 
     tracksApplied_ = false;
     completionHandled_ = false;
-    startDetached(preparePlaybackAfterOpen(), "[player][resume]");
+    startDetached(preparePlaybackAfterOpen(), lcResume());
 
     disconnect(completedListener_);
     completedListener_ =
@@ -268,13 +295,13 @@ QCoro::Task<> PlayerState::openCurrent()
             if (!done || completionHandled_ || closing_)
                 return;
             completionHandled_ = true;
-            qDebug() << "[player] lecture terminée";
+            qCDebug(lcPlayer) << "lecture terminée";
         });
 
     progressTimer_.cancel();
     if (hasIds()) {
         progressTimer_ = platform::Clock::instance().startTimer(
-            kReportIntervalMs, true, [this] { startDetached(reportProgress(), "[player][progress]"); });
+            kReportIntervalMs, true, [this] { startDetached(reportProgress(), lcProgress()); });
         QMetaObject::invokeMethod(this, &PlayerState::publishHook, Qt::QueuedConnection);
     }
 
@@ -294,8 +321,8 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
     }
     std::optional<QString> failure;
     try {
-        qDebug().noquote()
-            << QStringLiteral("[player][resume] amorçage lecteur avant reprise %1s").arg(targetSeconds);
+        qCDebug(lcResume).noquote()
+            << QStringLiteral("amorçage lecteur avant reprise %1s").arg(targetSeconds);
         co_await engine_->play();
         if (!*alive)
             co_return;
@@ -310,21 +337,19 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
         if (!*alive)
             co_return;
         if (!ok) {
-            qDebug().noquote() << QStringLiteral(
-                "[player][resume] seek principal non confirmé (%1s), retry immédiat")
-                                      .arg(player::wholeSeconds(engine_->positionMs()));
+            qCDebug(lcResume).noquote() << QStringLiteral("seek principal non confirmé (%1s), retry immédiat")
+                                               .arg(player::wholeSeconds(engine_->positionMs()));
             ok = co_await seekAndConfirm(QStringLiteral("retry"));
             if (!*alive)
                 co_return;
         }
         if (!ok) {
             protectionUntil_ = clock.now().addMSecs(kResumeProtectionMs);
-            qDebug().noquote() << QStringLiteral(
-                "[player][resume] reprise non confirmée, protection conservée pour %1s")
-                                      .arg(targetSeconds);
+            qCDebug(lcResume).noquote()
+                << QStringLiteral("reprise non confirmée, protection conservée pour %1s").arg(targetSeconds);
         }
         if (ok)
-            qDebug() << "[player][resume] lecture deja active, second play() ignore apres reprise";
+            qCDebug(lcResume) << "lecture deja active, second play() ignore apres reprise";
         else
             co_await engine_->play();
     } catch (const std::exception& e) {
@@ -332,8 +357,8 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
     }
     if (!failure || !*alive)
         co_return;
-    qDebug().noquote() << "[player][resume] ERREUR préparation reprise: " + *failure;
-    qDebug() << "[player][resume] (pile non disponible)";
+    qCDebug(lcResume).noquote() << "ERREUR préparation reprise: " + *failure;
+    qCDebug(lcResume) << "(pile non disponible)";
     co_await engine_->play();
 }
 
@@ -341,7 +366,7 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
 {
     const auto alive = alive_;
     const qint64 target = *resumeTargetMs_;
-    qDebug().noquote() << QStringLiteral("[player][resume] %1 vers %2s").arg(label).arg(target / 1000);
+    qCDebug(lcResume).noquote() << QStringLiteral("%1 vers %2s").arg(label).arg(target / 1000);
     co_await engine_->seek(target);
     if (!*alive)
         co_return false;
@@ -349,25 +374,23 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
     const QDateTime deadline = clock.now().addMSecs(kConfirmWindowMs);
     while (clock.now() < deadline) {
         if (distanceUs(engine_->positionMs(), target) <= kReachedToleranceUs) {
-            qDebug().noquote() << QStringLiteral(
-                "[player][resume] cible atteinte apres %1: %2s, validation stabilite")
-                                      .arg(label)
-                                      .arg(engine_->positionMs() / 1000);
+            qCDebug(lcResume).noquote()
+                << QStringLiteral("cible atteinte apres %1: %2s, validation stabilite")
+                       .arg(label)
+                       .arg(engine_->positionMs() / 1000);
             co_await Sleep(kStableWaitMs);
             if (!*alive)
                 co_return false;
             const qint64 position = engine_->positionMs();
             if (distanceUs(position, target) <= kReachedToleranceUs) {
-                qDebug().noquote() << QStringLiteral("[player][resume] reprise stable apres %1: %2s")
-                                          .arg(label)
-                                          .arg(position / 1000);
+                qCDebug(lcResume).noquote()
+                    << QStringLiteral("reprise stable apres %1: %2s").arg(label).arg(position / 1000);
                 protectionActive_ = false;
                 protectionUntil_.reset();
                 co_return true;
             }
-            qDebug().noquote() << QStringLiteral("[player][resume] position retombee a %1s apres %2")
-                                      .arg(position / 1000)
-                                      .arg(label);
+            qCDebug(lcResume).noquote()
+                << QStringLiteral("position retombee a %1s apres %2").arg(position / 1000).arg(label);
         }
         co_await Sleep(kConfirmPollMs);
         if (!*alive)
@@ -383,8 +406,8 @@ void PlayerState::updateResumeProtection(qint64 positionMs)
     if (std::abs(positionMs - *resumeTargetMs_) > kFarFromTargetMs && protectionUntil_ &&
         platform::Clock::instance().now() > *protectionUntil_) {
         protectionActive_ = false;
-        qDebug().noquote()
-            << QStringLiteral("[player][resume] délai de protection expiré à %1s").arg(positionMs / 1000);
+        qCDebug(lcResume).noquote()
+            << QStringLiteral("délai de protection expiré à %1s").arg(positionMs / 1000);
     }
 }
 
@@ -397,10 +420,10 @@ void PlayerState::selectTracksAfterOpen()
             return;
         const platform::EngineTracks tracks = engine_->tracks();
         const int real = player::realTrackCount(tracks.audio);
-        qDebug().noquote() << QStringLiteral(
-            "[player] mise à jour pistes — %1 vraie(s) piste(s) audio (%2 au total avec auto/no)")
-                                  .arg(real)
-                                  .arg(tracks.audio.size());
+        qCDebug(lcPlayer).noquote() << QStringLiteral(
+            "mise à jour pistes — %1 vraie(s) piste(s) audio (%2 au total avec auto/no)")
+                                           .arg(real)
+                                           .arg(tracks.audio.size());
         if (real > 0) {
             applyTrackPreferences(tracks);
             trackSelectionDone_ = true;
@@ -410,7 +433,7 @@ void PlayerState::selectTracksAfterOpen()
     trackTimer_ = platform::Clock::instance().startTimer(kTrackWaitMs, false, [this] {
         if (trackSelectionDone_ || tracksApplied_ || disposed_)
             return;
-        qDebug() << "[player] délai écoulé, sélection avec ce qui est connu";
+        qCDebug(lcPlayer) << "délai écoulé, sélection avec ce qui est connu";
         trackSelectionDone_ = true;
         applyTrackPreferences(engine_->tracks());
     });
@@ -422,7 +445,7 @@ void PlayerState::selectTracksAfterOpen()
 void PlayerState::applyTrackPreferences(const platform::EngineTracks& tracks)
 {
     if (tracks.audio.isEmpty()) {
-        qDebug() << "[player] aucune piste audio connue, on abandonne";
+        qCDebug(lcPlayer) << "aucune piste audio connue, on abandonne";
         return;
     }
     tracksApplied_ = true;
@@ -431,15 +454,15 @@ void PlayerState::applyTrackPreferences(const platform::EngineTracks& tracks)
         entries << QStringLiteral("id=%1 lang=%2 titre=%3")
                        .arg(track.id, textOrNull(track.language), textOrNull(track.title));
     }
-    qDebug().noquote() << "[player] pistes audio: " + entries.join(QStringLiteral(" | "));
+    qCDebug(lcPlayer).noquote() << "pistes audio: " + entries.join(QStringLiteral(" | "));
 
     ProviderContainer* c = container();
     const auto audioPreference = c->read(preferredAudioLanguageProvider);
-    qDebug().noquote() << "[player] préférence audio mémorisée: " + textOrNull(audioPreference);
+    qCDebug(lcPlayer).noquote() << "préférence audio mémorisée: " + textOrNull(audioPreference);
     const auto chosen = player::chooseAudioTrack(tracks.audio, audioPreference);
-    qDebug().noquote() << QStringLiteral("[player] piste audio choisie: %1 (%2)")
-                              .arg(chosen ? chosen->id : QStringLiteral("null"),
-                                  chosen ? textOrNull(chosen->language) : QStringLiteral("null"));
+    qCDebug(lcPlayer).noquote() << QStringLiteral("piste audio choisie: %1 (%2)")
+                                       .arg(chosen ? chosen->id : QStringLiteral("null"),
+                                           chosen ? textOrNull(chosen->language) : QStringLiteral("null"));
     if (chosen) {
         if (engine_->currentAudioTrack() != chosen->id)
             engine_->setAudioTrack(chosen->id);
@@ -447,7 +470,7 @@ void PlayerState::applyTrackPreferences(const platform::EngineTracks& tracks)
     }
 
     const auto subtitlePreference = c->read(preferredSubtitleProvider);
-    qDebug().noquote() << "[player] préférence sous-titres mémorisée: " + textOrNull(subtitlePreference);
+    qCDebug(lcPlayer).noquote() << "préférence sous-titres mémorisée: " + textOrNull(subtitlePreference);
     if (const auto subtitle = player::chooseSubtitleTrack(tracks.subtitles, subtitlePreference, chosen))
         engine_->setSubtitleTrack(*subtitle);
 }
@@ -492,45 +515,44 @@ QCoro::Task<> PlayerState::reportProgress()
     case player::ProgressDecision::Nothing:
         co_return;
     case player::ProgressDecision::StrayPosition:
-        qDebug().noquote() << QStringLiteral(
-            "[player][progress] position parasite %1s ignorée (reprise attendue: %2s)")
-                                  .arg(p)
-                                  .arg(*in.resumeTargetSeconds);
+        qCDebug(lcProgress).noquote()
+            << QStringLiteral("position parasite %1s ignorée (reprise attendue: %2s)")
+                   .arg(p)
+                   .arg(*in.resumeTargetSeconds);
         co_return;
     case player::ProgressDecision::SmallPosition:
-        qDebug().noquote()
-            << QStringLiteral("[player][progress] petite position %1s ignorée pendant reprise").arg(p);
+        qCDebug(lcProgress).noquote() << QStringLiteral("petite position %1s ignorée pendant reprise").arg(p);
         co_return;
     case player::ProgressDecision::Send:
         break;
     }
-    qDebug().noquote() << QStringLiteral(
-        "[player][progress] envoi position=%1s duration=%2s mediaItemId=%3 episodeId=%4")
-                              .arg(p)
-                              .arg(d)
-                              .arg(textOrNull(args_.mediaItemId), textOrNull(args_.episodeId));
+    qCDebug(lcProgress).noquote() << QStringLiteral(
+        "envoi position=%1s duration=%2s mediaItemId=%3 episodeId=%4")
+                                         .arg(p)
+                                         .arg(d)
+                                         .arg(textOrNull(args_.mediaItemId), textOrNull(args_.episodeId));
     try {
         const auto client = c->read(clientProvider);
         if (!client)
             throw std::runtime_error("client du catalogue absent");
         co_await client->reportProgress(profile->id, args_.mediaItemId, args_.episodeId, p,
             d >= 1 ? std::optional<qint64>(d) : std::nullopt);
-        qDebug() << "[player][progress] envoi réussi";
+        qCDebug(lcProgress) << "envoi réussi";
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[player][progress] ÉCHEC : " + QString::fromUtf8(e.what());
+        qCDebug(lcProgress).noquote() << "ÉCHEC : " + QString::fromUtf8(e.what());
     }
 }
 
 void PlayerState::close()
 {
-    startDetached(handleClose(), "[player]");
+    startDetached(handleClose(), lcPlayer());
 }
 
 void PlayerState::togglePlayPause()
 {
     if (!engine_ || closing_)
         return;
-    startDetached(engine_->isPlaying() ? engine_->pause() : engine_->play(), "[player]");
+    startDetached(engine_->isPlaying() ? engine_->pause() : engine_->play(), lcPlayer());
 }
 
 QCoro::Task<> PlayerState::handleClose()
@@ -554,7 +576,7 @@ QCoro::Task<> PlayerState::handleClose()
         if (engine_)
             co_await engine_->stop();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[player] arrêt du moteur:" << e.what();
+        qCDebug(lcPlayer).noquote() << "arrêt du moteur:" << e.what();
     }
     if (!*alive)
         co_return;

@@ -1,6 +1,7 @@
 #include "player/video_item.h"
 
 #include "platform/video_engine_mpv.h"
+#include "utils/log.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -8,9 +9,25 @@
 #include <QQuickWindow>
 #include <QtDebug>
 
-#include <mpv/render_gl.h>
+#include <mutex>
+
+#include "platform/mpv_library.h"
 
 namespace velmora {
+
+struct VideoItemLink {
+    std::mutex mutex;
+    VideoItem* item = nullptr;
+
+    // Queues a call on the item if it still exists.
+    template <typename... Args>
+    void post(const char* method, Args... args)
+    {
+        std::lock_guard lock(mutex);
+        if (item)
+            QMetaObject::invokeMethod(item, method, Qt::QueuedConnection, args...);
+    }
+};
 
 namespace {
 void* procAddress(void*, const char* name)
@@ -39,7 +56,7 @@ public:
     void synchronize(QQuickFramebufferObject* item) override
     {
         auto* video = static_cast<VideoItem*>(item);
-        item_ = video;
+        link_ = video->link_;
         if (video->generation_ != generation_) {
             release();
             generation_ = video->generation_;
@@ -64,8 +81,8 @@ public:
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        mpv_render_context_render(context_, params);
-        QMetaObject::invokeMethod(item_, "frameDrawn", Qt::QueuedConnection);
+        platform::mpvLibrary().render_context_render(context_, params);
+        link_->post("frameDrawn");
     }
 
 private:
@@ -79,45 +96,48 @@ private:
             {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
             {MPV_RENDER_PARAM_INVALID, nullptr},
         };
-        if (mpv_render_context_create(&context_, core_->handle(), params) < 0) {
-            qWarning("[player] rendu vidéo indisponible");
+        if (platform::mpvLibrary().render_context_create(&context_, core_->handle(), params) < 0) {
+            qCWarning(lcPlayer, "rendu vidéo indisponible");
             context_ = nullptr;
             return;
         }
         // Called from libmpv's threads: only a queued update of the item.
-        mpv_render_context_set_update_callback(
-            context_,
-            [](void* item) {
-                QMetaObject::invokeMethod(static_cast<VideoItem*>(item), "update", Qt::QueuedConnection);
-            },
-            item_);
-        QMetaObject::invokeMethod(
-            item_, "renderContextReady", Qt::QueuedConnection, Q_ARG(quint64, generation_));
+        platform::mpvLibrary().render_context_set_update_callback(
+            context_, [](void* link) { static_cast<VideoItemLink*>(link)->post("update"); }, link_.get());
+        link_->post("renderContextReady", Q_ARG(quint64, generation_));
     }
 
     void release()
     {
         if (context_) {
-            mpv_render_context_set_update_callback(context_, nullptr, nullptr);
-            mpv_render_context_free(context_); // before the handle goes
+            platform::mpvLibrary().render_context_set_update_callback(context_, nullptr, nullptr);
+            platform::mpvLibrary().render_context_free(context_); // before the handle goes
             context_ = nullptr;
         }
         core_.reset();
     }
 
-    VideoItem* item_ = nullptr;
+    // Kept until the render context is freed: libmpv calls back through it.
+    std::shared_ptr<VideoItemLink> link_;
     quint64 generation_ = 0;
     std::shared_ptr<platform::MpvCore> core_;
     mpv_render_context* context_ = nullptr;
 };
 
+// libmpv draws into the framebuffer object the way OpenGL lays it out, which
+// is how the item shows it: no mirroring.
 VideoItem::VideoItem(QQuickItem* parent)
     : QQuickFramebufferObject(parent)
+    , link_(std::make_shared<VideoItemLink>())
 {
-    setMirrorVertically(true);
+    link_->item = this;
 }
 
-VideoItem::~VideoItem() = default;
+VideoItem::~VideoItem()
+{
+    std::lock_guard lock(link_->mutex);
+    link_->item = nullptr;
+}
 
 QObject* VideoItem::engine() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <memory>
 #include <QtQml/qqmlregistration.h>
 #include <QtQuick/QQuickFramebufferObject>
 
@@ -8,6 +9,10 @@ namespace velmora {
 namespace platform {
 class MpvVideoEngine;
 }
+
+// How libmpv's threads and the render thread reach the item: through this,
+// emptied when the item goes, since they may outlive it.
+struct VideoItemLink;
 
 // Draws the engine's picture through libmpv's render API on Qt's OpenGL
 // context, letter-boxed inside the item. The render context is made on the
@@ -39,6 +44,7 @@ private:
     Q_INVOKABLE void frameDrawn();
 
     QPointer<platform::MpvVideoEngine> engine_;
+    std::shared_ptr<VideoItemLink> link_;
     quint64 generation_ = 1;
     int framesDrawn_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "services/windows_update_host.h"
 
 #include "utils/start_detached.h"
+#include "utils/log.h"
 
 #include <QQuickWindow>
 #include <QtDebug>
@@ -141,7 +142,7 @@ void WindowsUpdateHostState::checkForUpdate()
     if (!active_ || checking_)
         return;
     checking_ = true;
-    startDetached(runCheck(), "[update]");
+    startDetached(runCheck(), lcUpdate());
 }
 
 QCoro::Task<void> WindowsUpdateHostState::runCheck()
@@ -174,7 +175,7 @@ void WindowsUpdateHostState::answerOffer(Answer answer)
         return;
     switch (answer) {
     case Answer::UpdateNow:
-        startDetached(downloadAndInstall(*offer_), "[update]");
+        startDetached(downloadAndInstall(*offer_), lcUpdate());
         break;
     case Answer::Later:
         setPhase(Phase::Postponed);
@@ -218,7 +219,7 @@ QCoro::Task<void> WindowsUpdateHostState::downloadAndInstall(WindowsUpdateInfo i
         setPhase(Phase::Installing);
         co_await install(file);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[update] mise à jour en échec :" << e.what();
+        qCDebug(lcUpdate).noquote() << "mise à jour en échec :" << e.what();
         failed = true;
     } catch (...) {
         failed = true;

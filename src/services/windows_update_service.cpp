@@ -32,12 +32,11 @@ std::optional<http::HttpSession>& client()
     return session;
 }
 
-// The update's own client: short limits, JSON asked, no token or profile header.
+// The update's own client: short limits, no token or profile header.
 const http::HttpSession& updateClient()
 {
     if (!client()) {
         http::HttpSessionOptions options;
-        options.defaultHeaders = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
         options.timeouts = {std::chrono::milliseconds(WindowsUpdateService::connectTimeoutMs),
             std::chrono::milliseconds(WindowsUpdateService::sendTimeoutMs),
             std::chrono::milliseconds(WindowsUpdateService::receiveTimeoutMs)};
@@ -97,7 +96,6 @@ WindowsUpdateSettings WindowsUpdateSettings::fromBuild()
     s.formerWebDomain = QStringLiteral(VELMORA_FORMER_WEB_DOMAIN).toLower();
     s.versionText = QStringLiteral(VELMORA_VERSION_TEXT);
     s.tempFolder = QDir::tempPath();
-    s.extraCaCertificates = http::HttpSessionOptions::developmentCaCertificates();
     s.signatureTrusted = platform::hasTrustedSignature;
     return s;
 }
@@ -201,6 +199,8 @@ QCoro::Task<std::optional<WindowsUpdateInfo>> WindowsUpdateService::check()
 
         http::HttpRequest request;
         request.path = settings.manifestUrl();
+        // Asked on the request: the session's default headers stay on its own origin.
+        request.headers = {{QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
         const http::HttpResponse response = co_await updateClient().send(std::move(request));
 
         const JsonDocument document = JsonDocument::parse(response.body);

@@ -37,6 +37,11 @@ QString sessionInterruptedMessage()
                           "désolé pour la gêne, reconnecte-toi.");
 }
 
+std::shared_ptr<platform::KeyStore> sessionKeyStore(ProviderContainer& container)
+{
+    return container.read(storageProvider);
+}
+
 void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::KeyStore> store)
 {
     container.overrideWith(storageProvider,

@@ -126,6 +126,10 @@ extern const Provider<std::optional<DecodedToken>> currentUserProvider;
 // The text both 401 hooks put into logoutMessageProvider.
 QString sessionInterruptedMessage();
 
+// The protected key store the session providers use (the sign-in page keeps
+// its own entry there).
+std::shared_ptr<platform::KeyStore> sessionKeyStore(ProviderContainer& container);
+
 // Replaces the platform key store (tests, start-up with another store);
 // before the session providers' first use.
 void overrideKeyStore(ProviderContainer& container, std::shared_ptr<platform::KeyStore> store);

@@ -1,6 +1,7 @@
 #include "state/screen_state.h"
 
 #include "state/app_state_object.h"
+#include "utils/log.h"
 
 #include <QtDebug>
 
@@ -44,7 +45,7 @@ void ScreenState::componentComplete()
     if (ProviderContainer* container = AppState::containerOf(this))
         start(*container);
     else
-        qWarning() << "[state]" << metaObject()->className() << "made without a state container";
+        qCWarning(lcState) << metaObject()->className() << "made without a state container";
 }
 
 Navigation& ScreenState::navigation() const

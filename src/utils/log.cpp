@@ -11,12 +11,18 @@ Q_LOGGING_CATEGORY(lcChapters, "velmora.chapters")
 Q_LOGGING_CATEGORY(lcFonts, "velmora.fonts")
 Q_LOGGING_CATEGORY(lcHttp, "velmora.http")
 Q_LOGGING_CATEGORY(lcKeyStore, "velmora.keystore")
+Q_LOGGING_CATEGORY(lcLibraries, "velmora.libraries")
+Q_LOGGING_CATEGORY(lcLogin, "velmora.login")
 Q_LOGGING_CATEGORY(lcPlayer, "velmora.player")
 Q_LOGGING_CATEGORY(lcProgress, "velmora.player.progress")
+Q_LOGGING_CATEGORY(lcResume, "velmora.player.resume")
+Q_LOGGING_CATEGORY(lcTiming, "velmora.player.timing")
 Q_LOGGING_CATEGORY(lcRouter, "velmora.router")
 Q_LOGGING_CATEGORY(lcSession, "velmora.session")
 Q_LOGGING_CATEGORY(lcState, "velmora.state")
 Q_LOGGING_CATEGORY(lcUi, "velmora.ui")
+Q_LOGGING_CATEGORY(lcUpdate, "velmora.update")
+Q_LOGGING_CATEGORY(lcVideo, "velmora.video")
 
 namespace logging {
 
@@ -34,12 +40,18 @@ constexpr Tag tags[] = {
     {"velmora.fonts", "[fonts]"},
     {"velmora.http", "[http]"},
     {"velmora.keystore", "[KEYSTORE]"},
+    {"velmora.libraries", "[libraries]"},
+    {"velmora.login", "[VELMORA_LOGIN]"},
     {"velmora.player", "[player]"},
     {"velmora.player.progress", "[player][progress]"},
+    {"velmora.player.resume", "[player][resume]"},
+    {"velmora.player.timing", "[player][timing]"},
     {"velmora.router", "Router:"},
     {"velmora.session", "[session]"},
     {"velmora.state", "[state]"},
     {"velmora.ui", "[ui]"},
+    {"velmora.update", "[update]"},
+    {"velmora.video", "[TV-VIDEO]"},
 };
 
 QtMessageHandler g_next = nullptr;

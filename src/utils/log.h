@@ -16,12 +16,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcChapters) // velmora.chapters: "[chapters]"
 Q_DECLARE_LOGGING_CATEGORY(lcFonts) // velmora.fonts: "[fonts]"
 Q_DECLARE_LOGGING_CATEGORY(lcHttp) // velmora.http: "[http]"
 Q_DECLARE_LOGGING_CATEGORY(lcKeyStore) // velmora.keystore: "[KEYSTORE]"
+Q_DECLARE_LOGGING_CATEGORY(lcLibraries) // velmora.libraries: "[libraries]"
+Q_DECLARE_LOGGING_CATEGORY(lcLogin) // velmora.login: "[VELMORA_LOGIN]"
 Q_DECLARE_LOGGING_CATEGORY(lcPlayer) // velmora.player: "[player]"
 Q_DECLARE_LOGGING_CATEGORY(lcProgress) // velmora.player.progress: "[player][progress]"
+Q_DECLARE_LOGGING_CATEGORY(lcResume) // velmora.player.resume: "[player][resume]"
+Q_DECLARE_LOGGING_CATEGORY(lcTiming) // velmora.player.timing: "[player][timing]"
 Q_DECLARE_LOGGING_CATEGORY(lcRouter) // velmora.router: "Router:"
 Q_DECLARE_LOGGING_CATEGORY(lcSession) // velmora.session: "[session]"
 Q_DECLARE_LOGGING_CATEGORY(lcState) // velmora.state: "[state]"
 Q_DECLARE_LOGGING_CATEGORY(lcUi) // velmora.ui: "[ui]"
+Q_DECLARE_LOGGING_CATEGORY(lcUpdate) // velmora.update: "[update]"
+Q_DECLARE_LOGGING_CATEGORY(lcVideo) // velmora.video: "[TV-VIDEO]"
 
 namespace logging {
 

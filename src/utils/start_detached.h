@@ -15,13 +15,4 @@ void startDetached(QCoro::Task<T> task, const QLoggingCategory& category)
     startDetached([](QCoro::Task<T> t) -> QCoro::Task<> { co_await t; }(std::move(task)), category);
 }
 
-// For callers that still write their tag themselves: it heads the line.
-void startDetached(QCoro::Task<> task, const char* tag);
-
-template <class T>
-void startDetached(QCoro::Task<T> task, const char* tag)
-{
-    startDetached([](QCoro::Task<T> t) -> QCoro::Task<> { co_await t; }(std::move(task)), tag);
-}
-
 } // namespace velmora

@@ -9,7 +9,8 @@ import Velmora
 // A destructive dialog shows its accept button in the danger colour and opens
 // with the focus on its cancel button (cancelHoldsFocus does the same without
 // the colour). The dialog is a focus region: the arrows stay inside it, the
-// back request closes it, and the focus returns to where it was.
+// back request closes it (unless closePolicy leaves out Escape), and the
+// focus returns to where it was.
 Dialog {
     id: dialog
 
@@ -62,7 +63,9 @@ Dialog {
         objectName: "dialogRegion"
         kind: FocusRegion.Dialog
         handlesBack: true
-        onBack: dialog.reject()
+        // A dialog only its buttons may close keeps the back request to
+        // itself: the page below must not get it either.
+        onBack: if (dialog.closePolicy & Popup.CloseOnEscape) dialog.reject()
         implicitWidth: layout.implicitWidth
         implicitHeight: layout.implicitHeight
 

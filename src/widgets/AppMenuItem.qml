@@ -10,6 +10,8 @@ AppButtonBase {
     property string iconName
     // Set by the menu that holds the row.
     property var menu: null
+    // The row's own colour for its icon and label (gold or red actions).
+    property color toneColor: Theme.text
     signal triggered()
 
     width: parent ? parent.width : implicitWidth
@@ -20,7 +22,7 @@ AppButtonBase {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
 
-    readonly property color labelColor: focusMark ? Theme.gold : Theme.text
+    readonly property color labelColor: focusMark ? Theme.gold : toneColor
 
     contentItem: Row {
         spacing: 12

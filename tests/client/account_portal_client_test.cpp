@@ -149,9 +149,9 @@ TEST_P(TokenlessFailure, BecomesOneSentence)
     server.on("POST", call.path, answer.reply());
     const QString expected = QString::fromUtf8(answer.expected ? answer.expected : call.withoutErrorKey);
     EXPECT_EQ(messageOf(call.run()), expected);
-    // Qt sends a request once more when the connection closes unanswered.
+    // Sent once, even when the connection closes unanswered.
     const auto recorded = server.requests();
-    ASSERT_FALSE(recorded.empty());
+    ASSERT_EQ(recorded.size(), 1u);
     for (const RecordedRequest& request : recorded) {
         EXPECT_FALSE(request.hasHeader("Authorization"));
         EXPECT_EQ(request.header("Content-Type"), "application/json");

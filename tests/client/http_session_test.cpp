@@ -4,11 +4,23 @@
 #include "run_task.h"
 #include "scripted_server.h"
 
+#include "api/server_addresses.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace velmora::http;
 using velmora::test::httpFailure;
@@ -31,6 +43,133 @@ HttpErrorKind failureKind(QCoro::Task<HttpResponse> task)
 {
     return httpFailure(std::move(task)).kind();
 }
+
+// A bare peer that answers each connection once, byte for byte as scripted,
+// then closes it, like a plain HTTP/1.0 server (which the scripted server is not).
+class RawServer {
+public:
+    // Bytes to write, then a pause before the next step.
+    struct Step {
+        std::string bytes;
+        std::chrono::milliseconds pause{0};
+    };
+    using Script = std::function<std::vector<Step>(const std::string& target)>;
+
+    explicit RawServer(Script script)
+        : script_(std::move(script))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listener_, 16) != 0)
+            throw std::runtime_error("raw server: no listener");
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+    }
+
+    ~RawServer()
+    {
+        stopping_ = true;
+        acceptor_.join();
+        std::lock_guard lock(mutex_);
+        for (std::thread& t : connections_)
+            t.join();
+        ::close(listener_);
+    }
+
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    }
+    std::vector<std::string> targets() const
+    {
+        std::lock_guard lock(mutex_);
+        return targets_;
+    }
+
+private:
+    void acceptLoop()
+    {
+        while (!stopping_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            std::lock_guard lock(mutex_);
+            connections_.emplace_back([this, fd] { serve(fd); });
+        }
+    }
+
+    void serve(int fd)
+    {
+        std::string head;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos && !stopping_) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            head.append(buffer, std::size_t(n));
+        }
+        const auto start = head.find(' ') + 1;
+        const std::string target = head.substr(start, head.find(' ', start) - start);
+        {
+            std::lock_guard lock(mutex_);
+            targets_.push_back(target);
+        }
+        for (const Step& step : script_(target)) {
+            if (::send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL) < 0)
+                break;
+            for (auto waited = 0ms; waited < step.pause && !stopping_; waited += 5ms)
+                std::this_thread::sleep_for(5ms);
+        }
+        ::close(fd);
+    }
+
+    Script script_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+    mutable std::mutex mutex_;
+    std::vector<std::thread> connections_;
+    std::vector<std::string> targets_;
+};
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value)
+        : name_(name)
+        , saved_(qgetenv(name))
+        , wasSet_(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (wasSet_)
+            qputenv(name_, saved_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray saved_;
+    bool wasSet_;
+};
 
 } // namespace
 
@@ -302,4 +441,301 @@ TEST(ScriptedServer, ServesMountedFilesWithRange)
     const HttpResponse response = runTask(sessionFor(server).send(request));
     EXPECT_EQ(response.status, 206);
     EXPECT_EQ(response.body, QByteArrayLiteral("2345"));
+}
+
+TEST(HttpSession, RequestsWaitingForAConnectionRunNoConnectLimit)
+{
+    // Qt opens six connections per host: the seventh and eighth request wait
+    // for a free one, longer than the connect limit, and must still succeed.
+    ScriptedServer server;
+    server.on("GET", "/slow", Reply::json(200, R"({"ok":true})").after(600ms));
+    const HttpSession session = sessionFor(server, {250ms, 0ms, 5s});
+    std::vector<QCoro::Task<HttpResponse>> burst;
+    for (int i = 0; i < 8; ++i)
+        burst.push_back(session.get(QStringLiteral("/slow")));
+    for (auto& task : burst)
+        EXPECT_EQ(runTask(std::move(task)).status, 200);
+    EXPECT_EQ(server.requestCount(), 8u);
+}
+
+TEST(HttpSession, RequestsThatAreNotIdempotentAreSentOnce)
+{
+    ScriptedServer server;
+    const struct {
+        const char* method;
+        std::optional<QByteArray> body;
+    } cases[] = {
+        {"POST", QByteArrayLiteral(R"({"a":1})")},
+        {"POST", std::nullopt},
+        {"PATCH", QByteArrayLiteral(R"({"b":2})")},
+    };
+    for (const auto& c : cases) {
+        server.on(c.method, "/api/reboot-vps", Reply::closeConnection());
+        server.clearRequests();
+        HttpRequest request;
+        request.method = c.method;
+        request.path = QStringLiteral("/api/reboot-vps");
+        request.body = c.body;
+        const HttpException error = httpFailure(sessionFor(server).send(request));
+        EXPECT_EQ(error.kind(), HttpErrorKind::connectionError) << c.method;
+        EXPECT_FALSE(error.hasResponse());
+        EXPECT_EQ(server.requestCount(), 1u) << c.method << (c.body ? " with body" : " without body");
+    }
+
+    // A 307 asks for the body again: it goes to the new address once.
+    server.clearRequests();
+    server.on("POST", "/old", Reply::redirect(307, "/new"));
+    server.on("POST", "/new", Reply::json(200, "{}"));
+    EXPECT_EQ(
+        runTask(sessionFor(server).post(QStringLiteral("/old"), QByteArrayLiteral(R"({"c":3})"))).status,
+        200);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].path, "/new");
+    EXPECT_EQ(seen[1].body, R"({"c":3})");
+
+    // A bodiless POST waits for its answer with the receive limit.
+    server.on("POST", "/stall", Reply::stall());
+    EXPECT_EQ(failureKind(sessionFor(server, {100ms, 0ms, 400ms}).post(QStringLiteral("/stall"))),
+        HttpErrorKind::receiveTimeout);
+}
+
+TEST(HttpSession, DefaultHeadersGoOnlyToTheOwnOrigin)
+{
+    ScriptedServer own;
+    ScriptedServer other;
+    own.on("GET", "/api/x", Reply::json(200, "{}"));
+    other.on("GET", "/collect", Reply::json(200, "{}"));
+    own.on("GET", "/away", Reply::redirect(302, other.url(QStringLiteral("/collect")).toStdString()));
+    HttpSessionOptions options;
+    options.baseUrl = own.baseUrl();
+    options.defaultHeaders = {{"Authorization", "Bearer t"}, {"X-Velmora-Profile-Id", "p1"}};
+    const HttpSession session(options);
+
+    HttpRequest request;
+    request.path = other.url(QStringLiteral("/collect"));
+    request.headers = {{"X-Own", "kept"}};
+    EXPECT_EQ(runTask(session.send(request)).status, 200);
+    request.path = own.url(QStringLiteral("/api/x"));
+    EXPECT_EQ(runTask(session.send(request)).status, 200);
+    ASSERT_EQ(other.requestCount(), 1u);
+    EXPECT_FALSE(other.requests()[0].hasHeader("Authorization"));
+    EXPECT_FALSE(other.requests()[0].hasHeader("X-Velmora-Profile-Id"));
+    EXPECT_EQ(other.requests()[0].header("X-Own"), "kept");
+    ASSERT_EQ(own.requestCount(), 1u);
+    EXPECT_EQ(own.requests()[0].header("Authorization"), "Bearer t");
+    EXPECT_EQ(own.requests()[0].header("X-Velmora-Profile-Id"), "p1");
+
+    // Not through a redirect either, whatever the request allows.
+    request.path = QStringLiteral("/away");
+    request.allowRedirect = [](const QUrl&, const QUrl&) { return true; };
+    EXPECT_EQ(httpFailure(session.send(request)).statusCode(), 302);
+    EXPECT_EQ(other.requestCount(), 1u);
+}
+
+TEST(HttpSession, DevelopmentCaIsTrustedOnlyForTheOverriddenAddresses)
+{
+    const auto server = ScriptedServer::withTls();
+    server->on("GET", "/api/x", Reply::json(200, "{}"));
+    const QString address = server->baseUrl();
+    const QString elsewhere = QStringLiteral("https://localhost:%1").arg(server->port());
+    const ScopedEnv ca("VELMORA_DEV_CA_FILE", velmora::test::testCaFile());
+
+    const struct {
+        const char* name;
+        QString catalog; // null: no override
+        QString portal;
+        QString url;
+        bool trusted;
+    } cases[] = {
+        {"no override", QString(), QString(), address + "/api/x", false},
+        {"catalog override", address + "/", QString(), address + "/api/x", true},
+        {"portal override", QString(), address, address + "/api/x", true},
+        {"other host", address, QString(), elsewhere + "/api/x", false},
+        {"other port", address, QString(), QStringLiteral("https://127.0.0.1:1/x"), false},
+        {"plain http", QStringLiteral("http://127.0.0.1:%1").arg(server->port()), QString(),
+            QStringLiteral("http://127.0.0.1:%1/x").arg(server->port()), false},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv catalog("VELMORA_CATALOG_URL", c.catalog);
+        const ScopedEnv portal("VELMORA_PORTAL_URL", c.portal);
+        EXPECT_EQ(velmora::trustsDevelopmentCa(QUrl(c.url)), c.trusted) << c.name;
+    }
+
+    // Over a real handshake: the same server, trusted only while it is the override.
+    HttpSessionOptions options;
+    options.baseUrl = address;
+    {
+        const ScopedEnv catalog("VELMORA_CATALOG_URL", QString());
+        EXPECT_EQ(
+            failureKind(HttpSession(options).get(QStringLiteral("/api/x"))), HttpErrorKind::badCertificate);
+    }
+    {
+        const ScopedEnv catalog("VELMORA_CATALOG_URL", elsewhere);
+        EXPECT_EQ(
+            failureKind(HttpSession(options).get(QStringLiteral("/api/x"))), HttpErrorKind::badCertificate);
+    }
+    const ScopedEnv catalog("VELMORA_CATALOG_URL", address);
+    EXPECT_EQ(runTask(HttpSession(options).get(QStringLiteral("/api/x"))).status, 200);
+}
+
+TEST(HttpSession, AnswersReadIntoMemoryHaveASizeLimit)
+{
+    ScriptedServer server;
+    // Bytes that do not compress: Qt refuses to inflate an answer that grows too much.
+    std::string big(std::size_t(defaultAnswerLimit) + 1024, '\0');
+    std::uint32_t noise = 1;
+    for (char& c : big) {
+        noise = noise * 1664525u + 1013904223u;
+        c = char('a' + (noise >> 24) % 26);
+    }
+    server.on("GET", "/list", Reply::json(200, big));
+    server.on("GET", "/invoice.pdf", Reply::bytes(200, big, "application/pdf"));
+    server.on("GET", "/error", Reply::json(500, R"({"error":")" + big.substr(0, 1 << 20) + R"("})"));
+    // Uncompressed answers keep the test quick.
+    HttpSessionOptions options;
+    options.baseUrl = server.baseUrl();
+    options.defaultHeaders = {{"Accept-Encoding", "identity"}};
+    const HttpSession session(options);
+
+    const HttpException tooLarge = httpFailure(session.get(QStringLiteral("/list")));
+    EXPECT_EQ(tooLarge.kind(), HttpErrorKind::badResponse);
+    EXPECT_EQ(tooLarge.statusCode(), 200);
+    EXPECT_TRUE(tooLarge.body().isEmpty());
+    EXPECT_NE(std::string(tooLarge.what()).find("trop volumineuse"), std::string::npos) << tooLarge.what();
+    EXPECT_EQ(runTask(session.get(QStringLiteral("/invoice.pdf"))).body.size(), qsizetype(big.size()));
+
+    // An error answer keeps only its head; it is too long to be read as JSON.
+    const HttpException error = httpFailure(session.get(QStringLiteral("/error")));
+    EXPECT_EQ(error.kind(), HttpErrorKind::badResponse);
+    EXPECT_EQ(error.statusCode(), 500);
+    EXPECT_EQ(error.body().raw().size(), errorBodyLimit);
+    EXPECT_EQ(error.body().json(), nullptr);
+
+    // A per-request limit, also for an answer without a length; a download
+    // to a file is not limited in size.
+    server.on("GET", "/chunks", [&big](const auto&) {
+        Reply reply = Reply::bytes(200, big.substr(0, 5000));
+        reply.header("Transfer-Encoding", "chunked");
+        return reply;
+    });
+    HttpRequest small;
+    small.path = QStringLiteral("/chunks");
+    small.answerLimit = 1000;
+    EXPECT_EQ(httpFailure(session.send(small)).kind(), HttpErrorKind::badResponse);
+    small.path = QStringLiteral("/list");
+    QTemporaryDir dir;
+    runTask(session.download(small, dir.filePath(QStringLiteral("list.json"))));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size(), qint64(big.size()));
+}
+
+TEST(HttpSession, ReceiveLimitBoundsAnAnswerInMemoryAndEachSilenceOfADownload)
+{
+    // One byte every 60 ms: no silence reaches the 250 ms limit, the whole does.
+    RawServer trickle([](const std::string&) {
+        std::vector<RawServer::Step> steps{{"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\n", 60ms}};
+        for (int i = 0; i < 12; ++i)
+            steps.push_back({"z", 60ms});
+        return steps;
+    });
+    HttpSessionOptions options;
+    options.timeouts = {2s, 0ms, 250ms};
+    const HttpSession session(options);
+    HttpRequest request;
+    request.path = trickle.url(QStringLiteral("/setup.exe"));
+    EXPECT_EQ(failureKind(session.send(request)), HttpErrorKind::receiveTimeout);
+
+    QTemporaryDir dir;
+    runTask(session.download(request, dir.filePath(QStringLiteral("setup.exe"))));
+    QFile file(dir.filePath(QStringLiteral("setup.exe")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(12, 'z'));
+}
+
+// A server that closes each connection after its answer once made Qt's own
+// follow fail after two or three hops.
+TEST(HttpSession, RedirectChainsWithinTheOriginEndAtTheLimit)
+{
+    // /hop/N redirects to /hop/N-1 until /hop/0 answers; /loop redirects to itself.
+    ScriptedServer server;
+    server.on("GET", "/hop/0", Reply::json(200, R"({"fin":true})"));
+    for (int n = 1; n <= maxRedirects + 1; ++n)
+        server.on("GET", "/hop/" + std::to_string(n), Reply::redirect(302, "/hop/" + std::to_string(n - 1)));
+    server.on("GET", "/loop", Reply::redirect(302, "/loop"));
+    const HttpSession session = sessionFor(server, {2s, 0ms, 5s});
+    for (const int hops : {1, 2, 3, maxRedirects}) {
+        const HttpResponse response = runTask(session.get(QStringLiteral("/hop/%1").arg(hops)));
+        EXPECT_EQ(response.status, 200) << hops;
+        EXPECT_EQ(response.body, QByteArrayLiteral(R"({"fin":true})")) << hops;
+        EXPECT_EQ(response.url.path(), QStringLiteral("/hop/0")) << hops;
+    }
+    const HttpException tooMany = httpFailure(session.get(QStringLiteral("/hop/%1").arg(maxRedirects + 1)));
+    EXPECT_EQ(tooMany.kind(), HttpErrorKind::badResponse);
+    EXPECT_EQ(tooMany.statusCode(), 302);
+    const HttpException loop = httpFailure(session.get(QStringLiteral("/loop")));
+    EXPECT_EQ(loop.kind(), HttpErrorKind::badResponse);
+    EXPECT_EQ(loop.statusCode(), 302);
+    EXPECT_NE(std::string(loop.what()).find("trop de redirections"), std::string::npos) << loop.what();
+}
+
+TEST(HttpSession, RedirectChainsSurviveAServerThatClosesEachConnection)
+{
+    RawServer server([](const std::string& target) -> std::vector<RawServer::Step> {
+        const int n = std::stoi(target.substr(std::string("/hop/").size()));
+        if (n == 0)
+            return {{"HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
+                     R"({"fin":true})"}};
+        return {{"HTTP/1.0 302 Found\r\nLocation: /hop/" + std::to_string(n - 1) +
+            "\r\nContent-Length: 0\r\n\r\n"}};
+    });
+    HttpSessionOptions options;
+    options.timeouts = {2s, 0ms, 5s};
+    const HttpSession session(options);
+    for (const int hops : {3, maxRedirects}) {
+        HttpRequest request;
+        request.path = server.url(QStringLiteral("/hop/%1").arg(hops));
+        const HttpResponse response = runTask(session.send(request));
+        EXPECT_EQ(response.body, QByteArrayLiteral(R"({"fin":true})")) << hops;
+    }
+}
+
+TEST(HttpSession, RedirectsKeepOrDropTheBodyByStatus)
+{
+    ScriptedServer server;
+    server.on("POST", "/form", Reply::redirect(303, "/done"));
+    server.on("PUT", "/moved", Reply::redirect(301, "/done"));
+    server.on("GET", "/done", Reply::json(200, "{}"));
+    server.on("PATCH", "/kept", Reply::redirect(308, "/there"));
+    server.on("PATCH", "/there", Reply::json(200, "{}"));
+    const HttpSession session = sessionFor(server);
+
+    // 301, 302 and 303 go on as a GET without body or its type.
+    EXPECT_EQ(runTask(session.post(QStringLiteral("/form"), QByteArrayLiteral(R"({"a":1})"))).status, 200);
+    EXPECT_EQ(runTask(session.put(QStringLiteral("/moved"), QByteArrayLiteral(R"({"b":2})"))).status, 200);
+    // 308 sends the same request again, body included, to the new address once.
+    EXPECT_EQ(runTask(session.patch(QStringLiteral("/kept"), QByteArrayLiteral(R"({"c":3})"))).status, 200);
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 6u);
+    for (const std::size_t i : {1u, 3u}) {
+        EXPECT_EQ(seen[i].method, "GET") << i;
+        EXPECT_EQ(seen[i].path, "/done") << i;
+        EXPECT_TRUE(seen[i].body.empty()) << i;
+        EXPECT_FALSE(seen[i].hasHeader("Content-Type")) << i;
+    }
+    EXPECT_EQ(seen[5].method, "PATCH");
+    EXPECT_EQ(seen[5].path, "/there");
+    EXPECT_EQ(seen[5].body, R"({"c":3})");
+    EXPECT_EQ(seen[5].header("Content-Type"), "application/json");
+
+    // A download follows its redirects into the file.
+    server.on("GET", "/latest", Reply::redirect(302, "/files/setup.bin"));
+    server.on("GET", "/files/setup.bin", Reply::bytes(200, std::string(5000, 'q')));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.bin"));
+    HttpRequest download;
+    download.path = QStringLiteral("/latest");
+    EXPECT_EQ(runTask(session.download(download, file)).url.path(), QStringLiteral("/files/setup.bin"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray(5000, 'q'));
 }

@@ -250,8 +250,9 @@ TEST(MediaCatalogClientLogin, FailureTexts)
         // not read as JSON, and the process lives on.
         {Reply::json(400, nestedError(2'000)), "Impossible de joindre le serveur."},
         {Reply::json(400, nestedError(60'000)), "Impossible de joindre le serveur."},
+        // Only the head of a long error answer is kept: here it holds the whole message.
         {Reply::json(400, R"({"error":"Identifiants incorrects"})" + std::string(70'000, ' ')),
-            "Impossible de joindre le serveur."},
+            "Identifiants incorrects"},
     };
     for (const auto& k : cases) {
         ScriptedServer server;

@@ -5,6 +5,7 @@
 
 #include "api/http/http_error.h"
 #include "api/state_error.h"
+#include "log_capture.h"
 #include "models/announcement.h"
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
@@ -61,27 +62,6 @@ std::string rawPath(const std::string& target)
 {
     return target.substr(0, target.find('?'));
 }
-
-// Collects the debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines()
-    {
-        current = this;
-        previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { current->lines.append(text); });
-    }
-    ~DebugLines()
-    {
-        qInstallMessageHandler(previous);
-        current = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static inline DebugLines* current = nullptr;
-    QtMessageHandler previous = nullptr;
-};
 
 struct WireCase {
     const char* name;
@@ -423,7 +403,7 @@ TEST(CatalogViewerRequests, ChaptersNeverFail)
     EXPECT_EQ(server.requestCount(), 0u);
 
     {
-        DebugLines debug;
+        velmora::test::LogCapture debug;
         server.on("GET", "/api/chapters/episode/e1",
             Reply::json(
                 200, R"({"chapters":[{"title":" Intro ","startMs":0,"endMs":90500.7,"type":"intro"},{}]})"));
@@ -451,7 +431,7 @@ TEST(CatalogViewerRequests, ChaptersNeverFail)
     };
     for (const auto& [name, reply] : failures) {
         SCOPED_TRACE(name);
-        DebugLines debug;
+        velmora::test::LogCapture debug;
         server.on("GET", "/api/chapters/movie/i1", reply);
         EXPECT_TRUE(runTask(client->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))).isEmpty());
         ASSERT_EQ(debug.lines.size(), 1) << debug.lines.join(QLatin1Char('\n')).toStdString();

@@ -5,6 +5,7 @@
 
 #include "fake_clock.h"
 #include "fake_video_engine.h"
+#include "log_capture.h"
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
 #include "platform/window_manager.h"
@@ -144,7 +145,22 @@ public:
     {
         return QTest::qWaitFor([&] { return reports().size() >= n; }, 5000);
     }
+    // Waits until every report begun so far has its answer. Reports do not
+    // wait for one another, and two in flight may reach the server in either
+    // order: a test that reads their order settles each tick first.
+    bool settleReports() const
+    {
+        const auto count = [this](const QString& text) { return log.lines.filter(text).size(); };
+        return QTest::qWaitFor(
+            [&] {
+                return count(QStringLiteral("[player][progress] envoi position=")) ==
+                    count(QStringLiteral("[player][progress] envoi réussi")) +
+                    count(QStringLiteral("[player][progress] ÉCHEC : "));
+            },
+            5000);
+    }
 
+    test::LogCapture log;
     test::ScriptedServer server;
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     ProviderContainer container;
@@ -200,7 +216,7 @@ TEST_P(ReportRows, FirstMatchingRowDecides)
         engine->setPosition(position);
         advance(100);
         at = tick;
-        pump();
+        ASSERT_TRUE(settleReports());
     }
     ASSERT_TRUE(waitReports(row.sentSeconds.size()) || row.sentSeconds.empty());
     QTest::qWait(50);

@@ -8,11 +8,13 @@
 #include "platform/video_engine_mpv.h"
 #include "platform/window_manager.h"
 #include "player/video_item.h"
+#include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
+#include "utils/log.h"
 #include "utils/start_detached.h"
 
 #include <QDir>
@@ -142,8 +144,10 @@ TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
     PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), 60);
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
 
+    // The server records a request once it has answered it, which may come
+    // after playback began.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/media/").empty(); }, 10000));
     const auto streams = requestsTo("/media/");
-    ASSERT_FALSE(streams.empty());
     const QUrlQuery query(QString::fromStdString(streams.front().query));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("token")), QStringLiteral("t0k3n"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("profileId")), QStringLiteral("p1"));
@@ -202,6 +206,63 @@ TEST_F(RealEngineUntrusted, RefusedCertificateEndsInTheFailureBehaviour)
     ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
 }
 
+// The player view as the route shows it, drawing the film: the picture keeps
+// its proportions in a window of another shape, the controls sit above it.
+class RealPlayerView : public RealEngine {
+public:
+    RealPlayerView()
+    {
+        platform::setVideoEngineFactory([] {
+            return std::make_unique<platform::MpvVideoEngine>(platform::MpvVideoEngine::Options{true, false});
+        });
+    }
+};
+
+TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs OpenGL on an X display (run under Xvfb)";
+    PlayerRouteArgs args;
+    args.title = QStringLiteral("Film long");
+    args.streamUrl = QStringLiteral("/media/films/film-long.mkv");
+    args.mediaItemId = QStringLiteral("film-long");
+    // 16:10 around a 16:9 film: bands above and below.
+    test::QmlView view(QStringLiteral("screens/player/LegacyPlayerScreen.qml"),
+        {{"playerArgs", QVariant::fromValue(args)}}, {1280, 800});
+    ASSERT_TRUE(view.ok()) << view.errors().toStdString();
+    auto* player = view.root()->property("state").value<PlayerState*>();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->engine() && player->engine()->positionMs() > 1500; }, 15000));
+    auto* video = qobject_cast<VideoItem*>(view.find(QStringLiteral("videoItem")));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 5; }, 5000));
+    view.settle(100);
+    view.screenshot(QStringLiteral("player_view"));
+
+    const QImage frame = view.window()->grabWindow();
+    const auto brightIn = [&](int top, int bottom) {
+        int bright = 0;
+        for (int y = top; y < bottom; y += 4) {
+            for (int x = 0; x < frame.width(); x += 8)
+                bright += qGray(frame.pixel(x, y)) > 40;
+        }
+        return bright;
+    };
+    // The picture is 720 high in the middle: 40 rows of band above and below.
+    EXPECT_GT(brightIn(120, 680), 1000);
+    EXPECT_EQ(brightIn(frame.height() - 36, frame.height()), 0);
+    EXPECT_TRUE(view.visibleTexts().contains(QStringLiteral("Film long")));
+    EXPECT_TRUE(view.find(QStringLiteral("playerBackButton"))->isVisible());
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+
+    // As the route gives it: the player holds the keyboard.
+    view.root()->forceActiveFocus();
+    QSignalSpy leaves(player, &PlayerState::leaveRequested);
+    view.key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+}
+
 TEST(EngineLog, TokenValuesAreReplaced)
 {
     const QString line =
@@ -238,7 +299,7 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
             co_await e->play();
             *done = true;
         }(&engine, film, &opened),
-        "[test]");
+        lcPlayer());
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened && engine.positionMs() > 500; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->framesDrawn() > 5; }, 5000));
     const QImage frame = window.grabWindow();

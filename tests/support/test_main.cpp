@@ -1,8 +1,9 @@
 // Test programs run inside a Qt application object, so that Qt's event loop,
 // networking and views are available to every test. Views show in real
 // windows on the X display when there is one (CI runs under a virtual
-// display), offscreen otherwise.
-#include <QGuiApplication>
+// display), offscreen otherwise. The library links Qt Widgets (the save
+// dialog), so the application object is the widgets one, as in the program.
+#include <QApplication>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
@@ -11,6 +12,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

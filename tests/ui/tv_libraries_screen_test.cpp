@@ -106,9 +106,7 @@ protected:
     void screenshot(const QString& name)
     {
         QTest::qWait(300); // animations settle
-        const QString dir = QStringLiteral(VELMORA_BIN_DIR "/screenshots");
-        QDir().mkpath(dir);
-        view->window()->grabWindow().save(dir + QLatin1Char('/') + name);
+        view->screenshot(name);
     }
 
     test::FakeClock clock;
@@ -164,7 +162,7 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     key(Qt::Key_Right);
     EXPECT_EQ(focusedName(), "libraryTile1");
     QQuickItem* focusedTile = tile(1);
-    screenshot(QStringLiteral("tv_libraries_wide.png"));
+    screenshot(QStringLiteral("tv_libraries_wide"));
 
     // The periodic refresh: one count changes, the focus stays where it was.
     server.on(
@@ -232,7 +230,7 @@ TEST_F(TvLibrariesScreen, AnEmptyListShowsTheEmptyTextInACompactBody)
     QTRY_COMPARE(tile(0)->height(), 112.0); // the body is under 520 high
     EXPECT_EQ(tile(2)->mapToScene({0, 0}).y(), tile(0)->mapToScene({0, 0}).y()); // three columns
     EXPECT_GT(tile(3)->mapToScene({0, 0}).y(), tile(0)->mapToScene({0, 0}).y());
-    screenshot(QStringLiteral("tv_libraries_compact.png"));
+    screenshot(QStringLiteral("tv_libraries_compact"));
 }
 
 } // namespace

@@ -93,12 +93,7 @@ protected:
                 return i;
         return nullptr;
     }
-    void screenshot(const char* name)
-    {
-        const QString file =
-            QStringLiteral("%1/%2.png").arg(QStringLiteral(VELMORA_BIN_DIR), QLatin1String(name));
-        view->window()->grabWindow().save(file);
-    }
+    void screenshot(const char* name) { view->screenshot(QLatin1String(name)); }
 
     FakeClock fakeClock;
     std::unique_ptr<QmlView> view;

@@ -19,11 +19,6 @@ TEST(HostWindowRect, ScalesByMonitorDpiWithTruncation)
         EXPECT_EQ(scaledWindowRect(c.dpi, kWindowOrigin, kWindowSize), c.expected) << c.dpi;
 }
 
-TEST(HostWindowRect, DpiChangeTakesTheSuggestedRectangle)
-{
-    EXPECT_EQ(rectFromEdges(100, 50, 1700, 950), (Rect{100, 50, 1600, 900}));
-}
-
 TEST(HostArguments, ConvertsUtf16ToUtf8)
 {
     struct Case {
@@ -68,13 +63,4 @@ TEST(HostConsole, AttachesToParentOrOpensOneUnderADebugger)
     EXPECT_EQ(consoleChoice(true, true), ConsoleChoice::UseParent);
     EXPECT_EQ(consoleChoice(false, true), ConsoleChoice::NewConsole);
     EXPECT_EQ(consoleChoice(false, false), ConsoleChoice::None);
-}
-
-TEST(HostVersion, SplitsVersionAndBuildNumber)
-{
-    EXPECT_EQ(versionOf("1.3.87+122"), "1.3.87");
-    EXPECT_EQ(buildNumberOf("1.3.87+122"), std::optional<int>(122));
-    EXPECT_EQ(buildNumberOf("1.3.87"), std::nullopt);
-    EXPECT_EQ(buildNumberOf("1.3.87+"), std::nullopt);
-    EXPECT_EQ(buildNumberOf("1.3.87+12x"), std::nullopt);
 }

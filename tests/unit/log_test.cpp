@@ -20,12 +20,17 @@ TEST(Logging, EachCategoryWritesItsTagBeforeTheLine)
         {lcFonts(), "[fonts] police non chargée"},
         {lcHttp(), "[http] intercepteur en échec"},
         {lcKeyStore(), "[KEYSTORE] lecture impossible"},
+        {lcLibraries(), "[libraries] médiathèque sans identifiant"},
         {lcPlayer(), "[player] moteur vidéo trop ancien"},
         {lcProgress(), "[player][progress] rapport final échoué"},
+        {lcResume(), "[player][resume] reprise à 42s"},
+        {lcTiming(), "[player][timing] URL prête à 12ms"},
         {lcRouter(), "Router: trop de redirections"},
         {lcSession(), "[session] tâche en échec"},
         {lcState(), "[state] calcul en échec"},
         {lcUi(), "[ui] traductions de Qt introuvables"},
+        {lcUpdate(), "[update] mise à jour en échec"},
+        {lcVideo(), "[TV-VIDEO] sortie vidéo créée"},
     };
     test::LogCapture log;
     QStringList expected;

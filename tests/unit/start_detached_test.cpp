@@ -28,7 +28,7 @@ QCoro::Task<> succeeds(bool* done)
 
 } // namespace
 
-TEST(StartDetached, aFailureIsLoggedWithItsTagAndNeverEscapes)
+TEST(StartDetached, aFailureIsLoggedInItsCategoryAndNeverEscapes)
 {
     test::ManualAnswers<int> answers;
     bool done = false;
@@ -36,7 +36,7 @@ TEST(StartDetached, aFailureIsLoggedWithItsTagAndNeverEscapes)
     {
         test::LogCapture log;
         startDetached(failsAtOnce(), lcPlayer());
-        startDetached(failsLater(&answers), "[PROFILE]");
+        startDetached(failsLater(&answers), lcProgress());
         startDetached(succeeds(&done), lcPlayer());
         EXPECT_EQ(log.lines.size(), 1);
         answers.fail(0, "délai dépassé");
@@ -44,6 +44,7 @@ TEST(StartDetached, aFailureIsLoggedWithItsTagAndNeverEscapes)
     }
 
     EXPECT_TRUE(done);
-    EXPECT_EQ(
-        lines, (QStringList{"[player] tâche en échec : refusé", "[PROFILE] tâche en échec : délai dépassé"}));
+    EXPECT_EQ(lines,
+        (QStringList{
+            "[player] tâche en échec : refusé", "[player][progress] tâche en échec : délai dépassé"}));
 }

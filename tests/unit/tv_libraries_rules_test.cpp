@@ -53,14 +53,3 @@ TEST(LibraryTileKeys, SelectAndEnterOnKeyDownOnly)
     for (int key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Right, Qt::Key_Escape})
         EXPECT_FALSE(opensLibraryTile(key, false)) << key;
 }
-
-TEST(LibraryCoverSource, OnlyWebAddresses)
-{
-    EXPECT_EQ(libraryCoverSource(QStringLiteral("https://img.example/c.jpg")), "https://img.example/c.jpg");
-    EXPECT_EQ(
-        libraryCoverSource(QStringLiteral("http://img.example/c d.jpg")), "http://img.example/c%20d.jpg");
-    EXPECT_EQ(libraryCoverSource(QVariant()), "");
-    EXPECT_EQ(libraryCoverSource(QStringLiteral("file:///etc/passwd")), "");
-    EXPECT_EQ(libraryCoverSource(QStringLiteral("qrc:/Velmora/x.png")), "");
-    EXPECT_EQ(libraryCoverSource(QStringLiteral("/covers/1.jpg")), "");
-}

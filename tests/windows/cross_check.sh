@@ -4,15 +4,18 @@
 set -euo pipefail
 src=$1
 out=$2
+make_icon=$3
 mkdir -p "$out"
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
 flags=(-std=c++20 -O1 -Wall -Wextra -Werror -municode -static -I"$src/host")
 
-# The Win32 layer and the resources.
-"$cxx" "${flags[@]}" -c "$src/host/win/win_api.cpp" -o "$out/win_api.o"
-"$cxx" "${flags[@]}" -c "$src/host/core/host_core.cpp" -o "$out/host_core.o"
-bash "$src/host/win/make_icon.sh" "$out/velmora.ico"
+# Every Windows source of the host (the Qt side reaches it only through a
+# window handle) and the resources, with the icon the build draws.
+for f in win/win_api win/platform_win core/host_core; do
+  "$cxx" "${flags[@]}" -c "$src/host/$f.cpp" -o "$out/$(basename "$f").o"
+done
+"$make_icon" "$out/velmora.ico"
 x86_64-w64-mingw32-windres -I"$out" -I"$src/host/win" "$src/host/win/velmora.rc" -O coff -o "$out/velmora_res.o"
 
 # GoogleTest from Debian's sources, built once for Windows.
@@ -23,13 +26,18 @@ if [ ! -f "$out/gtest.o" ]; then
 fi
 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/host" -I"$gt/include" \
   "$src/tests/unit/host_core_test.cpp" "$src/tests/windows/win_api_test.cpp" \
-  "$out/host_core.o" "$out/win_api.o" "$out/velmora_res.o" "$out/gtest.o" "$out/gtest_main.o" \
-  -ldwmapi -lshell32 -luser32 -ladvapi32 -lgdi32 -o "$out/host_tests.exe"
+  "$src/tests/windows/native_handle_stub.cpp" \
+  "$out/host_core.o" "$out/win_api.o" "$out/platform_win.o" "$out/velmora_res.o" "$out/gtest.o" \
+  "$out/gtest_main.o" -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -o "$out/host_tests.exe"
 echo "cross-compiled: $out/host_tests.exe"
 
-# The key store's DPAPI file, free of Qt, with its own tests.
+# Every Windows source of the application's platform layer (free of Qt); the
+# key store's DPAPI file with its own tests.
+for f in "$src"/src/platform/win/*.cpp; do
+  "$cxx" "${flags[@]}" -I"$src/src" -c "$f" -o "$out/platform_$(basename "$f" .cpp).o"
+done
 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
-  "$src/src/platform/win/dpapi_store.cpp" "$src/tests/windows/dpapi_store_test.cpp" \
+  "$out/platform_dpapi_store.o" "$src/tests/windows/dpapi_store_test.cpp" \
   "$out/gtest.o" "$out/gtest_main.o" -lcrypt32 -lshell32 -lole32 -luuid -o "$out/key_store_tests.exe"
 echo "cross-compiled: $out/key_store_tests.exe"
 
@@ -55,6 +63,13 @@ export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 if ! timeout 120 "$wine" cmd /c exit >/dev/null 2>&1; then
   echo "wine does not start here: Windows tests not run"
   exit 0
+fi
+# Wine's null graphics driver: real windows without any display.
+if [ ! -f "$out/wineprefix/.null-driver" ]; then
+  timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
+  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+  timeout 60 "$wineserver" -k 2>/dev/null || true
+  touch "$out/wineprefix/.null-driver"
 fi
 timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,14 @@ protected:
     {
         std::ifstream in(file(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    int leftoverTemporaries() const
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(file().parent_path()))
+            count += entry.path().extension() == L".tmp";
+        return count;
     }
 
     std::filesystem::path folder_;
@@ -58,7 +68,7 @@ TEST_F(DpapiStoreTest, roundTripsValuesAndKeepsThemProtected)
     EXPECT_TRUE(again.remove("remembered_email")) << "an absent key";
     EXPECT_EQ(again.read("remembered_email").status, DpapiStatus::Absent);
     EXPECT_EQ(again.read("media_catalog_auth_token").status, DpapiStatus::Ok);
-    EXPECT_FALSE(std::filesystem::exists(file().string() + ".tmp"));
+    EXPECT_EQ(leftoverTemporaries(), 0);
 }
 
 TEST_F(DpapiStoreTest, aDamagedFileReadsAsAFailureAndAWriteStartsItAfresh)
@@ -73,6 +83,39 @@ TEST_F(DpapiStoreTest, aDamagedFileReadsAsAFailureAndAWriteStartsItAfresh)
     ASSERT_TRUE(store.write("b", "2"));
     EXPECT_EQ(store.read("b").value, "2");
     EXPECT_EQ(store.read("a").status, DpapiStatus::Absent);
+}
+
+// Each writer stands for one running program with its own store object:
+// every write of every one of them must survive.
+TEST_F(DpapiStoreTest, concurrentWritersLoseNothing)
+{
+    constexpr int writers = 4;
+    constexpr int keysEach = 15;
+    std::vector<int> failures(writers, 0);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([this, w, &failures] {
+            DpapiStore store(file());
+            for (int k = 0; k < keysEach; ++k) {
+                const std::string key = "w" + std::to_string(w) + "-k" + std::to_string(k);
+                failures[w] += !store.write(key, key + accents);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+
+    DpapiStore store(file());
+    for (int w = 0; w < writers; ++w) {
+        EXPECT_EQ(failures[w], 0) << "writer " << w;
+        for (int k = 0; k < keysEach; ++k) {
+            const std::string key = "w" + std::to_string(w) + "-k" + std::to_string(k);
+            const auto read = store.read(key);
+            EXPECT_EQ(read.status, DpapiStatus::Ok) << key;
+            EXPECT_EQ(read.value, key + accents) << key;
+        }
+    }
+    EXPECT_EQ(leftoverTemporaries(), 0);
 }
 
 TEST(DpapiFormat, decodesWhatItEncodesAndRejectsTruncatedFiles)

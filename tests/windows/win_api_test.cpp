@@ -1,13 +1,120 @@
-// Runs under wine: the wide command line reaches the host as UTF-8.
+// Runs under wine: the host's Win32 layer on real windows of its own.
+#include "platform.h"
 #include "win/win_api.h"
 
 #include <gtest/gtest.h>
 
+using namespace velmora::host;
+
+namespace velmora::host {
+void PrintTo(const Rect& r, std::ostream* out)
+{
+    *out << "(" << r.x << ", " << r.y << ") " << r.width << " x " << r.height;
+}
+} // namespace velmora::host
+
+namespace {
+
+// A top-level window like the one Qt makes, hidden.
+class Win32WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &Win32WindowTest::procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VelmoraTestWindow";
+        RegisterClassW(&wc);
+        window_ = CreateWindowExW(0, wc.lpszClassName, L"Velmora", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+            nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(window_, nullptr);
+        ownMessages = 0;
+    }
+    void TearDown() override
+    {
+        if (window_)
+            DestroyWindow(window_);
+    }
+
+    static LRESULT CALLBACK procedure(HWND w, UINT m, WPARAM wp, LPARAM lp)
+    {
+        if (m == WM_USER)
+            return ++ownMessages;
+        return DefWindowProcW(w, m, wp, lp);
+    }
+
+    static inline int ownMessages = 0;
+    HWND window_ = nullptr;
+};
+
+int themeChanges = 0;
+void countThemeChange(HWND)
+{
+    ++themeChanges;
+}
+
+void sendSetting(HWND window, const wchar_t* area)
+{
+    SendMessageW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(area));
+}
+
+} // namespace
+
 TEST(WinCommandLine, ArgumentsArriveAsUtf8WithoutTheProgramPath)
 {
-    const auto args = velmora::host::win::readCommandLineArguments();
+    const auto args = win::readCommandLineArguments();
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.back(), "\xC3\xA9");
     for (const auto& a : args)
         EXPECT_EQ(a.find("host_tests.exe"), std::string::npos);
+}
+
+TEST_F(Win32WindowTest, PlacesTheOuterWindowScaledByTheMonitorDpi)
+{
+    // The host's platform layer, reached with the window handle standing in
+    // for the Qt window.
+    // Windows keeps a window within the screen: a size that fits any screen.
+    const Size size{640, 360};
+    auto* qtWindow = reinterpret_cast<QWindow*>(window_);
+    platform::placeMainWindow(qtWindow, kWindowOrigin, size);
+
+    const int dpi = win::monitorDpiAt(kWindowOrigin);
+    EXPECT_GE(dpi, kBaseDpi);
+    const Rect expected = scaledWindowRect(dpi, kWindowOrigin, size);
+    RECT outer{};
+    ASSERT_TRUE(GetWindowRect(window_, &outer));
+    EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}), expected);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window_, &client));
+    EXPECT_LT(client.bottom, expected.height) << "frame and title bar are inside the size";
+}
+
+TEST_F(Win32WindowTest, TakesItsIconsFromTheProgramIconGroup)
+{
+    ASSERT_NE(
+        FindResourceW(nullptr, MAKEINTRESOURCEW(win::kProgramIconId), MAKEINTRESOURCEW(14) /* group icon */),
+        nullptr);
+    platform::decorateMainWindow(reinterpret_cast<QWindow*>(window_));
+    EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(window_, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(Win32WindowTest, ReappliesTheTitleBarWhenTheSystemThemeChanges)
+{
+    themeChanges = 0;
+    win::followSystemTheme(window_, &countThemeChange);
+    win::followSystemTheme(window_, &countThemeChange); // a second call chains nothing more
+
+    sendSetting(window_, L"ImmersiveColorSet");
+    EXPECT_EQ(themeChanges, 1);
+    sendSetting(window_, L"intl");
+    SendMessageW(window_, WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(themeChanges, 1) << "other settings";
+    SendMessageW(window_, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    EXPECT_EQ(themeChanges, 2);
+
+    EXPECT_EQ(SendMessageW(window_, WM_USER, 0, 0), 1) << "the window's own procedure still runs";
+    DestroyWindow(window_);
+    window_ = nullptr;
+    EXPECT_EQ(themeChanges, 2);
 }

@@ -1,5 +1,9 @@
 #include "api/http/http_session.h"
 
+#include "api/server_addresses.h"
+
+#include "utils/log.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -12,6 +16,9 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <coroutine>
+#include <deque>
+
 namespace velmora::http {
 
 struct HttpSession::Impl {
@@ -19,6 +26,13 @@ struct HttpSession::Impl {
     // Deleted later: the last request of a dropped session may end inside one of its signals.
     std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> manager{
         new QNetworkAccessManager, [](QNetworkAccessManager* m) { m->deleteLater(); }};
+
+    // Requests in flight per origin and those waiting for one of its connections.
+    struct Origin {
+        int inFlight = 0;
+        std::deque<std::coroutine_handle<>> waiting;
+    };
+    QHash<QString, Origin> origins;
 };
 
 namespace {
@@ -40,51 +54,252 @@ bool isConnectionLevel(QNetworkReply::NetworkError error)
     return error >= QNetworkReply::ConnectionRefusedError && error < 100;
 }
 
-// Watches one reply: runs the connect / send / receive timers, checks every
-// redirect and, for downloads, streams the body into a file.
+QString originKey(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QLatin1String("://") + url.host().toLower() + QLatin1Char(':') +
+        QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+// Waits for one of the connectionsPerOrigin places of an origin. Qt would
+// queue the request itself, but then its connect limit would count the wait.
+class OriginPlace {
+public:
+    OriginPlace(HttpSession::Impl& d, QString origin)
+        : d_(d)
+        , origin_(std::move(origin))
+    { }
+    OriginPlace(const OriginPlace&) = delete;
+    OriginPlace& operator=(const OriginPlace&) = delete;
+
+    ~OriginPlace()
+    {
+        if (!held_)
+            return;
+        const auto it = d_.origins.find(origin_);
+        if (!it->waiting.empty()) {
+            // The place passes to the next request as it is.
+            const std::coroutine_handle<> next = it->waiting.front();
+            it->waiting.pop_front();
+            QMetaObject::invokeMethod(
+                d_.manager.get(), [next] { next.resume(); }, Qt::QueuedConnection);
+        } else if (--it->inFlight == 0) {
+            d_.origins.erase(it);
+        }
+    }
+
+    struct Wait {
+        OriginPlace& place;
+        bool await_ready() { return place.take(); }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            place.d_.origins[place.origin_].waiting.push_back(waiting);
+        }
+        void await_resume() { }
+    };
+    // Resumes once the place is this request's.
+    Wait wait() { return Wait{*this}; }
+
+private:
+    using Impl = HttpSession::Impl;
+
+    // True when a place is free at once; false queues the request.
+    bool take()
+    {
+        Impl::Origin& origin = d_.origins[origin_];
+        held_ = true;
+        if (origin.inFlight < connectionsPerOrigin) {
+            ++origin.inFlight;
+            return true;
+        }
+        return false;
+    }
+
+    Impl& d_;
+    QString origin_;
+    bool held_ = false;
+};
+
+bool isIdempotent(const QByteArray& method)
+{
+    for (const char* safe : {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"}) {
+        if (method == safe)
+            return true;
+    }
+    return false;
+}
+
+bool asksForTheBodyAgain(int status)
+{
+    return status == 307 || status == 308;
+}
+
+// The statuses Qt itself treated as redirects when it followed them.
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
+}
+
+// The body of a request that must reach the server once. When a connection
+// closes before the answer, Qt rewinds the body and sends the request again;
+// this body refuses that rewind, so the request fails instead. Qt also rewinds
+// once on a 307 or 308 answer, even when it does not follow it: that rewind
+// sends nothing and is allowed (the next hop gets a body of its own).
+class SingleSendBody : public QIODevice {
+public:
+    explicit SingleSendBody(QByteArray data)
+        : data_(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    void watch(QNetworkReply* reply) { reply_ = reply; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+    bool reset() override { return seek(0); }
+    bool seek(qint64 position) override
+    {
+        if (position != 0 || !rewindAllowed())
+            return false;
+        rewound_ = true;
+        return QIODevice::seek(0);
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = qMin(max, data_.size() - pos());
+        if (n <= 0)
+            return -1;
+        memcpy(out, data_.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    bool rewindAllowed() const
+    {
+        if (!reply_ || rewound_)
+            return false;
+        return asksForTheBodyAgain(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    }
+
+    QByteArray data_;
+    QPointer<QNetworkReply> reply_;
+    bool rewound_ = false;
+};
+
+// Watches the replies of one request, one per hop of its redirects: runs the
+// connect / send / receive timers, bounds what is read into memory and, for
+// downloads, streams the body into a file.
 class Exchange : public QObject {
 public:
     enum class Phase { connecting, sending, receiving };
 
-    Exchange(QNetworkReply* reply, HttpTimeouts limits, bool hasBody, RedirectCheck allowRedirect,
-        QFile* sink, ProgressCallback onProgress)
-        : reply_(reply)
-        , currentUrl_(reply->url())
-        , limits_(limits)
-        , hasBody_(hasBody)
-        , allowRedirect_(std::move(allowRedirect))
+    struct Rules {
+        HttpTimeouts limits;
+        bool hasBody = false;
+        std::optional<qint64> answerLimit;
+        // An empty body sent once: Qt then never says that the request went
+        // out, so only a TLS handshake can be told apart from the wait for
+        // the answer.
+        bool silentUpload = false;
+    };
+
+    Exchange(QNetworkReply* reply, Rules rules, QFile* sink, ProgressCallback onProgress)
+        : rules_(std::move(rules))
         , sink_(sink)
         , onProgress_(std::move(onProgress))
     {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &Exchange::expire);
-        connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
-        connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
-        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
-        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::dataArrived);
-        connect(reply, &QNetworkReply::readyRead, this, &Exchange::readyRead);
-        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::downloaded);
-        connect(reply, &QNetworkReply::redirected, this, &Exchange::redirected);
-        connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
-            if (!errors.isEmpty())
-                certificateRejected_ = true;
-        });
-        connect(reply, &QNetworkReply::finished, this, [this] { timer_.stop(); });
-        enter(Phase::connecting);
+        watch(reply);
+        if (rules_.silentUpload)
+            enter(Phase::receiving);
+        else
+            enter(Phase::connecting);
+    }
+
+    // The next hop of a redirect. A download bounds each hop on its own; an
+    // answer read into memory stays within the deadline it already runs.
+    void follow(QNetworkReply* next, bool hasBody, bool silentUpload)
+    {
+        reply_->disconnect(this);
+        rules_.hasBody = hasBody;
+        rules_.silentUpload = silentUpload;
+        uploadDone_ = false;
+        errorBody_.clear();
+        errorBodyCut_ = false;
+        watch(next);
+        if (sink_) {
+            answered_ = false;
+            enter(silentUpload ? Phase::receiving : Phase::connecting);
+        } else if (pausedFor_) {
+            timer_.start(*pausedFor_);
+        }
+        pausedFor_.reset();
     }
 
     std::optional<HttpErrorKind> expired() const { return expired_; }
     bool certificateRejected() const { return certificateRejected_; }
-    std::optional<int> refusedRedirectStatus() const { return refusedRedirectStatus_; }
     bool sinkFailed() const { return sinkFailed_; }
+    bool tooLarge() const { return tooLarge_; }
+    // The head of an error answer, and whether the rest was dropped.
+    QByteArray takeErrorBody()
+    {
+        if (reply_->isOpen() && errorBody_.size() < errorBodyLimit)
+            errorBody_ += reply_->read(errorBodyLimit - errorBody_.size());
+        return std::move(errorBody_);
+    }
+    bool errorBodyCut() const { return errorBodyCut_; }
 
 private:
+    void watch(QNetworkReply* reply)
+    {
+        reply_ = reply;
+        connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
+        connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
+        connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::headersArrived);
+        connect(reply, &QNetworkReply::readyRead, this, &Exchange::readyRead);
+        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::downloaded);
+        connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+            if (!errors.isEmpty())
+                certificateRejected_ = true;
+        });
+        connect(reply, &QNetworkReply::finished, this, [this] {
+            // Kept in case a redirect is followed.
+            if (timer_.isActive())
+                pausedFor_ = Milliseconds(timer_.remainingTime());
+            timer_.stop();
+        });
+        if (rules_.silentUpload) {
+            connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+                if (reply_->url().scheme() == QLatin1String("https") && !answered_)
+                    enter(Phase::connecting);
+            });
+        }
+    }
+
+    int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    static bool isSuccess(int status) { return status >= 200 && status <= 299; }
+
+    qint64 answerLimit() const
+    {
+        if (rules_.answerLimit)
+            return *rules_.answerLimit;
+        const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
+        return type.startsWith(QLatin1String("application/pdf"), Qt::CaseInsensitive) ? pdfAnswerLimit
+                                                                                      : defaultAnswerLimit;
+    }
+
     void enter(Phase phase)
     {
         phase_ = phase;
-        const Milliseconds limit = phase == Phase::connecting ? limits_.connect
-            : phase == Phase::sending                         ? limits_.send
-                                                              : limits_.receive;
+        const Milliseconds limit = phase == Phase::connecting ? rules_.limits.connect
+            : phase == Phase::sending                         ? rules_.limits.send
+                                                              : rules_.limits.receive;
         if (limit.count() > 0)
             timer_.start(limit);
         else
@@ -94,7 +309,7 @@ private:
     void connected()
     {
         if (phase_ == Phase::connecting)
-            enter(hasBody_ && !uploadDone_ ? Phase::sending : Phase::receiving);
+            enter(rules_.hasBody && !uploadDone_ ? Phase::sending : Phase::receiving);
     }
 
     void uploaded(qint64 sent, qint64 total)
@@ -109,8 +324,25 @@ private:
             enter(Phase::receiving);
     }
 
-    // Any part of the answer ends the earlier phases and restarts the receive wait.
-    void dataArrived() { enter(Phase::receiving); }
+    // Any part of the answer ends the earlier phases. An answer read into
+    // memory keeps the deadline it got then; a download restarts it with each
+    // piece, since only its silences are bounded.
+    void dataArrived()
+    {
+        if (phase_ != Phase::receiving || sink_)
+            enter(Phase::receiving);
+    }
+
+    void headersArrived()
+    {
+        answered_ = true;
+        dataArrived();
+        if (sink_ || !isSuccess(status()))
+            return;
+        const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > answerLimit())
+            refuseAsTooLarge();
+    }
 
     void downloaded(qint64 received, qint64 total)
     {
@@ -123,11 +355,22 @@ private:
     void readyRead()
     {
         dataArrived();
-        if (!sink_ || sinkFailed_)
+        if (sinkFailed_ || tooLarge_ || errorBodyCut_)
             return;
-        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status < 200 || status > 299)
-            return; // an error answer stays in the reply for the exception's body
+        if (!isSuccess(status())) {
+            // Only a head of an error answer is kept, for its message.
+            errorBody_ += reply_->read(errorBodyLimit - errorBody_.size());
+            if (reply_->bytesAvailable() > 0) {
+                errorBodyCut_ = true;
+                reply_->abort();
+            }
+            return;
+        }
+        if (!sink_) {
+            if (reply_->bytesAvailable() > answerLimit())
+                refuseAsTooLarge();
+            return;
+        }
         const QByteArray chunk = reply_->readAll();
         if (sink_->write(chunk) != chunk.size()) {
             sinkFailed_ = true;
@@ -135,20 +378,9 @@ private:
         }
     }
 
-    void redirected(const QUrl& target)
+    void refuseAsTooLarge()
     {
-        // The reply may already name the target here: judge from where we were.
-        const QUrl from = currentUrl_;
-        const QUrl to = from.resolved(target);
-        const bool allowed = allowRedirect_ ? allowRedirect_(from, to) : sameOrigin(from, to);
-        if (allowed) {
-            currentUrl_ = to;
-            enter(Phase::connecting);
-            emit reply_->redirectAllowed();
-            return;
-        }
-        // The redirect itself becomes the answer: a status outside 200..299.
-        refusedRedirectStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        tooLarge_ = true;
         reply_->abort();
     }
 
@@ -160,20 +392,21 @@ private:
         reply_->abort();
     }
 
-    QNetworkReply* reply_;
-    QUrl currentUrl_;
-    HttpTimeouts limits_;
-    bool hasBody_;
-    RedirectCheck allowRedirect_;
+    QNetworkReply* reply_ = nullptr;
+    Rules rules_;
     QFile* sink_;
     ProgressCallback onProgress_;
     QTimer timer_;
     Phase phase_ = Phase::connecting;
+    std::optional<Milliseconds> pausedFor_;
+    bool answered_ = false;
     bool uploadDone_ = false;
     bool certificateRejected_ = false;
     bool sinkFailed_ = false;
+    bool tooLarge_ = false;
+    bool errorBodyCut_ = false;
+    QByteArray errorBody_;
     std::optional<HttpErrorKind> expired_;
-    std::optional<int> refusedRedirectStatus_;
 };
 
 struct ReplyDeleter {
@@ -196,22 +429,31 @@ HttpTimeouts effectiveTimeouts(const HttpTimeouts& base, const HttpRequest& requ
     return out;
 }
 
+// once: set to the body of a request that is not idempotent.
 QNetworkReply* start(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& method,
-    const std::optional<QByteArray>& body)
+    const std::optional<QByteArray>& body, SingleSendBody*& once)
 {
     if (method == "GET" && !body)
         return manager.get(request);
     if (method == "HEAD" && !body)
         return manager.head(request);
-    if ((method == "POST" || method == "PUT") && (!body || body->isEmpty())) {
+    if (!isIdempotent(method)) {
+        once = new SingleSendBody(body.value_or(QByteArray()));
+        QNetworkRequest counted(request);
+        counted.setHeader(QNetworkRequest::ContentLengthHeader, once->size());
+        QNetworkReply* reply =
+            method == "POST" ? manager.post(counted, once) : manager.sendCustomRequest(counted, method, once);
+        once->setParent(reply);
+        once->watch(reply);
+        return reply;
+    }
+    if (method == "PUT" && (!body || body->isEmpty())) {
         // Qt never reports an empty upload as sent, which would keep the connect
         // limit running until the answer: send it as a request without body.
         QNetworkRequest bodiless(request);
         bodiless.setRawHeader(QByteArrayLiteral("Content-Length"), QByteArrayLiteral("0"));
         return manager.sendCustomRequest(bodiless, method);
     }
-    if (method == "POST")
-        return manager.post(request, *body);
     if (method == "PUT")
         return manager.put(request, *body);
     if (method == "DELETE" && !body)
@@ -230,7 +472,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
             try {
                 d->options.errorInterceptor(error);
             } catch (const std::exception& e) {
-                qDebug() << "[http] intercepteur en échec:" << e.what();
+                qCDebug(lcHttp) << "intercepteur en échec:" << e.what();
             }
         }
         return error;
@@ -242,14 +484,20 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
             HttpErrorKind::unknown, request.method, path, 0, {}, QStringLiteral("adresse invalide")));
 
     QNetworkRequest qrequest(url);
-    qrequest.setAttribute(
-        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Each hop of a redirect gets a request of its own: Qt's own follow may put
+    // the next hop on a connection the server has just closed.
+    qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qrequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     qrequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     qrequest.setTransferTimeout(0);
     // HTTP/1.1 only: its per-request signals are what the time-out phases follow.
     qrequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    HeaderList headers = d->options.defaultHeaders;
+
+    // The default headers carry the token: only the session's own origin gets them.
+    const QUrl base(d->options.baseUrl);
+    const bool carriesDefaults = !d->options.defaultHeaders.isEmpty();
+    const bool toOwnOrigin = !d->options.baseUrl.isEmpty() && sameOrigin(base, url);
+    HeaderList headers = toOwnOrigin ? d->options.defaultHeaders : HeaderList();
     headers += request.headers;
     if (request.body && !request.contentType.isEmpty())
         headers.append({QByteArrayLiteral("Content-Type"), request.contentType});
@@ -259,10 +507,28 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
                 QStringLiteral("en-tête refusé (saut de ligne)")));
         qrequest.setRawHeader(name, value);
     }
-    if (!d->options.extraCaCertificates.isEmpty()) {
+    QList<QSslCertificate> extraCas = d->options.extraCaCertificates;
+    const bool developmentCa = trustsDevelopmentCa(url);
+    if (developmentCa)
+        extraCas += developmentCaCertificates();
+    if (!extraCas.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(d->options.extraCaCertificates);
+        tls.addCaCertificates(extraCas);
         qrequest.setSslConfiguration(tls);
+    }
+
+    Exchange::Rules rules;
+    rules.limits = effectiveTimeouts(d->options.timeouts, request);
+    rules.hasBody = request.body && !request.body->isEmpty();
+    rules.answerLimit = request.answerLimit;
+    rules.silentUpload = !isIdempotent(request.method) && !rules.hasBody;
+    // What travels with the first request may not follow a redirect elsewhere:
+    // the token, and the trust in the development CA.
+    std::function<bool(const QUrl&)> mayGoTo;
+    if ((toOwnOrigin && carriesDefaults) || developmentCa) {
+        mayGoTo = [base, keepsOrigin = toOwnOrigin && carriesDefaults, developmentCa](const QUrl& to) {
+            return (!keepsOrigin || sameOrigin(base, to)) && (!developmentCa || trustsDevelopmentCa(to));
+        };
     }
 
     std::unique_ptr<QFile> sink;
@@ -273,13 +539,67 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
                 QStringLiteral("fichier impossible à écrire")));
     }
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        start(*d->manager, qrequest, request.method, request.body));
-    const bool hasBody = request.body && !request.body->isEmpty();
-    Exchange watch(reply.get(), effectiveTimeouts(d->options.timeouts, request), hasBody,
-        request.allowRedirect, sink.get(), std::move(onProgress));
+    // No limit runs while the request waits for a connection of its own.
+    QString origin = originKey(url);
+    std::optional<OriginPlace> place;
+    place.emplace(*d, origin);
+    co_await place->wait();
 
-    co_await reply.get();
+    QByteArray method = request.method;
+    std::optional<QByteArray> body = request.body;
+    SingleSendBody* once = nullptr;
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(*d->manager, qrequest, method, body, once));
+    Exchange watch(reply.get(), std::move(rules), sink.get(), std::move(onProgress));
+
+    int redirects = 0;
+    std::optional<int> refusedRedirectStatus;
+    bool tooManyRedirects = false;
+    for (;;) {
+        co_await reply.get();
+
+        const int hopStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // A redirect whose body was cut short still names where to go.
+        const bool intact = reply->error() == QNetworkReply::NoError || watch.errorBodyCut();
+        const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (!isRedirect(hopStatus) || !intact || watch.expired() || watch.certificateRejected() ||
+            target.isEmpty())
+            break;
+        const QUrl from = reply->url();
+        const QUrl to = from.resolved(target);
+        const bool web = to.isValid() && !to.host().isEmpty() &&
+            (to.scheme() == QLatin1String("http") || to.scheme() == QLatin1String("https"));
+        const bool allowed = web &&
+            (request.allowRedirect ? request.allowRedirect(from, to) : sameOrigin(from, to)) &&
+            (!mayGoTo || mayGoTo(to));
+        if (!allowed || ++redirects > maxRedirects) {
+            // The redirect itself becomes the answer: a status outside 200..299.
+            refusedRedirectStatus = hopStatus;
+            tooManyRedirects = allowed;
+            break;
+        }
+
+        // As browsers do: 307 and 308 send the same request again, the others
+        // turn it into a GET without body (a HEAD stays a HEAD).
+        if (!asksForTheBodyAgain(hopStatus) && method != "HEAD") {
+            method = "GET";
+            body.reset();
+            qrequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        }
+        qrequest.setUrl(to);
+        if (const QString next = originKey(to); next != origin) {
+            origin = next;
+            place.reset();
+            place.emplace(*d, origin);
+            co_await place->wait();
+            if (watch.expired())
+                break;
+        }
+        once = nullptr;
+        std::unique_ptr<QNetworkReply, ReplyDeleter> hop(start(*d->manager, qrequest, method, body, once));
+        const bool hopHasBody = body && !body->isEmpty();
+        watch.follow(hop.get(), hopHasBody, !isIdempotent(method) && !hopHasBody);
+        reply = std::move(hop);
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -296,32 +616,45 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     }
 
     std::optional<HttpErrorKind> kind;
-    if (watch.expired())
+    QString detail;
+    if (watch.expired()) {
         kind = watch.expired();
-    else if (watch.refusedRedirectStatus())
+    } else if (refusedRedirectStatus) {
         kind = HttpErrorKind::badResponse;
-    else if (watch.certificateRejected())
+        if (tooManyRedirects)
+            detail = QStringLiteral("trop de redirections");
+    } else if (watch.tooLarge()) {
+        kind = HttpErrorKind::badResponse;
+        detail = QStringLiteral("réponse trop volumineuse");
+    } else if (watch.errorBodyCut()) {
+        kind = HttpErrorKind::badResponse;
+    } else if (watch.certificateRejected()) {
         kind = HttpErrorKind::badCertificate;
-    else if (watch.sinkFailed())
+    } else if (watch.sinkFailed()) {
         kind = HttpErrorKind::unknown;
-    else if (error == QNetworkReply::OperationCanceledError)
+    } else if (error == QNetworkReply::OperationCanceledError) {
         kind = HttpErrorKind::cancelled;
-    else if (isConnectionLevel(error))
+    } else if (isConnectionLevel(error) || error == QNetworkReply::ContentReSendError) {
+        // A refused second try: the connection was lost before the answer.
         kind = HttpErrorKind::connectionError;
-    else if (status != 0 && (status < 200 || status > 299))
+    } else if (status >= 100 && status <= 199) {
+        // Qt's value before any final answer: the answer was lost on the way.
+        kind = HttpErrorKind::connectionError;
+    } else if (status != 0 && (status < 200 || status > 299)) {
         kind = HttpErrorKind::badResponse;
-    else if (error != QNetworkReply::NoError || status == 0)
+    } else if (error != QNetworkReply::NoError || status == 0) {
         kind = HttpErrorKind::unknown;
+    }
 
     if (kind) {
         if (sink)
             sink->remove();
-        const int answered = watch.refusedRedirectStatus() ? *watch.refusedRedirectStatus()
+        const int answered = refusedRedirectStatus                                   ? *refusedRedirectStatus
             : *kind == HttpErrorKind::badResponse || *kind == HttpErrorKind::unknown ? status
                                                                                      : 0;
-        const QByteArray body =
-            *kind == HttpErrorKind::badResponse && reply->isOpen() ? reply->readAll() : QByteArray();
-        throw fail(HttpException(*kind, request.method, path, answered, HttpBody(body)));
+        const bool keepsBody = *kind == HttpErrorKind::badResponse && !watch.tooLarge();
+        const QByteArray body = keepsBody ? watch.takeErrorBody() : QByteArray();
+        throw fail(HttpException(*kind, request.method, path, answered, HttpBody(body), detail));
     }
 
     HttpResponse response;
@@ -343,20 +676,6 @@ QByteArray HttpResponse::header(QByteArrayView name) const
             return value;
     }
     return {};
-}
-
-QList<QSslCertificate> HttpSessionOptions::developmentCaCertificates()
-{
-    static const QList<QSslCertificate> certificates = [] {
-        const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
-        if (file.isEmpty())
-            return QList<QSslCertificate>();
-        const auto loaded = QSslCertificate::fromPath(file, QSsl::Pem);
-        if (loaded.isEmpty())
-            qDebug() << "[http] VELMORA_DEV_CA_FILE: aucun certificat lu";
-        return loaded;
-    }();
-    return certificates;
 }
 
 HttpSession::HttpSession()

@@ -23,9 +23,12 @@ using Milliseconds = std::chrono::milliseconds;
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // Our own limits, since Qt's transfer time-out reports every expiry as a cancel.
-// connect: until the connection stands (TLS included); send: until the body is
-// written; receive: the longest wait for the answer's headers or for its next
-// bytes. Zero means no limit.
+// connect: from the moment the request gets a connection of its own until the
+// connection stands (TLS included); a request waiting for a free connection
+// runs no limit. send: until the body is written. receive: for answers read
+// into memory, the whole answer (redirects included) from the end of the
+// request to its last byte; for downloads to a file, the longest silence, so a
+// long download on a slow line still finishes. Zero means no limit.
 struct HttpTimeouts {
     Milliseconds connect{0};
     Milliseconds send{0};
@@ -36,6 +39,16 @@ struct HttpTimeouts {
 using RedirectCheck = std::function<bool(const QUrl& from, const QUrl& to)>;
 // Bytes received so far and the announced total (negative when unknown).
 using ProgressCallback = std::function<void(qint64 received, qint64 total)>;
+
+// The most bytes an answer read into memory may carry, by its type.
+inline constexpr qint64 defaultAnswerLimit = qint64(32) << 20;
+inline constexpr qint64 pdfAnswerLimit = qint64(64) << 20;
+// The head of an error answer that is kept for its message.
+inline constexpr qint64 errorBodyLimit = qint64(64) << 10;
+// Redirects followed by one request; one more fails as a bad answer.
+inline constexpr int maxRedirects = 10;
+// Qt opens at most this many connections per host and queues the rest itself.
+inline constexpr int connectionsPerOrigin = 6;
 
 struct HttpRequest {
     QByteArray method = "GET";
@@ -53,6 +66,9 @@ struct HttpRequest {
     std::optional<Milliseconds> receiveTimeout;
     // Empty: a redirect is followed only within the request's origin.
     RedirectCheck allowRedirect;
+    // Absent: pdfAnswerLimit for a PDF answer, defaultAnswerLimit otherwise.
+    // Downloads to a file are not limited in size.
+    std::optional<qint64> answerLimit;
 };
 
 struct HttpResponse {
@@ -74,11 +90,9 @@ struct HttpSessionOptions {
     HeaderList defaultHeaders;
     HttpTimeouts timeouts;
     ErrorInterceptor errorInterceptor;
-    // Trusted besides the system's; defaults to the development CA file.
-    QList<QSslCertificate> extraCaCertificates = developmentCaCertificates();
-
-    // The certificates of the file named by VELMORA_DEV_CA_FILE, read once.
-    static QList<QSslCertificate> developmentCaCertificates();
+    // Trusted besides the system's for every request of this session. The
+    // development CA is added on its own, only where trustsDevelopmentCa allows.
+    QList<QSslCertificate> extraCaCertificates;
 };
 
 // One HTTP session: base address, default headers, time-outs and an error
@@ -86,8 +100,13 @@ struct HttpSessionOptions {
 // session, and requests in flight keep it alive. Use from the thread that made it.
 //
 // Every request follows redirects only as allowRedirect says (same origin by
-// default, so a token never travels to another host), refuses header values
-// holding CR or LF, keeps no cookies and never turns certificate checks off.
+// default), refuses header values holding CR or LF, keeps no cookies and never
+// turns certificate checks off. The default headers (the token) go only to the
+// base address's origin, never to another host, not even through a redirect.
+// A request that is not idempotent (POST, PATCH...) is sent at most once: a
+// connection lost before the answer is a connection error, not a second try.
+// At most connectionsPerOrigin requests per origin are in flight; the others
+// wait their turn before any limit runs.
 // A status from 200 to 299 is a success; anything else throws HttpException.
 class HttpSession {
 public:

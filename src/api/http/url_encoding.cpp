@@ -21,15 +21,6 @@ void appendEscaped(QString& out, unsigned char byte)
     out += QLatin1Char(hexDigits[byte & 0xF]);
 }
 
-int defaultPort(const QString& scheme)
-{
-    if (scheme == QLatin1String("https"))
-        return 443;
-    if (scheme == QLatin1String("http"))
-        return 80;
-    return -1;
-}
-
 } // namespace
 
 QString encodeQueryComponent(const QString& text)
@@ -110,13 +101,6 @@ QString pathSegment(const QString& id)
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
         throw std::invalid_argument("identifiant invalide dans un chemin");
     return encodeUriComponent(id);
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const QString scheme = a.scheme().toLower();
-    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
-        a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
 }
 
 } // namespace velmora::http

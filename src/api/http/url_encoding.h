@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/url_origin.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,6 +34,6 @@ QString encodeUriComponent(const QString& text);
 QString pathSegment(const QString& id);
 
 // Scheme, host and port (the scheme's default when absent) are equal.
-bool sameOrigin(const QUrl& a, const QUrl& b);
+using velmora::sameOrigin;
 
 } // namespace velmora::http

@@ -1,10 +1,13 @@
 #ifdef _WIN32
 #include "platform/win/dpapi_store.h"
 
+// windows.h first: the other Win32 headers rely on its definitions.
 #include <windows.h>
+
 #include <dpapi.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 
@@ -58,15 +61,71 @@ Load loadFile(const std::filesystem::path& file, std::string& bytes)
     return ok ? Load::Ok : Load::Failed;
 }
 
-// Written beside the file, then moved over it, so a failure never leaves half a file.
+// Held while the file is read (shared) or changed (exclusive), so that two
+// running programs never interleave a read-modify-write and a replace never
+// meets an open file. The lock lives in a file of its own beside the store.
+class FileLock {
+public:
+    FileLock(const std::filesystem::path& file, bool exclusive)
+    {
+        std::filesystem::path lockFile = file;
+        lockFile += L".lock";
+        handle_ = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            error_ = GetLastError();
+            return;
+        }
+        OVERLAPPED whole{};
+        held_ = LockFileEx(handle_, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, 1, 0, &whole);
+        if (!held_)
+            error_ = GetLastError();
+    }
+    ~FileLock()
+    {
+        if (held_) {
+            OVERLAPPED whole{};
+            UnlockFileEx(handle_, 0, 1, 0, &whole);
+        }
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool held() const { return held_; }
+    // The folder does not exist: there is no file to read either.
+    bool noFolder() const { return error_ == ERROR_PATH_NOT_FOUND; }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    bool held_ = false;
+    DWORD error_ = ERROR_SUCCESS;
+};
+
+// A temporary file beside the store that no other writer can share.
+HANDLE createTemporary(const std::filesystem::path& file, std::filesystem::path& temp)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = file;
+        temp += L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+            L"-" + std::to_wstring(counter++) + L".tmp";
+        HANDLE h =
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Written to a temporary file, then moved over the store in one step, so a
+// failure never leaves half a file. The caller holds the exclusive lock.
 bool saveFile(const std::filesystem::path& file, const std::string& bytes)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temp = file;
-    temp += L".tmp";
-    HANDLE h =
-        CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::filesystem::path temp;
+    HANDLE h = createTemporary(file, temp);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -164,6 +223,9 @@ std::optional<std::string> unprotect(const std::string& blob)
 
 DpapiRead DpapiStore::read(const std::string& key) const
 {
+    const FileLock lock(file_, false);
+    if (!lock.held())
+        return {lock.noFolder() ? DpapiStatus::Absent : DpapiStatus::Failed, {}};
     std::map<std::string, std::string> entries;
     if (loadEntries(file_, entries) != Entries::Ok)
         return {DpapiStatus::Failed, {}};
@@ -178,6 +240,11 @@ DpapiRead DpapiStore::read(const std::string& key) const
 
 bool DpapiStore::write(const std::string& key, const std::string& value)
 {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    const FileLock lock(file_, true);
+    if (!lock.held())
+        return false;
     std::map<std::string, std::string> entries;
     if (!loadForChange(file_, entries))
         return false;
@@ -190,6 +257,9 @@ bool DpapiStore::write(const std::string& key, const std::string& value)
 
 bool DpapiStore::remove(const std::string& key)
 {
+    const FileLock lock(file_, true);
+    if (!lock.held())
+        return lock.noFolder(); // no folder, no file: nothing to remove
     std::map<std::string, std::string> entries;
     if (!loadForChange(file_, entries))
         return false;

@@ -53,6 +53,7 @@ Rectangle {
             objectName: "splashText"
             anchors.horizontalCenter: parent.horizontalCenter
             text: splash.loadingText
+            textFormat: Text.PlainText
             font: Theme.bodyMedium
             color: splash.textColor
         }

@@ -4,18 +4,21 @@ import Velmora
 
 // The page of "/tv/libraries": a back button and the heading, then the grid of
 // library tiles (or the loading, failed or empty state). The state decides;
-// this file lays out and forwards input.
-FocusScope {
+// this file lays out and forwards input. The arrows are the focus
+// navigator's: the back button and the tiles are its stops.
+FocusRegion {
     id: page
     focus: true
+    initialStop: backButton
 
     TvLibrariesState {
         id: screenState
     }
 
     // One library: cover or gradient, the readable bottom gradient, icon,
-    // name and count. Grows and glows while it holds the keyboard focus.
-    component LibraryTile: FocusScope {
+    // name and count. Grows and glows while it holds the keyboard focus;
+    // select and the enter keys open it (game-pad A does not).
+    component LibraryTile: Item {
         id: tile
         required property TvLibrariesState screen
         required property int index
@@ -24,12 +27,14 @@ FocusScope {
         required property var coverUrl
         property bool compact: false
         readonly property bool focused: FocusMark.shown
-        readonly property string cover: screen.coverSource(coverUrl)
+        // Only web addresses load (NetworkImage); none shows the gradient.
+        readonly property bool coverShown: coverImage.showingImage
 
         objectName: "libraryTile" + index
         activeFocusOnTab: true
         scale: focused ? 1.045 : 1.0
         Behavior on scale { NumberAnimation { duration: 130 } }
+        onActiveFocusChanged: if (activeFocus) FocusScroll.centre(tile)
 
         Keys.onPressed: (event) => {
             event.accepted = tile.screen.opensTile(event.key, event.isAutoRepeat)
@@ -61,12 +66,13 @@ FocusScope {
                 radius: 12
                 visible: false
             }
-            // The grey diagonal gradient when there is no cover.
+            // The grey diagonal gradient when there is no cover, and while
+            // the cover loads or after it failed.
             LinearGradient {
                 objectName: "libraryGradient"
                 anchors.fill: parent
                 source: shape
-                visible: tile.cover === ""
+                visible: !tile.coverShown
                 start: Qt.point(0, 0)
                 end: Qt.point(width, height)
                 gradient: Gradient {
@@ -74,14 +80,12 @@ FocusScope {
                     GradientStop { position: 1; color: "#101010" }
                 }
             }
-            Image {
+            NetworkImage {
+                id: coverImage
                 objectName: "libraryCover"
                 anchors.fill: parent
-                visible: tile.cover !== ""
-                source: tile.cover
-                sourceSize: Qt.size(width * 2, height * 2)
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
+                visible: tile.coverShown
+                source: tile.coverUrl ? tile.coverUrl : ""
                 opacity: 0.32
                 // Rounded like the tile.
                 layer.enabled: visible
@@ -164,7 +168,6 @@ FocusScope {
             toolTipText: "Retour"
             focus: true
             anchors.verticalCenter: parent.verticalCenter
-            KeyNavigation.down: grid
             onClicked: screenState.back()
         }
         Text {
@@ -217,16 +220,16 @@ FocusScope {
             clip: true
             cellWidth: Math.floor(width / body.layout.columns)
             cellHeight: body.layout.tileHeight + body.layout.gap
-            keyNavigationEnabled: true
-            // A focused tile scrolls to the middle of the grid, as far as it can.
-            highlightRangeMode: GridView.ApplyRange
-            preferredHighlightBegin: (height - body.layout.tileHeight) / 2
-            preferredHighlightEnd: (height + body.layout.tileHeight) / 2
-            highlightMoveDuration: 160
-            KeyNavigation.up: backButton
-            KeyNavigation.priority: KeyNavigation.AfterItem
+            // The navigator moves between the tiles; a focused tile scrolls
+            // itself to the middle of the grid.
+            keyNavigationEnabled: false
+            // No current item: the view would hand it the focus whenever the
+            // model changes, pulling it off the focused tile.
+            currentIndex: -1
+            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+            boundsBehavior: Flickable.StopAtBounds
 
-            delegate: FocusScope {
+            delegate: Item {
                 id: cell
                 required property int index
                 required property string name
@@ -234,13 +237,11 @@ FocusScope {
                 required property var coverUrl
                 width: grid.cellWidth
                 height: grid.cellHeight
-                focus: true
 
                 LibraryTile {
                     screen: screenState
                     width: cell.width - body.layout.gap
                     height: body.layout.tileHeight
-                    focus: true
                     index: cell.index
                     name: cell.name
                     itemCount: cell.itemCount

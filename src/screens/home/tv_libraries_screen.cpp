@@ -3,8 +3,8 @@
 #include "api/http/url_encoding.h"
 #include "shell/router_args.h"
 #include "state/catalog_providers.h"
+#include "utils/log.h"
 
-#include <QUrl>
 #include <QtDebug>
 
 #include <stdexcept>
@@ -25,14 +25,6 @@ QString libraryCountLabel(qint64 itemCount)
     return QStringLiteral("%1 contenu%2")
         .arg(itemCount)
         .arg(itemCount >= 2 ? QStringLiteral("s") : QString());
-}
-
-QString libraryCoverSource(const QVariant& coverUrl)
-{
-    const QUrl url(coverUrl.toString());
-    const bool web = url.isValid() && !url.host().isEmpty() &&
-        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-    return web ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
 bool opensLibraryTile(int key, bool autoRepeat)
@@ -90,7 +82,7 @@ void TvLibrariesState::open(int row)
     try {
         segment = http::pathSegment(library.id);
     } catch (const std::invalid_argument&) {
-        qWarning() << "[libraries] library without a usable id";
+        qCWarning(lcLibraries) << "library without a usable id";
         return;
     }
     navigation().push(QStringLiteral("/library/") + segment,

@@ -25,11 +25,8 @@ LibraryGridLayout libraryGridLayout(QSizeF body);
 // "1 contenu", "2 contenus": singular for 0 and 1.
 QString libraryCountLabel(qint64 itemCount);
 
-// The cover to draw: only an http or https address, else none (the gradient).
-QString libraryCoverSource(const QVariant& coverUrl);
-
 // Select, enter and numpad enter open a tile, on the key-down only; key
-// repeats and every other key (the arrows) go on to the grid.
+// repeats and every other key (the arrows) go on to the focus navigator.
 bool opensLibraryTile(int key, bool autoRepeat);
 
 class TvLibrariesState : public ScreenState {
@@ -51,7 +48,6 @@ public:
     // {compact, columns, tileHeight, gap, left, top, right, bottom}
     Q_INVOKABLE QVariantMap gridLayout(double width, double height) const;
     Q_INVOKABLE QString countLabel(qint64 itemCount) const { return libraryCountLabel(itemCount); }
-    Q_INVOKABLE QString coverSource(const QVariant& coverUrl) const { return libraryCoverSource(coverUrl); }
     Q_INVOKABLE bool opensTile(int key, bool autoRepeat) const { return opensLibraryTile(key, autoRepeat); }
 
     // Pushes "/library/<id>" with the library's name.

@@ -97,8 +97,11 @@ FocusScope {
             objectName: "playerPlayButton"
             anchors.centerIn: parent
             iconName: playerState.playing ? "pause" : "play_arrow"
-            iconSize: 48
+            iconSize: 56
+            padding: 16
             iconColor: "white"
+            // Seen on any picture, bright or dark.
+            backgroundColor: "#66000000"
             toolTipText: playerState.playing ? qsTr("Pause") : qsTr("Lecture")
             enabled: !playerState.closing
             KeyNavigation.left: backButton

@@ -1,0 +1,152 @@
+// The whole program's start next to the minimal Qt Quick window's, one run
+// after the other, each in a fresh process: the first frame (read from each
+// window's own first swap, timed from the spawn) and the PSS once the first
+// page has settled (from /proc/PID/smaps_rollup). Prints both ratios.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs]
+// With --program it is the program itself, started as the host starts it: the
+// window, then the application library loaded from the data folder.
+#include "../../src/app_entry.h"
+#include "startup_clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int runProgram(int argc, char** argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    static int appArgc = argc;
+    QGuiApplication app(appArgc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
+    auto* window = new QQuickWindow;
+    window->setTitle(QStringLiteral("Velmora"));
+    window->resize(1280, 720);
+    window->setColor(QColor(0x0B, 0x0F, 0x1A));
+    auto* library = new QLibrary(QStringLiteral(VELMORA_DATA_DIR "/libapp.so"));
+    if (!library->load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(library->errorString()));
+        return 1;
+    }
+    auto entry = reinterpret_cast<VelmoraMainFunction>(library->resolve("velmoraMain"));
+    const VelmoraHost host{static_cast<int>(sizeof(VelmoraHost)), window, nullptr, 0};
+    if (!entry || entry(&host) != 0)
+        return 1;
+    velmora::bench::reportFirstFrame(window);
+    window->show();
+    return app.exec();
+}
+
+long pssKbOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Run {
+    double firstFrameMs = -1;
+    long pssKb = -1;
+};
+
+// Starts one program, reads its first frame, lets its first page settle for
+// settleMs, reads its PSS, then ends it.
+Run measure(const QString& program, const QStringList& arguments, const QString& home, int settleMs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELMORA_BENCH_SPAWN_NS"), QString::number(velmora::bench::monotonicNs()));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    Run run;
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray out;
+    while (run.firstFrameMs < 0 && waited.elapsed() < 20'000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+        const int at = out.indexOf("first-frame-ms ");
+        const int end = at >= 0 ? out.indexOf('\n', at) : -1;
+        if (end > at)
+            run.firstFrameMs = out.mid(at + 15, end - at - 15).toDouble();
+    }
+    if (run.firstFrameMs >= 0) {
+        QThread::msleep(settleMs);
+        run.pssKb = pssKbOf(process.processId());
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
+        return runProgram(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int runs = std::max(10, argc > 1 ? std::atoi(argv[1]) : 10);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString minimal =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_minimal_window");
+    QTemporaryDir home;
+
+    std::vector<double> frameMinimal, frameProgram, pssMinimal, pssProgram;
+    for (int i = 0; i < runs; ++i) {
+        // Alternated, so that a change of the machine's load falls on both.
+        const Run a = measure(minimal, {}, home.path(), 1500);
+        // The splash stays a few seconds before the first real page.
+        const Run b = measure(self, {QStringLiteral("--program")}, home.path(), 6000);
+        if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || a.pssKb < 0 || b.pssKb < 0) {
+            std::fprintf(stderr, "run %d: no first frame\n", i + 1);
+            continue;
+        }
+        frameMinimal.push_back(a.firstFrameMs);
+        frameProgram.push_back(b.firstFrameMs);
+        pssMinimal.push_back(a.pssKb / 1024.0);
+        pssProgram.push_back(b.pssKb / 1024.0);
+    }
+    if (frameMinimal.empty())
+        return 1;
+    const double fm = median(frameMinimal), fp = median(frameProgram);
+    const double pm = median(pssMinimal), pp = median(pssProgram);
+    std::printf(
+        "start-up, median of %zu runs         minimal window   program   ratio   aim\n", frameMinimal.size());
+    std::printf("  first frame after spawn (ms)  %14.0f %9.0f %7.2f   <= 1.20\n", fm, fp, fp / fm);
+    std::printf("  PSS on the first page (MB)    %14.1f %9.1f %7.2f   <= 1.50\n", pm, pp, pp / pm);
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "platform/file_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace velmora::platform {
+
+namespace {
+
+class SystemSaveFileDialog final : public SaveFileDialog {
+public:
+    std::optional<QString> askSavePath(
+        const QString& title, const QString& proposedName, const QString& extension) override
+    {
+        // Qt's file dialog is a widget: it needs the widgets application.
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw PlatformError(QStringLiteral("la fenêtre d'enregistrement n'est pas disponible."));
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        const QString filter = QStringLiteral("PDF (*.%1)").arg(extension);
+        const QString path =
+            QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(proposedName), filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
+class SystemFileOpener final : public FileOpener {
+public:
+    void open(const QString& path) override
+    {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            throw PlatformError(QStringLiteral("aucune application n'a pu ouvrir le fichier."));
+    }
+};
+
+SaveFileDialog*& installedDialog()
+{
+    static SaveFileDialog* dialog = nullptr;
+    return dialog;
+}
+
+FileOpener*& installedOpener()
+{
+    static FileOpener* opener = nullptr;
+    return opener;
+}
+
+} // namespace
+
+SaveFileDialog& SaveFileDialog::instance()
+{
+    static SystemSaveFileDialog system;
+    return installedDialog() ? *installedDialog() : system;
+}
+
+void SaveFileDialog::setInstance(SaveFileDialog* dialog)
+{
+    installedDialog() = dialog;
+}
+
+FileOpener& FileOpener::instance()
+{
+    static SystemFileOpener system;
+    return installedOpener() ? *installedOpener() : system;
+}
+
+void FileOpener::setInstance(FileOpener* opener)
+{
+    installedOpener() = opener;
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,72 @@
+import QtQuick
+import Velmora
+
+// The account button: an account icon that opens the menu of the signed-in
+// address and the account actions. It keeps no state; AccountMenuState
+// decides the entries and runs them.
+AppIconButton {
+    id: button
+    objectName: "accountPanelButton"
+    iconName: "account_circle"
+    iconSize: 28
+    toolTipText: "Compte"
+    onClicked: accountMenu.openAt(button)
+
+    AccountMenuState {
+        id: menuState
+    }
+
+    AppMenu {
+        id: accountMenu
+        objectName: "accountMenu"
+        // Its rows take the menu's width, so the menu's own width is set here.
+        width: 300
+        // The rows sit inside the repeater's columns: the first one takes the focus.
+        onOpened: {
+            const first = entries.itemAt(0)
+            if (first)
+                first.children[1].forceActiveFocus()
+        }
+
+        Text {
+            objectName: "accountMenuEmail"
+            width: parent ? parent.width : implicitWidth
+            leftPadding: 16
+            rightPadding: 24
+            topPadding: 6
+            bottomPadding: 10
+            text: menuState.email
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: "#8A93A6"
+            font: Theme.bodyFont(12)
+        }
+        AppDivider {
+            width: parent ? parent.width : implicitWidth
+        }
+        Repeater {
+            id: entries
+            model: menuState.entries
+            delegate: Column {
+                id: entry
+                required property var modelData
+                width: parent ? parent.width : implicitWidth
+
+                AppDivider {
+                    visible: entry.modelData.dividerBefore
+                    width: parent.width
+                }
+                AppMenuItem {
+                    objectName: "accountMenu_" + entry.modelData.value
+                    menu: accountMenu
+                    width: parent.width
+                    text: entry.modelData.label
+                    iconName: entry.modelData.icon
+                    toneColor: entry.modelData.tone === "gold" ? "#E8B54A"
+                             : entry.modelData.tone === "red" ? "#E5484D" : Theme.text
+                    onTriggered: menuState.choose(entry.modelData.value)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// The page of "/account": the top bar (back, title, sign-out), then the
+// account's address and the "Déconnexion" button, or the load's error.
+FocusRegion {
+    id: page
+    objectName: "accountScreen"
+    focus: true
+    handlesBack: true
+    onBack: screenState.back()
+
+    AccountState {
+        id: screenState
+    }
+    // Once the account shows, the keyboard starts on its "Déconnexion" unless
+    // the user has already moved.
+    Connections {
+        target: screenState
+        function onChanged() {
+            if (screenState.hasAccount && accountButton.activeFocus)
+                logoutButton.forceActiveFocus()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0B0F1A"
+    }
+
+    AppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Mon compte"
+        showBack: true
+        onBackRequested: screenState.back()
+        background: Rectangle { color: "#0B0F1A" }
+
+        AccountPanelButton {
+            id: accountButton
+        }
+        AppIconButton {
+            objectName: "topLogoutButton"
+            iconName: "logout"
+            toolTipText: "Se déconnecter"
+            onClicked: screenState.logout()
+        }
+    }
+
+    AppBusyIndicator {
+        objectName: "accountLoading"
+        anchors.centerIn: parent
+        visible: screenState.loading
+        running: visible
+        color: "#E8B54A"
+    }
+
+    Flickable {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: !screenState.loading
+        contentHeight: column.implicitHeight + 2 * column.margin
+        clip: true
+
+        Column {
+            id: column
+            readonly property int margin: screenState.columnMargin(body.height)
+            width: Math.min(420, body.width - 2 * margin)
+            x: (body.width - width) / 2
+            y: margin
+            spacing: 16
+
+            Text {
+                objectName: "accountEmail"
+                visible: screenState.hasAccount
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: screenState.email
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: "#F5F3EC"
+                font: Theme.bodyFont(16, 600)
+            }
+            AppButton {
+                id: logoutButton
+                objectName: "logoutButton"
+                visible: screenState.hasAccount
+                anchors.horizontalCenter: parent.horizontalCenter
+                variant: AppButton.Outlined
+                iconName: "logout"
+                text: "Déconnexion"
+                foregroundColor: "#E5484D"
+                borderColor: "#E5484D"
+                onClicked: screenState.logout()
+            }
+            Text {
+                objectName: "accountError"
+                visible: screenState.errorText !== ""
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: screenState.errorText
+                textFormat: Text.PlainText
+                color: "#E5484D"
+                font: Theme.bodyFont(13)
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The invoices page ("/invoices"): the account's invoices, each one saved as
+// a PDF file where the user chooses and then opened.
+#include "models/account_models.h"
+#include "state/screen_state.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+// The path a chosen name is saved under: it always ends in ".pdf".
+QString invoicePdfPath(const QString& chosen);
+// Only bytes that begin like a PDF document are handed to the system's viewer.
+bool looksLikePdf(const QByteArray& bytes);
+// "Offre · 31/12/2025": the plan, then the issue date as received.
+QString invoiceSubtitle(const QString& planName, const QDateTime& issuedAt);
+
+class InvoicesState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+
+public:
+    explicit InvoicesState(QObject* parent = nullptr);
+
+    RecordListModel* invoices() { return &invoices_; }
+    bool loading() const { return loading_; }
+    bool empty() const { return !loading_ && invoices_.count() == 0; }
+    QString downloadingId() const { return downloadingId_; }
+    QString emptyText() const;
+
+    // The row's plan and date; the date read here keeps the zone its text carried.
+    Q_INVOKABLE QString subtitle(int row) const;
+    // Downloads the row's invoice, asks where to save it, saves it and opens it.
+    Q_INVOKABLE void download(int row);
+    Q_INVOKABLE void back();
+
+signals:
+    void changed();
+    // Each snack bar the page shows (also sent to the window's snack bars).
+    void snackBar(const QString& text);
+
+protected:
+    void started() override;
+
+private:
+    friend struct InvoicesFlow;
+    void showSnackBar(const QString& text, int durationMs = 4000);
+    void setDownloadingId(const QString& id);
+
+    ListModelOf<InvoiceInfo> invoices_;
+    bool loading_ = true;
+    QString downloadingId_;
+};
+
+} // namespace velmora

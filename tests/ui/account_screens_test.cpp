@@ -1,0 +1,205 @@
+// The account and invoices pages in a real window against the scripted
+// portal: the address and sign-out, the account menu, and an invoice saved
+// with the keyboard alone through a stand-in save dialog.
+#include "memory_key_store.h"
+#include "platform/file_services.h"
+#include "qml_view.h"
+#include "scripted_server.h"
+#include "state/app_state.h"
+#include "state/navigation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+class StubDialog final : public platform::SaveFileDialog {
+public:
+    QString answer;
+    QString proposed;
+    std::optional<QString> askSavePath(const QString&, const QString& name, const QString&) override
+    {
+        proposed = name;
+        return answer;
+    }
+};
+
+class StubOpener final : public platform::FileOpener {
+public:
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+
+class StubNavigation final : public Navigation {
+public:
+    QStringList calls;
+    bool push(const QString& l, const QVariant&) override { return note("push " + l); }
+    bool go(const QString& l, const QVariant&) override { return note("go " + l); }
+    bool replace(const QString& l, const QVariant&) override { return note("replace " + l); }
+    bool pop() override { return note("pop"); }
+
+private:
+    bool note(const QString& call)
+    {
+        calls << call;
+        return true;
+    }
+};
+
+QString unsignedToken(const QByteArray& claims)
+{
+    const auto part = [](const QByteArray& raw) {
+        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
+}
+
+class AccountScreens : public ::testing::Test {
+protected:
+    AccountScreens()
+    {
+        overrideKeyStore(container, store);
+        overrideServerAddresses(container, QStringLiteral("http://127.0.0.1:9"), portal.baseUrl());
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] =
+            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        Profile master;
+        master.id = "p1";
+        master.name = "Léa";
+        master.isMaster = true;
+        container.set(selectedProfileProvider, master);
+        container.set(navigationProvider, navigation);
+        platform::SaveFileDialog::setInstance(&dialog);
+        platform::FileOpener::setInstance(&opener);
+        ProviderContainer::setInstance(&container);
+        portal.on(
+            "GET", "/api/mobile/account", Reply::json(200, R"({"email":"lea@example.fr","role":"CLIENT"})"));
+        portal.on("GET", "/api/mobile/invoices",
+            Reply::json(200,
+                R"({"invoices":[{"id":"inv 1","invoiceNumber":42,"planName":"Premium","amountCents":999,)"
+                R"("currency":"EUR","issuedAt":"2025-12-31T23:59:00Z"},)"
+                R"({"id":"inv2","invoiceNumber":1234567,"planName":"Essentiel","amountCents":-5,)"
+                R"("currency":"EUR","issuedAt":"2026-01-15T08:00:00+01:00"}]})"));
+        portal.on(
+            "GET", "/api/mobile/invoices/inv%201/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
+    }
+    ~AccountScreens() override
+    {
+        view.reset();
+        ProviderContainer::setInstance(nullptr);
+        platform::SaveFileDialog::setInstance(nullptr);
+        platform::FileOpener::setInstance(nullptr);
+    }
+
+    void open(const QString& file, QSize size = {1280, 720})
+    {
+        view = std::make_unique<test::QmlView>(file, QVariantMap{}, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    bool visible(const QString& name) const
+    {
+        const QQuickItem* item = view->find(name);
+        return item && item->isVisible();
+    }
+    // Tab until the named item holds the focus (at most ten presses).
+    bool tabTo(const QString& name)
+    {
+        for (int i = 0; i < 10 && view->focusedName() != name; ++i)
+            view->key(Qt::Key_Tab);
+        return view->focusedName() == name;
+    }
+
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    std::shared_ptr<StubNavigation> navigation = std::make_shared<StubNavigation>();
+    ProviderContainer container;
+    StubDialog dialog;
+    StubOpener opener;
+    std::unique_ptr<test::QmlView> view;
+};
+
+TEST_F(AccountScreens, AccountPageShowsTheAddressAndItsMenu)
+{
+    open(QStringLiteral("screens/account/AccountScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountEmail"); }, 15000));
+    EXPECT_EQ(view->find("accountEmail")->property("text").toString(), QStringLiteral("lea@example.fr"));
+    EXPECT_TRUE(visible("logoutButton"));
+    view->settle();
+    EXPECT_EQ(view->focusedName(), QStringLiteral("logoutButton"));
+    view->screenshot(QStringLiteral("account_page"));
+
+    // The account menu from the keyboard: the address, then the master's and the administrator's entries.
+    ASSERT_TRUE(tabTo("accountPanelButton"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountMenu_switch_profile"); }, 5000));
+    EXPECT_EQ(view->find("accountMenuEmail")->property("text").toString(), QStringLiteral("lea@example.fr"));
+    EXPECT_TRUE(visible("accountMenu_admin"));
+    EXPECT_TRUE(visible("accountMenu_invoices"));
+    EXPECT_EQ(view->focusedName(), QStringLiteral("accountMenu_switch_profile"));
+    view->screenshot(QStringLiteral("account_menu"));
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("accountMenu_invoices"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation->calls.isEmpty(); }, 5000));
+    EXPECT_EQ(navigation->calls.value(0), QStringLiteral("push /invoices"));
+}
+
+TEST_F(AccountScreens, AccountPageFailureKeepsTheTopBarSignOut)
+{
+    portal.on("GET", "/api/mobile/account", Reply::html(500, "<html>oops</html>"));
+    open(QStringLiteral("screens/account/AccountScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountError"); }, 15000));
+    EXPECT_FALSE(visible("logoutButton"));
+    view->screenshot(QStringLiteral("account_page_failed"));
+    view->click(view->find("topLogoutButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation->calls.isEmpty(); }, 5000));
+    EXPECT_EQ(navigation->calls, QStringList{"go /login"});
+    EXPECT_FALSE(store->entries.contains("media_catalog_auth_token"));
+}
+
+TEST_F(AccountScreens, InvoiceDownloadedWithTheKeyboard)
+{
+    QTemporaryDir folder;
+    dialog.answer = folder.filePath("facture");
+    open(QStringLiteral("screens/account/InvoicesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoiceLabel"); }, 15000));
+    view->settle();
+    QStringList texts = view->visibleTexts();
+    EXPECT_TRUE(texts.contains("FA-000042"));
+    EXPECT_TRUE(texts.contains("FA-1234567"));
+    EXPECT_TRUE(texts.contains("-0.05 EUR"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Premium · 31/12/2025")));
+    view->screenshot(QStringLiteral("invoices_page"));
+
+    // The keyboard starts on the first invoice's download button.
+    EXPECT_EQ(view->focusedName(), QStringLiteral("invoiceDownload0"));
+    ASSERT_TRUE(tabTo("invoiceDownload0"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 15000));
+    EXPECT_EQ(dialog.proposed, QStringLiteral("FA-000042.pdf"));
+    EXPECT_EQ(opener.opened, QStringList{folder.filePath("facture.pdf")});
+    EXPECT_TRUE(QFile::exists(folder.filePath("facture.pdf")));
+    EXPECT_EQ(view->focusedName(), QStringLiteral("invoiceDownload0"));
+}
+
+TEST_F(AccountScreens, NoInvoiceShowsTheEmptyText)
+{
+    portal.on("GET", "/api/mobile/invoices", Reply::json(200, R"({"invoices":[]})"));
+    open(QStringLiteral("screens/account/InvoicesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoicesEmpty"); }, 15000));
+    view->screenshot(QStringLiteral("invoices_empty"));
+}
+
+} // namespace
