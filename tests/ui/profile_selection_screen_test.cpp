@@ -128,7 +128,7 @@ TEST_F(ProfileSelectionScreen, ChoosesAProfileWithTheArrowsAndEnterAndGoesHome)
 
 // Off: opening the editor dialog in this harness corrupts the heap (found at
 // engine teardown, "malloc(): unaligned tcache chunk"); open fault.
-TEST_F(ProfileSelectionScreen, DISABLED_WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)
+TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)
 {
     server.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
     server.on("GET", "/api/libraries",
@@ -193,7 +193,7 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
     EXPECT_EQ(sent("PATCH")[0].body, R"({"restrictedLibraryIds":["kids"]})");
 }
 
-TEST_F(ProfileSelectionScreen, DISABLED_CancellingTheEditorSendsNothing)
+TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
 {
     server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
     open();

@@ -202,9 +202,13 @@ void ProfileSelectionState::create(const ProfileEditorResult& result)
                     co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,
                         result.maxContentAge, result.restrictedLibraryIds, result.agePolicySupported);
                 // Without the age policy the creation carries no library list.
-                if (!result.agePolicySupported && !result.restrictedLibraryIds.isEmpty())
-                    co_await client->updateProfile(
-                        created.id, UpdateProfileArgs{.restrictedLibraryIds = result.restrictedLibraryIds});
+                // The arguments are a named local: GCC 12 destroys an aggregate temporary
+                // inside a co_await expression twice.
+                if (!result.agePolicySupported && !result.restrictedLibraryIds.isEmpty()) {
+                    UpdateProfileArgs libraries;
+                    libraries.restrictedLibraryIds = result.restrictedLibraryIds;
+                    co_await client->updateProfile(created.id, libraries);
+                }
             } catch (const std::exception&) {
                 ok = false;
             }
