@@ -36,7 +36,8 @@ protected:
         store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
         test::runTask(container.future(authTokenProvider));
         server.on("GET", "/api/library/i1",
-            Reply::json(200, R"({"id":"i1","type":"MOVIE","title":"Dune","matchStatus":"MATCHED","genres":[]})"));
+            Reply::json(200,
+                R"({"id":"i1","type":"MOVIE","title":"Dune","originalTitle":"Dune","matchStatus":"MATCHED","genres":[]})"));
     }
 
     std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const
@@ -56,7 +57,8 @@ protected:
 
 TEST_F(AdminTools, IdentifyCandidateLifecycle)
 {
-    server.on("GET", "/api/items/i1/path", Reply::json(200, R"({"filePath":null,"folderPath":"/media/Films/Dune"})"));
+    server.on("GET", "/api/items/i1/path",
+        Reply::json(200, R"({"filePath":null,"folderPath":"/media/Films/Dune"})"));
     server.on("GET", "/api/items/i1/identify", [](const RecordedRequest& request) {
         const QString id = QUrlQuery(QString::fromStdString(request.query)).queryItemValue("tmdbId");
         if (id == "1399")
@@ -153,11 +155,11 @@ TEST_F(AdminTools, EditorSendsOnlyGivenOrEditedFields)
     const Case cases[] = {
         {"title edited, nothing else known", none, none, none, none, "  Dune 2 ", "", "", "", "",
             R"({"title":"Dune 2"})"},
-        {"everything given, unchanged", 2021, "Arrakis.", QStringList{"SF", "Drame"}, "https://p/d.jpg", "Dune",
-            "2021", "Arrakis.", "SF, Drame", "https://p/d.jpg",
+        {"everything given, unchanged", 2021, "Arrakis.", QStringList{"SF", "Drame"}, "https://p/d.jpg",
+            "Dune", "2021", "Arrakis.", "SF, Drame", "https://p/d.jpg",
             R"({"title":"Dune","year":2021,"overview":"Arrakis.","genres":["SF","Drame"],"posterUrl":"https://p/d.jpg"})"},
-        {"given, then emptied; the year left out", 2021, "Arrakis.", QStringList{"SF"}, "https://p/d.jpg", "Dune",
-            "", "", "", "", R"({"title":"Dune","overview":"","genres":[],"posterUrl":""})"},
+        {"given, then emptied; the year left out", 2021, "Arrakis.", QStringList{"SF"}, "https://p/d.jpg",
+            "Dune", "", "", "", "", R"({"title":"Dune","overview":"","genres":[],"posterUrl":""})"},
         {"genres typed with empty pieces, a year typed", none, none, none, none, "Dune", " 1984 ", "",
             "Action, , Aventure,", "", R"({"title":"Dune","year":1984,"genres":["Action","Aventure"]})"},
     };
@@ -214,8 +216,8 @@ TEST_F(AdminTools, RefreshReportsItsOutcome)
         QString message;
     };
     const Case cases[] = {
-        {"series, two added", true, R"({"episodesAdded":2,"missingEpisodesCount":0,"missingEpisodes":[]})", 200,
-            QStringLiteral("\"Dune\" actualisé — 2 ajouté(s).")},
+        {"series, two added", true, R"({"episodesAdded":2,"missingEpisodesCount":0,"missingEpisodes":[]})",
+            200, QStringLiteral("\"Dune\" actualisé — 2 ajouté(s).")},
         {"series, added and removed", true,
             R"({"episodesAdded":1,"episodesRemoved":3,"missingEpisodesCount":0,"missingEpisodes":[]})", 200,
             QStringLiteral("\"Dune\" actualisé — 1 ajouté(s), 3 supprimé(s).")},
@@ -234,7 +236,8 @@ TEST_F(AdminTools, RefreshReportsItsOutcome)
         server.on("POST", c.series ? "/api/items/i1/rescan-episodes" : "/api/items/i1/refresh",
             Reply::json(refreshFails ? 500 : 200, c.answer));
         server.on("GET", "/api/library/i1",
-            Reply::json(c.detailStatus, R"({"id":"i1","type":"MOVIE","title":"Dune","matchStatus":"MATCHED"})"));
+            Reply::json(c.detailStatus,
+                R"({"id":"i1","type":"MOVIE","title":"Dune","originalTitle":"Dune","matchStatus":"MATCHED"})"));
         AdminActionsState state;
         state.setItemId(QStringLiteral("i1"));
         state.setTitle(QStringLiteral("Dune"));
@@ -267,7 +270,8 @@ TEST_F(AdminTools, LockTogglesAndKeepsItsOwnValue)
     state.toggleLock();
     QTRY_VERIFY(!state.busy());
     EXPECT_TRUE(state.locked());
-    EXPECT_EQ(toasts.at(0).at(0).toString(), QStringLiteral("\"Dune\" verrouillé — ignoré par les prochains scans."));
+    EXPECT_EQ(toasts.at(0).at(0).toString(),
+        QStringLiteral("\"Dune\" verrouillé — ignoré par les prochains scans."));
     EXPECT_EQ(state.lockText(), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_TRUE(state.lockSubtitle().isEmpty());
     EXPECT_EQ(requestsTo("POST", "/api/items/i1/lock").at(0).body, R"({"locked":true})");

@@ -55,6 +55,7 @@ TEST(AdminTools, RefreshMessages)
     EXPECT_EQ(seriesRefreshMessage(title, 2, 0), QStringLiteral("\"Dune\" actualisé — 2 ajouté(s)."));
     EXPECT_EQ(seriesRefreshMessage(title, 0, 1), QStringLiteral("\"Dune\" actualisé — 1 supprimé(s)."));
     EXPECT_EQ(seriesRefreshMessage(title, 0, 0), QStringLiteral("\"Dune\" actualisé."));
-    EXPECT_EQ(filmRefreshMessage(title, QStringLiteral("https://p/d.jpg")), QStringLiteral("\"Dune\" actualisé."));
+    EXPECT_EQ(
+        filmRefreshMessage(title, QStringLiteral("https://p/d.jpg")), QStringLiteral("\"Dune\" actualisé."));
     EXPECT_EQ(filmRefreshMessage(title, std::nullopt), QStringLiteral("Aucune correspondance trouvée."));
 }
