@@ -22,6 +22,9 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 using namespace velmora;
+
+// A condition that must come true soon; a gtest failure otherwise.
+#define WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 using test::RecordedRequest;
 using test::Reply;
 
@@ -31,17 +34,18 @@ namespace {
 const QByteArray kPage = R"(
 import QtQuick
 import Velmora
-Rectangle {
-    color: Theme.background
+FocusRegion {
+    id: page
+    Rectangle { anchors.fill: parent; color: Theme.background }
     property var identifyResult: "none yet"
     property var editResult: "none yet"
     function openIdentify() {
-        const dialog = identifyComponent.createObject(this, { itemId: "i1", itemTitle: "Dune" })
+        const dialog = identifyComponent.createObject(page, { itemId: "i1", itemTitle: "Dune" })
         dialog.finished.connect((candidate) => { identifyResult = candidate; dialog.destroy() })
         dialog.open()
     }
     function openEdit() {
-        const dialog = editComponent.createObject(this, {
+        const dialog = editComponent.createObject(page, {
             itemId: "i1", itemTitle: "Dune", year: 2021, genres: ["SF"] })
         dialog.finished.connect((result) => { editResult = result; dialog.destroy() })
         dialog.open()
@@ -126,8 +130,11 @@ protected:
     {
         view->find(QStringLiteral("adminActionsButton"))->forceActiveFocus(Qt::TabFocusReason);
         view->key(Qt::Key_Return);
-        QTRY_COMPARE(view->focusedName(), QStringLiteral("adminRefresh"));
-        for (int i = 0; i < 4 && view->focusedName() != row; ++i)
+        QObject* sheet =
+            view->find(QStringLiteral("adminActionsButton"))->property("sheet").value<QObject*>();
+        WAIT_FOR(sheet->property("opened").toBool());
+        WAIT_FOR(view->focusedName() == QStringLiteral("adminRefresh"));
+        for (int i = 0; i < 6 && view->focusedName() != row; ++i)
             view->key(Qt::Key_Down);
         ASSERT_EQ(view->focusedName(), row);
     }
@@ -153,12 +160,12 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     shot("admin_actions_sheet");
     // The back request closes the sheet; it opens again on its first row.
     view->key(Qt::Key_Escape);
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("adminActionsButton"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("adminActionsButton"));
     openSheetOn(QStringLiteral("adminIdentify"));
     view->key(Qt::Key_Return);
 
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("identifyIdField"));
-    QTRY_VERIFY(shown("identifyPathBox"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
+    WAIT_FOR(shown("identifyPathBox"));
     EXPECT_EQ(textOf("identifyPath"), QStringLiteral("/srv/media/Films/Dune (2021)/Dune.mkv"));
     auto* accept = view->find(QStringLiteral("dialogAccept"));
     EXPECT_FALSE(accept->isEnabled());
@@ -170,7 +177,7 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     view->key(Qt::Key_Backspace);
     view->typeText(QStringLiteral("3"));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("identifyCandidate"));
+    WAIT_FOR(shown("identifyCandidate"));
     EXPECT_EQ(requestsTo("GET", "/api/items/i1/identify").at(0).query, "tmdbId=123");
     EXPECT_EQ(textOf("identifyCandidateTitle"), QStringLiteral("Dune (2021)"));
     EXPECT_TRUE(shown("identifyNoPoster"));
@@ -180,21 +187,21 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
 
     ASSERT_TRUE(tabTo(QStringLiteral("dialogAccept")));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(requestsTo("POST", "/api/items/i1/rematch").size(), std::size_t(1));
+    WAIT_FOR(requestsTo("POST", "/api/items/i1/rematch").size() == std::size_t(1));
     EXPECT_EQ(requestsTo("POST", "/api/items/i1/rematch")[0].body,
         R"({"tmdbId":438631,"title":"Dune","posterUrl":null,"overview":")" +
             std::string("Paul Atreides, un jeune homme aussi doué que brillant, est voué à connaître un "
                         "destin hors du "
                         "commun qui le dépasse totalement.") +
             R"("})");
-    QTRY_VERIFY(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
+    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
     QQuickItem* button = view->find(QStringLiteral("adminActionsButton"));
-    QTRY_VERIFY(!button->property("busy").toBool());
+    WAIT_FOR(!button->property("busy").toBool());
     EXPECT_TRUE(button->property("locked").toBool());
     shot("identify_applied");
 
     // After the identification the fourth row offers to unlock, without a subtitle.
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("adminActionsButton"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("adminActionsButton"));
     openSheetOn(QStringLiteral("adminLock"));
     EXPECT_EQ(textOf("adminLock"), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_FALSE(
@@ -206,7 +213,7 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     openSheetOn(QStringLiteral("adminEdit"));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("editTitleField"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
     EXPECT_EQ(textOf("editTitleField"), QStringLiteral("Dune"));
     EXPECT_EQ(textOf("editYearField"), QString()); // the button was given no year
 
@@ -215,7 +222,7 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     view->key(Qt::Key_Delete);
     ASSERT_TRUE(tabTo(QStringLiteral("editSave")));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(textOf("editError"), QStringLiteral("Le titre ne peut pas être vide."));
+    WAIT_FOR(textOf("editError") == QStringLiteral("Le titre ne peut pas être vide."));
     shot("edit_metadata_error");
     EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
 
@@ -223,10 +230,10 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     view->typeText(QStringLiteral("Dune : Partie un"));
     ASSERT_TRUE(tabTo(QStringLiteral("editSave")));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(requestsTo("PATCH", "/api/items/i1").size(), std::size_t(1));
+    WAIT_FOR(requestsTo("PATCH", "/api/items/i1").size() == std::size_t(1));
     EXPECT_EQ(requestsTo("PATCH", "/api/items/i1")[0].body, R"({"title":"Dune : Partie un"})");
-    QTRY_VERIFY(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
-    QTRY_VERIFY(!view->find(QStringLiteral("editMetadataDialog")));
+    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
+    WAIT_FOR(!view->find(QStringLiteral("editMetadataDialog")));
     EXPECT_TRUE(view->find(QStringLiteral("adminActionsButton"))->property("locked").toBool());
 }
 
@@ -237,34 +244,34 @@ TEST_F(AdminToolsView, WaysOutReturnNothing)
 
     // Identify: Escape returns no candidate, even with one shown.
     QMetaObject::invokeMethod(page, "openIdentify");
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("identifyIdField"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
     view->typeText(QStringLiteral("438631"));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("identifyCandidate"));
+    WAIT_FOR(shown("identifyCandidate"));
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(page->property("identifyResult").isNull());
+    WAIT_FOR(page->property("identifyResult").isNull());
     // "Annuler" likewise.
     QMetaObject::invokeMethod(page, "openIdentify");
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("identifyIdField"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
     page->setProperty("identifyResult", QStringLiteral("none yet"));
     ASSERT_TRUE(tabTo(QStringLiteral("dialogCancel")));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(page->property("identifyResult").isNull());
+    WAIT_FOR(page->property("identifyResult").isNull());
     EXPECT_TRUE(requestsTo("POST", "/api/items/i1/rematch").empty());
 
     // Edit: "Annuler" answers false, Escape nothing; neither sends.
     QMetaObject::invokeMethod(page, "openEdit");
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("editTitleField"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
     EXPECT_EQ(textOf("editYearField"), QStringLiteral("2021"));
     EXPECT_EQ(textOf("editGenresField"), QStringLiteral("SF"));
     shot("edit_metadata");
     ASSERT_TRUE(tabTo(QStringLiteral("editCancel")));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(page->property("editResult"), QVariant(false));
+    WAIT_FOR(page->property("editResult") == QVariant(false));
     QMetaObject::invokeMethod(page, "openEdit");
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("editTitleField"));
+    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!page->property("editResult").isValid());
+    WAIT_FOR(!page->property("editResult").isValid());
     EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
 }
 
