@@ -162,6 +162,7 @@ AppDialog {
         AppButton {
             id: cancelButton
             objectName: "editCancel"
+            anchors.verticalCenter: parent.verticalCenter
             variant: AppButton.Text
             text: "Annuler"
             enabled: !editState.saving
@@ -173,6 +174,7 @@ AppDialog {
         AppButton {
             id: saveButton
             objectName: "editSave"
+            anchors.verticalCenter: parent.verticalCenter
             variant: AppButton.Filled
             text: editState.saving ? "" : "Enregistrer"
             enabled: !editState.saving
