@@ -276,3 +276,19 @@ TEST_F(AdminToolsView, WaysOutReturnNothing)
 }
 
 } // namespace
+
+TEST_F(AdminToolsView, LockWithTheMouseReportsAFailure)
+{
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* button = view->find(QStringLiteral("adminActionsButton"));
+    view->click(button);
+    QObject* sheet = button->property("sheet").value<QObject*>();
+    WAIT_FOR(sheet->property("opened").toBool());
+    view->click(view->find(QStringLiteral("adminLock")));
+    // The lock route is not scripted: the server refuses it.
+    WAIT_FOR(requestsTo("POST", "/api/items/i1/lock").size() == std::size_t(1));
+    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("Échec du verrouillage.")));
+    WAIT_FOR(!button->property("busy").toBool());
+    EXPECT_FALSE(button->property("locked").toBool());
+    shot("admin_lock_failed");
+}
