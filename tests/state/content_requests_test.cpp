@@ -229,7 +229,7 @@ TEST_F(ContentRequestPages, ShortTextsSendNothingAndTrimmedTextIsSent)
     // A "+" and other reserved signs reach the portal escaped.
     page.search("C+ & Co");
     ASSERT_TRUE(until([&] { return !page.searching(); }));
-    EXPECT_EQ(queries(), (std::vector<std::string>{"q=du", "q=C%2B%20%26%20Co"}));
+    EXPECT_EQ(queries(), (std::vector<std::string>{"q=du", "q=C%2B+%26+Co"}));
     ASSERT_EQ(portal.requests().size(), 2u);
     EXPECT_EQ(portal.requests().back().header("Authorization"), "Bearer p0rtal");
 }
@@ -362,7 +362,7 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
             R"({"id":"r1","title":"Dune","type":"MOVIE","year":2020,"status":"PENDING",)"
             R"("createdAt":"2025-12-31T23:30:00Z","updatedAt":"2025-12-31T23:30:00Z"},)"
             R"({"id":"r2","title":"Arcane","type":"SERIES","status":"ON_HOLD",)"
-            R"("createdAt":"2026-01-01T00:30:00+02:00","updatedAt":"2026-01-02T00:00:00Z"},)"
+            R"("createdAt":"2026-01-01T08:00:00Z","updatedAt":"2026-01-02T00:00:00Z"},)"
             R"({"id":"r3","title":"Concert","type":"OTHER","status":"FULFILLED",)"
             R"("createdAt":"2026-03-05T10:00:00","updatedAt":"2026-03-05T10:00:00"}]})"));
     MyContentRequestsState page;

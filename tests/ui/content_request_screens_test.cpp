@@ -34,14 +34,14 @@ private:
 };
 
 const std::string searchJson =
-                      R"({"results":[)"
-                      R"({"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,"status":"MISSING"},)"
-                      R"({"tmdbId":8,"title":"Dune : Prophecy","type":"TV","year":2024,"status":"PARTIAL",)"
-                      R"("episodesAvailable":3,"episodesTotal":6},)"
-                      R"({"tmdbId":9,"title":"Dune (1984)",
-                  "type" : "MOVIE", "year" : 1984, "status" : "AVAILABLE", "alreadyRequested" : true
-},)"
-    R"({"tmdbId":10,"title":"Dune Drifter","type":"MOVIE","status":"MISSING","alreadyRequested":true}]})";
+    R"({"results":[)"
+    R"({"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,"status":"MISSING"},)"
+    R"({"tmdbId":8,"title":"Dune : Prophecy","type":"TV","year":2024,"status":"PARTIAL",)"
+    R"("episodesAvailable":3,"episodesTotal":6},)"
+    R"({"tmdbId":9,"title":"Dune 1984","type":"MOVIE","year":1984,)"
+    R"("status":"AVAILABLE","alreadyRequested":true},)"
+    R"({"tmdbId":10,"title":"Dune Drifter","type":"MOVIE","status":"MISSING",)"
+    R"("alreadyRequested":true}]})";
 
 const std::string mineJson =
     R"({"requests":[)"
@@ -164,6 +164,8 @@ TEST_F(ContentRequestScreens, FailuresShowTheirFrenchText)
     view->screenshot(QStringLiteral("content_request_failed"));
 
     portal.on("GET", "/api/mobile/requests/search", Reply::html(502, "<html>bad gateway</html>"));
+    view->click(view->find("contentSearchField"));
+    view->key(Qt::Key_End);
     view->typeText("s");
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("contentSearchError"); }, 15000));
     EXPECT_EQ(view->find("contentSearchError")->property("text").toString(),
@@ -191,6 +193,12 @@ TEST_F(ContentRequestScreens, MyRequestsWithTheirStatuses)
     for (const char* text : {"Dune", "Film · 2021 · demandé le 31/12/2025", "En attente", "Acceptée",
              "Refusée", "Disponible sur le serveur", "ON_HOLD", "Autre · demandé le 03/02/2026"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    // The keyboard walks the requests from the top bar.
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("myRequest0"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("myRequest1"));
+    view->settle(200);
     view->screenshot(QStringLiteral("my_content_requests"));
 
     // F5 reads the list again, as the pull does.

@@ -125,6 +125,7 @@ FocusRegion {
             bottomMargin: 6
             model: screenState.results
             boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: false // the focus navigator moves between rows
 
             delegate: ResultTile {}
         }

@@ -77,12 +77,9 @@ FocusRegion {
         topMargin: 16
         bottomMargin: 16
         boundsBehavior: Flickable.DragOverBounds
-        activeFocusOnTab: true
+        keyNavigationEnabled: false // the focus navigator moves between rows
         // The view can always be pulled, even when it is empty or short.
         onDragEnded: if (-(contentY + topMargin) > 72) screenState.load()
-
-        Keys.onUpPressed: (event) => { event.accepted = list.contentY > -list.topMargin; list.flick(0, 800) }
-        Keys.onDownPressed: (event) => { event.accepted = !list.atYEnd; list.flick(0, -800) }
 
         header: Item {
             width: ListView.view.width
@@ -101,6 +98,7 @@ FocusRegion {
             }
         }
 
+        // Each request is a keyboard stop, so the list can be walked and scrolled.
         delegate: Item {
             id: row
             required property int index
@@ -108,68 +106,75 @@ FocusRegion {
             width: ListView.view.width
             height: card.height
 
-            Rectangle {
+            TvFocusable {
                 id: card
                 objectName: "myRequest" + row.index
                 width: Math.min(600, row.width - 32)
+                height: cardBody.height
                 anchors.horizontalCenter: parent.horizontalCenter
-                height: Math.max(69, column.implicitHeight) + 20
-                radius: 6
-                color: Theme.surface
+                focusedScale: 1.0
 
                 Rectangle {
-                    id: poster
-                    x: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 46
-                    height: 69
-                    radius: 4
-                    color: Theme.container
-                    AppIcon {
-                        anchors.centerIn: parent
-                        name: row.record.type === "SERIES" ? "tv" : "movie"
-                        size: 20
-                        color: Theme.mutedText
-                    }
-                    NetworkImage {
-                        anchors.fill: parent
-                        visible: row.record.posterUrl !== undefined && row.record.posterUrl !== null
-                        source: visible ? row.record.posterUrl : ""
-                        placeholderIcon: row.record.type === "SERIES" ? "tv" : "movie"
-                        radius: 4
-                        fillMode: Image.PreserveAspectCrop
-                    }
-                }
+                    id: cardBody
+                    width: card.width
+                    height: Math.max(69, column.implicitHeight) + 20
+                    radius: 6
+                    color: Theme.surface
 
-                Column {
-                    id: column
-                    anchors.left: poster.right
-                    anchors.leftMargin: 12
-                    anchors.right: parent.right
-                    anchors.rightMargin: 10
-                    anchors.verticalCenter: parent.verticalCenter
-                    Text {
-                        objectName: "myRequestTitle"
-                        width: parent.width
-                        text: row.record.title
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: Theme.text
-                        font: Theme.bodyFont(15, 600)
+                    Rectangle {
+                        id: poster
+                        x: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 46
+                        height: 69
+                        radius: 4
+                        color: Theme.container
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: row.record.type === "SERIES" ? "tv" : "movie"
+                            size: 20
+                            color: Theme.mutedText
+                        }
+                        NetworkImage {
+                            anchors.fill: parent
+                            visible: row.record.posterUrl !== undefined && row.record.posterUrl !== null
+                            source: visible ? row.record.posterUrl : ""
+                            placeholderIcon: row.record.type === "SERIES" ? "tv" : "movie"
+                            radius: 4
+                            fillMode: Image.PreserveAspectCrop
+                        }
                     }
-                    Item { width: 1; height: 2 }
-                    Text {
-                        objectName: "myRequestSubtitle"
-                        width: parent.width
-                        text: screenState.subtitle(row.record)
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: Theme.mutedText
-                        font: Theme.bodyFont(12)
-                    }
-                    Item { width: 1; height: 8 }
-                    ContentRequestStatusChip {
-                        status: row.record.status
+
+                    Column {
+                        id: column
+                        anchors.left: poster.right
+                        anchors.leftMargin: 12
+                        anchors.right: parent.right
+                        anchors.rightMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            objectName: "myRequestTitle"
+                            width: parent.width
+                            text: row.record.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.text
+                            font: Theme.bodyFont(15, 600)
+                        }
+                        Item { width: 1; height: 2 }
+                        Text {
+                            objectName: "myRequestSubtitle"
+                            width: parent.width
+                            text: screenState.subtitle(row.record)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.mutedText
+                            font: Theme.bodyFont(12)
+                        }
+                        Item { width: 1; height: 8 }
+                        ContentRequestStatusChip {
+                            status: row.record.status
+                        }
                     }
                 }
             }
