@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -310,10 +311,12 @@ TEST_F(ContentRequestPages, RequestSendsTheTitleAndMarksItHere)
     for (const auto& r : portal.requests())
         if (r.method == "POST")
             bodies.push_back(r.body);
-    ASSERT_EQ(bodies.size(), 3u);
-    EXPECT_EQ(bodies[0],
-        R"({"title":"Dune","type":"MOVIE","tmdbId":7,"year":2021,"posterUrl":"https://img.example/d.jpg"})");
-    EXPECT_EQ(bodies[2], R"({"title":"Arcane","type":"TV","tmdbId":8})");
+    // Parallel connections may arrive in any order.
+    std::sort(bodies.begin(), bodies.end());
+    const std::string arcane = R"({"title":"Arcane","type":"TV","tmdbId":8})";
+    const std::string dune =
+        R"({"title":"Dune","type":"MOVIE","tmdbId":7,"year":2021,"posterUrl":"https://img.example/d.jpg"})";
+    EXPECT_EQ(bodies, (std::vector<std::string>{arcane, dune, dune}));
 }
 
 TEST_F(ContentRequestPages, RequestFailureShowsTheSnackBarAndKeepsTheButton)

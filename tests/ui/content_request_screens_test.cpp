@@ -161,6 +161,7 @@ TEST_F(ContentRequestScreens, FailuresShowTheirFrenchText)
         [&] { return view->visibleTexts().contains(QStringLiteral("Échec de la demande, réessaie.")); },
         15000));
     EXPECT_TRUE(visible("contentRequestButton0"));
+    view->settle(400);
     view->screenshot(QStringLiteral("content_request_failed"));
 
     portal.on("GET", "/api/mobile/requests/search", Reply::html(502, "<html>bad gateway</html>"));

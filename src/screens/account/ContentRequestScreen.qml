@@ -149,7 +149,8 @@ FocusRegion {
             return screenState.trailing(tile.record)
         }
         property bool showButton: false
-        readonly property bool highlighted: tile.activeFocus || requestButton.activeFocus
+        // Keyboard focus only: a mouse click never shows the gold frame.
+        readonly property bool highlighted: tile.focused || requestButton.focusMark
 
         objectName: "contentResult" + index
         width: ListView.view.width
