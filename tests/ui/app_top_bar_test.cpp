@@ -24,6 +24,14 @@ using test::Reply;
 
 namespace {
 
+// The condition came true within five seconds. (QTest's QTRY_* macros report
+// to QTest, not to GoogleTest: a failure there would pass silently.)
+template <class F>
+bool eventually(F condition)
+{
+    return QTest::qWaitFor([&] { return bool(condition()); }, 5000);
+}
+
 const QByteArray kHostPage = R"(
 import QtQuick
 import Velmora
@@ -46,10 +54,10 @@ FocusRegion {
 }
 )";
 
-const std::string kMaJson = R"([
-    {"id":"f1","type":"MOVIE","title":"Matrix"},
-    {"id":"s1","type":"SERIES","title":"Mad Men"},
-    {"id":"f2","type":"MOVIE","title":"Mamma Mia!"}])";
+const std::string kMaJson = R"({"items":[
+    {"id":"f1","type":"MOVIE","matchStatus":"MATCHED","title":"Matrix"},
+    {"id":"s1","type":"SERIES","matchStatus":"MATCHED","title":"Mad Men"},
+    {"id":"f2","type":"MOVIE","matchStatus":"MATCHED","title":"Mamma Mia!"}]})";
 
 class AppTopBarView : public ::testing::Test {
 protected:
@@ -85,6 +93,7 @@ protected:
     {
         view = test::QmlView::fromSource(kHostPage, size);
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
         view->root()->forceActiveFocus();
         view->settle();
     }
@@ -138,7 +147,8 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     EXPECT_FALSE(layerShown()); // one character: no results
     typeSlowly(QStringLiteral("a"));
     EXPECT_TRUE(layerShown());
-    QTRY_VERIFY(view->visibleTexts().contains("Films (2)"));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }))
+        << view->warnings().join('\n').toStdString() << view->visibleTexts().join('|').toStdString();
     EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
     EXPECT_EQ(view->focusedName(), "searchField");
     ASSERT_EQ(searchQueries().size(), 1);
@@ -164,7 +174,7 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     view->key(Qt::Key_Backspace);
     EXPECT_FALSE(layerShown());
     typeSlowly(QStringLiteral("a"));
-    QTRY_VERIFY(view->find(QStringLiteral("searchResult_f1")));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
     EXPECT_EQ(searchQueries().size(), 1); // "ma" again: the kept list, no new request
 
     view->key(Qt::Key_Down);
@@ -180,7 +190,7 @@ TEST_F(AppTopBarView, HomeClearsTheSearchAndNothingFoundOrAFailureIsSaid)
 {
     server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
         if (request.query.find("q=zz") != std::string::npos)
-            return Reply::json(200, "[]");
+            return Reply::json(200, R"({"items":[]})");
         if (request.query.find("q=xx") != std::string::npos)
             return Reply::json(500, R"({"error":"boom"})");
         return Reply::json(200, kMaJson);
@@ -188,15 +198,15 @@ TEST_F(AppTopBarView, HomeClearsTheSearchAndNothingFoundOrAFailureIsSaid)
     open();
     view->click(field());
     view->typeText(QStringLiteral("zz"));
-    QTRY_VERIFY(view->visibleTexts().contains("Aucun résultat pour \"zz\"."));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Aucun résultat pour \"zz\"."); }));
     field()->setProperty("text", QStringLiteral("xx"));
-    QTRY_VERIFY(view->find(QStringLiteral("searchMessage"))->isVisible());
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchMessage"))->isVisible(); }));
     const QString failure = view->find(QStringLiteral("searchMessage"))->property("text").toString();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.contains("Aucun résultat"));
 
     field()->setProperty("text", QStringLiteral("ma"));
-    QTRY_VERIFY(view->find(QStringLiteral("searchResult_f1")));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
     view->click(view->find(QStringLiteral("homeButton")));
     EXPECT_EQ(router->location(), "/");
     EXPECT_EQ(router->depth(), 1);
@@ -211,14 +221,15 @@ TEST_F(AppTopBarView, AResizeKeepsTheQueryAndTheNarrowFieldOpens)
     screenshot(QStringLiteral("app_top_bar_wide_idle"));
     view->click(field());
     view->typeText(QStringLiteral("ma"));
-    QTRY_VERIFY(view->find(QStringLiteral("searchResult_f1")));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
 
     view->window()->resize(900, 560);
-    QTRY_VERIFY(view->find(QStringLiteral("closeSearchButton"))->isVisible());
+    view->root()->setSize({900, 560});
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("closeSearchButton"))->isVisible(); }));
     EXPECT_EQ(fieldText(), "ma");
     EXPECT_TRUE(layerShown());
     EXPECT_FALSE(view->find(QStringLiteral("barTitle"))->isVisible());
-    QTRY_VERIFY(view->visibleTexts().contains("Films (2)"));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }));
     // Two columns.
     QQuickItem* first = view->find(QStringLiteral("searchResult_f1"));
     QQuickItem* second = view->find(QStringLiteral("searchResult_f2"));
@@ -240,25 +251,27 @@ TEST_F(AppTopBarView, AResizeKeepsTheQueryAndTheNarrowFieldOpens)
     screenshot(QStringLiteral("app_top_bar_narrow_idle"));
 
     view->click(view->find(QStringLiteral("searchButton")));
-    QTRY_COMPARE(view->focusedName(), "searchField");
+    ASSERT_TRUE(eventually([&] { return view->focusedName() == "searchField"; }));
 }
 
 TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
 {
     server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
         if (request.query.find("q=mat") != std::string::npos)
-            return Reply::json(200, R"([{"id":"f1","type":"MOVIE","title":"Matrix"}])");
-        return Reply::json(200, R"([{"id":"old","type":"MOVIE","title":"Ancien résultat"}])")
+            return Reply::json(
+                200, R"({"items":[{"id":"f1","type":"MOVIE","matchStatus":"MATCHED","title":"Matrix"}]})");
+        return Reply::json(200,
+            R"({"items":[{"id":"old","type":"MOVIE","matchStatus":"MATCHED","title":"Ancien résultat"}]})")
             .after(std::chrono::milliseconds(800));
     });
     open();
     view->click(field());
     view->typeText(QStringLiteral("ma"));
     view->typeText(QStringLiteral("t"));
-    QTRY_VERIFY(view->visibleTexts().contains("Films (1)"));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (1)"); }));
     EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
     // Long enough for the first answer to arrive.
-    QTRY_COMPARE_WITH_TIMEOUT(searchQueries().size(), 2, 5000);
+    ASSERT_TRUE(eventually([&] { return searchQueries().size() == 2; }));
     QTest::qWait(1200);
     EXPECT_FALSE(view->find(QStringLiteral("searchResult_old")));
     EXPECT_FALSE(view->visibleTexts().contains("Ancien résultat"));

@@ -36,11 +36,13 @@ Item {
 
     AppTopBarState {
         id: barState
+        // The focus leaves the field and the results but stays on the page:
+        // the bar holds it, and the arrows go on from the page's last stop.
         onDismissed: {
             if (field.text !== "")
                 field.text = ""
-            if (field.activeFocus)
-                field.focus = false
+            if (field.activeFocus || resultsLayer.activeFocus || !bar.Window.activeFocusItem)
+                bar.forceActiveFocus(Qt.OtherFocusReason)
         }
     }
 
