@@ -190,11 +190,11 @@ Item {
             toolTipText: "Rechercher"
             onClicked: barState.openSearch()
         }
-        // The announcements bell's place.
-        Item {
-            objectName: "bellSlot"
+        AnnouncementsBell {
             visible: !row.fieldOnly
-            implicitWidth: 0
+            showLabel: false
+            // Leaving for the announcements closes the search too.
+            onSelected: barState.dismiss()
         }
         AccountPanelButton {
             visible: !row.fieldOnly
