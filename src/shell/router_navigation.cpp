@@ -27,6 +27,7 @@ public:
         return router_ && router_->replace(location, extra);
     }
     bool pop() override { return router_ && router_->pop(); }
+    bool canPop() const override { return router_ && router_->depth() > 1; }
 
 private:
     QPointer<Router> router_;

@@ -19,6 +19,8 @@ public:
     virtual bool go(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool replace(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool pop() = 0;
+    // A page lies below the current one.
+    virtual bool canPop() const { return false; }
 };
 
 // None until the router exists.

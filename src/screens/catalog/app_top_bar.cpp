@@ -1,0 +1,204 @@
+#include "screens/catalog/app_top_bar.h"
+
+#include "api/http/friendly_error.h"
+#include "api/http/url_encoding.h"
+#include "state/catalog_providers.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velmora {
+
+bool topBarIsNarrow(QSizeF window)
+{
+    return std::min(window.width(), window.height()) < 600;
+}
+
+bool searchQualifies(const QString& query)
+{
+    return query.trimmed().size() >= 2;
+}
+
+SearchSplit splitSearchResults(const QList<LibraryItem>& items)
+{
+    SearchSplit split;
+    for (const LibraryItem& item : items)
+        (item.type == QLatin1String("SERIES") ? split.series : split.films).append(item);
+    return split;
+}
+
+QString searchRowHeader(const QString& title, qsizetype count)
+{
+    return QStringLiteral("%1 (%2)").arg(title).arg(count);
+}
+
+QString noSearchResultText(const QString& query)
+{
+    return QStringLiteral("Aucun résultat pour \"%1\".").arg(query);
+}
+
+QSizeF narrowResultTileSize(double availableWidth)
+{
+    const double width = std::max(0.0, (availableWidth - 32 - 14) / 2);
+    return {width, width / 0.62};
+}
+
+AppTopBarState::AppTopBarState(QObject* parent)
+    : ScreenState(parent)
+    , films_([](const LibraryItem& item) { return item.id; })
+    , series_([](const LibraryItem& item) { return item.id; })
+{ }
+
+AppTopBarState::~AppTopBarState()
+{
+    // A search still in flight finds its ticket stale and changes nothing.
+    searches_.cancel();
+}
+
+void AppTopBarState::started()
+{
+    const bool canGoBack = navigation().canPop();
+    if (canGoBack != canGoBack_) {
+        canGoBack_ = canGoBack;
+        emit canGoBackChanged();
+    }
+}
+
+QString AppTopBarState::filmsHeader() const
+{
+    return searchRowHeader(QStringLiteral("Films"), films_.count());
+}
+
+QString AppTopBarState::seriesHeader() const
+{
+    return searchRowHeader(QStringLiteral("Séries"), series_.count());
+}
+
+void AppTopBarState::setQuery(const QString& text)
+{
+    if (text == query_)
+        return;
+    query_ = text;
+    emit queryChanged();
+    updateResults();
+}
+
+void AppTopBarState::clearResults()
+{
+    films_.setRecords({});
+    series_.setRecords({});
+    loading_ = false;
+    errorText_.clear();
+    emptyText_.clear();
+}
+
+void AppTopBarState::updateResults()
+{
+    // The results of an earlier query never show under this one.
+    searches_.cancel();
+    clearResults();
+    resultsShown_ = searchQualifies(query_);
+    loading_ = resultsShown_;
+    emit resultsChanged();
+    if (resultsShown_ && container())
+        startDetached(search(query_), lcUi());
+}
+
+QCoro::Task<void> AppTopBarState::search(QString query)
+{
+    const auto ticket = searches_.next();
+    // The text goes as typed; the list is kept per query, so an earlier query
+    // typed again shows at once.
+    GetLibraryArgs key;
+    key.query = query;
+    const auto provider = libraryProvider(key);
+    QList<LibraryItem> items;
+    std::exception_ptr failure;
+    try {
+        auto pending = container()->future(provider);
+        items = co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!ticket.isLatest())
+        co_return;
+    loading_ = false;
+    if (failure) {
+        errorText_ = friendlyErrorMessage(failure);
+    } else if (items.isEmpty()) {
+        emptyText_ = noSearchResultText(query);
+    } else {
+        const SearchSplit split = splitSearchResults(items);
+        films_.setRecords(split.films);
+        series_.setRecords(split.series);
+    }
+    emit resultsChanged();
+}
+
+void AppTopBarState::dismiss()
+{
+    const bool changed = !query_.isEmpty() || resultsShown_;
+    searches_.cancel();
+    query_.clear();
+    resultsShown_ = false;
+    clearResults();
+    if (changed) {
+        emit queryChanged();
+        emit resultsChanged();
+    }
+    emit dismissed();
+}
+
+void AppTopBarState::openSearch()
+{
+    if (searchOpen_)
+        return;
+    searchOpen_ = true;
+    emit searchOpenChanged();
+}
+
+void AppTopBarState::closeSearch()
+{
+    dismiss();
+    if (!searchOpen_)
+        return;
+    searchOpen_ = false;
+    emit searchOpenChanged();
+}
+
+void AppTopBarState::back()
+{
+    dismiss();
+    navigation().pop();
+}
+
+void AppTopBarState::home()
+{
+    dismiss();
+    navigation().go(QStringLiteral("/"));
+}
+
+void AppTopBarState::favorites()
+{
+    dismiss();
+    navigation().push(QStringLiteral("/favorites"));
+}
+
+void AppTopBarState::openItem(const QString& id)
+{
+    QString segment;
+    try {
+        segment = http::pathSegment(id);
+    } catch (const std::invalid_argument&) {
+        qCWarning(lcUi) << "search result without a usable id";
+        return;
+    }
+    dismiss();
+    navigation().push(QStringLiteral("/item/") + segment);
+}
+
+} // namespace velmora

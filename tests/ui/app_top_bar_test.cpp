@@ -1,0 +1,281 @@
+// The top bar on a small host page in a real window, against the scripted
+// catalog server: typing keeps the focus in the field, the keyboard path into
+// the results and back, opening a result, going home, a resize, and a slow
+// earlier search that must not replace the newer one.
+#include "fake_clock.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+// The condition came true within five seconds. (QTest's QTRY_* macros report
+// to QTest, not to GoogleTest: a failure there would pass silently.)
+template <class F>
+bool eventually(F condition)
+{
+    return QTest::qWaitFor([&] { return bool(condition()); }, 5000);
+}
+
+const QByteArray kHostPage = R"(
+import QtQuick
+import Velmora
+
+FocusRegion {
+    focus: true
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppTopBar {
+        id: bar
+        objectName: "topBar"
+        width: parent.width
+        title: "Mes favoris et tout ce que je regarde en ce moment"
+    }
+    AppButton {
+        objectName: "pageButton"
+        x: 40
+        y: 120
+        text: "Contenu de la page"
+    }
+}
+)";
+
+const std::string kMaJson = R"({"items":[
+    {"id":"f1","type":"MOVIE","matchStatus":"MATCHED","title":"Matrix"},
+    {"id":"s1","type":"SERIES","matchStatus":"MATCHED","title":"Mad Men"},
+    {"id":"f2","type":"MOVIE","matchStatus":"MATCHED","title":"Mamma Mia!"}]})";
+
+class AppTopBarView : public ::testing::Test {
+protected:
+    AppTopBarView()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        profile.name = QStringLiteral("Léa");
+        container.set(selectedProfileProvider, profile);
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000); // past the splash
+        router->go(QStringLiteral("/"));
+        router->push(QStringLiteral("/favorites"));
+    }
+    ~AppTopBarView() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(QSize size = {1280, 720})
+    {
+        view = test::QmlView::fromSource(kHostPage, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+        view->root()->forceActiveFocus();
+        view->settle();
+    }
+    QQuickItem* field() { return view->find(QStringLiteral("searchField")); }
+    QQuickItem* layer() { return view->find(QStringLiteral("searchResultsLayer")); }
+    bool layerShown() { return layer() && layer()->isVisible(); }
+    QString fieldText() { return field()->property("text").toString(); }
+    // Types into the field one character at a time, checking the focus stays.
+    void typeSlowly(const QString& text)
+    {
+        for (const QChar c : text) {
+            view->typeText(QString(c));
+            view->settle(30);
+            ASSERT_EQ(view->focusedName(), "searchField") << "after " << QString(c).toStdString();
+        }
+    }
+    QStringList searchQueries() const
+    {
+        QStringList queries;
+        for (const auto& request : server.requests())
+            if (request.path == "/api/library")
+                queries << QString::fromStdString(request.query);
+        return queries;
+    }
+    void screenshot(const QString& name)
+    {
+        QTest::qWait(300); // animations settle
+        view->screenshot(name);
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
+{
+    server.on("GET", "/api/library", Reply::json(200, kMaJson));
+    open();
+    EXPECT_TRUE(view->find(QStringLiteral("backButton"))->isVisible()); // a page lies below
+    view->click(field());
+    ASSERT_EQ(view->focusedName(), "searchField");
+
+    typeSlowly(QStringLiteral("m"));
+    EXPECT_FALSE(layerShown()); // one character: no results
+    typeSlowly(QStringLiteral("a"));
+    EXPECT_TRUE(layerShown());
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }))
+        << view->warnings().join('\n').toStdString() << view->visibleTexts().join('|').toStdString();
+    EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
+    EXPECT_EQ(view->focusedName(), "searchField");
+    ASSERT_EQ(searchQueries().size(), 1);
+    EXPECT_TRUE(searchQueries().first().contains("q=ma")) << searchQueries().first().toStdString();
+    screenshot(QStringLiteral("app_top_bar_wide_results"));
+
+    // Down to the first film, right along the row, down to the series, and
+    // up twice back into the field.
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "searchResult_f1");
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "searchResult_f2");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "searchResult_s1");
+    screenshot(QStringLiteral("app_top_bar_wide_focused_result"));
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "searchResult_f1");
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "searchField");
+    EXPECT_EQ(fieldText(), "ma");
+
+    // Deleting back to one character removes the results.
+    view->key(Qt::Key_Backspace);
+    EXPECT_FALSE(layerShown());
+    typeSlowly(QStringLiteral("a"));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+    EXPECT_EQ(searchQueries().size(), 1); // "ma" again: the kept list, no new request
+
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(router->location(), "/item/f1");
+    EXPECT_EQ(router->depth(), 3); // over the page
+    EXPECT_EQ(fieldText(), "");
+    EXPECT_FALSE(layerShown());
+    EXPECT_NE(view->focusedName(), "searchField");
+}
+
+TEST_F(AppTopBarView, HomeClearsTheSearchAndNothingFoundOrAFailureIsSaid)
+{
+    server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
+        if (request.query.find("q=zz") != std::string::npos)
+            return Reply::json(200, R"({"items":[]})");
+        if (request.query.find("q=xx") != std::string::npos)
+            return Reply::json(500, R"({"error":"boom"})");
+        return Reply::json(200, kMaJson);
+    });
+    open();
+    view->click(field());
+    view->typeText(QStringLiteral("zz"));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Aucun résultat pour \"zz\"."); }));
+    field()->setProperty("text", QStringLiteral("xx"));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchMessage"))->isVisible(); }));
+    const QString failure = view->find(QStringLiteral("searchMessage"))->property("text").toString();
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(failure.contains("Aucun résultat"));
+
+    field()->setProperty("text", QStringLiteral("ma"));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+    view->click(view->find(QStringLiteral("homeButton")));
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(fieldText(), "");
+    EXPECT_FALSE(layerShown());
+}
+
+TEST_F(AppTopBarView, AResizeKeepsTheQueryAndTheNarrowFieldOpens)
+{
+    server.on("GET", "/api/library", Reply::json(200, kMaJson));
+    open();
+    screenshot(QStringLiteral("app_top_bar_wide_idle"));
+    view->click(field());
+    view->typeText(QStringLiteral("ma"));
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+
+    view->window()->resize(900, 560);
+    view->root()->setSize({900, 560});
+    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("closeSearchButton"))->isVisible(); }));
+    EXPECT_EQ(fieldText(), "ma");
+    EXPECT_TRUE(layerShown());
+    EXPECT_FALSE(view->find(QStringLiteral("barTitle"))->isVisible());
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }));
+    // Two columns.
+    QQuickItem* first = view->find(QStringLiteral("searchResult_f1"));
+    QQuickItem* second = view->find(QStringLiteral("searchResult_f2"));
+    EXPECT_EQ(first->mapToScene({0, 0}).y(), second->mapToScene({0, 0}).y());
+    EXPECT_DOUBLE_EQ(first->width(), (900 - 32 - 14) / 2.0);
+    screenshot(QStringLiteral("app_top_bar_narrow_results"));
+
+    // The clear icon empties the field and keeps it open; the back arrow
+    // brings the title bar back.
+    view->click(view->find(QStringLiteral("clearSearch")));
+    EXPECT_EQ(fieldText(), "");
+    EXPECT_FALSE(layerShown());
+    EXPECT_TRUE(field()->isVisible());
+    view->click(view->find(QStringLiteral("closeSearchButton")));
+    EXPECT_FALSE(field()->isVisible());
+    EXPECT_TRUE(view->find(QStringLiteral("barTitle"))->isVisible());
+    EXPECT_TRUE(view->find(QStringLiteral("searchButton"))->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("homeButton"))->isVisible()); // "Retour" stands in its place
+    screenshot(QStringLiteral("app_top_bar_narrow_idle"));
+
+    view->click(view->find(QStringLiteral("searchButton")));
+    ASSERT_TRUE(eventually([&] { return view->focusedName() == "searchField"; }));
+}
+
+TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
+{
+    server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
+        if (request.query.find("q=mat") != std::string::npos)
+            return Reply::json(
+                200, R"({"items":[{"id":"f1","type":"MOVIE","matchStatus":"MATCHED","title":"Matrix"}]})");
+        return Reply::json(200,
+            R"({"items":[{"id":"old","type":"MOVIE","matchStatus":"MATCHED","title":"Ancien résultat"}]})")
+            .after(std::chrono::milliseconds(800));
+    });
+    open();
+    view->click(field());
+    view->typeText(QStringLiteral("ma"));
+    view->typeText(QStringLiteral("t"));
+    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (1)"); }));
+    EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
+    // Long enough for the first answer to arrive.
+    ASSERT_TRUE(eventually([&] { return searchQueries().size() == 2; }));
+    QTest::qWait(1200);
+    EXPECT_FALSE(view->find(QStringLiteral("searchResult_old")));
+    EXPECT_FALSE(view->visibleTexts().contains("Ancien résultat"));
+    EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
+}
+
+} // namespace
