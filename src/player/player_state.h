@@ -162,7 +162,8 @@ public:
     Q_INVOKABLE QVariantList subtitleRows();
     Q_INVOKABLE QVariantList chapterRows() const;
     Q_INVOKABLE QVariantList playbackInfoRows() const;
-    Q_INVOKABLE QString streamAddress() const { return args_.streamUrl; }
+    // The request's address; a token or profile id in it is never shown.
+    Q_INVOKABLE QString streamAddress() const;
     // Emits speedChosen once the engine took the rate.
     Q_INVOKABLE void chooseSpeed(int row);
     QCoro::Task<> setPlaybackRate(double rate);

@@ -4,6 +4,7 @@
 #include "api/media_catalog_client.h"
 #include "platform/system_volume.h"
 #include "platform/window_manager.h"
+#include "player/player_rules.h"
 #include "player/player_state.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
@@ -12,6 +13,8 @@
 #include "utils/log.h"
 #include "utils/start_detached.h"
 
+#include <QUrl>
+#include <QUrlQuery>
 #include <QtDebug>
 
 #include <array>
@@ -587,6 +590,18 @@ void PlayerState::chooseChapter(int index)
 {
     if (index >= 0 && index < chapters_.size())
         seekNow(chapters_[index].startMs);
+}
+
+QString PlayerState::streamAddress() const
+{
+    QUrl url(args_.streamUrl);
+    QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("token")) && !query.hasQueryItem(QStringLiteral("profileId")))
+        return args_.streamUrl;
+    query.removeAllQueryItems(QStringLiteral("token"));
+    query.removeAllQueryItems(QStringLiteral("profileId"));
+    url.setQuery(query);
+    return url.toString();
 }
 
 QVariantList PlayerState::playbackInfoRows() const
