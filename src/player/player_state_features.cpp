@@ -211,13 +211,13 @@ QCoro::Task<> PlayerState::goToEpisode(int index, bool manualSkip)
                 if (!client)
                     throw std::runtime_error("client du catalogue absent");
                 co_await client->removeFromContinueWatching(profile->id, args_.episodeId);
-                qCDebug(lcPlayer).noquote()
-                    << "[manual-skip] épisode retiré de Continuer à regarder: " + *args_.episodeId;
+                qCDebug(lcManualSkip).noquote()
+                    << "épisode retiré de Continuer à regarder: " + *args_.episodeId;
             } catch (const std::exception& e) {
                 failure = QString::fromUtf8(e.what());
             }
             if (failure)
-                qCDebug(lcPlayer).noquote() << "[manual-skip] suppression impossible: " + *failure;
+                qCDebug(lcManualSkip).noquote() << "suppression impossible: " + *failure;
         }
     } else {
         co_await reportProgress();

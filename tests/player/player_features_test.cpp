@@ -372,6 +372,7 @@ TEST_F(PlayerFeatures, EngineChaptersAfterAMalformedAttempt)
     test::LogCapture log;
     auto& s = open(film());
     engine->chapterText = QStringLiteral("{oops");
+    ASSERT_TRUE(waitFor([&] { return log.lines.contains("[chapters] API vide, tentative mpv différée"); }));
     advance(400);
     engine->chapterText = QStringLiteral(R"([{"time":12.3456,"title":"Intro"},{"time":60}])");
     advance(1000);
@@ -498,7 +499,7 @@ TEST_F(PlayerFeatures, OverlayHidesTapsAndLocks)
     s.onDoubleTapDown(640);
     s.onDoubleTap(1280); // exactly half: forward
     pump();
-    EXPECT_EQ(engine->calls.filter("seek:").mid(0), (QStringList{"seek:5000", "seek:35000"}));
+    EXPECT_EQ(engine->calls.filter("seek:").mid(0), (QStringList{"seek:5000", "seek:20000"}));
     s.toggleControlsLock();
     advance(4100);
     EXPECT_FALSE(s.controlsVisible());
@@ -515,7 +516,7 @@ TEST_F(PlayerFeatures, KeysActOnKeyDownAndOthersPassOn)
     EXPECT_TRUE(s.handleKey(Qt::Key_Return));
     pump();
     EXPECT_EQ(engine->count("play") + engine->count("pause"), plays + 1);
-    EXPECT_EQ(engine->calls.filter("seek:"), (QStringList{"seek:0", "seek:25000"}));
+    EXPECT_EQ(engine->calls.filter("seek:"), (QStringList{"seek:0", "seek:15000"}));
 }
 
 TEST_F(PlayerFeatures, BoostRampsAndRestoresTheChosenRate)

@@ -483,7 +483,7 @@ FocusRegion {
         property string label
         property string detail
         property string leading
-        property bool checked
+        property bool marked
         width: parent ? parent.width : 300
         implicitHeight: Math.max(44, rowContent.implicitHeight + 16)
         background: Rectangle {
@@ -502,7 +502,7 @@ FocusRegion {
                 Text { text: menuRow.label; textFormat: Text.PlainText; color: "white"; font.pixelSize: 14; width: parent.width; elide: Text.ElideRight }
                 Text { visible: menuRow.detail !== ""; text: menuRow.detail; textFormat: Text.PlainText; color: "#8AFFFFFF"; font.pixelSize: 12 }
             }
-            AppIcon { objectName: "menuCheck"; visible: menuRow.checked; name: "check"; color: root.gold; anchors.verticalCenter: parent.verticalCenter }
+            AppIcon { objectName: "menuCheck"; visible: menuRow.marked; name: "check"; color: root.gold; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 
@@ -525,7 +525,7 @@ FocusRegion {
             MenuRow {
                 objectName: "speedRow" + index
                 label: modelData.label
-                checked: modelData.checked
+                marked: modelData.checked
                 onClicked: playerState.chooseSpeed(index)
             }
         }
@@ -553,7 +553,7 @@ FocusRegion {
                     MenuRow {
                         objectName: "trackRow" + index
                         label: modelData.label
-                        checked: modelData.checked
+                        marked: modelData.checked
                         onClicked: {
                             if (trackSheet.subtitles)
                                 playerState.chooseSubtitle(index)
