@@ -14,6 +14,7 @@ FocusRegion {
     focus: true
     handlesBack: true
     onBack: playerState.close()
+    initialStop: centreButton
 
     readonly property color gold: "#E8B54A"
 
@@ -226,6 +227,7 @@ FocusRegion {
                     value: Math.min(Math.max(0, playerState.positionMs), to)
                     stepSize: 1
                     live: true
+                    focusPolicy: Qt.NoFocus
                     leftPadding: 24
                     rightPadding: 24
                     onMoved: playerState.seekTo(Math.round(value))
@@ -628,15 +630,25 @@ FocusRegion {
         }
     }
 
-    // Left and right skip unless the visible overlay has a control in focus
-    // (there they move between its controls); repeats are passed on.
+    function inButtonRow(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === topBar || i === buttons)
+                return true
+        }
+        return false
+    }
+
+    // Left and right skip, except in the top bar and the button row of the
+    // visible overlay, where they move between the controls; repeats pass on.
     Keys.priority: Keys.BeforeItem
     Keys.onPressed: (event) => {
         event.accepted = false
-        if (event.isAutoRepeat)
+        const onControl = playerState.controlsVisible && root.inButtonRow(root.Window.activeFocusItem)
+        if (event.isAutoRepeat) {
+            // A held skip key acts once and must not walk the focus away either.
+            event.accepted = (event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !onControl
             return
-        const onControl = playerState.controlsVisible && root.Window.activeFocusItem
-                          && root.Window.activeFocusItem !== root
+        }
         if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && onControl) {
             playerState.onUserInteraction()
             return
