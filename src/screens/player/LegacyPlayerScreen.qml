@@ -293,6 +293,7 @@ FocusRegion {
                         objectName: "playerPreviousButton"
                         visible: playerState.hasEpisodeList
                         enabled: playerState.hasPrevious
+                        opacity: enabled ? 1 : 0.38
                         iconName: "skip_previous"
                         iconColor: "white"
                         onClicked: playerState.previousEpisode()
@@ -322,6 +323,7 @@ FocusRegion {
                         objectName: "playerNextButton"
                         visible: playerState.hasEpisodeList
                         enabled: playerState.hasNext
+                        opacity: enabled ? 1 : 0.38
                         iconName: "skip_next"
                         iconColor: "white"
                         onClicked: playerState.nextEpisode()
