@@ -78,6 +78,8 @@ public:
     virtual void setAudioTrack(const QString& id) = 0;
     virtual void setSubtitleTrack(const QString& id) = 0; // "no": subtitles off
     virtual QList<EngineChapter> chapters() const = 0;
+    // The "chapter-list" property as JSON text; none while unknown.
+    virtual std::optional<QString> chapterListText() const = 0;
 
     // The picture will be drawn by a video output (hardware decoding where it
     // works); opening waits until that output is attached.

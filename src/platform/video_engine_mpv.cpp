@@ -2,6 +2,9 @@
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QTimer>
 #include <QtDebug>
@@ -105,6 +108,34 @@ EngineTracks tracksOf(const mpv_node& list)
             tracks.subtitles.append(track);
     }
     return tracks;
+}
+
+QJsonValue jsonOf(const mpv_node& node)
+{
+    switch (node.format) {
+    case MPV_FORMAT_STRING:
+        return QString::fromUtf8(node.u.string);
+    case MPV_FORMAT_FLAG:
+        return node.u.flag != 0;
+    case MPV_FORMAT_INT64:
+        return double(node.u.int64);
+    case MPV_FORMAT_DOUBLE:
+        return node.u.double_;
+    case MPV_FORMAT_NODE_ARRAY: {
+        QJsonArray array;
+        for (int i = 0; i < node.u.list->num; ++i)
+            array.append(jsonOf(node.u.list->values[i]));
+        return array;
+    }
+    case MPV_FORMAT_NODE_MAP: {
+        QJsonObject object;
+        for (int i = 0; i < node.u.list->num; ++i)
+            object.insert(QString::fromUtf8(node.u.list->keys[i]), jsonOf(node.u.list->values[i]));
+        return object;
+    }
+    default:
+        return QJsonValue();
+    }
 }
 
 QList<EngineChapter> chaptersOf(const mpv_node& list)
@@ -488,6 +519,14 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         case ChapterList:
             chapters_ =
                 present ? chaptersOf(*static_cast<mpv_node*>(property->data)) : QList<EngineChapter>{};
+            if (present) {
+                const QJsonValue value = jsonOf(*static_cast<mpv_node*>(property->data));
+                chapterListText_ = value.isArray()
+                    ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
+                    : QString();
+            } else {
+                chapterListText_.reset();
+            }
             emit chaptersChanged();
             break;
         case Aid:

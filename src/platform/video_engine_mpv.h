@@ -61,6 +61,7 @@ public:
     void setAudioTrack(const QString& id) override;
     void setSubtitleTrack(const QString& id) override;
     QList<EngineChapter> chapters() const override { return chapters_; }
+    std::optional<QString> chapterListText() const override { return chapterListText_; }
 
     void createVideoOutput() override;
     bool hasVideoOutput() const override { return videoOutput_; }
@@ -105,6 +106,7 @@ private:
     QString audioTrack_ = QStringLiteral("no");
     QString subtitleTrack_ = QStringLiteral("no");
     QList<EngineChapter> chapters_;
+    std::optional<QString> chapterListText_;
 };
 
 } // namespace velmora::platform

@@ -169,10 +169,12 @@ void PlayerState::start()
         qCDebug(lcPlayer).noquote() << "volume du système:" << e.what();
     }
 
-    hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
-        controlsVisible_ = false;
-        emit controlsVisibleChanged();
-    });
+    bufferingListener_ =
+        connect(engine_.get(), &platform::VideoEngine::bufferingChanged, this, [this](bool buffering) {
+            buffering_ = buffering;
+            emit bufferingChanged();
+        });
+    scheduleAutoHide();
     startDetached(runStart(), lcPlayer());
 }
 
@@ -292,10 +294,11 @@ QCoro::Task<> PlayerState::openCurrent()
     disconnect(completedListener_);
     completedListener_ =
         connect(engine_.get(), &platform::VideoEngine::completedChanged, this, [this](bool done) {
-            if (!done || completionHandled_ || closing_)
+            if (!done || completionHandled_)
                 return;
             completionHandled_ = true;
             qCDebug(lcPlayer) << "lecture terminée";
+            startDetached(onPlaybackCompleted(), lcPlayer());
         });
 
     progressTimer_.cancel();
@@ -306,8 +309,13 @@ QCoro::Task<> PlayerState::openCurrent()
     }
 
     disconnect(positionListener_);
-    positionListener_ = connect(engine_.get(), &platform::VideoEngine::positionChanged, this,
-        [this](qint64 position) { updateResumeProtection(position); });
+    positionListener_ =
+        connect(engine_.get(), &platform::VideoEngine::positionChanged, this, [this](qint64 position) {
+            updateResumeProtection(position);
+            emit positionChanged();
+            checkPosition(position);
+        });
+    startDetached(loadChapters(), lcChapters());
 }
 
 QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
@@ -601,7 +609,9 @@ void PlayerState::dispose()
     *alive_ = false;
     progressTimer_.cancel();
     hideTimer_.cancel();
+    speedBoostTimer_.cancel();
     trackTimer_.cancel();
+    disconnect(bufferingListener_);
     disconnect(firstPlayListener_);
     disconnect(positionListener_);
     disconnect(tracksListener_);

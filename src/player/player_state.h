@@ -4,6 +4,7 @@
 // report-now hook the shell calls, the close and the disposal.
 #include "platform/clock.h"
 #include "platform/video_engine.h"
+#include "player/player_features.h"
 #include "shell/router_args.h"
 #include "state/report_now.h"
 
@@ -23,6 +24,7 @@
 namespace velmora {
 
 class ProviderContainer;
+class Navigation;
 
 class PlayerState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -38,6 +40,26 @@ class PlayerState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
     Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsVisibleChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(QString volumeLevel READ volumeLevel NOTIFY volumeChanged)
+    Q_PROPERTY(bool showVolumeSlider READ showVolumeSlider NOTIFY volumeChanged)
+    Q_PROPERTY(bool buffering READ isBuffering NOTIFY bufferingChanged)
+    Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionChanged)
+    Q_PROPERTY(qint64 durationMs READ durationMs NOTIFY positionChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY positionChanged)
+    Q_PROPERTY(QVariantList chapters READ chapterList NOTIFY chaptersChanged)
+    Q_PROPERTY(bool hasIntroTarget READ hasIntroTarget NOTIFY introTargetChanged)
+    Q_PROPERTY(bool showNextEpisodeCard READ nextCardShown NOTIFY nextCardChanged)
+    Q_PROPERTY(QString nextEpisodeLine READ nextEpisodeLine NOTIFY playerArgsChanged)
+    Q_PROPERTY(QString nextEpisodeStill READ nextEpisodeStill NOTIFY playerArgsChanged)
+    Q_PROPERTY(bool hasEpisodeList READ hasEpisodeList NOTIFY playerArgsChanged)
+    Q_PROPERTY(bool hasNext READ hasNext NOTIFY playerArgsChanged)
+    Q_PROPERTY(bool hasPrevious READ hasPrevious NOTIFY playerArgsChanged)
+    Q_PROPERTY(bool controlsLocked READ controlsLocked NOTIFY controlsVisibleChanged)
+    Q_PROPERTY(bool speedBoostActive READ speedBoostActive NOTIFY speedBoostChanged)
+    Q_PROPERTY(double speedBoostRate READ speedBoostRate NOTIFY speedBoostChanged)
+    Q_PROPERTY(double playbackRate READ playbackRate NOTIFY playbackRateChanged)
+    Q_PROPERTY(QString playbackRateText READ playbackRateText NOTIFY playbackRateChanged)
 
 public:
     static constexpr int kReportIntervalMs = 5000;
@@ -76,6 +98,79 @@ public:
     bool tracksApplied() const { return tracksApplied_; }
     bool hasProgressTimer() const { return progressTimer_.isActive(); }
 
+    // ---- chapters, skip-intro, next episode, completion ----
+    const QList<player::Chapter>& chapters() const { return chapters_; }
+    QVariantList chapterList() const;
+    std::optional<qint64> introSkipTarget() const { return introSkipTarget_; }
+    bool hasIntroTarget() const { return introSkipTarget_.has_value(); }
+    bool nextCardShown() const { return showNextEpisodeCard_; }
+    bool completionHandled() const { return completionHandled_; }
+    bool hasEpisodeList() const { return args_.episodeList.has_value(); }
+    bool hasNext() const;
+    bool hasPrevious() const;
+    QString nextEpisodeLine() const;
+    QString nextEpisodeStill() const;
+    QCoro::Task<> loadChapters();
+    QCoro::Task<> goToEpisode(int index, bool manualSkip = false);
+    QCoro::Task<> skipToNextEpisode();
+    QCoro::Task<> onPlaybackCompleted();
+    // The part of the position listener that follows the chapters and the end.
+    void checkPosition(qint64 positionMs);
+    Q_INVOKABLE void skipIntro();
+    Q_INVOKABLE void previousEpisode();
+    Q_INVOKABLE void nextEpisode();
+    Q_INVOKABLE void openNextEpisode(); // the card's action
+
+    // ---- the overlay ----
+    qint64 positionMs() const { return engine_ ? engine_->positionMs() : 0; }
+    qint64 durationMs() const { return engine_ ? engine_->durationMs() : 0; }
+    QString positionText() const { return player::formatDuration(positionMs()); }
+    QString durationText() const { return player::formatDuration(durationMs()); }
+    bool isBuffering() const { return buffering_; }
+    bool controlsLocked() const { return controlsLocked_; }
+    bool speedBoostActive() const { return speedBoostActive_; }
+    double speedBoostRate() const { return speedBoostRate_; }
+    double playbackRate() const { return playbackRate_; }
+    QString playbackRateText() const { return player::formatRate(playbackRate_); }
+    QString volumeLevel() const { return player::volumeLevel(volume_); }
+    bool showVolumeSlider() const { return showVolumeSlider_; }
+    Q_INVOKABLE void onUserInteraction();
+    void scheduleAutoHide();
+    Q_INVOKABLE void onVideoTap();
+    Q_INVOKABLE void onDoubleTapDown(double x);
+    Q_INVOKABLE void onDoubleTap(double screenWidth);
+    Q_INVOKABLE void onLongPressStart();
+    Q_INVOKABLE void onLongPressEnd();
+    Q_INVOKABLE void skipForward();
+    Q_INVOKABLE void skipBackward();
+    Q_INVOKABLE void toggleFullScreen();
+    Q_INVOKABLE void toggleControlsLock();
+    Q_INVOKABLE void setVolume(double percent);
+    Q_INVOKABLE void toggleVolumeSlider();
+    Q_INVOKABLE void seekTo(double ms);
+    // The centre button: play/pause, then counts as an interaction.
+    Q_INVOKABLE void centrePlayPause();
+    // A key-down (never a repeat); true when the player used it.
+    Q_INVOKABLE bool handleKey(int key);
+    Q_INVOKABLE QString formatDuration(double ms) const { return player::formatDuration(qint64(ms)); }
+    Q_INVOKABLE double chapterMarkX(double width, double startMs) const;
+
+    // ---- menus and information ----
+    // Rows: {label, checked} (chapters: {title, time}); taken when the menu opens.
+    Q_INVOKABLE QVariantList speedRows() const;
+    Q_INVOKABLE QVariantList audioRows();
+    Q_INVOKABLE QVariantList subtitleRows();
+    Q_INVOKABLE QVariantList chapterRows() const;
+    Q_INVOKABLE QVariantList playbackInfoRows() const;
+    // The request's address; a token or profile id in it is never shown.
+    Q_INVOKABLE QString streamAddress() const;
+    // Emits speedChosen once the engine took the rate.
+    Q_INVOKABLE void chooseSpeed(int row);
+    QCoro::Task<> setPlaybackRate(double rate);
+    Q_INVOKABLE void chooseAudio(int row);
+    Q_INVOKABLE void chooseSubtitle(int row);
+    Q_INVOKABLE void chooseChapter(int row);
+
     // Creates the engine player and arms the overlay; after the next frame the
     // start sequence follows. Runs once (QML: when the component completes).
     Q_INVOKABLE void start();
@@ -102,6 +197,14 @@ signals:
     void playingChanged();
     void controlsVisibleChanged();
     void volumeChanged();
+    void bufferingChanged();
+    void positionChanged();
+    void chaptersChanged();
+    void introTargetChanged();
+    void nextCardChanged();
+    void speedBoostChanged();
+    void playbackRateChanged();
+    void speedChosen();
     // The route is to be popped: the user goes back where the player was opened.
     void leaveRequested();
 
@@ -149,6 +252,29 @@ private:
     std::optional<qint64> resumeTargetMs_;
     std::optional<QDateTime> protectionUntil_;
     qint64 openStartedMs_ = 0;
+
+    bool viewShown() const { return !disposed_; }
+    Navigation* navigator() const;
+    void setControlsVisible(bool on);
+    void seekNow(qint64 ms);
+    void boostTick();
+
+    QList<player::Chapter> chapters_;
+    std::optional<qint64> introSkipTarget_;
+    bool showNextEpisodeCard_ = false;
+    bool buffering_ = true; // until the engine's first word
+    bool controlsLocked_ = false;
+    bool showVolumeSlider_ = false;
+    std::optional<double> lastDoubleTapX_;
+    bool speedBoostActive_ = false;
+    double rateBeforeBoost_ = 1.0;
+    double speedBoostRate_ = 2.0;
+    int boostStep_ = 0;
+    platform::TimerHandle speedBoostTimer_;
+    double playbackRate_ = 1.0;
+    QList<platform::EngineTrack> menuTracks_;
+    bool menuIsSubtitles_ = false;
+    QMetaObject::Connection bufferingListener_;
 };
 
 } // namespace velmora

@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcPlayer, "velmora.player")
 Q_LOGGING_CATEGORY(lcProgress, "velmora.player.progress")
 Q_LOGGING_CATEGORY(lcResume, "velmora.player.resume")
 Q_LOGGING_CATEGORY(lcTiming, "velmora.player.timing")
+Q_LOGGING_CATEGORY(lcManualSkip, "velmora.player.skip")
 Q_LOGGING_CATEGORY(lcRouter, "velmora.router")
 Q_LOGGING_CATEGORY(lcSession, "velmora.session")
 Q_LOGGING_CATEGORY(lcState, "velmora.state")
@@ -46,6 +47,7 @@ constexpr Tag tags[] = {
     {"velmora.player.progress", "[player][progress]"},
     {"velmora.player.resume", "[player][resume]"},
     {"velmora.player.timing", "[player][timing]"},
+    {"velmora.player.skip", "[player][manual-skip]"},
     {"velmora.router", "Router:"},
     {"velmora.session", "[session]"},
     {"velmora.state", "[state]"},

@@ -239,6 +239,9 @@ TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
     ASSERT_TRUE(QTest::qWaitFor([&] { return video->framesDrawn() > 5; }, 5000));
     view.settle(100);
     view.screenshot(QStringLiteral("player_view"));
+    // The bands are measured with the overlay faded out.
+    player->onVideoTap();
+    view.settle(400);
 
     const QImage frame = view.window()->grabWindow();
     const auto brightIn = [&](int top, int bottom) {
@@ -253,7 +256,7 @@ TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
     EXPECT_GT(brightIn(120, 680), 1000);
     EXPECT_EQ(brightIn(frame.height() - 36, frame.height()), 0);
     EXPECT_TRUE(view.visibleTexts().contains(QStringLiteral("Film long")));
-    EXPECT_TRUE(view.find(QStringLiteral("playerBackButton"))->isVisible());
+    EXPECT_TRUE(view.find(QStringLiteral("playerCloseButton"))->isVisible());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 
     // As the route gives it: the player holds the keyboard.

@@ -99,6 +99,8 @@ QCoro::Task<void> FakeVideoEngine::stop()
 {
     calls << QStringLiteral("stop");
     playing_ = false;
+    if (stopFailure)
+        throw platform::VideoEngineError(stopFailure->toStdString());
     co_return;
 }
 
@@ -112,6 +114,7 @@ QCoro::Task<void> FakeVideoEngine::seek(qint64 positionMs)
 void FakeVideoEngine::setRate(double rate)
 {
     calls << QStringLiteral("rate:%1").arg(rate);
+    rates << rate;
 }
 
 void FakeVideoEngine::setAudioTrack(const QString& id)

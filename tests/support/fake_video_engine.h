@@ -25,6 +25,10 @@ public:
     void setTracks(platform::EngineTracks tracks); // emits tracksChanged
     void setCurrentAudio(const QString& id) { audio_ = id; }
     void complete(); // emits completedChanged(true)
+    std::optional<QString> chapterText; // the "chapter-list" text
+    mutable int chapterReads = 0;
+    std::optional<QString> stopFailure; // stop() throws with this text
+    QList<double> rates; // every rate asked for
 
     // ---- what the player did ----
     QStringList
@@ -52,6 +56,11 @@ public:
     void setAudioTrack(const QString& id) override;
     void setSubtitleTrack(const QString& id) override;
     QList<platform::EngineChapter> chapters() const override { return {}; }
+    std::optional<QString> chapterListText() const override
+    {
+        ++chapterReads;
+        return chapterText;
+    }
     void createVideoOutput() override;
     bool hasVideoOutput() const override { return output_; }
     void dispose() override;

@@ -1,15 +1,22 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velmora
 
-// The built-in player: the picture, and above it the title, the back button
-// and play/pause. The session lives in PlayerState.
-FocusScope {
+// The built-in player: the picture, the buffering spinner, the boost badge,
+// skip-intro, the next-episode card and the controls overlay with its menus.
+// Every decision lives in PlayerState; this file lays out and forwards input.
+FocusRegion {
     id: root
     objectName: "legacyPlayerScreen"
     property var playerArgs
     readonly property alias state: playerState
     signal leaveRequested()
+    focus: true
+    handlesBack: true
+    onBack: playerState.close()
+    initialStop: centreButton
+
+    readonly property color gold: "#E8B54A"
 
     PlayerState {
         id: playerState
@@ -17,6 +24,7 @@ FocusScope {
         playerArgs: root.playerArgs
         window: root.Window.window
         onLeaveRequested: root.leaveRequested()
+        onSpeedChosen: speedSheet.close()
     }
 
     Rectangle {
@@ -33,97 +41,625 @@ FocusScope {
         }
     }
 
-    HoverHandler {
-        id: hover
+    // Gestures over the video: tap, double tap on either half, long press.
+    MouseArea {
+        id: gestures
+        objectName: "playerGestures"
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.BackButton
+        pressAndHoldInterval: 500
+        property bool boosting: false
+        onPositionChanged: if (!pressed) playerState.onUserInteraction()
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.BackButton)
+                playerState.close()
+        }
+        onClicked: (mouse) => {
+            if (mouse.button !== Qt.LeftButton || boosting)
+                return
+            tapTimer.restart()
+        }
+        onDoubleClicked: (mouse) => {
+            tapTimer.stop()
+            playerState.onDoubleTapDown(mouse.x)
+            playerState.onDoubleTap(width)
+        }
+        onPressAndHold: {
+            boosting = true
+            playerState.onLongPressStart()
+        }
+        onReleased: {
+            if (boosting) {
+                playerState.onLongPressEnd()
+                Qt.callLater(() => { gestures.boosting = false })
+            }
+        }
+        onCanceled: if (boosting) { playerState.onLongPressEnd(); boosting = false }
+        Timer {
+            id: tapTimer
+            interval: 250
+            onTriggered: playerState.onVideoTap()
+        }
     }
 
+    AppBusyIndicator {
+        objectName: "playerBuffering"
+        anchors.centerIn: parent
+        running: playerState.buffering
+        visible: running
+    }
+
+    Rectangle {
+        objectName: "speedBoostBadge"
+        anchors.centerIn: parent
+        visible: playerState.speedBoostActive
+        color: "#DD000000"
+        radius: 12
+        width: boostText.implicitWidth + 32
+        height: boostText.implicitHeight + 16
+        Text {
+            id: boostText
+            anchors.centerIn: parent
+            text: playerState.speedBoostRate.toFixed(0) + "×"
+            color: "white"
+            font.pixelSize: 22
+            font.weight: Font.Bold
+        }
+    }
+
+    // The controls overlay, fading as a whole; it lets the pointer through once hidden.
     Item {
-        id: controls
+        id: overlay
+        objectName: "playerOverlay"
         anchors.fill: parent
-        readonly property bool shown: playerState.controlsVisible || hover.hovered || backButton.activeFocus
-                                      || playButton.activeFocus || playerState.closing
-        opacity: shown ? 1 : 0
+        opacity: playerState.controlsVisible ? 1 : 0
+        enabled: playerState.controlsVisible
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 96
             gradient: Gradient {
-                GradientStop { position: 0; color: "#CC000000" }
+                GradientStop { position: 0; color: "#B3000000" }
                 GradientStop { position: 1; color: "#00000000" }
             }
         }
 
         Row {
-            anchors { left: parent.left; top: parent.top; margins: 24 }
-            spacing: 16
-
+            id: topBar
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+            spacing: 8
+            Text {
+                objectName: "playerTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: topBar.width - lockButton.width - fullButton.width - closeSlot.width - 3 * topBar.spacing
+                text: playerState.title
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            AppIconButton {
+                id: lockButton
+                objectName: "playerLockButton"
+                iconName: playerState.controlsLocked ? "lock" : "lock_open"
+                iconColor: "white"
+                toolTipText: playerState.controlsLocked ? qsTr("Déverrouiller les commandes")
+                                                        : qsTr("Verrouiller les commandes")
+                onClicked: playerState.toggleControlsLock()
+            }
+            AppIconButton {
+                id: fullButton
+                objectName: "playerFullScreenButton"
+                iconName: playerState.fullScreen ? "fullscreen_exit" : "fullscreen"
+                iconColor: "white"
+                toolTipText: playerState.fullScreen ? qsTr("Quitter le plein écran") : qsTr("Plein écran")
+                onClicked: playerState.toggleFullScreen()
+            }
             Item {
-                width: backButton.width
-                height: backButton.height
+                id: closeSlot
+                width: closeButton.width
+                height: closeButton.height
                 AppIconButton {
-                    id: backButton
-                    objectName: "playerBackButton"
-                    iconName: "arrow_back"
+                    id: closeButton
+                    objectName: "playerCloseButton"
+                    iconName: playerState.closing ? "" : "close"
                     iconColor: "white"
-                    toolTipText: qsTr("Retour")
-                    visible: !playerState.closing
-                    focus: true
-                    KeyNavigation.right: playButton
+                    enabled: !playerState.closing
                     onClicked: playerState.close()
                 }
                 AppBusyIndicator {
+                    objectName: "playerCloseSpinner"
                     anchors.centerIn: parent
+                    width: 18
+                    height: 18
                     running: playerState.closing
                     visible: running
                 }
             }
-
-            Text {
-                objectName: "playerTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                text: playerState.title
-                textFormat: Text.PlainText
-                color: "white"
-                font.pixelSize: 22
-                font.weight: Font.DemiBold
-                elide: Text.ElideRight
-                width: Math.min(implicitWidth, root.width - 200)
-            }
         }
 
         AppIconButton {
-            id: playButton
-            objectName: "playerPlayButton"
+            id: centreButton
+            objectName: "playerCentreButton"
             anchors.centerIn: parent
-            iconName: playerState.playing ? "pause" : "play_arrow"
-            iconSize: 56
-            padding: 16
-            iconColor: "white"
-            // Seen on any picture, bright or dark.
-            backgroundColor: "#66000000"
-            toolTipText: playerState.playing ? qsTr("Pause") : qsTr("Lecture")
-            enabled: !playerState.closing
-            KeyNavigation.left: backButton
-            onClicked: playerState.togglePlayPause()
+            iconName: playerState.playing || !playerState.hasVideoOutput ? "pause_circle_filled" : "play_circle_filled"
+            iconSize: 64
+            iconColor: "#E6FFFFFF"
+            backgroundColor: "transparent"
+            onClicked: playerState.centrePlayPause()
+        }
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: bottomBar.height + 48
+            gradient: Gradient {
+                GradientStop { position: 0; color: "#00000000" }
+                GradientStop { position: 1; color: "#CC000000" }
+            }
+        }
+
+        Column {
+            id: bottomBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+            spacing: 4
+
+            Row {
+                id: timeRow
+                width: parent.width
+                spacing: 8
+                Text {
+                    objectName: "playerPositionText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: playerState.positionText
+                    color: "#B3FFFFFF"
+                    font.pixelSize: 12
+                }
+                Slider {
+                    id: seekBar
+                    objectName: "playerSeekBar"
+                    width: timeRow.width - 2 * 64 - 2 * timeRow.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    from: 0
+                    to: Math.max(1, Math.floor(playerState.durationMs))
+                    value: Math.min(Math.max(0, playerState.positionMs), to)
+                    stepSize: 1
+                    live: true
+                    focusPolicy: Qt.NoFocus
+                    leftPadding: 24
+                    rightPadding: 24
+                    onMoved: playerState.seekTo(Math.round(value))
+                    background: Item {
+                        x: seekBar.leftPadding
+                        y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
+                        width: seekBar.availableWidth
+                        height: 3
+                        Rectangle { anchors.fill: parent; color: "#3DFFFFFF"; radius: 1.5 }
+                        Rectangle {
+                            width: seekBar.visualPosition * parent.width
+                            height: parent.height
+                            color: root.gold
+                            radius: 1.5
+                        }
+                    }
+                    handle: Rectangle {
+                        x: seekBar.leftPadding + seekBar.visualPosition * seekBar.availableWidth - width / 2
+                        y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: root.gold
+                        border.width: seekBar.activeFocus ? 3 : 0
+                        border.color: "#FFC247"
+                    }
+                    Repeater {
+                        model: playerState.durationMs >= 1 ? playerState.chapters : []
+                        Rectangle {
+                            objectName: "chapterMark"
+                            readonly property real markX: playerState.chapterMarkX(seekBar.width, modelData.startMs)
+                            visible: markX >= 0
+                            x: markX
+                            y: (seekBar.height - height) / 2
+                            width: 2
+                            height: 13
+                            radius: 2
+                            color: "#FFC247"
+                        }
+                    }
+                }
+                Text {
+                    objectName: "playerDurationText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: playerState.durationText
+                    color: "#B3FFFFFF"
+                    font.pixelSize: 12
+                }
+            }
+
+            Flickable {
+                width: parent.width
+                height: buttons.height
+                contentWidth: buttons.width
+                clip: true
+                flickableDirection: Flickable.HorizontalFlick
+                interactive: contentWidth > width
+                Row {
+                    id: buttons
+                    x: Math.max(0, (parent.parent.width - width) / 2)
+                    spacing: 4
+                    AppIconButton {
+                        objectName: "playerPreviousButton"
+                        visible: playerState.hasEpisodeList
+                        enabled: playerState.hasPrevious
+                        opacity: enabled ? 1 : 0.38
+                        iconName: "skip_previous"
+                        iconColor: "white"
+                        onClicked: playerState.previousEpisode()
+                    }
+                    AppIconButton {
+                        objectName: "playerBackwardButton"
+                        iconName: "replay_10"
+                        iconColor: "white"
+                        toolTipText: qsTr("Reculer de 15s")
+                        onClicked: playerState.skipBackward()
+                    }
+                    AppIconButton {
+                        objectName: "playerPlayButton"
+                        iconName: playerState.playing || !playerState.hasVideoOutput ? "pause" : "play_arrow"
+                        iconSize: 36
+                        iconColor: "white"
+                        onClicked: playerState.togglePlayPause()
+                    }
+                    AppIconButton {
+                        objectName: "playerForwardButton"
+                        iconName: "forward_10"
+                        iconColor: "white"
+                        toolTipText: qsTr("Avancer de 15s")
+                        onClicked: playerState.skipForward()
+                    }
+                    AppIconButton {
+                        objectName: "playerNextButton"
+                        visible: playerState.hasEpisodeList
+                        enabled: playerState.hasNext
+                        opacity: enabled ? 1 : 0.38
+                        iconName: "skip_next"
+                        iconColor: "white"
+                        onClicked: playerState.nextEpisode()
+                    }
+                    Item { width: 24; height: 1 }
+                    AppIconButton {
+                        objectName: "playerChaptersButton"
+                        visible: playerState.chapters.length > 0
+                        iconName: "bookmark_border"
+                        iconColor: "white"
+                        toolTipText: qsTr("Chapitres")
+                        onClicked: chaptersSheet.openRows(playerState.chapterRows())
+                    }
+                    Slider {
+                        id: volumeSlider
+                        objectName: "playerVolumeSlider"
+                        visible: playerState.showVolumeSlider
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 90
+                        from: 0
+                        to: 100
+                        value: playerState.volume
+                        onMoved: playerState.setVolume(value)
+                        background: Rectangle {
+                            x: volumeSlider.leftPadding
+                            y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
+                            width: volumeSlider.availableWidth
+                            height: 2
+                            color: "#3DFFFFFF"
+                            Rectangle { width: volumeSlider.visualPosition * parent.width; height: 2; color: "white" }
+                        }
+                        handle: Rectangle {
+                            x: volumeSlider.leftPadding + volumeSlider.visualPosition * volumeSlider.availableWidth - 5
+                            y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - 5
+                            width: 10
+                            height: 10
+                            radius: 5
+                            color: "white"
+                            border.width: volumeSlider.activeFocus ? 3 : 0
+                            border.color: "#FFC247"
+                        }
+                    }
+                    AppIconButton {
+                        objectName: "playerVolumeButton"
+                        iconName: playerState.volumeLevel === "muted" ? "volume_off"
+                                  : playerState.volumeLevel === "low" ? "volume_down" : "volume_up"
+                        iconColor: "white"
+                        toolTipText: qsTr("Volume")
+                        onClicked: playerState.toggleVolumeSlider()
+                    }
+                    AppIconButton {
+                        objectName: "playerAudioButton"
+                        iconName: "music_note"
+                        iconColor: "white"
+                        toolTipText: qsTr("Piste audio")
+                        onClicked: trackSheet.openRows(qsTr("Piste audio"), playerState.audioRows(), false)
+                    }
+                    AppIconButton {
+                        objectName: "playerSubtitlesButton"
+                        iconName: "subtitles"
+                        iconColor: "white"
+                        toolTipText: qsTr("Sous-titres")
+                        onClicked: trackSheet.openRows(qsTr("Sous-titres"), playerState.subtitleRows(), true)
+                    }
+                    AppIconButton {
+                        objectName: "playerSpeedButton"
+                        iconName: "speed"
+                        iconColor: "white"
+                        toolTipText: qsTr("Vitesse (") + playerState.playbackRateText + "x)"
+                        onClicked: speedSheet.openRows(playerState.speedRows())
+                    }
+                    AppIconButton {
+                        objectName: "playerInfoButton"
+                        iconName: "info_outline"
+                        iconColor: "white"
+                        toolTipText: qsTr("Informations de lecture")
+                        onClicked: infoSheet.openInfo()
+                    }
+                }
+            }
         }
     }
 
+    AppButton {
+        objectName: "skipIntroButton"
+        visible: playerState.hasIntroTarget
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 165 }
+        iconName: "skip_next"
+        text: qsTr("Passer l'intro")
+        onClicked: playerState.skipIntro()
+    }
+
+    // The next-episode card.
+    TvFocusable {
+        id: nextCard
+        objectName: "nextEpisodeCard"
+        visible: playerState.hasNext && playerState.showNextEpisodeCard && !playerState.closing
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 100 }
+        width: 260
+        height: cardRow.implicitHeight + 16
+        focusedScale: 1.0
+        onSelected: playerState.openNextEpisode()
+        Rectangle {
+            anchors.fill: parent
+            color: "#DE000000"
+            radius: 10
+            border.width: 1
+            border.color: "#3DFFFFFF"
+        }
+        Row {
+            id: cardRow
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+            spacing: 8
+            Item {
+                width: 90
+                height: 54
+                Rectangle { anchors.fill: parent; color: "#1FFFFFFF"; visible: playerState.nextEpisodeStill === "" }
+                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: "white"; visible: playerState.nextEpisodeStill === "" }
+                NetworkImage {
+                    anchors.fill: parent
+                    visible: playerState.nextEpisodeStill !== ""
+                    source: playerState.nextEpisodeStill
+                    fillMode: Image.PreserveAspectCrop
+                }
+            }
+            Column {
+                width: cardRow.width - 90 - 32 - 2 * cardRow.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    text: qsTr("Épisode suivant")
+                    color: "#8AFFFFFF"
+                    font.pixelSize: 11
+                }
+                Text {
+                    objectName: "nextEpisodeLine"
+                    width: parent.width
+                    text: playerState.nextEpisodeLine
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.weight: Font.DemiBold
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                radius: 16
+                color: "white"
+                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: "black"; size: 20 }
+            }
+        }
+    }
+
+    // A row of a menu sheet: label, optional second line, gold check.
+    component MenuRow: AppButtonBase {
+        id: menuRow
+        property string label
+        property string detail
+        property string leading
+        property bool marked
+        width: parent ? parent.width : 300
+        implicitHeight: Math.max(44, rowContent.implicitHeight + 16)
+        background: Rectangle {
+            color: menuRow.activeFocus || menuRow.hovered ? "#1FFFFFFF" : "transparent"
+            radius: 8
+            border.width: menuRow.focusMark ? 2 : 0
+            border.color: "#FFC247"
+        }
+        contentItem: Row {
+            id: rowContent
+            spacing: 12
+            AppIcon { visible: menuRow.leading !== ""; name: menuRow.leading; color: "#B3FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+            Column {
+                width: menuRow.width - 80
+                anchors.verticalCenter: parent.verticalCenter
+                Text { text: menuRow.label; textFormat: Text.PlainText; color: "white"; font.pixelSize: 14; width: parent.width; elide: Text.ElideRight }
+                Text { visible: menuRow.detail !== ""; text: menuRow.detail; textFormat: Text.PlainText; color: "#8AFFFFFF"; font.pixelSize: 12 }
+            }
+            AppIcon { objectName: "menuCheck"; visible: menuRow.marked; name: "check"; color: root.gold; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    component SheetHeading: Text {
+        color: "white"
+        font.weight: Font.DemiBold
+        font.pixelSize: 16
+        topPadding: 16
+        bottomPadding: 16
+    }
+
+    AppSheet {
+        id: speedSheet
+        objectName: "speedSheet"
+        property var rows: []
+        function openRows(r) { rows = r; open() }
+        SheetHeading { text: qsTr("Vitesse de lecture") }
+        Repeater {
+            model: speedSheet.rows
+            MenuRow {
+                objectName: "speedRow" + index
+                label: modelData.label
+                marked: modelData.checked
+                onClicked: playerState.chooseSpeed(index)
+            }
+        }
+    }
+
+    AppSheet {
+        id: trackSheet
+        objectName: "trackSheet"
+        property var rows: []
+        property string heading
+        property bool subtitles
+        maximumHeight: root.height * 0.78
+        function openRows(h, r, s) { heading = h; rows = r; subtitles = s; open() }
+        SheetHeading { text: trackSheet.heading }
+        Flickable {
+            width: parent.width
+            height: Math.min(trackColumn.implicitHeight, root.height * 0.78 - 120)
+            contentHeight: trackColumn.implicitHeight
+            clip: true
+            Column {
+                id: trackColumn
+                width: parent.width
+                Repeater {
+                    model: trackSheet.rows
+                    MenuRow {
+                        objectName: "trackRow" + index
+                        label: modelData.label
+                        marked: modelData.checked
+                        onClicked: {
+                            if (trackSheet.subtitles)
+                                playerState.chooseSubtitle(index)
+                            else
+                                playerState.chooseAudio(index)
+                            trackSheet.close()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    AppSheet {
+        id: chaptersSheet
+        objectName: "chaptersSheet"
+        property var rows: []
+        function openRows(r) { rows = r; open() }
+        SheetHeading { text: qsTr("Chapitres") }
+        Repeater {
+            model: chaptersSheet.rows
+            MenuRow {
+                objectName: "chapterRow" + index
+                leading: "bookmark_border"
+                label: modelData.title
+                detail: modelData.time
+                onClicked: {
+                    playerState.chooseChapter(index)
+                    chaptersSheet.close()
+                }
+            }
+        }
+    }
+
+    AppSheet {
+        id: infoSheet
+        objectName: "infoSheet"
+        property var rows: []
+        property string address
+        padding: 20
+        function openInfo() { rows = playerState.playbackInfoRows(); address = playerState.streamAddress(); open() }
+        Text {
+            text: qsTr("Informations de lecture")
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.Bold
+            bottomPadding: 4
+        }
+        Repeater {
+            model: infoSheet.rows
+            Row {
+                objectName: "infoRow" + index
+                width: parent.width
+                topPadding: 4
+                bottomPadding: 4
+                Text { width: 110; text: modelData.label; color: "#8AFFFFFF"; font.pixelSize: 12 }
+                Text { objectName: "infoValue"; width: parent.width - 110; text: modelData.value; textFormat: Text.PlainText; color: "white"; font.pixelSize: 12; wrapMode: Text.Wrap }
+            }
+        }
+        TextEdit {
+            objectName: "infoAddress"
+            width: parent.width
+            readOnly: true
+            selectByMouse: true
+            text: infoSheet.address
+            textFormat: TextEdit.PlainText
+            color: "#62FFFFFF"
+            font.pixelSize: 10
+            wrapMode: TextEdit.WrapAnywhere
+            height: Math.min(implicitHeight, 2 * 14)
+            clip: true
+        }
+    }
+
+    function inButtonRow(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === topBar || i === buttons)
+                return true
+        }
+        return false
+    }
+
+    // Left and right skip, except in the top bar and the button row of the
+    // visible overlay, where they move between the controls; repeats pass on.
+    Keys.priority: Keys.BeforeItem
     Keys.onPressed: (event) => {
-        if (event.isAutoRepeat)
+        event.accepted = false
+        const onControl = playerState.controlsVisible && root.inButtonRow(root.Window.activeFocusItem)
+        if (event.isAutoRepeat) {
+            // A held skip key acts once and must not walk the focus away either.
+            event.accepted = (event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !onControl
             return
-        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
-            playerState.close()
-            event.accepted = true
-        } else if (event.key === Qt.Key_Space || event.key === Qt.Key_MediaTogglePlayPause) {
-            playerState.togglePlayPause()
-            event.accepted = true
         }
-    }
-
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.BackButton
-        onClicked: playerState.close()
+        if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && onControl) {
+            playerState.onUserInteraction()
+            return
+        }
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) && onControl) {
+            playerState.onUserInteraction()
+            return
+        }
+        if (playerState.handleKey(event.key))
+            event.accepted = true
     }
 }

@@ -1,0 +1,229 @@
+// The player's overlay and menus in a real window on the scripted engine:
+// driven with the keyboard and the mouse as a user would.
+#include "fake_clock.h"
+#include "fake_video_engine.h"
+#include "memory_key_store.h"
+#include "platform/system_volume.h"
+#include "platform/window_manager.h"
+#include "player/player_state.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "state/app_state.h"
+#include "state/provider_container.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::FakeVideoEngine;
+using test::Reply;
+
+namespace {
+
+class NoWindowManager final : public platform::WindowManager {
+public:
+    void setFullScreen(bool on) override { full = on; }
+    bool isFullScreen() const override { return full; }
+    void setPreventClose(bool) override { }
+    bool isPreventClose() const override { return false; }
+    void destroyWindow() override { }
+    bool full = false;
+};
+
+class SilentVolume final : public platform::SystemVolume {
+public:
+    bool isAvailable() override { return true; }
+    double volume() override { return 0.6; }
+    void setVolume(double v) override { last = v; }
+    void setSystemDisplaySuppressed(bool) override { }
+    double last = -1;
+};
+
+class PlayerOverlayView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        ProviderContainer::setInstance(&container);
+        platform::WindowManager::setInstance(&windows);
+        platform::SystemVolume::setInstance(volume);
+        server.on("POST", "/api/profiles/p1/progress", Reply::empty(204));
+        server.on("GET", "/api/chapters/episode/ep1",
+            Reply::json(200,
+                R"({"chapters":[{"title":"Intro","startMs":0},{"title":"Épisode","startMs":95000},)"
+                R"({"title":"Fin","startMs":500000}]})"));
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        container.set(selectedProfileProvider, profile);
+
+        PlayerRouteArgs args;
+        EpisodeInfo e1;
+        e1.id = QStringLiteral("ep1");
+        e1.seasonNumber = 1;
+        e1.episodeNumber = 1;
+        EpisodeInfo e2 = e1;
+        e2.id = QStringLiteral("ep2");
+        e2.episodeNumber = 2;
+        e2.name = QStringLiteral("La suite");
+        args.episodeList = QList<EpisodeInfo>{e1, e2};
+        args.episodeIndex = 0;
+        args.episodeId = QStringLiteral("ep1");
+        args.seriesId = QStringLiteral("series-1");
+        args.title = QStringLiteral("Série — S01E01 Pilote");
+        args.streamUrl = QStringLiteral("/api/stream/ep1");
+        view = std::make_unique<test::QmlView>(QStringLiteral("screens/player/LegacyPlayerScreen.qml"),
+            QVariantMap{{"playerArgs", QVariant::fromValue(args)}});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            return !FakeVideoEngine::made().isEmpty() && FakeVideoEngine::made().last()->count("open") == 1;
+        }));
+        engine = FakeVideoEngine::made().last();
+        engine->setDuration(600'000);
+        engine->setTracks(test::engineTracks(
+            {{"1", std::nullopt, QStringLiteral("fre")}}, {{"2", std::nullopt, QStringLiteral("eng")}}));
+        state = view->find("legacyPlayerScreen")->property("state").value<PlayerState*>();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return state->chapters().size() == 3; }));
+        engine->setPosition(10'000);
+        view->settle(300);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        QTest::qWait(50);
+        ProviderContainer::setInstance(nullptr);
+        platform::WindowManager::setInstance(nullptr);
+        platform::SystemVolume::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+    bool shown(const char* name) const
+    {
+        QQuickItem* item = view->find(QString::fromUtf8(name));
+        return item && item->isVisible();
+    }
+    // Tab through the controls until the named one holds the focus.
+    bool tabTo(const QString& name)
+    {
+        for (int i = 0; i < 30 && view->focusedName() != name; ++i)
+            view->key(Qt::Key_Tab);
+        return view->focusedName() == name;
+    }
+    QStringList seeks() const { return engine->calls.filter("seek:"); }
+
+    test::ScriptedServer server;
+    ProviderContainer container;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    test::FakeClock clock;
+    FakeVideoEngine::Install fakes;
+    NoWindowManager windows;
+    std::shared_ptr<SilentVolume> volume = std::make_shared<SilentVolume>();
+    std::unique_ptr<test::QmlView> view;
+    FakeVideoEngine* engine = nullptr;
+    PlayerState* state = nullptr;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(PlayerOverlayView, SkipIntroSeeksAndKeysSkipOncePerPress)
+{
+    EXPECT_TRUE(shown("skipIntroButton"));
+    EXPECT_TRUE(shown("playerChaptersButton"));
+    EXPECT_EQ(view->findAll("chapterMark").size(), 3);
+    view->screenshot("player_overlay_intro");
+    view->click(view->find("skipIntroButton"));
+    view->settle();
+    EXPECT_EQ(seeks(), QStringList{"seek:95000"});
+    EXPECT_FALSE(shown("skipIntroButton"));
+
+    ASSERT_TRUE(tabTo("playerCentreButton"));
+    view->holdKey(Qt::Key_Right, 4);
+    view->settle();
+    EXPECT_EQ(seeks(), (QStringList{"seek:95000", "seek:110000"}));
+    view->key(Qt::Key_Left);
+    view->settle();
+    EXPECT_EQ(seeks().last(), "seek:95000");
+    EXPECT_EQ(view->focusedName(), "playerCentreButton");
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(PlayerOverlayView, OverlayFadesAfterFourSecondsAndATapBringsItBack)
+{
+    QQuickItem* overlay = view->find("playerOverlay");
+    EXPECT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    clock.advance(4100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 0.0; }));
+    EXPECT_FALSE(overlay->isEnabled());
+    view->screenshot("player_overlay_hidden");
+    view->click(view->find("playerGestures"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 1.0; }));
+}
+
+TEST_F(PlayerOverlayView, SpeedMenuWithTheMouse)
+{
+    QQuickItem* speed = view->find("playerSpeedButton");
+    EXPECT_EQ(speed->property("toolTipText").toString(), "Vitesse (1.0x)");
+    view->click(speed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("speedRow4"); }));
+    view->settle(300);
+    EXPECT_TRUE(view->visibleTexts().contains("Vitesse de lecture"));
+    view->screenshot("player_speed_menu");
+    view->click(view->find("speedRow4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("speedRow4"); }));
+    EXPECT_EQ(speed->property("toolTipText").toString(), "Vitesse (1.25x)");
+    EXPECT_EQ(engine->calls.filter("rate:").last(), "rate:1.25");
+}
+
+TEST_F(PlayerOverlayView, SubtitleAndAudioMenusAndTheInformationSheetWithTheKeyboard)
+{
+    ASSERT_TRUE(tabTo("playerSubtitlesButton"));
+    view->screenshot("player_focus_subtitles");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackRow0"); }));
+    view->settle(300);
+    view->screenshot("player_subtitle_menu");
+    QStringList labels;
+    for (int i = 0; i < 4; ++i)
+        labels << view->find(QStringLiteral("trackRow%1").arg(i))->property("label").toString();
+    EXPECT_EQ(labels, (QStringList{"Désactivés", "auto", "Désactivés", "eng"}));
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("trackRow0"); }));
+    EXPECT_EQ(container.read(preferredSubtitleProvider), "eng");
+
+    ASSERT_TRUE(tabTo("playerInfoButton"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("infoAddress"); }));
+    view->settle(300);
+    view->screenshot("player_info_sheet");
+    const QStringList texts = view->visibleTexts();
+    EXPECT_TRUE(texts.contains("0:10 / 10:00")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Lecture directe"));
+    view->key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("infoAddress"); }));
+    EXPECT_FALSE(state->isClosing()); // the back request closed the sheet only
+}
+
+TEST_F(PlayerOverlayView, NextEpisodeCardNearTheEnd)
+{
+    engine->setPosition(592'000);
+    view->settle(100);
+    ASSERT_TRUE(shown("nextEpisodeCard"));
+    EXPECT_EQ(view->find("nextEpisodeLine")->property("text").toString(), "S01E02 — La suite");
+    view->screenshot("player_next_episode");
+    EXPECT_FALSE(view->find("playerPreviousButton")->isEnabled());
+    EXPECT_TRUE(view->find("playerNextButton")->isEnabled());
+}
+
+} // namespace
