@@ -125,10 +125,10 @@ TEST(LiveTvRules, GuideBlocksInTheWindow)
         const char* name;
         QVariant programme;
         bool drawn;
-        double left;
-        double width;
-        bool secondLine;
-        bool onAir;
+        double left = 0;
+        double width = 0;
+        bool secondLine = false;
+        bool onAir = false;
     } cases[] = {
         {"crosses the start", programme("2026-03-10T09:50:00", "2026-03-10T10:20:00"), true, 2, 84, false,
             true},

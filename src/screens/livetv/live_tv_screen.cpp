@@ -10,6 +10,7 @@
 #include "widgets/snack_bar_service.h"
 
 #include <QDesktopServices>
+#include <nlohmann/json.hpp>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQmlEngine>
