@@ -128,7 +128,10 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
         EXPECT_TRUE(logo->property("source").toUrl().isEmpty());
     shot(QStringLiteral("live_tv_grid"));
 
+    // Down lands on the chip facing the tile.
     view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "chip_Sport");
+    view->key(Qt::Key_Left);
     EXPECT_EQ(view->focusedName(), "chip_Toutes");
     view->key(Qt::Key_Right);
     EXPECT_EQ(view->focusedName(), "chip_Sport");
@@ -255,7 +258,6 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     open();
     ASSERT_EQ(view->focusedName(), "liveViewTile");
     view->key(Qt::Key_Down);
-    view->key(Qt::Key_Right);
     view->key(Qt::Key_Right);
     view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), "chip_Informations");

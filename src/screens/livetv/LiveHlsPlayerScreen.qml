@@ -5,13 +5,13 @@ import Velmora
 // app bar with the back arrow and the channel's name, the picture in a 16:9
 // box, the indicator while opening, the error panel with "Réessayer" and one
 // play/pause button. Space, select and enter toggle play/pause. Every way
-// back goes through the one close sequence; `left` follows it.
+// back goes through the one close sequence; `finished` follows it.
 FocusRegion {
     id: page
     objectName: "liveHlsPlayer"
     property alias name: playerState.name
     property alias sourceUrl: playerState.sourceUrl
-    signal left()
+    signal finished()
 
     focus: true
     handlesBack: true
@@ -20,7 +20,7 @@ FocusRegion {
 
     LiveHlsPlayerState {
         id: playerState
-        onLeaveRequested: page.left()
+        onLeaveRequested: page.finished()
     }
 
     Rectangle {

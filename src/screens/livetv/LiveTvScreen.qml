@@ -38,6 +38,14 @@ FocusRegion {
         height: 112
         focusedScale: 1.0
         onSelected: screenState.selectedView = view
+        // Space selects a view too, once per press.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Space) {
+                if (!event.isAutoRepeat)
+                    screenState.selectedView = view
+                event.accepted = true
+            }
+        }
 
         Rectangle {
             width: viewTile.width
@@ -195,39 +203,31 @@ FocusRegion {
         }
     }
 
-    ListView {
+    Row {
         id: viewStrip
         anchors.top: bar.bottom
         anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.leftMargin: 16
         height: 140
-        orientation: ListView.Horizontal
-        leftMargin: 16
         spacing: 16
-        interactive: false
-        model: 0
-        header: Row {
-            spacing: 16
-            height: viewStrip.height
-            ViewTile {
-                id: liveTile
-                objectName: "liveViewTile"
-                anchors.verticalCenter: parent.verticalCenter
-                view: 0
-                title: "En direct"
-                subtitle: "Regarder les chaînes"
-                iconName: "live_tv"
-                accent: "#FFC107"
-            }
-            ViewTile {
-                objectName: "guideViewTile"
-                anchors.verticalCenter: parent.verticalCenter
-                view: 1
-                title: "Programme TV"
-                subtitle: "Guide des émissions"
-                iconName: "calendar_month"
-                accent: "#69F0AE"
-            }
+        ViewTile {
+            id: liveTile
+            objectName: "liveViewTile"
+            anchors.verticalCenter: parent.verticalCenter
+            view: 0
+            title: "En direct"
+            subtitle: "Regarder les chaînes"
+            iconName: "live_tv"
+            accent: "#FFC107"
+        }
+        ViewTile {
+            objectName: "guideViewTile"
+            anchors.verticalCenter: parent.verticalCenter
+            view: 1
+            title: "Programme TV"
+            subtitle: "Guide des émissions"
+            iconName: "calendar_month"
+            accent: "#69F0AE"
         }
     }
 
@@ -367,7 +367,7 @@ FocusRegion {
         sourceComponent: LiveHlsPlayerScreen {
             name: playerPage.name
             sourceUrl: playerPage.sourceUrl
-            onLeft: playerPage.active = false
+            onFinished: playerPage.active = false
         }
     }
 }

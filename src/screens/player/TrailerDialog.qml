@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
-import QtWebView
 import Velmora
 
 // The trailer of a title, in a modal dialog: the catalog host's trailer page
@@ -87,21 +86,9 @@ Popup {
                     // The web view lives only while the dialog shows a valid id.
                     active: dialog.visible && trailerState.valid && trailerState.errorText === ""
                     visible: trailerState.ready
-                    sourceComponent: WebView {
-                        objectName: "trailerWebView"
-                        url: trailerState.pageUrl
-                        onLoadingChanged: (request) => {
-                            if (request.status === WebView.LoadStartedStatus) {
-                                if (!trailerState.follows(request.url))
-                                    stop()
-                            } else if (request.status === WebView.LoadSucceededStatus) {
-                                trailerState.pageLoaded(true)
-                            } else if (request.status === WebView.LoadFailedStatus
-                                       && trailerState.follows(request.url)) {
-                                trailerState.pageLoaded(false)
-                            }
-                        }
-                    }
+                    // Loaded by name: the web engine starts only for a valid id.
+                    source: active ? "TrailerWebView.qml" : ""
+                    onLoaded: item.trailer = trailerState
                 }
                 AppBusyIndicator {
                     objectName: "trailerLoading"
