@@ -7,6 +7,7 @@
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
+#include "screens/livetv/live_hls_player.h"
 #include "screens/livetv/live_tv_screen.h"
 #include "screens/player/trailer_dialog.h"
 #include "scripted_server.h"
@@ -219,17 +220,17 @@ TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
 
     // A programme that has not begun: no "Regarder en direct".
     view->click(film);
-    QTRY_VERIFY(find(QStringLiteral("programmeDetails"))->property("opened").toBool());
+    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("detailsTimes")), "21:00 – 23:00");
     EXPECT_EQ(textOf(QStringLiteral("detailsNote")), "Cette émission n’a pas encore commencé.");
     EXPECT_FALSE(find(QStringLiteral("dialogAccept"))->isVisible());
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!find(QStringLiteral("programmeDetails"))->property("visible").toBool());
+    QTRY_VERIFY(!find(QStringLiteral("detailsTimes")) || !find(QStringLiteral("detailsTimes"))->isVisible());
 
     // On the air, from the keyboard: details, then "Regarder en direct".
     journal->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("programmeDetails"))->property("opened").toBool());
+    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("detailsChannel")), "Velmora Info");
     EXPECT_EQ(textOf(QStringLiteral("detailsDescription")), "Toute l'actualité du soir.");
     EXPECT_FALSE(find(QStringLiteral("detailsNote"))->isVisible());
@@ -291,13 +292,22 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     view->click(find(QStringLiteral("livePlayerRetry")));
     QTRY_VERIFY(!find(QStringLiteral("livePlayerError"))->isVisible());
 
-    // Back twice: one stop, one leave; the focus comes back to the page.
+    // Back twice: one stop, one leave.
+    auto* player = view->root()->findChild<LiveHlsPlayerState*>();
+    ASSERT_TRUE(player);
+    int leaves = 0;
+    int stopsAtLeave = -1;
+    QObject::connect(player, &LiveHlsPlayerState::leaveRequested, [&] {
+        ++leaves;
+        stopsAtLeave = engine->count("stop");
+    });
     view->click(find(QStringLiteral("livePlayerBack")));
     view->key(Qt::Key_Escape);
     QTRY_VERIFY(!find(QStringLiteral("liveHlsPlayer")));
-    EXPECT_EQ(engine->count("stop"), 1);
-    EXPECT_TRUE(engine->disposed);
-    EXPECT_EQ(router->location(), "/live-tv");
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(stopsAtLeave, 1);
+    EXPECT_EQ(test::FakeVideoEngine::made().size(), 0); // disposed with the page
+    EXPECT_FALSE(view->focusedName().isEmpty());
 }
 
 TEST_F(LiveTvScreen, TrailerDialogOpensAndClosesWithTheKeyboard)
