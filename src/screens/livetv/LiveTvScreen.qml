@@ -318,9 +318,11 @@ FocusRegion {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 20
+            // Each cell carries one column gap on its right, inside the padding.
+            anchors.rightMargin: 4
             visible: content.live && content.showsList && screenState.channels.length > 0
-            readonly property int columns: screenState.columns(width)
-            cellWidth: Math.floor((width + 16) / columns)
+            readonly property int columns: screenState.columns(width - 16)
+            cellWidth: Math.floor(width / columns)
             cellHeight: (cellWidth - 16) / 0.92 + 18
             clip: true
             keyNavigationEnabled: false
