@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcFonts, "velmora.fonts")
 Q_LOGGING_CATEGORY(lcHttp, "velmora.http")
 Q_LOGGING_CATEGORY(lcKeyStore, "velmora.keystore")
 Q_LOGGING_CATEGORY(lcLibraries, "velmora.libraries")
+Q_LOGGING_CATEGORY(lcLiveHls, "velmora.livehls")
 Q_LOGGING_CATEGORY(lcLogin, "velmora.login")
 Q_LOGGING_CATEGORY(lcPlayer, "velmora.player")
 Q_LOGGING_CATEGORY(lcProgress, "velmora.player.progress")
@@ -42,6 +43,7 @@ constexpr Tag tags[] = {
     {"velmora.http", "[http]"},
     {"velmora.keystore", "[KEYSTORE]"},
     {"velmora.libraries", "[libraries]"},
+    {"velmora.livehls", "[LIVE-HLS]"},
     {"velmora.login", "[VELMORA_LOGIN]"},
     {"velmora.player", "[player]"},
     {"velmora.player.progress", "[player][progress]"},

@@ -1,0 +1,375 @@
+import QtQuick
+import Velmora
+
+// The page of "/live-tv": the app bar with the refresh action, the two view
+// tiles, then the channel grid or the programme guide, both under the
+// category chips. The state decides; this file lays out and forwards input.
+// An HLS channel plays in the live player page, shown over this one.
+FocusRegion {
+    id: page
+    objectName: "liveTvScreen"
+    focus: true
+    initialStop: liveTile
+
+    LiveTvState {
+        id: screenState
+        onPlayRequested: (name, sourceUrl) => {
+            playerPage.name = name
+            playerPage.sourceUrl = sourceUrl
+            playerPage.active = true
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0B0F1A"
+    }
+
+    // One of the two view tiles.
+    component ViewTile: TvFocusable {
+        id: viewTile
+        required property int view
+        required property string title
+        required property string subtitle
+        required property string iconName
+        required property color accent
+        readonly property bool chosen: screenState.selectedView === view
+        width: 220
+        height: 112
+        focusedScale: 1.0
+        onSelected: screenState.selectedView = view
+        // Space selects a view too, once per press.
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Space) {
+                if (!event.isAutoRepeat)
+                    screenState.selectedView = view
+                event.accepted = true
+            }
+        }
+
+        Rectangle {
+            width: viewTile.width
+            height: viewTile.height
+            radius: 12
+            color: viewTile.chosen ? Qt.rgba(viewTile.accent.r, viewTile.accent.g, viewTile.accent.b, 0.24) : "#1B2237"
+            border.width: viewTile.chosen ? 2 : 1
+            border.color: viewTile.chosen ? viewTile.accent : "#3DFFFFFF"
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+                AppIcon {
+                    name: viewTile.iconName
+                    size: 36
+                    color: viewTile.chosen ? viewTile.accent : "#B3FFFFFF"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Column {
+                    width: parent.width - 48
+                    spacing: 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: viewTile.title
+                        color: "white"
+                        font: Theme.bodyFont(16, 700)
+                    }
+                    Text {
+                        width: parent.width
+                        text: viewTile.subtitle
+                        color: "#B3FFFFFF"
+                        font: Theme.bodyFont(11)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    // A channel's tile in the "En direct" grid.
+    component ChannelTile: TvFocusable {
+        id: channelTile
+        required property var channel
+        required property int index
+        readonly property string name: screenState.channelName(channel)
+        readonly property string logo: channel.logoUrl === undefined || channel.logoUrl === null ? "" : String(channel.logoUrl).trim()
+        readonly property bool logoShown: screenState.isHttps(logo) && logoImage.status !== Image.Error
+        objectName: "channelTile" + index
+        onSelected: screenState.open(channel)
+
+        Rectangle {
+            width: channelTile.width
+            height: channelTile.height
+            radius: 12
+            color: "#1B2237"
+            clip: true
+
+            Item {
+                id: artwork
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: nameText.top
+                anchors.margins: 10
+
+                Image {
+                    id: logoImage
+                    objectName: "channelLogo"
+                    anchors.fill: parent
+                    // A logo that is not https is never requested.
+                    source: screenState.isHttps(channelTile.logo) ? channelTile.logo : ""
+                    fillMode: Image.PreserveAspectFit
+                    sourceSize.width: width
+                    asynchronous: true
+                    visible: channelTile.logoShown
+                }
+                Column {
+                    objectName: "channelFallback"
+                    visible: !channelTile.logoShown
+                    anchors.centerIn: parent
+                    width: parent.width
+                    spacing: 10
+                    AppIcon {
+                        name: "live_tv"
+                        size: 44
+                        color: "#B3FFFFFF"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                    }
+                    Text {
+                        width: parent.width
+                        leftPadding: 8
+                        rightPadding: 8
+                        text: channelTile.name
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font: Theme.bodyFont(16, 700)
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+            Text {
+                id: nameText
+                objectName: "channelName"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: programmeText.top
+                anchors.margins: 8
+                anchors.bottomMargin: 2
+                text: channelTile.name
+                textFormat: Text.PlainText
+                color: Theme.text
+                font: Theme.bodyFont(14, 600)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Text {
+                id: programmeText
+                objectName: "channelProgramme"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 8
+                anchors.bottomMargin: 12
+                text: screenState.programmeLine(channelTile.channel)
+                textFormat: Text.PlainText
+                color: "#8A93A6"
+                font: Theme.bodyFont(11)
+                horizontalAlignment: Text.AlignHCenter
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    AppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "TV en direct & Programmes"
+        showBack: true
+        onBackRequested: screenState.back()
+        AppIconButton {
+            objectName: "refreshButton"
+            iconName: "refresh"
+            toolTipText: "Actualiser le guide"
+            onClicked: screenState.reload()
+        }
+    }
+
+    Row {
+        id: viewStrip
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: 16
+        height: 140
+        spacing: 16
+        ViewTile {
+            id: liveTile
+            objectName: "liveViewTile"
+            anchors.verticalCenter: parent.verticalCenter
+            view: 0
+            title: "En direct"
+            subtitle: "Regarder les chaînes"
+            iconName: "live_tv"
+            accent: "#FFC107"
+        }
+        ViewTile {
+            objectName: "guideViewTile"
+            anchors.verticalCenter: parent.verticalCenter
+            view: 1
+            title: "Programme TV"
+            subtitle: "Guide des émissions"
+            iconName: "calendar_month"
+            accent: "#69F0AE"
+        }
+    }
+
+    Item {
+        id: content
+        anchors.top: viewStrip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        readonly property bool live: screenState.selectedView === 0
+        // What the selected view shows: the chips and its list, a message or
+        // the indicator. The guide keeps the previous outcome through a reload.
+        readonly property bool showsList: live
+            ? !screenState.loading && screenState.hasOutcome && !screenState.failed
+            : screenState.hasOutcome && !screenState.failed
+        readonly property string message: {
+            if (live) {
+                if (screenState.loading || !screenState.hasOutcome)
+                    return ""
+                if (screenState.failed)
+                    return "Guide TV indisponible. Vérifiez que le serveur a été mis à jour.\n" + screenState.errorText
+                return screenState.channels.length === 0 ? "Aucune chaîne dans cette catégorie." : ""
+            }
+            return screenState.hasOutcome && screenState.failed ? "Guide indisponible : " + screenState.errorText : ""
+        }
+
+        AppBusyIndicator {
+            objectName: "liveTvLoading"
+            anchors.centerIn: parent
+            visible: live ? screenState.loading || !screenState.hasOutcome : !screenState.hasOutcome
+            running: visible
+            readonly property bool live: content.live
+        }
+        Text {
+            objectName: "liveTvMessage"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            visible: text !== ""
+            text: content.message
+            textFormat: Text.PlainText
+            color: "#B3FFFFFF"
+            font: Theme.bodyLarge
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+        }
+
+        ListView {
+            id: chipRow
+            objectName: "categoryChips"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 54
+            visible: content.showsList
+            orientation: ListView.Horizontal
+            leftMargin: 16
+            rightMargin: 16
+            spacing: 8
+            clip: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+            model: screenState.chips
+            delegate: Item {
+                required property string modelData
+                required property int index
+                width: chip.implicitWidth
+                height: chipRow.height
+                AppChip {
+                    id: chip
+                    objectName: "chip_" + parent.modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: parent.modelData
+                    checkable: false
+                    selected: screenState.selectedCategory === parent.modelData
+                    onClicked: screenState.selectCategory(parent.modelData)
+                    onActiveFocusChanged: if (activeFocus) FocusScroll.centre(chip)
+                }
+            }
+        }
+
+        GridView {
+            id: grid
+            objectName: "channelGrid"
+            anchors.top: chipRow.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 20
+            // Each cell carries one column gap on its right, inside the padding.
+            anchors.rightMargin: 4
+            visible: content.live && content.showsList && screenState.channels.length > 0
+            readonly property int columns: screenState.columns(width - 16)
+            cellWidth: Math.floor(width / columns)
+            cellHeight: (cellWidth - 16) / 0.92 + 18
+            clip: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+            boundsBehavior: Flickable.StopAtBounds
+            model: content.live ? screenState.channels : []
+            delegate: Item {
+                id: cell
+                required property var modelData
+                required property int index
+                width: grid.cellWidth
+                height: grid.cellHeight
+                ChannelTile {
+                    width: cell.width - 16
+                    height: cell.height - 18
+                    channel: cell.modelData
+                    index: cell.index
+                }
+            }
+        }
+
+        TvTimelineGuide {
+            id: guide
+            objectName: "timelineGuide"
+            anchors.top: chipRow.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: !content.live && content.showsList
+            channels: screenState.channels
+            onOpen: (channel) => screenState.open(channel)
+        }
+    }
+
+    // The live player page, over this one while a channel plays.
+    Loader {
+        id: playerPage
+        objectName: "livePlayerPage"
+        property string name
+        property string sourceUrl
+        anchors.fill: parent
+        active: false
+        sourceComponent: LiveHlsPlayerScreen {
+            name: playerPage.name
+            sourceUrl: playerPage.sourceUrl
+            onFinished: playerPage.active = false
+        }
+    }
+}

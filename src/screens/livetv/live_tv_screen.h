@@ -1,0 +1,83 @@
+#pragma once
+// The live-TV page ("/live-tv"): the TV guide loaded once, shown as a grid of
+// channel tiles ("En direct") or as the programme guide ("Programme TV"),
+// both filtered by one category chip. Opening a channel plays an https HLS
+// stream in the live player page or sends an https official page to the
+// system's browser.
+#include "state/screen_state.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace velmora {
+
+class LiveTvState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int selectedView READ selectedView WRITE setSelectedView NOTIFY viewChanged)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY guideChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY guideChanged)
+    // An outcome of a load is at hand (a list or a failure), a reload included.
+    Q_PROPERTY(bool hasOutcome READ hasOutcome NOTIFY guideChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY guideChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY guideChanged)
+    Q_PROPERTY(QStringList chips READ chips NOTIFY guideChanged)
+    Q_PROPERTY(QVariantList channels READ channels NOTIFY guideChanged)
+
+public:
+    // How an official page reaches the system's browser; tests install one.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    static void setUrlOpener(UrlOpener opener); // empty: the system's
+
+    explicit LiveTvState(QObject* parent = nullptr);
+
+    int selectedView() const { return view_; }
+    void setSelectedView(int view);
+    QString selectedCategory() const { return category_; }
+    bool loading() const { return loading_; }
+    bool hasOutcome() const { return hasOutcome_; }
+    bool failed() const { return !error_.isEmpty(); }
+    QString errorText() const { return error_; }
+    QStringList chips() const;
+    QVariantList channels() const;
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE void selectCategory(const QString& name);
+    Q_INVOKABLE void open(const QVariantMap& channel);
+    Q_INVOKABLE void back();
+
+    Q_INVOKABLE int columns(double width) const;
+    Q_INVOKABLE QString channelName(const QVariantMap& channel) const;
+    Q_INVOKABLE QString programmeLine(const QVariantMap& channel) const;
+    Q_INVOKABLE bool isHttps(const QString& address) const;
+
+signals:
+    void viewChanged();
+    void guideChanged();
+    // The live player page is to be shown for this stream.
+    void playRequested(const QString& name, const QString& sourceUrl);
+    // Each snack bar the page shows (also sent to the window's snack bars).
+    void snackBar(const QString& text);
+
+protected:
+    void started() override;
+
+private:
+    friend struct LiveTvFlow;
+    void showSnackBar(const QString& text);
+
+    int view_ = 0;
+    QString category_ = QStringLiteral("Toutes");
+    bool loading_ = false;
+    bool hasOutcome_ = false;
+    QString error_;
+    QVariantList all_;
+    quint64 generation_ = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+import QtQuick
+import QtWebView
+import Velmora
+
+// The trailer dialog's web view, in a file of its own so that the web engine
+// is loaded only when a trailer is actually shown. It stays on the trailer
+// page: any other address is refused here and handed to the system's browser.
+WebView {
+    id: web
+    objectName: "trailerWebView"
+    property TrailerDialogState trailer
+    url: trailer ? trailer.pageUrl : ""
+    onLoadingChanged: (request) => {
+        if (request.status === WebView.LoadStartedStatus) {
+            if (!trailer.follows(request.url))
+                web.stop()
+        } else if (request.status === WebView.LoadSucceededStatus) {
+            trailer.pageLoaded(true)
+        } else if (request.status === WebView.LoadFailedStatus && trailer.follows(request.url)) {
+            trailer.pageLoaded(false)
+        }
+    }
+}

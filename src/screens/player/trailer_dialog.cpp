@@ -1,0 +1,113 @@
+#include "screens/player/trailer_dialog.h"
+
+#include "api/server_addresses.h"
+
+#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace velmora {
+
+namespace {
+
+constexpr auto kShortLinkHost = "youtu.be";
+
+TrailerDialogState::UrlOpener& urlOpener()
+{
+    static TrailerDialogState::UrlOpener opener;
+    return opener;
+}
+
+} // namespace
+
+std::optional<QString> trailerVideoId(const QString& url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    if (!parsed.isValid())
+        return std::nullopt;
+    QString id;
+    const QUrlQuery query(parsed);
+    if (query.hasQueryItem(QStringLiteral("v"))) {
+        id = query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
+    } else if (parsed.host().compare(QLatin1String(kShortLinkHost), Qt::CaseInsensitive) == 0) {
+        const QStringList segments = parsed.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+        if (segments.isEmpty())
+            return std::nullopt;
+        id = segments.first();
+    } else {
+        return std::nullopt;
+    }
+    static const QRegularExpression pattern(QStringLiteral("^[a-zA-Z0-9_-]{11}$"));
+    if (!pattern.match(id).hasMatch())
+        return std::nullopt;
+    return id;
+}
+
+QUrl trailerPageUrl(const QString& videoId)
+{
+    QUrl page(catalogBaseUrl());
+    page.setScheme(QStringLiteral("https"));
+    page.setPath(QStringLiteral("/trailer-player"));
+    page.setQuery(QStringLiteral("v=") + videoId);
+    page.setFragment(QString());
+    page.setUserInfo(QString());
+    return page;
+}
+
+void TrailerDialogState::setUrlOpener(UrlOpener opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+TrailerDialogState::TrailerDialogState(QObject* parent)
+    : QObject(parent)
+{ }
+
+void TrailerDialogState::setUrl(const QString& url)
+{
+    if (url == url_)
+        return;
+    url_ = url;
+    id_ = trailerVideoId(url);
+    ready_ = false;
+    failed_ = false;
+    emit urlChanged();
+    emit stateChanged();
+}
+
+QString TrailerDialogState::errorText() const
+{
+    if (!id_)
+        return QStringLiteral("Bande-annonce invalide.");
+    if (failed_)
+        return QStringLiteral(
+            "Impossible de charger la bande-annonce. Verifiez WebView2 et votre connexion.");
+    return {};
+}
+
+void TrailerDialogState::pageLoaded(bool ok)
+{
+    if (ready_ || failed_)
+        return;
+    (ok ? ready_ : failed_) = true;
+    emit stateChanged();
+}
+
+bool TrailerDialogState::follows(const QUrl& target)
+{
+    const QUrl page = pageUrl();
+    if (page.isEmpty())
+        return false;
+    if (target.scheme() == page.scheme() && target.host() == page.host() && target.port() == page.port() &&
+        target.path() == page.path())
+        return true;
+    if (target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http")) {
+        if (urlOpener())
+            urlOpener()(target);
+        else
+            QDesktopServices::openUrl(target);
+    }
+    return false;
+}
+
+} // namespace velmora

@@ -1,0 +1,346 @@
+// The live-TV page in a real window against the scripted catalog server:
+// channels by category with the keyboard, the programme guide and a
+// programme's details, how each kind of source opens, the live player page
+// (on the scripted engine) and the trailer dialog.
+#include "fake_clock.h"
+#include "fake_video_engine.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "screens/livetv/live_hls_player.h"
+#include "screens/livetv/live_tv_screen.h"
+#include "screens/player/trailer_dialog.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "state/app_state.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+// Now is 20:10 on 10 March 2026, Paris time.
+const char* kGuide = R"({"channels":[
+ {"name":"Velmora Info","category":"Actualités","sourceType":"HLS","sourceUrl":"https://live.example.fr/info/index.m3u8",
+  "programs":[{"title":"Le journal","startsAt":"2026-03-10T20:00:00","endsAt":"2026-03-10T20:40:00","description":"Toute l'actualité du soir."},
+              {"title":"Débat","startsAt":"2026-03-10T20:40:00","endsAt":"2026-03-10T22:00:00"}]},
+ {"name":"Ciné Lumière","category":"Cinéma","sourceType":"OFFICIAL","sourceUrl":"https://tv.example.fr/officiel/cine",
+  "logoUrl":"http://tv.example.fr/logo.png",
+  "programs":[{"title":"Le grand film","startsAt":"2026-03-10T21:00:00","endsAt":"2026-03-10T23:00:00"}]},
+ {"name":"Stade Plus","category":" SPORT ","sourceType":"HLS","sourceUrl":"http://live.example.fr/sport.m3u8","programs":[]},
+ {"category":"Jeunesse","sourceType":"hls","sourceUrl":"https://live.example.fr/kids.m3u8"},
+ {"name":"Sans adresse","category":"Sport"}
+]})";
+
+class LiveTvScreen : public ::testing::Test {
+protected:
+    LiveTvScreen()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000);
+        router->go(QStringLiteral("/"));
+        router->push(QStringLiteral("/live-tv"));
+        clock.setNow(QDateTime(QDate(2026, 3, 10), QTime(20, 10)));
+        LiveTvState::setUrlOpener([this](const QUrl& url) {
+            opened.append(url);
+            return openerWorks;
+        });
+    }
+    ~LiveTvScreen() override
+    {
+        view.reset();
+        router.reset();
+        LiveTvState::setUrlOpener({});
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(const char* guide = kGuide)
+    {
+        server.on("GET", "/api/tv/guide", Reply::json(200, guide));
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/livetv/LiveTvScreen.qml"), QVariantMap{}, QSize{1280, 800});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+        QTRY_VERIFY(view->find(QStringLiteral("channelTile0")));
+    }
+    QQuickItem* find(const QString& name) { return view->find(name); }
+    QString textOf(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    LiveTvState* state() { return view->root()->findChild<LiveTvState*>(); }
+    int tileCount() { return int(view->findAll(QStringLiteral("channelName")).size()); }
+    void shot(const QString& name)
+    {
+        QTest::qWait(300);
+        view->screenshot(name);
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+    test::FakeVideoEngine::Install engines;
+    QList<QUrl> opened;
+    bool openerWorks = true;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
+{
+    open();
+    EXPECT_EQ(view->focusedName(), "liveViewTile");
+    EXPECT_EQ(tileCount(), 5);
+    // Chips only for the categories present, in their fixed order.
+    EXPECT_EQ(state()->chips(), (QStringList{"Toutes", "Sport", "Cinéma", "Informations", "Jeunesse"}));
+    QStringList lines;
+    for (QQuickItem* item : view->findAll(QStringLiteral("channelProgramme")))
+        lines.append(item->property("text").toString());
+    EXPECT_TRUE(lines.contains(QStringLiteral("20:00 · Le journal")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Programme non renseigné")));
+    QStringList names;
+    for (QQuickItem* item : view->findAll(QStringLiteral("channelName")))
+        names.append(item->property("text").toString());
+    EXPECT_TRUE(names.contains(QStringLiteral("Chaîne"))); // no name
+    // An http logo is never loaded: the fallback shows.
+    for (QQuickItem* logo : view->findAll(QStringLiteral("channelLogo")))
+        EXPECT_TRUE(logo->property("source").toUrl().isEmpty());
+    shot(QStringLiteral("live_tv_grid"));
+
+    // Down lands on the chip facing the tile.
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "chip_Sport");
+    view->key(Qt::Key_Left);
+    EXPECT_EQ(view->focusedName(), "chip_Toutes");
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "chip_Sport");
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(state()->selectedCategory(), "Sport");
+    QTRY_COMPARE(tileCount(), 2);
+    view->key(Qt::Key_Return); // the selected chip stays selected
+    EXPECT_EQ(state()->selectedCategory(), "Sport");
+    shot(QStringLiteral("live_tv_sport"));
+    // Into the grid and open the channel without an address.
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "channelTile0");
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "channelTile1");
+    QSignalSpy snacks(state(), &LiveTvState::snackBar);
+    view->key(Qt::Key_Return);
+    ASSERT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks.at(0).at(0).toString(),
+        "Adresse de lecture indisponible. Vérifiez la mise à jour du serveur.");
+    // The http HLS stream opens nothing and says nothing.
+    view->key(Qt::Key_Left);
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(snacks.size(), 1);
+    EXPECT_FALSE(find(QStringLiteral("liveHlsPlayer")));
+
+    // A reload after which no channel is a sport channel keeps the selection.
+    server.on("GET", "/api/tv/guide", Reply::json(200, R"({"channels":[{"name":"A","category":"Films"}]})"));
+    view->click(find(QStringLiteral("refreshButton")));
+    QTRY_COMPARE(textOf(QStringLiteral("liveTvMessage")), "Aucune chaîne dans cette catégorie.");
+    EXPECT_EQ(state()->selectedCategory(), "Sport");
+    EXPECT_EQ(state()->chips(), (QStringList{"Toutes", "Cinéma"}));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
+{
+    open();
+    QSignalSpy snacks(state(), &LiveTvState::snackBar);
+    QVariantList channels = state()->channels();
+    // The official https page goes to the browser; a failing launcher is told.
+    state()->open(channels.at(1).toMap());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.at(0).toString(), "https://tv.example.fr/officiel/cine");
+    openerWorks = false;
+    state()->open(channels.at(1).toMap());
+    ASSERT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks.at(0).at(0).toString(), "Service officiel indisponible sur cet appareil.");
+    QVariantMap httpOfficial = channels.at(1).toMap();
+    httpOfficial["sourceUrl"] = "http://tv.example.fr/officiel/cine";
+    state()->open(httpOfficial);
+    QVariantMap script = httpOfficial;
+    script["sourceUrl"] = "javascript:alert(1)";
+    state()->open(script);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(snacks.size(), 1);
+    // "hls" is not "HLS".
+    state()->open(channels.at(3).toMap());
+    ASSERT_EQ(snacks.size(), 2);
+    EXPECT_EQ(snacks.at(1).at(0).toString(), "Ce format TV n’est pas encore pris en charge.");
+}
+
+TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
+{
+    open();
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "guideViewTile");
+    view->key(Qt::Key_Space);
+    EXPECT_EQ(state()->selectedView(), 1);
+    QTRY_VERIFY(find(QStringLiteral("guideRow0")));
+    // W0 is 20:00: the journal from 20:00 to 20:40 starts at x 2 and is 172 wide.
+    QQuickItem* journal = find(QStringLiteral("guideBlock0_0"));
+    ASSERT_TRUE(journal);
+    EXPECT_DOUBLE_EQ(journal->x(), 2);
+    EXPECT_DOUBLE_EQ(journal->width(), 172);
+    QQuickItem* film = find(QStringLiteral("guideBlock1_0"));
+    ASSERT_TRUE(film);
+    EXPECT_DOUBLE_EQ(film->x(), 266);
+    // The empty row says so.
+    QStringList texts = view->visibleTexts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Programme indisponible")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("CHAÎNES")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("20:00")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("07:30")));
+    shot(QStringLiteral("live_tv_guide"));
+
+    // A programme that has not begun: no "Regarder en direct".
+    view->click(film);
+    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("detailsTimes")), "21:00 – 23:00");
+    EXPECT_EQ(textOf(QStringLiteral("detailsNote")), "Cette émission n’a pas encore commencé.");
+    EXPECT_FALSE(find(QStringLiteral("dialogAccept"))->isVisible());
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("detailsTimes")) || !find(QStringLiteral("detailsTimes"))->isVisible());
+
+    // On the air, from the keyboard: details, then "Regarder en direct".
+    journal->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("detailsChannel")), "Velmora Info");
+    EXPECT_EQ(textOf(QStringLiteral("detailsDescription")), "Toute l'actualité du soir.");
+    EXPECT_FALSE(find(QStringLiteral("detailsNote"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("dialogAccept"))->isVisible());
+    shot(QStringLiteral("live_tv_details"));
+    EXPECT_EQ(view->focusedName(), "dialogAccept");
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("liveHlsPlayer")));
+    EXPECT_EQ(textOf(QStringLiteral("livePlayerTitle")), "Velmora Info");
+    QTRY_COMPARE(test::FakeVideoEngine::made().size(), 1);
+    EXPECT_EQ(test::FakeVideoEngine::made().last()->openedUrl, "https://live.example.fr/info/index.m3u8");
+
+    // "6 heures après" twice: W0 moves by twelve hours, the journal is gone.
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("liveHlsPlayer")));
+    view->click(find(QStringLiteral("guideLater")));
+    view->click(find(QStringLiteral("guideLater")));
+    QTRY_VERIFY(!find(QStringLiteral("guideBlock0_0")));
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("08:00")));
+    view->click(find(QStringLiteral("guideNow")));
+    QTRY_VERIFY(find(QStringLiteral("guideBlock0_0")));
+}
+
+TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
+{
+    open();
+    ASSERT_EQ(view->focusedName(), "liveViewTile");
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "chip_Informations");
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "channelTile0");
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("liveHlsPlayer")));
+    QTRY_COMPARE(test::FakeVideoEngine::made().size(), 1);
+    test::FakeVideoEngine* engine = test::FakeVideoEngine::made().last();
+    QTRY_VERIFY(!find(QStringLiteral("livePlayerLoading"))->isVisible());
+    EXPECT_EQ(find(QStringLiteral("livePlayPause"))->property("toolTipText").toString(), "Pause");
+    view->key(Qt::Key_Space);
+    QTRY_COMPARE(engine->count("pause"), 1);
+    view->holdKey(Qt::Key_Return, 4); // one toggle per press
+    QTRY_COMPARE(engine->count("play"), 2);
+    QTest::qWait(100);
+    EXPECT_EQ(engine->count("play") + engine->count("pause"), 3);
+
+    // The engine reports an error: the panel, until the user retries.
+    emit engine->errorOccurred(QStringLiteral("flux introuvable"));
+    QTRY_VERIFY(find(QStringLiteral("livePlayerError"))->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("livePlayerErrorText")), "Lecture impossible : flux introuvable");
+    shot(QStringLiteral("live_player_error"));
+    engine->openFailure = QStringLiteral("ouverture refusée");
+    view->click(find(QStringLiteral("livePlayerRetry")));
+    QTRY_COMPARE(textOf(QStringLiteral("livePlayerErrorText")), "Lecture impossible : ouverture refusée");
+    EXPECT_EQ(engine->count("open"), 2);
+    EXPECT_EQ(engine->openedUrl, "https://live.example.fr/info/index.m3u8");
+    engine->openFailure.reset();
+    view->click(find(QStringLiteral("livePlayerRetry")));
+    QTRY_VERIFY(!find(QStringLiteral("livePlayerError"))->isVisible());
+
+    // Back twice: one stop, one leave.
+    auto* player = view->root()->findChild<LiveHlsPlayerState*>();
+    ASSERT_TRUE(player);
+    int leaves = 0;
+    int stopsAtLeave = -1;
+    QObject::connect(player, &LiveHlsPlayerState::leaveRequested, [&] {
+        ++leaves;
+        stopsAtLeave = engine->count("stop");
+    });
+    view->click(find(QStringLiteral("livePlayerBack")));
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("liveHlsPlayer")));
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(stopsAtLeave, 1);
+    EXPECT_EQ(test::FakeVideoEngine::made().size(), 0); // disposed with the page
+    EXPECT_FALSE(view->focusedName().isEmpty());
+}
+
+TEST_F(LiveTvScreen, TrailerDialogOpensAndClosesWithTheKeyboard)
+{
+    view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    focus: true
+    AppButton { objectName: "trailerButton"; text: "Bande-annonce"; focus: true; onClicked: trailer.open() }
+    TrailerDialog { id: trailer; url: "https://www.youtube.com/watch?v=abc" }
+})",
+        QSize{1280, 800});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->root()->forceActiveFocus();
+    QQuickItem* button = find(QStringLiteral("trailerButton"));
+    button->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("trailerError")) && find(QStringLiteral("trailerError"))->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("trailerError")), "Bande-annonce invalide.");
+    // No web view is made for an address without a usable id.
+    EXPECT_FALSE(find(QStringLiteral("trailerWebView")));
+    EXPECT_FALSE(find(QStringLiteral("trailerLoading"))->isVisible());
+    QTRY_COMPARE(view->focusedName(), "trailerClose");
+    shot(QStringLiteral("trailer_invalid"));
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!find(QStringLiteral("trailerError")) || !find(QStringLiteral("trailerError"))->isVisible());
+    QTRY_COMPARE(view->focusedName(), "trailerButton");
+    // The close button closes it too.
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find(QStringLiteral("trailerClose")) && find(QStringLiteral("trailerClose"))->isVisible());
+    view->click(find(QStringLiteral("trailerClose")));
+    QTRY_COMPARE(view->focusedName(), "trailerButton");
+}
+
+} // namespace

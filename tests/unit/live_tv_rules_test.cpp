@@ -1,0 +1,202 @@
+// The live-TV decisions without a view: categories and chips, the https rule,
+// the current programme, the grid columns, the guide's window and blocks, and
+// the trailer's video id.
+#include "screens/livetv/live_tv_rules.h"
+#include "screens/player/trailer_dialog.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::livetv;
+
+namespace {
+
+QVariantMap channel(const QVariant& category)
+{
+    QVariantMap map;
+    if (category.isValid())
+        map.insert(QStringLiteral("category"), category);
+    return map;
+}
+
+QVariantMap programme(const QString& start, const QString& end, const QString& title = QStringLiteral("P"))
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("startsAt"), start},
+        {QStringLiteral("endsAt"), end}};
+}
+
+QDateTime local(int h, int m, int s = 0)
+{
+    return QDateTime(QDate(2026, 3, 10), QTime(h, m, s));
+}
+
+} // namespace
+
+TEST(LiveTvRules, CategoryRuleTestsTheRowsInOrder)
+{
+    const struct {
+        QVariant category;
+        const char* expected;
+    } cases[] = {
+        {QVariant(), "Autres"},
+        {QString(), "Autres"},
+        {QStringLiteral("  SPORT  "), "Sport"},
+        {QStringLiteral("Infos cinéma"), "Cinéma"},
+        {QStringLiteral("Documentaire animalier"), "Jeunesse"},
+        {QStringLiteral("News"), "Informations"},
+        {QStringLiteral("Découverte"), "Documentaires"},
+        {QStringLiteral("Radio FM"), "Musique"},
+        {QStringLiteral("Séries US"), "Séries"},
+        {QStringLiteral("Divertissement"), "Généralistes"},
+        {QStringLiteral("Cuisine"), "Autres"},
+        {42, "Autres"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(categoryOf(channel(c.category)), QString::fromUtf8(c.expected))
+            << c.category.toString().toStdString();
+}
+
+TEST(LiveTvRules, ChipsAndSelectionFollowTheWholeList)
+{
+    const QVariantList all = {channel(QStringLiteral("Sport")), channel(QStringLiteral("Films")),
+        channel(QStringLiteral("sport extrême")), channel(QVariant())};
+    EXPECT_EQ(chipsFor(all), (QStringList{"Toutes", "Sport", "Cinéma", "Autres"}));
+    EXPECT_EQ(chipsFor({}), QStringList{"Toutes"});
+    EXPECT_EQ(channelsOf(all, QStringLiteral("Toutes")), all);
+    EXPECT_EQ(channelsOf(all, QStringLiteral("Sport")), (QVariantList{all[0], all[2]}));
+    EXPECT_TRUE(channelsOf(all, QStringLiteral("Musique")).isEmpty());
+}
+
+TEST(LiveTvRules, OnlyHttpsAddressesOpen)
+{
+    const struct {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"https://tv.example.fr/live/index.m3u8", true},
+        {"HTTPS://tv.example.fr/live", true},
+        {"http://tv.example.fr/live/index.m3u8", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"", false},
+        {"tv.example.fr/live", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isHttpsAddress(QString::fromUtf8(c.address)), c.opens) << c.address;
+}
+
+TEST(LiveTvRules, CurrentProgrammeIsTheFirstOnTheAir)
+{
+    const QVariantMap ch = {{QStringLiteral("programs"),
+        QVariantList{programme("bad", "2026-03-10T21:00:00", "Cassé"),
+            programme("2026-03-10T20:00:00", "2026-03-10T21:00:00", "Journal"),
+            programme("2026-03-10T20:30:00", "2026-03-10T22:00:00", "Film")}}};
+    EXPECT_EQ(programmeLine(ch, local(20, 45)), QStringLiteral("20:00 · Journal"));
+    EXPECT_EQ(programmeLine(ch, local(21, 0)), QStringLiteral("20:30 · Film"));
+    EXPECT_EQ(programmeLine(ch, local(22, 0)), QStringLiteral("Programme non renseigné"));
+    EXPECT_EQ(programmeLine({}, local(22, 0)), QStringLiteral("Programme non renseigné"));
+    // A zone designator is honoured, then shown in local time (Paris: UTC+1 in March).
+    const QVariantMap utc = {{QStringLiteral("programs"),
+        QVariantList{programme("2026-03-10T19:00:00Z", "2026-03-10T20:00:00Z", "JT")}}};
+    EXPECT_EQ(programmeLine(utc, local(20, 15)), QStringLiteral("20:00 · JT"));
+}
+
+TEST(LiveTvRules, GridColumnsByWidth)
+{
+    const std::pair<double, int> cases[] = {
+        {1400, 6}, {1399, 5}, {1050, 5}, {1049, 4}, {750, 4}, {749, 3}, {490, 3}, {489, 2}, {0, 2}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(gridColumns(width), columns) << width;
+}
+
+TEST(LiveTvRules, WindowStartsOnTheHalfHour)
+{
+    EXPECT_EQ(windowStartFor(local(14, 37, 12)), local(14, 30));
+    EXPECT_EQ(windowStartFor(local(14, 29, 59)), local(14, 0));
+    EXPECT_EQ(windowStartFor(local(0, 0)), local(0, 0));
+}
+
+TEST(LiveTvRules, GuideBlocksInTheWindow)
+{
+    const QDateTime w0 = local(10, 0);
+    const QDateTime now = local(10, 10);
+    const struct {
+        const char* name;
+        QVariant programme;
+        bool drawn;
+        double left = 0;
+        double width = 0;
+        bool secondLine = false;
+        bool onAir = false;
+    } cases[] = {
+        {"crosses the start", programme("2026-03-10T09:50:00", "2026-03-10T10:20:00"), true, 2, 84, false,
+            true},
+        {"two hours inside", programme("2026-03-10T11:00:00", "2026-03-10T13:00:00"), true, 266, 524, true,
+            false},
+        {"crosses the end", programme("2026-03-10T21:30:00", "2026-03-11T01:00:00"), true, 3170 - 132, 128,
+            true, false},
+        {"ends at the start", programme("2026-03-10T09:00:00", "2026-03-10T10:00:00"), false},
+        {"starts at the end", programme("2026-03-10T22:00:00", "2026-03-10T23:00:00"), false},
+        {"ten seconds", programme("2026-03-10T11:00:00", "2026-03-10T11:00:10"), false},
+        {"40 s: under 4 px, nothing left after the inset",
+            programme("2026-03-10T11:00:00", "2026-03-10T11:00:40"), false},
+        {"60 s: 4.4 px", programme("2026-03-10T11:00:00", "2026-03-10T11:01:00"), true, 266, 0.4, false,
+            false},
+        {"start after end", programme("2026-03-10T12:00:00", "2026-03-10T11:00:00"), false},
+        {"bad time", programme("demain", "2026-03-10T11:00:00"), false},
+        {"missing end", QVariantMap{{"startsAt", "2026-03-10T11:00:00"}}, false},
+        {"not an object", QVariant(QStringLiteral("émission")), false},
+    };
+    for (const auto& c : cases) {
+        const auto block = guideBlock(c.programme, w0, now);
+        ASSERT_EQ(block.has_value(), c.drawn) << c.name;
+        if (!block)
+            continue;
+        EXPECT_NEAR(block->left, c.left, 1e-9) << c.name;
+        EXPECT_NEAR(block->width, c.width, 1e-9) << c.name;
+        EXPECT_EQ(block->secondLine, c.secondLine) << c.name;
+        EXPECT_EQ(block->onAir, c.onAir) << c.name;
+    }
+    // The times of a clipped block are the programme's own.
+    const auto clipped = guideBlock(programme("2026-03-10T09:50:00", "2026-03-10T10:20:00"), w0, now);
+    EXPECT_EQ(clockText(clipped->start) + " – " + clockText(clipped->end), QStringLiteral("09:50 – 10:20"));
+}
+
+TEST(TrailerDialogRules, VideoIdOfATrailerAddress)
+{
+    const struct {
+        const char* url;
+        const char* id; // nullptr: invalid
+    } cases[] = {
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ", "dQw4w9WgXcQ"},
+        {"https://youtu.be/dQw4w9WgXcQ", "dQw4w9WgXcQ"},
+        {"https://youtu.be/dQw4w9WgXcQ/extra/segments?t=10", "dQw4w9WgXcQ"},
+        {"https://youtu.be/dQw4w9WgXcQ?v=short", nullptr}, // the parameter wins, even invalid
+        {"https://youtu.be/", nullptr},
+        {"https://www.youtube.com/watch?v=dQw4w9WgXc", nullptr}, // 10
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQQ", nullptr}, // 12
+        {"https://www.youtube.com/watch?v=dQw4w9Wg.cQ", nullptr},
+        {"https://www.youtube.com/watch?v=dQw4w9Wg%3DcQ", nullptr},
+        {"https://videos.example.org/page?v=A_b-C1d2E3f", "A_b-C1d2E3f"},
+        {"https://www.youtube.com/embed/dQw4w9WgXcQ", nullptr},
+        {"not a url at all", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto id = trailerVideoId(QString::fromUtf8(c.url));
+        if (c.id)
+            EXPECT_EQ(id, std::optional<QString>(QString::fromUtf8(c.id))) << c.url;
+        else
+            EXPECT_EQ(id, std::nullopt) << c.url;
+    }
+}
+
+TEST(TrailerDialogRules, PageIsTheCatalogHostsTrailerPlayerOverHttps)
+{
+    qputenv("VELMORA_CATALOG_URL", "http://127.0.0.1:8443/");
+    EXPECT_EQ(trailerPageUrl(QStringLiteral("A_b-C1d2E3f")).toString(),
+        QStringLiteral("https://127.0.0.1:8443/trailer-player?v=A_b-C1d2E3f"));
+    qunsetenv("VELMORA_CATALOG_URL");
+    EXPECT_EQ(trailerPageUrl(QStringLiteral("A_b-C1d2E3f")).host(), QStringLiteral("catalog.velmora.fr"));
+}
