@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// The console's enrichment section: the server fetches cast and sagas, one
+// request after another, until no title remains. It goes on while another
+// section is shown.
+FocusRegion {
+    id: panel
+    required property AdminState console
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: content.height + 48
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -80) panel.console.reload()
+
+        Column {
+            id: content
+            x: 24
+            y: 24
+            width: flick.width - 48
+            spacing: 16
+            Text {
+                text: "Enrichissement"
+                textFormat: Text.PlainText
+                font: Theme.brandDisplayStyle(22)
+                color: Theme.text
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Récupère le casting et les sagas pour les titres reconnus qui n'ont pas encore de fiche consultée — alimente la recherche par acteur et le regroupement automatique des sagas dans la grille."
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(13)
+                color: Theme.mutedText
+            }
+            Rectangle {
+                width: Math.min(parent.width, 480)
+                height: 72
+                radius: 12
+                color: Theme.surface
+                Row {
+                    visible: !panel.console.enriching
+                    x: 16
+                    spacing: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        text: "Enrichir le catalogue"
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    AppButton {
+                        objectName: "enrichButton"
+                        text: "Lancer"
+                        onClicked: panel.console.startEnrichment()
+                    }
+                }
+                Row {
+                    visible: panel.console.enriching
+                    x: 16
+                    spacing: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    AppBusyIndicator { width: 20; height: 20; running: parent.visible }
+                    Text {
+                        objectName: "enrichProgress"
+                        text: panel.console.enrichText
+                        textFormat: Text.PlainText
+                        color: Theme.text
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+}
