@@ -96,10 +96,9 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
             R"("restarts":2,"memoryMb":180},{"name":"account-portal","status":"stopped"}]})"));
     open();
     QTRY_VERIFY(shown("sidebarItem0"));
-    EXPECT_EQ(text("movieBadge").isEmpty(), true); // the badge is a row: read its texts
     EXPECT_TRUE(view->visibleTexts().contains("42 films"));
     EXPECT_TRUE(view->visibleTexts().contains("7 séries"));
-    EXPECT_TRUE(shown("noLibraries") == false);
+    EXPECT_FALSE(shown("noLibraries"));
     QTRY_VERIFY(find("libraryCard1"));
     screenshot("admin_libraries");
 

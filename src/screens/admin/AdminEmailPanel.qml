@@ -55,14 +55,23 @@ FocusRegion {
                             text: "Une adresse"
 
                             selected: panel.audience === "single"
-                            onClicked: panel.audience = "single"
+                            onClicked: {
+                                panel.audience = "single"
+                                singleChip.selected = true
+                                allChip.selected = false
+                            }
                         }
                         AppChip {
+                            id: allChip
                             objectName: "audienceAll"
                             text: "Tous les clients"
 
                             selected: panel.audience === "all"
-                            onClicked: panel.audience = "all"
+                            onClicked: {
+                                panel.audience = "all"
+                                singleChip.selected = false
+                                allChip.selected = true
+                            }
                         }
                     }
                     AppTextField {

@@ -7,7 +7,7 @@ import Velmora
 // section is shown.
 FocusRegion {
     id: panel
-    required property AdminState console
+    required property AdminState admin
 
     Flickable {
         id: flick
@@ -15,7 +15,7 @@ FocusRegion {
         contentHeight: content.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: if (contentY < -80) panel.console.reload()
+        onDragEnded: if (contentY < -80) panel.admin.reload()
 
         Column {
             id: content
@@ -43,7 +43,7 @@ FocusRegion {
                 radius: 12
                 color: Theme.surface
                 Row {
-                    visible: !panel.console.enriching
+                    visible: !panel.admin.enriching
                     x: 16
                     spacing: 16
                     anchors.verticalCenter: parent.verticalCenter
@@ -56,18 +56,18 @@ FocusRegion {
                     AppButton {
                         objectName: "enrichButton"
                         text: "Lancer"
-                        onClicked: panel.console.startEnrichment()
+                        onClicked: panel.admin.startEnrichment()
                     }
                 }
                 Row {
-                    visible: panel.console.enriching
+                    visible: panel.admin.enriching
                     x: 16
                     spacing: 12
                     anchors.verticalCenter: parent.verticalCenter
                     AppBusyIndicator { width: 20; height: 20; running: parent.visible }
                     Text {
                         objectName: "enrichProgress"
-                        text: panel.console.enrichText
+                        text: panel.admin.enrichText
                         textFormat: Text.PlainText
                         color: Theme.text
                         anchors.verticalCenter: parent.verticalCenter

@@ -7,7 +7,7 @@ import Velmora
 // refresh, delete). Pull the list down to reload.
 FocusRegion {
     id: panel
-    required property AdminState console
+    required property AdminState admin
 
     Flickable {
         id: flick
@@ -15,7 +15,7 @@ FocusRegion {
         contentHeight: content.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: if (contentY < -80) panel.console.reload()
+        onDragEnded: if (contentY < -80) panel.admin.reload()
 
         Column {
             id: content
@@ -45,14 +45,14 @@ FocusRegion {
                     variant: AppButton.Outlined
                     iconName: "refresh"
                     text: "Tout scanner"
-                    enabled: !panel.console.scanRunning
-                    onClicked: panel.console.startScan()
+                    enabled: !panel.admin.scanRunning
+                    onClicked: panel.admin.startScan()
                 }
             }
 
             Rectangle {
                 objectName: "scanSection"
-                visible: panel.console.scanRunning
+                visible: panel.admin.scanRunning
                 width: Math.min(parent.width, 480)
                 height: 72
                 radius: 12
@@ -63,7 +63,7 @@ FocusRegion {
                     width: 40
                     height: 40
                     anchors.verticalCenter: parent.verticalCenter
-                    readonly property var fraction: panel.console.scanFraction
+                    readonly property var fraction: panel.admin.scanFraction
                     AppBusyIndicator {
                         anchors.fill: parent
                         visible: ring.fraction === undefined || ring.fraction === null
@@ -101,14 +101,14 @@ FocusRegion {
                     spacing: 4
                     Text {
                         objectName: "scanFiles"
-                        text: panel.console.scanFilesText
+                        text: panel.admin.scanFilesText
                         textFormat: Text.PlainText
                         font: Theme.bodyFont(13)
                         color: Theme.text
                     }
                     Text {
                         objectName: "scanMatches"
-                        text: panel.console.scanMatchText
+                        text: panel.admin.scanMatchText
                         textFormat: Text.PlainText
                         font: Theme.bodyFont(12)
                         color: Theme.mutedText
@@ -118,7 +118,7 @@ FocusRegion {
 
             Text {
                 objectName: "noLibraries"
-                visible: panel.console.libraries.count === 0
+                visible: panel.admin.libraries.count === 0
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: "Aucune médiathèque pour l'instant. Ajoutes-en une avec le bouton ci-dessus."
@@ -133,7 +133,7 @@ FocusRegion {
                 readonly property int columns: Math.max(1, Math.ceil((width + 16) / (260 + 16)))
                 readonly property real tileWidth: Math.min(260, (width - (columns - 1) * 16) / columns)
                 Repeater {
-                    model: panel.console.libraries
+                    model: panel.admin.libraries
                     delegate: TvFocusable {
                         id: card
                         required property int index
@@ -141,7 +141,7 @@ FocusRegion {
                         objectName: "libraryCard" + index
                         width: grid.tileWidth
                         height: width / 1.5
-                        onSelected: sheet.openLibrary(panel.console.libraryAt(index))
+                        onSelected: sheet.openLibrary(panel.admin.libraryAt(index))
                         Rectangle {
                             anchors.fill: parent
                             radius: 12
@@ -170,7 +170,7 @@ FocusRegion {
                                 }
                                 Text {
                                     objectName: "libraryCardCounts"
-                                    text: panel.console.cardSubtitle(card.index)
+                                    text: panel.admin.cardSubtitle(card.index)
                                     textFormat: Text.PlainText
                                     font: Theme.bodyFont(11)
                                     color: Theme.mutedText
@@ -281,9 +281,9 @@ FocusRegion {
         Binding {
             target: createDialog.acceptButton
             property: "enabled"
-            value: createDialog.revision >= 0 && panel.console.canCreate(nameField.text, createDialog.paths())
+            value: createDialog.revision >= 0 && panel.admin.canCreate(nameField.text, createDialog.paths())
         }
-        onAccepted: panel.console.createLibrary(nameField.text, paths())
+        onAccepted: panel.admin.createLibrary(nameField.text, paths())
     }
 
     // A library's sheet: rename, folders, refresh, delete.
@@ -300,7 +300,7 @@ FocusRegion {
         }
 
         Connections {
-            target: panel.console
+            target: panel.admin
             function onSheetDone() { sheet.close() }
             function onNewFolderCleared() { newFolder.text = "" }
         }
@@ -318,15 +318,15 @@ FocusRegion {
                     objectName: "sheetNameField"
                     width: 360
                     font: Theme.bodyFont(18)
-                    onAccepted: panel.console.renameLibrary(sheet.library.id, sheet.library.name, text)
+                    onAccepted: panel.admin.renameLibrary(sheet.library.id, sheet.library.name, text)
                 }
                 AppIconButton {
                     objectName: "renameButton"
                     iconName: "check"
                     iconColor: Theme.gold
                     toolTipText: "Renommer"
-                    enabled: !panel.console.sheetBusy
-                    onClicked: panel.console.renameLibrary(sheet.library.id, sheet.library.name, sheetName.text)
+                    enabled: !panel.admin.sheetBusy
+                    onClicked: panel.admin.renameLibrary(sheet.library.id, sheet.library.name, sheetName.text)
                 }
             }
             AppDivider { width: parent.width }
@@ -358,8 +358,8 @@ FocusRegion {
                         iconName: "close"
                         iconColor: Theme.danger
                         toolTipText: "Retirer le dossier"
-                        enabled: !panel.console.sheetBusy
-                        onClicked: panel.console.removeFolder(sheet.library.id, folderRow.modelData.id)
+                        enabled: !panel.admin.sheetBusy
+                        onClicked: panel.admin.removeFolder(sheet.library.id, folderRow.modelData.id)
                     }
                 }
             }
@@ -370,14 +370,14 @@ FocusRegion {
                     objectName: "newFolderField"
                     width: 360
                     hint: "/mnt/nas/AutreDossier"
-                    onAccepted: panel.console.addFolder(sheet.library.id, text)
+                    onAccepted: panel.admin.addFolder(sheet.library.id, text)
                 }
                 AppButton {
                     objectName: "addFolderButton"
                     variant: AppButton.Text
                     text: "Ajouter"
-                    enabled: !panel.console.sheetBusy
-                    onClicked: panel.console.addFolder(sheet.library.id, newFolder.text)
+                    enabled: !panel.admin.sheetBusy
+                    onClicked: panel.admin.addFolder(sheet.library.id, newFolder.text)
                 }
             }
             Row {
@@ -387,8 +387,8 @@ FocusRegion {
                     variant: AppButton.Outlined
                     iconName: "refresh"
                     text: "Actualiser"
-                    enabled: !panel.console.sheetBusy
-                    onClicked: panel.console.refreshLibrary(sheet.library.id, sheet.library.name)
+                    enabled: !panel.admin.sheetBusy
+                    onClicked: panel.admin.refreshLibrary(sheet.library.id, sheet.library.name)
                 }
                 AppButton {
                     objectName: "deleteLibraryButton"
@@ -397,7 +397,7 @@ FocusRegion {
                     text: "Supprimer"
                     foregroundColor: Theme.danger
                     borderColor: Theme.danger
-                    enabled: !panel.console.sheetBusy
+                    enabled: !panel.admin.sheetBusy
                     onClicked: deleteDialog.open()
                 }
             }
@@ -412,6 +412,6 @@ FocusRegion {
         acceptText: "Supprimer"
         destructive: true
         background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-        onAnswered: (confirmed) => { if (confirmed) panel.console.deleteLibrary(sheet.library.id) }
+        onAnswered: (confirmed) => { if (confirmed) panel.admin.deleteLibrary(sheet.library.id) }
     }
 }

@@ -214,11 +214,11 @@ FocusRegion {
 
     Component {
         id: librariesPanel
-        AdminLibrariesPanel { console: consoleState }
+        AdminLibrariesPanel { admin: consoleState }
     }
     Component {
         id: enrichPanel
-        AdminEnrichPanel { console: consoleState }
+        AdminEnrichPanel { admin: consoleState }
     }
     Component {
         id: emptyPanel

@@ -51,7 +51,9 @@ struct ClockPause {
 
 QCoro::Task<void> pauseFor(int ms)
 {
-    co_await ClockPause{ms};
+    // A named awaiter: GCC 12 destroys an aggregate temporary of a co_await twice.
+    ClockPause pause{ms};
+    co_await pause;
 }
 
 } // namespace velmora

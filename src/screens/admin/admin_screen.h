@@ -10,9 +10,11 @@
 #include "state/screen_state.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace velmora {
 

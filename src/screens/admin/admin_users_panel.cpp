@@ -135,7 +135,9 @@ struct UsersFlow {
         if (!page)
             co_return;
         if (failure.isEmpty()) {
-            co_await load(page, query.isEmpty() ? std::nullopt : std::optional<QString>(query));
+            const std::optional<QString> again =
+                query.isEmpty() ? std::nullopt : std::optional<QString>(query);
+            co_await load(page, again);
             if (!page)
                 co_return;
             page->showSnackBar(QStringLiteral("%1 est maintenant %2.").arg(user.email, roleLabel(role)));
