@@ -112,8 +112,9 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
     QTRY_VERIFY(find("userSearchField"));
     EXPECT_FALSE(find("libraryCard0"));
     // Back up to the enrichment entry: the libraries keep their state.
+    EXPECT_EQ(view->focusedName(), "sidebarItem2");
     view->key(Qt::Key_Up);
-    EXPECT_EQ(view->focusedName(), "sidebarItem1");
+    EXPECT_EQ(view->focusedName(), "sidebarItem1") << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
     QTRY_VERIFY(shown("enrichButton"));
 
@@ -144,8 +145,7 @@ TEST_F(AdminScreen, NarrowWindowUsesTheDrawerAndStatsFailureShowsZero)
     ASSERT_TRUE(users);
     view->click(users);
     QTRY_VERIFY(find("userSearchField"));
-    QTRY_VERIFY(!find("sectionsDrawer")->property("visible").toBool() ||
-        find("sectionsDrawer")->property("position").toDouble() == 0);
+    QTRY_VERIFY(!shown("drawerSidebar")); // the drawer closed
 
     view.reset();
     open({600, 720});
@@ -221,8 +221,9 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     view->key(Qt::Key_Return);
     QTRY_COMPARE(count("POST", "/api/admin/libraries"), 1);
     for (const auto& request : catalog.requests()) {
-        if (request.method == "POST" && request.path == "/api/admin/libraries")
+        if (request.method == "POST" && request.path == "/api/admin/libraries") {
             EXPECT_EQ(request.body, R"({"name":"Documentaires","paths":["/mnt/nas/Docs"]})");
+        }
     }
     QTRY_COMPARE(count("GET", "/api/admin/libraries"), 2);
 
@@ -260,8 +261,9 @@ TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
     view->click(find("serviceStop"));
     QTRY_COMPARE(count("POST", "/api/admin/system/action"), 1);
     for (const auto& request : catalog.requests()) {
-        if (request.path == "/api/admin/system/action")
+        if (request.path == "/api/admin/system/action") {
             EXPECT_EQ(request.body, R"({"action":"stop","service":"media-catalog"})");
+        }
     }
     QTRY_VERIFY(view->visibleTexts().contains("Action envoyée : stop (media-catalog)."));
     EXPECT_EQ(count("GET", "/api/admin/system/status"), 1);

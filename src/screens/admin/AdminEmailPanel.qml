@@ -6,7 +6,6 @@ import Velmora
 // with a confirmed address, through the portal.
 FocusRegion {
     id: panel
-    initialStop: singleChip
     property string audience: "single"
 
     SendEmailPanelState {

@@ -6,7 +6,6 @@ import Velmora
 // e-mail (Enter), with a password reset and a role change per row.
 FocusRegion {
     id: panel
-    initialStop: searchField
 
     UsersPanelState {
         id: usersState
