@@ -112,7 +112,7 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
     QTRY_VERIFY(find("userSearchField"));
     EXPECT_FALSE(find("libraryCard0"));
     // Back up to the enrichment entry: the libraries keep their state.
-    EXPECT_EQ(view->focusedName(), "sidebarItem2");
+    EXPECT_EQ(view->focusedName(), "sidebarItem2") << view->focusedName().toStdString();
     view->key(Qt::Key_Up);
     EXPECT_EQ(view->focusedName(), "sidebarItem1") << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
@@ -299,8 +299,8 @@ TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
     view->key(Qt::Key_Return);
     QTRY_COMPARE(portal.requests().size(), std::size_t(2));
     EXPECT_EQ(portal.requests()[0].query, "");
-    EXPECT_NE(portal.requests()[1].query.find("lea%2Btv%20"), std::string::npos)
-        << portal.requests()[1].query;
+    EXPECT_EQ(portal.requests()[1].query, "q=lea%2Btv+"); // the "+" as %2B, the blank kept
+    << portal.requests()[1].query;
     screenshot("admin_users");
 
     view->click(find("sidebarItem4"));

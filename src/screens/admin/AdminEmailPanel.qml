@@ -4,7 +4,8 @@ import Velmora
 
 // The console's "Envoyer un email" section: one address or every client
 // with a confirmed address, through the portal.
-FocusRegion {
+// Its root is a plain item: the console's region moves between its stops.
+Item {
     id: panel
     property string audience: "single"
 

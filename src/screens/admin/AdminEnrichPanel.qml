@@ -5,7 +5,8 @@ import Velmora
 // The console's enrichment section: the server fetches cast and sagas, one
 // request after another, until no title remains. It goes on while another
 // section is shown.
-FocusRegion {
+// Its root is a plain item: the console's region moves between its stops.
+Item {
     id: panel
     required property AdminState admin
 

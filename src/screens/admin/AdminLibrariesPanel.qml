@@ -5,7 +5,8 @@ import Velmora
 // The console's libraries section: create, scan all, the running scan and
 // the library cards; a card opens the library's sheet (rename, folders,
 // refresh, delete). Pull the list down to reload.
-FocusRegion {
+// Its root is a plain item: the console's region moves between its stops.
+Item {
     id: panel
     required property AdminState admin
 

@@ -16,7 +16,8 @@ FocusRegion {
 
     // The sections, in sidebar order. A section is added here with its label,
     // its icon and its panel: a QML file beside this one whose root is a
-    // FocusRegion with its own state (the panel loads when it is created, on
+    // plain Item (not a FocusRegion: the console's region moves the arrows
+    // between the sidebar and the panel) holding its own state (the panel loads when it is created, on
     // selection, and is dropped when another section is chosen). "libraries"
     // and "enrich" are this console's own panels, drawn from its state.
     readonly property var sections: [
@@ -222,7 +223,7 @@ FocusRegion {
     }
     Component {
         id: emptyPanel
-        FocusRegion {
+        Item {
             Text {
                 x: 24
                 y: 24

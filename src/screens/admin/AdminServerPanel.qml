@@ -4,7 +4,8 @@ import Velmora
 
 // The console's "Serveur" section: one card per service with its menu, and
 // the reboot of the whole machine behind the typed word.
-FocusRegion {
+// Its root is a plain item: the console's region moves between its stops.
+Item {
     id: panel
 
     ServerPanelState {

@@ -4,7 +4,8 @@ import Velmora
 
 // The console's "Utilisateurs" section: the portal's users, searched by
 // e-mail (Enter), with a password reset and a role change per row.
-FocusRegion {
+// Its root is a plain item: the console's region moves between its stops.
+Item {
     id: panel
 
     UsersPanelState {
