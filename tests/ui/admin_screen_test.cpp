@@ -300,7 +300,6 @@ TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
     QTRY_COMPARE(portal.requests().size(), std::size_t(2));
     EXPECT_EQ(portal.requests()[0].query, "");
     EXPECT_EQ(portal.requests()[1].query, "q=lea%2Btv+"); // the "+" as %2B, the blank kept
-    << portal.requests()[1].query;
     screenshot("admin_users");
 
     view->click(find("sidebarItem4"));
