@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
+#include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
 
@@ -25,6 +26,14 @@ const std::string librariesJson =
     R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
     R"("_count":{"items":12}},{"id":"kids","name":"Jeunesse","folders":[],"_count":{"items":1}}]})";
 
+QString unsignedToken(const QByteArray& claims)
+{
+    const auto part = [](const QByteArray& raw) {
+        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
+}
+
 class AdminScreen : public ::testing::Test {
 protected:
     AdminScreen()
@@ -32,7 +41,9 @@ protected:
         overrideKeyStore(container, store);
         overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
         store->entries["account_portal_auth_token"] = "p0rtal";
-        store->entries["media_catalog_auth_token"] = "t0k3n";
+        store->entries["media_catalog_auth_token"] =
+            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        test::runTask(container.future(authTokenProvider));
         ProviderContainer::setInstance(&container);
         catalog.on("GET", "/api/admin/libraries", Reply::json(200, librariesJson));
         catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
@@ -127,6 +138,20 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
     screenshot("admin_server");
     // Only the first load of the console fetched the libraries.
     EXPECT_EQ(count("GET", "/api/admin/libraries"), 1);
+}
+
+TEST_F(AdminScreen, ShowsAndLoadsNothingForANonAdministrator)
+{
+    store->entries["media_catalog_auth_token"] =
+        unsignedToken(R"({"email":"marc@example.fr","role":"USER"})");
+    test::runTask(container.future(authTokenProvider));
+    container.invalidate(authTokenProvider);
+    test::runTask(container.future(authTokenProvider));
+    open();
+    view->settle(300);
+    EXPECT_FALSE(shown("sidebarItem0"));
+    EXPECT_FALSE(shown("consoleLoading"));
+    EXPECT_EQ(catalog.requestCount(), 0u);
 }
 
 TEST_F(AdminScreen, NarrowWindowUsesTheDrawerAndStatsFailureShowsZero)

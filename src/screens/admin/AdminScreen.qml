@@ -164,6 +164,7 @@ FocusRegion {
 
     Item {
         id: body
+        visible: consoleState.admin
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -347,6 +347,9 @@ QVariantMap AdminState::libraryAt(int row) const
 
 void AdminState::started()
 {
+    const auto user = container()->read(currentUserProvider);
+    admin_ = user && user->isAdmin();
+    emit changed();
     reload();
 }
 
@@ -360,7 +363,7 @@ void AdminState::selectSection(int section)
 
 void AdminState::reload()
 {
-    if (container())
+    if (container() && admin_)
         startDetached(AdminFlow::load(this), lcUi());
 }
 

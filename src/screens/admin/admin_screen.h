@@ -65,6 +65,7 @@ class AdminState : public ScreenState {
     Q_PROPERTY(QString enrichText READ enrichText NOTIFY changed)
     Q_PROPERTY(int section READ section NOTIFY changed)
     Q_PROPERTY(bool sheetBusy READ sheetBusy NOTIFY changed)
+    Q_PROPERTY(bool admin READ admin NOTIFY changed)
 
 public:
     explicit AdminState(QObject* parent = nullptr);
@@ -83,6 +84,8 @@ public:
     QString enrichText() const { return enrichProgressLabel(remaining_); }
     int section() const { return section_; }
     bool sheetBusy() const { return sheetBusy_; }
+    // The catalog token's role is "ADMIN"; otherwise the console shows and loads nothing.
+    bool admin() const { return admin_; }
 
     Q_INVOKABLE bool isNarrow(double width) const { return adminIsNarrow(width); }
     Q_INVOKABLE QString cardSubtitle(int row) const;
@@ -128,6 +131,7 @@ private:
     std::optional<qint64> remaining_;
     int section_ = 0;
     bool sheetBusy_ = false;
+    bool admin_ = false;
     platform::TimerHandle pollTimer_;
     LatestRequest loads_;
 };
