@@ -63,10 +63,10 @@ TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
     QQuickItem* home = openHome();
     ASSERT_TRUE(home);
 
-    ASSERT_TRUE(router->push("/admin")); // its screen is not built yet
+    ASSERT_TRUE(router->push("/announcements")); // its screen is not built yet
     QTRY_VERIFY(settled());
     EXPECT_EQ(depth(), 2);
-    EXPECT_EQ(placeholderText(), "/admin");
+    EXPECT_EQ(placeholderText(), "/announcements");
 
     ASSERT_TRUE(router->pop());
     QTRY_VERIFY(settled());

@@ -1,0 +1,18 @@
+#pragma once
+// Pieces shared by the console's panels: the French count labels, the
+// clock-driven pause and the text of a failure shown to the administrator.
+#include <QCoroTask>
+#include <QString>
+
+#include <exception>
+
+namespace velmora {
+
+// "1 dossier", "2 dossiers": singular for 0 and 1.
+QString countLabel(qint64 count, const QString& noun);
+// A failure's text with the first "Exception: " taken out.
+QString failureText(const std::exception& error);
+// Resumes after ms on the application's clock (a fake one in tests).
+QCoro::Task<void> pauseFor(int ms);
+
+} // namespace velmora

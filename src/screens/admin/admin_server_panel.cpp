@@ -1,0 +1,161 @@
+#include "screens/admin/admin_server_panel.h"
+
+#include "api/media_catalog_client.h"
+#include "screens/admin/admin_console.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace velmora {
+
+QString formatUptime(qint64 uptimeMs)
+{
+    constexpr qint64 minute = 60'000;
+    constexpr qint64 hour = 60 * minute;
+    constexpr qint64 day = 24 * hour;
+    if (uptimeMs <= 0)
+        return QStringLiteral("—");
+    if (uptimeMs >= day)
+        return QStringLiteral("%1j %2h").arg(uptimeMs / day).arg((uptimeMs % day) / hour);
+    if (uptimeMs >= hour)
+        return QStringLiteral("%1h %2min").arg(uptimeMs / hour).arg((uptimeMs % hour) / minute);
+    return QStringLiteral("%1min").arg(uptimeMs / minute);
+}
+
+bool confirmsReboot(const QString& typed)
+{
+    return typed.trimmed() == QLatin1String(rebootConfirmationWord);
+}
+
+QString serviceDisplayName(const QString& name)
+{
+    if (name == QLatin1String("account-portal"))
+        return QStringLiteral("Portail compte");
+    if (name == QLatin1String("media-catalog"))
+        return QStringLiteral("Catalogue média");
+    return name;
+}
+
+QString serviceDetails(const ServiceStatus& service)
+{
+    return service.status + QStringLiteral(" · actif depuis ") + formatUptime(service.uptimeMs) +
+        QStringLiteral(" · ") + countLabel(service.restarts, QStringLiteral("redémarrage")) +
+        QStringLiteral(" · %1 Mo").arg(service.memoryMb);
+}
+
+struct ServerFlow {
+    using Page = QPointer<ServerPanelState>;
+
+    static QCoro::Task<void> load(Page page)
+    {
+        const auto ticket = page->loads_.next();
+        page->loading_ = true;
+        emit page->changed();
+        const auto catalog = page->container()->read(clientProvider);
+        try {
+            const QList<ServiceStatus> services = co_await catalog->getSystemStatus();
+            if (!page || !ticket.isLatest())
+                co_return;
+            page->services_.setRecords(services);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "services load failed:" << error.what();
+            if (!page || !ticket.isLatest())
+                co_return;
+            page->showSnackBar(QStringLiteral("Impossible de charger l'état des services."));
+        }
+        page->loading_ = false;
+        emit page->changed();
+    }
+
+    static QCoro::Task<void> action(Page page, QString name, QString action)
+    {
+        page->busyService_ = name;
+        emit page->changed();
+        const auto catalog = page->container()->read(clientProvider);
+        bool failed = false;
+        try {
+            const std::optional<QString> service = name;
+            co_await catalog->runSystemAction(action, service);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "service action failed:" << error.what();
+            failed = true;
+        }
+        if (!page)
+            co_return;
+        if (failed) {
+            page->showSnackBar(QStringLiteral("Échec de l'action."));
+        } else {
+            page->showSnackBar(QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
+            // The service needs a moment before its new state means anything.
+            co_await pauseFor(4000);
+            if (!page)
+                co_return;
+        }
+        page->busyService_.clear();
+        emit page->changed();
+        co_await load(page);
+    }
+
+    static QCoro::Task<void> reboot(Page page)
+    {
+        const auto catalog = page->container()->read(clientProvider);
+        try {
+            co_await catalog->runSystemAction(QStringLiteral("reboot-vps"));
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "machine reboot failed:" << error.what();
+            if (page)
+                page->showSnackBar(QStringLiteral("Échec de l'envoi de la commande."));
+            co_return;
+        }
+        if (page)
+            page->showSnackBar(
+                QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
+    }
+};
+
+ServerPanelState::ServerPanelState(QObject* parent)
+    : ScreenState(parent)
+    , services_([](const ServiceStatus& service) { return service.name; })
+{ }
+
+QString ServerPanelState::details(int row) const
+{
+    if (row < 0 || row >= services_.count())
+        return {};
+    return serviceDetails(services_.at(row));
+}
+
+void ServerPanelState::started()
+{
+    reload();
+}
+
+void ServerPanelState::reload()
+{
+    if (container())
+        startDetached(ServerFlow::load(this), lcUi());
+}
+
+void ServerPanelState::runAction(const QString& name, const QString& action)
+{
+    if (container())
+        startDetached(ServerFlow::action(this, name, action), lcUi());
+}
+
+void ServerPanelState::rebootMachine(const QString& typed)
+{
+    if (container() && confirmsReboot(typed))
+        startDetached(ServerFlow::reboot(this), lcUi());
+}
+
+void ServerPanelState::showSnackBar(const QString& text)
+{
+    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
+        service->show(text, 4000);
+}
+
+} // namespace velmora

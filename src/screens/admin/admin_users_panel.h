@@ -1,0 +1,95 @@
+#pragma once
+// The console's portal sections: "Utilisateurs" (search, password reset,
+// role change) and "Envoyer un email" (one address or every client).
+#include "models/account_models.h"
+#include "state/latest_request.h"
+#include "state/screen_state.h"
+
+#include <exception>
+
+namespace velmora {
+
+// "Admin", "Support", and "Client" for every other code.
+QString roleLabel(const QString& role);
+// The fetch of the users is tried once more only after a connection error,
+// a connection or receive time-out, or an answer of 500 or more.
+bool userFetchRetried(const std::exception& error);
+// Why nothing may be sent yet, or empty when the e-mail may go.
+QString emailCheck(
+    const QString& audience, const QString& recipient, const QString& subject, const QString& message);
+// "Email envoyé à 2 destinataires."
+QString emailSentText(qint64 recipients);
+
+class UsersPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* users READ users CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString busyUser READ busyUser NOTIFY changed)
+
+public:
+    explicit UsersPanelState(QObject* parent = nullptr);
+
+    RecordListModel* users() { return &users_; }
+    bool loading() const { return loading_; }
+    QString errorText() const { return errorText_; }
+    QString busyUser() const { return busyUser_; }
+
+    Q_INVOKABLE QString roleLabel(const QString& role) const { return velmora::roleLabel(role); }
+    // The search text as typed: an empty one lists everyone.
+    Q_INVOKABLE void search(const QString& query);
+    Q_INVOKABLE void resetPassword(int row);
+    // Choosing the role the user already has sends nothing.
+    Q_INVOKABLE void changeRole(int row, const QString& role, const QString& query);
+
+signals:
+    void changed();
+
+protected:
+    void started() override;
+
+private:
+    friend struct UsersFlow;
+    void showSnackBar(const QString& text);
+
+    ListModelOf<AdminUserInfo> users_;
+    bool loading_ = true;
+    QString errorText_;
+    QString busyUser_;
+    LatestRequest loads_;
+};
+
+class SendEmailPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+public:
+    explicit SendEmailPanelState(QObject* parent = nullptr);
+
+    bool sending() const { return sending_; }
+    QString errorText() const { return errorText_; }
+
+    // audience "single" or "all"; "all" sends no recipient.
+    Q_INVOKABLE void send(
+        const QString& audience, const QString& recipient, const QString& subject, const QString& message);
+
+signals:
+    void changed();
+    // A successful send: the fields are emptied.
+    void sent();
+
+protected:
+    void started() override { }
+
+private:
+    friend struct UsersFlow;
+    void showSnackBar(const QString& text);
+
+    bool sending_ = false;
+    QString errorText_;
+};
+
+} // namespace velmora

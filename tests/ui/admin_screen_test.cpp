@@ -1,0 +1,350 @@
+// The administration console in a real window against scripted catalog and
+// portal servers: the sidebar walked with the keyboard and the mouse, the
+// narrow drawer, the counts, a scan followed to its end, a library created
+// and deleted with the keyboard alone, a service action, a user search and
+// an e-mail to every client.
+#include "fake_clock.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "state/app_state.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const std::string librariesJson =
+    R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+    R"("_count":{"items":12}},{"id":"kids","name":"Jeunesse","folders":[],"_count":{"items":1}}]})";
+
+QString unsignedToken(const QByteArray& claims)
+{
+    const auto part = [](const QByteArray& raw) {
+        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
+}
+
+class AdminScreen : public ::testing::Test {
+protected:
+    AdminScreen()
+    {
+        overrideKeyStore(container, store);
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] =
+            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        test::runTask(container.future(authTokenProvider));
+        ProviderContainer::setInstance(&container);
+        catalog.on("GET", "/api/admin/libraries", Reply::json(200, librariesJson));
+        catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+        catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":42,"seriesCount":7})"));
+    }
+    ~AdminScreen() override
+    {
+        view.reset();
+        ProviderContainer::setInstance(nullptr);
+    }
+
+    void open(QSize size = {1280, 720})
+    {
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    QQuickItem* find(const QString& name) { return view->find(name); }
+    bool shown(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    int count(const std::string& method, const std::string& path)
+    {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method == method && request.path == path;
+        return n;
+    }
+    void advance(int ms)
+    {
+        clock.advance(ms);
+        view->settle(100);
+    }
+    void screenshot(const QString& name)
+    {
+        view->settle(300);
+        view->screenshot(name);
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer catalog;
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<test::QmlView> view;
+};
+
+TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
+{
+    catalog.on("GET", "/api/admin/system/status",
+        Reply::json(200,
+            R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":7500000,)"
+            R"("restarts":2,"memoryMb":180},{"name":"account-portal","status":"stopped"}]})"));
+    open();
+    QTRY_VERIFY(shown("sidebarItem0"));
+    EXPECT_TRUE(view->visibleTexts().contains("42 films"));
+    EXPECT_TRUE(view->visibleTexts().contains("7 séries"));
+    EXPECT_FALSE(shown("noLibraries"));
+    QTRY_VERIFY(find("libraryCard1"));
+    screenshot("admin_libraries");
+
+    // Keyboard: from the first entry down to "Utilisateurs" and Enter.
+    find("sidebarItem0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sidebarItem1");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sidebarItem2");
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(find("userSearchField"));
+    EXPECT_FALSE(find("libraryCard0"));
+    // Back up to the enrichment entry: the libraries keep their state.
+    EXPECT_EQ(view->focusedName(), "sidebarItem2") << view->focusedName().toStdString();
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "sidebarItem1") << view->focusedName().toStdString();
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(shown("enrichButton"));
+
+    // Mouse: "Serveur".
+    view->click(find("sidebarItem9"));
+    QTRY_VERIFY(find("serviceCard1"));
+    EXPECT_TRUE(view->visibleTexts().contains("Catalogue média"));
+    EXPECT_TRUE(view->visibleTexts().contains("online · actif depuis 2h 5min · 2 redémarrages · 180 Mo"));
+    EXPECT_TRUE(view->visibleTexts().contains("stopped · actif depuis — · 0 redémarrage · 0 Mo"));
+    screenshot("admin_server");
+    // Only the first load of the console fetched the libraries.
+    EXPECT_EQ(count("GET", "/api/admin/libraries"), 1);
+}
+
+TEST_F(AdminScreen, ShowsAndLoadsNothingForANonAdministrator)
+{
+    store->entries["media_catalog_auth_token"] =
+        unsignedToken(R"({"email":"marc@example.fr","role":"USER"})");
+    test::runTask(container.future(authTokenProvider));
+    container.invalidate(authTokenProvider);
+    test::runTask(container.future(authTokenProvider));
+    open();
+    view->settle(300);
+    EXPECT_FALSE(shown("sidebarItem0"));
+    EXPECT_FALSE(shown("consoleLoading"));
+    EXPECT_EQ(catalog.requestCount(), 0u);
+}
+
+TEST_F(AdminScreen, NarrowWindowUsesTheDrawerAndStatsFailureShowsZero)
+{
+    catalog.on("GET", "/api/stats", Reply::json(500, R"({"error":"boom"})"));
+    open({599, 720});
+    QTRY_VERIFY(shown("drawerButton"));
+    EXPECT_FALSE(find("sidebar"));
+    EXPECT_FALSE(shown("statBadges"));
+    view->click(find("drawerButton"));
+    QTRY_VERIFY(shown("drawerSidebar"));
+    screenshot("admin_drawer");
+    QQuickItem* users = nullptr;
+    for (QQuickItem* item : view->findAll("sidebarItem2"))
+        users = item;
+    ASSERT_TRUE(users);
+    view->click(users);
+    QTRY_VERIFY(find("userSearchField"));
+    QTRY_VERIFY(!shown("drawerSidebar")); // the drawer closed
+
+    view.reset();
+    open({600, 720});
+    QTRY_VERIFY(shown("statBadges"));
+    EXPECT_TRUE(view->visibleTexts().contains("0 films"));
+    EXPECT_TRUE(view->visibleTexts().contains("0 séries"));
+    EXPECT_FALSE(shown("drawerButton"));
+}
+
+TEST_F(AdminScreen, AScanIsFollowedToItsEnd)
+{
+    std::atomic<int> reads{0};
+    std::atomic<bool> started{false};
+    catalog.on("POST", "/api/scan", Reply::json(200, "{}"));
+    catalog.on("GET", "/api/scan", [&](const test::RecordedRequest&) {
+        if (!started)
+            return Reply::json(200, R"({"scanLog":null})");
+        const int n = reads++;
+        if (n == 0)
+            return Reply::json(200, R"({"scanLog":{"status":"running"}})");
+        if (n == 1)
+            return Reply::json(200,
+                R"({"scanLog":{"status":"running","totalFiles":40,"filesScanned":10,"itemsMatched":3,"itemsUnmatched":1}})");
+        return Reply::json(200, R"({"scanLog":{"status":"done","totalFiles":40,"filesScanned":40}})");
+    });
+    open();
+    QTRY_VERIFY(shown("scanButton"));
+    EXPECT_FALSE(shown("scanSection"));
+    started = true;
+    find("scanButton")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(shown("scanSection"));
+    EXPECT_EQ(text("scanFiles"), "Comptage des fichiers…");
+    EXPECT_FALSE(find("scanButton")->isEnabled());
+    const int librariesBefore = count("GET", "/api/admin/libraries");
+
+    advance(2000);
+    QTRY_COMPARE(text("scanFiles"), "10 / 40 fichiers");
+    EXPECT_EQ(text("scanMatches"), "3 reconnus · 1 à vérifier");
+    EXPECT_EQ(text("scanPercent"), "25");
+    screenshot("admin_scan");
+
+    advance(2000);
+    QTRY_VERIFY(!shown("scanSection"));
+    QTRY_COMPARE(count("GET", "/api/admin/libraries"), librariesBefore + 1);
+    EXPECT_TRUE(find("scanButton")->isEnabled());
+    // No further poll.
+    const int readsAtEnd = reads;
+    advance(6000);
+    EXPECT_EQ(reads.load(), readsAtEnd);
+    EXPECT_EQ(count("GET", "/api/admin/libraries"), librariesBefore + 1);
+}
+
+TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
+{
+    catalog.on("POST", "/api/admin/libraries", Reply::json(201, "{}"));
+    catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(200, "{}"));
+    open();
+    QTRY_VERIFY(shown("addLibraryButton"));
+    find("addLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(shown("libraryNameField"));
+    QTRY_COMPARE(view->focusedName(), "libraryNameField");
+    view->typeText(QStringLiteral(" Documentaires "));
+    view->key(Qt::Key_Down);
+    view->typeText(QStringLiteral("/mnt/nas/Docs"));
+    screenshot("admin_create_library");
+    // Down through "Ajouter un dossier" to the dialog's buttons.
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "dialogAccept");
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(count("POST", "/api/admin/libraries"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "POST" && request.path == "/api/admin/libraries") {
+            EXPECT_EQ(request.body, R"({"name":"Documentaires","paths":["/mnt/nas/Docs"]})");
+        }
+    }
+    QTRY_COMPARE(count("GET", "/api/admin/libraries"), 2);
+
+    // Open "Jeunesse" and delete it: the confirmation opens on "Annuler".
+    QTRY_VERIFY(find("libraryCard1"));
+    find("libraryCard1")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(shown("deleteLibraryButton"));
+    view->settle(300);
+    find("deleteLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    QTRY_VERIFY(shown("deleteLibraryDialog"));
+    QTRY_COMPARE(view->focusedName(), "dialogCancel");
+    screenshot("admin_delete_library");
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "dialogAccept");
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(count("DELETE", "/api/admin/libraries/kids"), 1);
+    QTRY_VERIFY(!shown("librarySheet"));
+    QTRY_COMPARE(count("GET", "/api/admin/libraries"), 3);
+}
+
+TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
+{
+    catalog.on("GET", "/api/admin/system/status",
+        Reply::json(200, R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":60000}]})"));
+    catalog.on("POST", "/api/admin/system/action", Reply::json(200, "{}"));
+    open();
+    QTRY_VERIFY(shown("sidebarItem9"));
+    view->click(find("sidebarItem9"));
+    QTRY_VERIFY(shown("serviceMenuButton0"));
+    view->click(find("serviceMenuButton0"));
+    QTRY_VERIFY(shown("serviceStop"));
+    EXPECT_FALSE(shown("serviceStart"));
+    view->click(find("serviceStop"));
+    QTRY_COMPARE(count("POST", "/api/admin/system/action"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.path == "/api/admin/system/action") {
+            EXPECT_EQ(request.body, R"({"action":"stop","service":"media-catalog"})");
+        }
+    }
+    QTRY_VERIFY(view->visibleTexts().contains("Action envoyée : stop (media-catalog)."));
+    EXPECT_EQ(count("GET", "/api/admin/system/status"), 1);
+    advance(4000);
+    QTRY_COMPARE(count("GET", "/api/admin/system/status"), 2);
+
+    // The reboot word: small letters do not confirm.
+    view->click(find("rebootButton"));
+    QTRY_VERIFY(shown("rebootWordField"));
+    find("rebootWordField")->forceActiveFocus();
+    view->typeText(QStringLiteral("slfmofvoyh"));
+    EXPECT_FALSE(find("dialogAccept")->isEnabled());
+    find("rebootWordField")->setProperty("text", QStringLiteral(" SLFMOFVOYH "));
+    EXPECT_TRUE(find("dialogAccept")->isEnabled());
+    screenshot("admin_reboot");
+}
+
+TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
+{
+    portal.on("GET", "/api/admin/users",
+        Reply::json(200,
+            R"({"users":[{"id":"u1","email":"lea+tv@example.fr","role":"ADMIN"},)"
+            R"({"id":"u2","email":"marc@example.fr","role":"USER"}]})"));
+    portal.on("POST", "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":3})"));
+    open();
+    QTRY_VERIFY(shown("sidebarItem2"));
+    view->click(find("sidebarItem2"));
+    QTRY_VERIFY(find("userRow1"));
+    EXPECT_TRUE(view->visibleTexts().contains("Admin"));
+    EXPECT_TRUE(view->visibleTexts().contains("Client"));
+    find("userSearchField")->forceActiveFocus();
+    view->typeText(QStringLiteral("lea+tv "));
+    view->key(Qt::Key_Return);
+    QTRY_COMPARE(portal.requests().size(), std::size_t(2));
+    EXPECT_EQ(portal.requests()[0].query, "");
+    EXPECT_EQ(portal.requests()[1].query, "q=lea%2Btv+"); // the "+" as %2B, the blank kept
+    screenshot("admin_users");
+
+    view->click(find("sidebarItem4"));
+    QTRY_VERIFY(shown("audienceAll"));
+    find("recipientField")->setProperty("text", QStringLiteral("x@example.fr"));
+    view->click(find("sendEmailButton"));
+    QTRY_COMPARE(text("emailError"), "Objet et message requis.");
+    view->click(find("audienceAll"));
+    QTRY_VERIFY(!shown("recipientField"));
+    find("subjectField")->setProperty("text", QStringLiteral(" Nouveautés "));
+    find("messageField")->setProperty("text", QStringLiteral("Bonjour à tous"));
+    view->click(find("sendEmailButton"));
+    QTRY_VERIFY(view->visibleTexts().contains("Email envoyé à 3 destinataires."));
+    screenshot("admin_email");
+    const auto sent = portal.requests().back();
+    EXPECT_EQ(sent.path, "/api/admin/broadcast");
+    EXPECT_EQ(sent.body.find("email\""), std::string::npos) << sent.body;
+    EXPECT_NE(sent.body.find(R"("subject":"Nouveautés")"), std::string::npos) << sent.body;
+    EXPECT_EQ(text("subjectField"), "");
+    EXPECT_EQ(text("recipientField"), "");
+}
+
+} // namespace
