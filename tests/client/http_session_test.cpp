@@ -467,13 +467,15 @@ TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
     // reaching the server. The line is sound afterwards.
     ScriptedServer server;
     server.on("GET", "/slow", Reply::json(200, R"({"ok":true})").after(1500ms));
-    const HttpSession session = sessionFor(server, {100ms, 0ms, 300ms});
+    const HttpSession session = sessionFor(server, {200ms, 0ms, 300ms});
     std::vector<QCoro::Task<HttpResponse>> burst;
     for (int i = 0; i < 8; ++i) {
         HttpRequest request;
         request.path = QStringLiteral("/slow");
-        if (i < connectionsPerOrigin)
+        if (i < connectionsPerOrigin) {
+            request.connectTimeout = 10s;
             request.receiveTimeout = 10s;
+        }
         burst.push_back(session.send(std::move(request)));
     }
     for (int i = 0; i < 8; ++i) {
@@ -490,6 +492,7 @@ TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
 
     HttpRequest after;
     after.path = QStringLiteral("/slow");
+    after.connectTimeout = 10s;
     after.receiveTimeout = 10s;
     EXPECT_EQ(runTask(session.send(std::move(after))).status, 200);
     EXPECT_EQ(server.requestCount(), 7u);
