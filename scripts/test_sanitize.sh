@@ -10,7 +10,10 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
   -DVELMORA_WERROR=$werror >/dev/null
-cmake --build "$here/build-asan" -j "$(nproc)"
+# What the suites run and nothing more: the test programs, the program the
+# end-to-end runs start, the stand-in and its media.
+cmake --build "$here/build-asan" -j "$(nproc)" --target \
+  test_unit test_client test_state test_player test_ui test_standin test_e2e Velmora velmora-standin standin_assets
 
 # Leaks inside the libraries named in the suppressions file only; any other
 # finding fails the suite that made it.

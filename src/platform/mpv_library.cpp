@@ -48,30 +48,33 @@ MpvLibrary load()
     api.client_api_version = noVersion;
     api.error_string = noErrorString;
     api.create = noHandle;
-    // Never unloaded: the engine's threads may outlive any owner here.
-    auto* library = new QLibrary(QString::fromLatin1(kLibraryName), kLibraryVersion);
-    if (!library->load()) {
-        qWarning().noquote() << "[player] moteur vidéo introuvable:" << library->errorString();
+    // Never unloaded, not even at exit: the engine's threads may outlive any
+    // owner here. The library stays loaded when this object goes; dropping it
+    // here, on the thread that made it, also lets that thread end cleanly.
+    QLibrary library(QString::fromLatin1(kLibraryName), kLibraryVersion);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!library.load()) {
+        qWarning().noquote() << "[player] moteur vidéo introuvable:" << library.errorString();
         return api;
     }
     MpvLibrary found{};
-    const bool ok = resolve(*library, "mpv_client_api_version", found.client_api_version) &&
-        resolve(*library, "mpv_error_string", found.error_string) &&
-        resolve(*library, "mpv_create", found.create) &&
-        resolve(*library, "mpv_initialize", found.initialize) &&
-        resolve(*library, "mpv_terminate_destroy", found.terminate_destroy) &&
-        resolve(*library, "mpv_set_option_string", found.set_option_string) &&
-        resolve(*library, "mpv_set_property_string", found.set_property_string) &&
-        resolve(*library, "mpv_set_property_async", found.set_property_async) &&
-        resolve(*library, "mpv_command_async", found.command_async) &&
-        resolve(*library, "mpv_observe_property", found.observe_property) &&
-        resolve(*library, "mpv_request_log_messages", found.request_log_messages) &&
-        resolve(*library, "mpv_set_wakeup_callback", found.set_wakeup_callback) &&
-        resolve(*library, "mpv_wait_event", found.wait_event) &&
-        resolve(*library, "mpv_render_context_create", found.render_context_create) &&
-        resolve(*library, "mpv_render_context_free", found.render_context_free) &&
-        resolve(*library, "mpv_render_context_render", found.render_context_render) &&
-        resolve(*library, "mpv_render_context_set_update_callback", found.render_context_set_update_callback);
+    const bool ok = resolve(library, "mpv_client_api_version", found.client_api_version) &&
+        resolve(library, "mpv_error_string", found.error_string) &&
+        resolve(library, "mpv_create", found.create) &&
+        resolve(library, "mpv_initialize", found.initialize) &&
+        resolve(library, "mpv_terminate_destroy", found.terminate_destroy) &&
+        resolve(library, "mpv_set_option_string", found.set_option_string) &&
+        resolve(library, "mpv_set_property_string", found.set_property_string) &&
+        resolve(library, "mpv_set_property_async", found.set_property_async) &&
+        resolve(library, "mpv_command_async", found.command_async) &&
+        resolve(library, "mpv_observe_property", found.observe_property) &&
+        resolve(library, "mpv_request_log_messages", found.request_log_messages) &&
+        resolve(library, "mpv_set_wakeup_callback", found.set_wakeup_callback) &&
+        resolve(library, "mpv_wait_event", found.wait_event) &&
+        resolve(library, "mpv_render_context_create", found.render_context_create) &&
+        resolve(library, "mpv_render_context_free", found.render_context_free) &&
+        resolve(library, "mpv_render_context_render", found.render_context_render) &&
+        resolve(library, "mpv_render_context_set_update_callback", found.render_context_set_update_callback);
     if (!ok) {
         qCWarning(lcPlayer, "moteur vidéo incomplet");
         return api;

@@ -99,8 +99,9 @@ const FutureProviderFamily<QList<LibraryItem>, QString> recentItemsByLibraryProv
         if (!signedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
-        co_return co_await client->getLibrary(
-            {.libraryId = libraryId, .sort = QStringLiteral("recent"), .limit = 20});
+        // A named local: g++ 12 destroys an aggregate temporary inside co_await twice.
+        GetLibraryArgs args{.libraryId = libraryId, .sort = QStringLiteral("recent"), .limit = 20};
+        co_return co_await client->getLibrary(std::move(args));
     },
     Lifetime::AutoDispose);
 
@@ -144,8 +145,9 @@ const FutureProviderFamily<QList<LibraryItem>, QString> tvGenreItemsProvider(
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
-        co_return co_await client->getLibrary(
-            {.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 20, .genre = genre});
+        GetLibraryArgs args{
+            .profileId = profileId, .sort = QStringLiteral("recent"), .limit = 20, .genre = genre};
+        co_return co_await client->getLibrary(std::move(args));
     },
     Lifetime::AutoDispose);
 
@@ -178,8 +180,8 @@ const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider(
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
-        co_return co_await client->getLibrary(
-            {.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 24});
+        GetLibraryArgs args{.profileId = profileId, .sort = QStringLiteral("recent"), .limit = 24};
+        co_return co_await client->getLibrary(std::move(args));
     },
     Lifetime::AutoDispose);
 

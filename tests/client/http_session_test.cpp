@@ -4,6 +4,7 @@
 #include "run_task.h"
 #include "scripted_server.h"
 
+#include "api/http/friendly_error.h"
 #include "api/server_addresses.h"
 
 #include <QFile>
@@ -456,6 +457,45 @@ TEST(HttpSession, RequestsWaitingForAConnectionRunNoConnectLimit)
     for (auto& task : burst)
         EXPECT_EQ(runTask(std::move(task)).status, 200);
     EXPECT_EQ(server.requestCount(), 8u);
+}
+
+TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
+{
+    // Six slow requests, each allowed a long answer, hold every connection;
+    // the seventh and eighth wait at most connect + receive of their own
+    // limits, then fail as requests that could not connect, without ever
+    // reaching the server. The line is sound afterwards.
+    ScriptedServer server;
+    server.on("GET", "/slow", Reply::json(200, R"({"ok":true})").after(1500ms));
+    const HttpSession session = sessionFor(server, {200ms, 0ms, 300ms});
+    std::vector<QCoro::Task<HttpResponse>> burst;
+    for (int i = 0; i < 8; ++i) {
+        HttpRequest request;
+        request.path = QStringLiteral("/slow");
+        if (i < connectionsPerOrigin) {
+            request.connectTimeout = 10s;
+            request.receiveTimeout = 10s;
+        }
+        burst.push_back(session.send(std::move(request)));
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (i < connectionsPerOrigin) {
+            EXPECT_EQ(runTask(std::move(burst[std::size_t(i)])).status, 200) << i;
+            continue;
+        }
+        const HttpException failure = httpFailure(std::move(burst[std::size_t(i)]));
+        EXPECT_EQ(failure.kind(), HttpErrorKind::connectionTimeout) << i;
+        EXPECT_EQ(velmora::friendlyErrorMessage(failure),
+            QStringLiteral("Impossible de joindre le serveur. Vérifie ta connexion."));
+    }
+    EXPECT_EQ(server.requestCount(), 6u);
+
+    HttpRequest after;
+    after.path = QStringLiteral("/slow");
+    after.connectTimeout = 10s;
+    after.receiveTimeout = 10s;
+    EXPECT_EQ(runTask(session.send(std::move(after))).status, 200);
+    EXPECT_EQ(server.requestCount(), 7u);
 }
 
 TEST(HttpSession, RequestsThatAreNotIdempotentAreSentOnce)

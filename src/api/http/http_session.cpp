@@ -21,6 +21,10 @@
 
 namespace velmora::http {
 
+namespace {
+class OriginPlace;
+}
+
 struct HttpSession::Impl {
     HttpSessionOptions options;
     // Deleted later: the last request of a dropped session may end inside one of its signals.
@@ -30,7 +34,7 @@ struct HttpSession::Impl {
     // Requests in flight per origin and those waiting for one of its connections.
     struct Origin {
         int inFlight = 0;
-        std::deque<std::coroutine_handle<>> waiting;
+        std::deque<OriginPlace*> waiting;
     };
     QHash<QString, Origin> origins;
 };
@@ -63,6 +67,8 @@ QString originKey(const QUrl& url)
 
 // Waits for one of the connectionsPerOrigin places of an origin. Qt would
 // queue the request itself, but then its connect limit would count the wait.
+// The wait has a bound of its own: a request that does not get a place in
+// time fails as a connection time-out, like one whose connection never stands.
 class OriginPlace {
 public:
     OriginPlace(HttpSession::Impl& d, QString origin)
@@ -74,15 +80,19 @@ public:
 
     ~OriginPlace()
     {
-        if (!held_)
-            return;
         const auto it = d_.origins.find(origin_);
+        if (state_ == State::waiting) {
+            // The request was dropped while it waited: it leaves the line.
+            std::erase(it->waiting, this);
+            return;
+        }
+        if (state_ != State::held)
+            return;
         if (!it->waiting.empty()) {
             // The place passes to the next request as it is.
-            const std::coroutine_handle<> next = it->waiting.front();
+            OriginPlace* next = it->waiting.front();
             it->waiting.pop_front();
-            QMetaObject::invokeMethod(
-                d_.manager.get(), [next] { next.resume(); }, Qt::QueuedConnection);
+            next->grant();
         } else if (--it->inFlight == 0) {
             d_.origins.erase(it);
         }
@@ -90,34 +100,67 @@ public:
 
     struct Wait {
         OriginPlace& place;
+        Milliseconds limit;
         bool await_ready() { return place.take(); }
-        void await_suspend(std::coroutine_handle<> waiting)
-        {
-            place.d_.origins[place.origin_].waiting.push_back(waiting);
-        }
-        void await_resume() { }
+        void await_suspend(std::coroutine_handle<> waiting) { place.queue(waiting, limit); }
+        // False when the wait outlasted its limit.
+        bool await_resume() { return place.state_ == State::held; }
     };
-    // Resumes once the place is this request's.
-    Wait wait() { return Wait{*this}; }
+    // Resumes once the place is this request's or the limit (zero: none) is over.
+    Wait wait(Milliseconds limit) { return Wait{*this, limit}; }
 
 private:
     using Impl = HttpSession::Impl;
+    enum class State { none, waiting, held, timedOut };
 
     // True when a place is free at once; false queues the request.
     bool take()
     {
         Impl::Origin& origin = d_.origins[origin_];
-        held_ = true;
         if (origin.inFlight < connectionsPerOrigin) {
             ++origin.inFlight;
+            state_ = State::held;
             return true;
         }
         return false;
     }
 
+    void queue(std::coroutine_handle<> waiting, Milliseconds limit)
+    {
+        handle_ = waiting;
+        state_ = State::waiting;
+        d_.origins[origin_].waiting.push_back(this);
+        if (limit.count() > 0) {
+            timer_.setSingleShot(true);
+            QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+                std::erase(d_.origins[origin_].waiting, this);
+                state_ = State::timedOut;
+                resumeLater();
+            });
+            timer_.start(limit);
+        }
+    }
+
+    void grant()
+    {
+        timer_.stop();
+        state_ = State::held;
+        resumeLater();
+    }
+
+    // From the event loop, never inside the caller's signal. The timer is the
+    // context: a request dropped before then is not resumed.
+    void resumeLater()
+    {
+        QMetaObject::invokeMethod(
+            &timer_, [waiting = handle_] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+
     Impl& d_;
     QString origin_;
-    bool held_ = false;
+    State state_ = State::none;
+    std::coroutine_handle<> handle_;
+    QTimer timer_;
 };
 
 bool isIdempotent(const QByteArray& method)
@@ -539,11 +582,24 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
                 QStringLiteral("fichier impossible à écrire")));
     }
 
-    // No limit runs while the request waits for a connection of its own.
+    // The connect limit does not run while the request waits for a connection
+    // of its own. The wait is bounded by the time a request ahead may take to
+    // connect and be answered; a request that waits longer fails as one that
+    // could not connect. No bound when either limit is lifted.
+    const Milliseconds queueLimit = rules.limits.connect.count() > 0 && rules.limits.receive.count() > 0
+        ? rules.limits.connect + rules.limits.receive
+        : Milliseconds(0);
+    const auto waitedTooLong = [&] {
+        if (sink)
+            sink->remove();
+        return fail(HttpException(HttpErrorKind::connectionTimeout, request.method, path, 0, {},
+            QStringLiteral("aucune connexion libre à temps")));
+    };
     QString origin = originKey(url);
     std::optional<OriginPlace> place;
     place.emplace(*d, origin);
-    co_await place->wait();
+    if (!co_await place->wait(queueLimit))
+        throw waitedTooLong();
 
     QByteArray method = request.method;
     std::optional<QByteArray> body = request.body;
@@ -590,9 +646,8 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
             origin = next;
             place.reset();
             place.emplace(*d, origin);
-            co_await place->wait();
-            if (watch.expired())
-                break;
+            if (!co_await place->wait(queueLimit))
+                throw waitedTooLong();
         }
         once = nullptr;
         std::unique_ptr<QNetworkReply, ReplyDeleter> hop(start(*d->manager, qrequest, method, body, once));

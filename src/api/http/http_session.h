@@ -25,7 +25,8 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // Our own limits, since Qt's transfer time-out reports every expiry as a cancel.
 // connect: from the moment the request gets a connection of its own until the
 // connection stands (TLS included); a request waiting for a free connection
-// runs no limit. send: until the body is written. receive: for answers read
+// does not run it, but waits at most connect + receive (when both are set)
+// before it fails as a connection time-out. send: until the body is written. receive: for answers read
 // into memory, the whole answer (redirects included) from the end of the
 // request to its last byte; for downloads to a file, the longest silence, so a
 // long download on a slow line still finishes. Zero means no limit.
@@ -106,7 +107,7 @@ struct HttpSessionOptions {
 // A request that is not idempotent (POST, PATCH...) is sent at most once: a
 // connection lost before the answer is a connection error, not a second try.
 // At most connectionsPerOrigin requests per origin are in flight; the others
-// wait their turn before any limit runs.
+// wait their turn before their own limits run, for at most connect + receive.
 // A status from 200 to 299 is a success; anything else throws HttpException.
 class HttpSession {
 public:
