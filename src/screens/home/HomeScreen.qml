@@ -59,288 +59,6 @@ TvExitGuard {
         })
     }
 
-    // ---- cards -------------------------------------------------------------
-
-    component CardFrame: Rectangle {
-        property bool active: false
-        property real activeWidth: 3.5
-        color: "transparent"
-        radius: 7
-        border.width: active ? activeWidth : 1
-        border.color: active ? "#E8B54A" : "transparent"
-        Behavior on border.width { NumberAnimation { duration: 145 } }
-    }
-
-    // A card's common behaviour: one stop, select and the enter keys on the
-    // key-down only, the hero and the scroll into view on focus.
-    component CardBase: Item {
-        id: card
-        required property int index
-        property string row
-        property var onArrowUp: null
-        property var onArrowDown: null
-        property HomeState screen: null
-        readonly property bool focused: activeFocus
-        signal selected()
-
-        activeFocusOnTab: true
-        objectName: "card_" + row + "_" + index
-
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                return
-            if (row !== "search")
-                card.screen.cardFocused(row, index)
-            FocusScroll.centre(card, 180)
-        }
-        Keys.onPressed: (event) => {
-            if (event.isAutoRepeat) {
-                event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                        || event.key === Qt.Key_Select
-                return
-            }
-            if (event.key === Qt.Key_Up && typeof card.onArrowUp === "function") {
-                card.onArrowUp()
-                event.accepted = true
-            } else if (event.key === Qt.Key_Down && typeof card.onArrowDown === "function") {
-                card.onArrowDown()
-                event.accepted = true
-            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
-                event.accepted = true
-                card.selected()
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: card.selected()
-        }
-    }
-
-    component PosterCard: CardBase {
-        id: poster
-        required property var record
-        width: 132
-        scale: focused ? 1.075 : 1.0
-        Behavior on scale { NumberAnimation { duration: 145; easing.type: Easing.OutQuad } }
-
-        RectangularGlow {
-            anchors.fill: box
-            glowRadius: 11
-            spread: 0.2
-            cornerRadius: 9
-            color: "#8CE8B54A"
-            visible: poster.focused
-        }
-        Rectangle {
-            id: box
-            anchors.top: parent.top
-            width: parent.width
-            height: parent.height - 7 - posterTitle.height
-            radius: 7
-            color: "#1B2237"
-            clip: true
-            NetworkImage {
-                id: posterImage
-                anchors.fill: parent
-                source: poster.record.posterUrl ? poster.screen.thumbUrl(poster.record.posterUrl) : ""
-                opacity: showingImage ? 1 : 0
-            }
-            CardFrame { anchors.fill: parent; active: poster.focused }
-        }
-        Text {
-            id: posterTitle
-            anchors.bottom: parent.bottom
-            width: parent.width
-            text: poster.record.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: poster.focused ? "#E8B54A" : "#B3FFFFFF"
-            font: Theme.bodyFont(12, poster.focused ? 700 : 500)
-        }
-    }
-
-    component WideCard: CardBase {
-        id: wide
-        property string imageUrl
-        property string caption
-        property string code
-        property real progress: -1
-        width: 238
-        scale: focused ? 1.055 : 1.0
-        Behavior on scale { NumberAnimation { duration: 145 } }
-
-        Rectangle {
-            id: wideBox
-            width: parent.width
-            height: parent.height - 7 - wideTitle.height
-            radius: 7
-            color: "#1B2237"
-            clip: true
-            NetworkImage {
-                anchors.fill: parent
-                source: wide.imageUrl
-                opacity: showingImage ? 1 : 0
-            }
-            Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: "#DE000000" }
-                }
-            }
-            AppIcon {
-                anchors.centerIn: parent
-                name: "play_circle"
-                size: 40
-                color: "white"
-            }
-            Text {
-                visible: wide.code !== ""
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.margins: 10
-                anchors.bottomMargin: 8
-                text: wide.code
-                textFormat: Text.PlainText
-                color: "white"
-                font: Theme.bodyFont(12, 800)
-            }
-            Rectangle {
-                objectName: "progressTrack"
-                visible: wide.progress >= 0
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 4
-                color: "#3DFFFFFF"
-                Rectangle {
-                    objectName: "progressFill"
-                    height: parent.height
-                    width: parent.width * Math.max(0, wide.progress)
-                    color: "#E8B54A"
-                }
-            }
-            CardFrame { anchors.fill: parent; active: wide.focused }
-        }
-        Text {
-            id: wideTitle
-            anchors.bottom: parent.bottom
-            width: parent.width
-            text: wide.caption
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: wide.focused ? "#E8B54A" : "#B3FFFFFF"
-            font: Theme.bodyFont(12, wide.focused ? 700 : 500)
-        }
-    }
-
-    component UpcomingCard: Item {
-        id: upcomingCard
-        required property int index
-        required property string title
-        required property var imageUrl
-        required property var sourceMediaItemId
-        required property var availableAt
-        property HomeState screen: null
-        readonly property bool canOpen: sourceMediaItemId !== undefined && sourceMediaItemId !== null
-        readonly property bool active: activeFocus || hover.containsMouse
-
-        objectName: "card_upcoming_" + index
-        width: 245
-        activeFocusOnTab: true
-        scale: active ? 1.045 : 1.0
-        Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-        Keys.onPressed: (event) => {
-            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
-                    || event.key === Qt.Key_Space) {
-                event.accepted = true
-                if (!event.isAutoRepeat && upcomingCard.canOpen)
-                    upcomingCard.screen.activate("upcoming", upcomingCard.index)
-            }
-        }
-
-        DropShadow {
-            anchors.fill: upcomingFace
-            source: upcomingFace
-            verticalOffset: 8
-            radius: 18
-            samples: 25
-            color: "#A6000000"
-            visible: upcomingCard.active
-        }
-        Rectangle {
-            id: upcomingFace
-            anchors.fill: parent
-            radius: 12
-            color: "#111522"
-            clip: true
-            border.width: upcomingCard.active ? 2 : 1
-            border.color: upcomingCard.active ? "#FFC247" : "#1FFFFFFF"
-            Rectangle {
-                id: picture
-                x: 1
-                y: 1
-                width: parent.width - 2
-                height: 148
-                color: "black"
-                AppIcon {
-                    anchors.centerIn: parent
-                    visible: !upcomingCard.imageUrl || upcomingImage.status === Image.Error
-                    name: upcomingCard.imageUrl ? "broken_image" : "movie"
-                    size: upcomingCard.imageUrl ? 38 : 42
-                    color: upcomingCard.imageUrl ? "#4DFFFFFF" : "#61FFFFFF"
-                }
-                NetworkImage {
-                    id: upcomingImage
-                    anchors.fill: parent
-                    visible: !!upcomingCard.imageUrl
-                    opacity: showingImage ? 1 : 0
-                    fillMode: Image.PreserveAspectFit
-                    source: upcomingCard.imageUrl ? upcomingCard.imageUrl : ""
-                }
-            }
-            Column {
-                anchors.top: picture.bottom
-                anchors.bottom: parent.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 11
-                anchors.rightMargin: 11
-                topPadding: 8
-                spacing: 3
-                Text {
-                    width: parent.width
-                    text: upcomingCard.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    color: "white"
-                    font: Theme.bodyFont(14, 700)
-                }
-                Row {
-                    spacing: 5
-                    AppIcon { name: "event_available"; size: 13; color: "#FFC247" }
-                    Text {
-                        objectName: "availabilityLabel"
-                        text: upcomingCard.screen.availabilityLabel(upcomingCard.availableAt)
-                        textFormat: Text.PlainText
-                        color: "#FFC247"
-                        font: Theme.bodyFont(11, 600)
-                    }
-                }
-            }
-        }
-        MouseArea {
-            id: hover
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: upcomingCard.canOpen ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: if (upcomingCard.canOpen) upcomingCard.screen.activate("upcoming", upcomingCard.index)
-        }
-    }
-
     // ---- rows --------------------------------------------------------------
 
     component RowTitle: Text {
@@ -393,7 +111,7 @@ TvExitGuard {
                     lineHeight: 0.82
                     font: Theme.bodyFont(132, 900)
                 }
-                PosterCard {
+                HomePosterCard {
                     anchors.right: parent.right
                     height: parent.height
                     index: cell.index
@@ -613,7 +331,7 @@ TvExitGuard {
                         leftMargin: 28 - 18 + inset
                         spacing: 14
                         model: screenState.continueWatching
-                        delegate: WideCard {
+                        delegate: HomeWideCard {
                             required property var record
                             screen: screenState
                             row: "continue"
@@ -638,7 +356,7 @@ TvExitGuard {
                         leftMargin: 28 - 18 + inset
                         spacing: 14
                         model: screenState.nextUp
-                        delegate: WideCard {
+                        delegate: HomeWideCard {
                             required property var record
                             screen: screenState
                             row: "nextUp"
@@ -669,7 +387,7 @@ TvExitGuard {
                         leftMargin: 28 - 18 + inset
                         spacing: 14
                         model: screenState.upcoming
-                        delegate: UpcomingCard {
+                        delegate: HomeUpcomingCard {
                             screen: screenState
                             y: ListView.view.inset
                             height: 215

@@ -127,15 +127,17 @@ FocusRegion {
         property string key
         property var model
         property Item nextSection: null
+        property HomeState screen: null
+        property Item owner: null
         readonly property alias grid: sectionGrid
-        readonly property int columns: layer.screen.columns(width)
+        readonly property int columns: screen ? screen.columns(width) : 1
         readonly property real cellWidth: (width - 16 * (columns - 1)) / columns
-        visible: model.count > 0
+        visible: !!screen && model.count > 0
         width: parent ? parent.width : 0
         spacing: 14
 
         Text {
-            text: layer.screen.sectionHeading(section.title, section.model.count)
+            text: section.screen ? section.screen.sectionHeading(section.title, section.model.count) : ""
             textFormat: Text.PlainText
             color: "white"
             font: Theme.bodyFont(18, 700)
@@ -152,15 +154,14 @@ FocusRegion {
             cellWidth: section.cellWidth + 16
             cellHeight: section.cellWidth / 0.55 + 24
             model: section.model
-            delegate: HomeScreen.PosterCard {
-                screen: layer.screen
-                required property var record
+            delegate: HomePosterCard {
+                screen: section.screen
                 width: section.cellWidth
                 height: section.cellWidth / 0.55
                 row: "search"
                 objectName: "result_" + section.key + "_" + index
-                onArrowUp: layer.screen.upLeavesGrid(index, section.columns) ? () => layer.focusField() : null
-                onArrowDown: layer.screen.downLeavesGrid(index, section.model.count, section.columns)
+                onArrowUp: section.screen.upLeavesGrid(index, section.columns) ? () => section.owner.focusField() : null
+                onArrowDown: section.screen.downLeavesGrid(index, section.model.count, section.columns)
                         ? () => {
                             const next = section.nextSection && section.nextSection.visible
                                     ? section.nextSection.grid.itemAtIndex(0) : null
@@ -171,8 +172,8 @@ FocusRegion {
                 onSelected: {
                     const key = section.key
                     const at = index
-                    layer.closeRequested()
-                    layer.screen.openSearchResult(key, at)
+                    section.owner.closeRequested()
+                    section.screen.openSearchResult(key, at)
                 }
             }
         }
@@ -205,12 +206,16 @@ FocusRegion {
                 key: "films"
                 model: layer.screen.searchFilms
                 nextSection: seriesSection
+                screen: layer.screen
+                owner: layer
             }
             Section {
                 id: seriesSection
                 title: "Séries"
                 key: "series"
                 model: layer.screen.searchSeries
+                screen: layer.screen
+                owner: layer
             }
         }
     }
