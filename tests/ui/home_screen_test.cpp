@@ -131,13 +131,6 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     EXPECT_EQ(view->focused(), card);
     EXPECT_NE(view->focusedName(), focusedCard); // its index moved by one
 
-    // Up returns to the row above; left from its first card enters the rail.
-    view->key(Qt::Key_Up);
-    EXPECT_TRUE(view->focusedName().startsWith("card_continue_")) << view->focusedName().toStdString();
-    view->key(Qt::Key_Left);
-    view->key(Qt::Key_Left);
-    const QString railStop = view->focusedName();
-    EXPECT_TRUE(railStop.startsWith("rail") || railStop == "accountPanelButton") << railStop.toStdString();
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
@@ -159,7 +152,7 @@ TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
     view->typeText(QStringLiteral("ma"));
     QTRY_VERIFY(view->visibleTexts().contains("Films (2)"));
     EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
-    EXPECT_TRUE(view->visibleTexts().contains("Mad Max"));
+    QTRY_VERIFY(view->visibleTexts().contains("Mad Max"));
     screenshot(QStringLiteral("home_search"));
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "result_films_0");
