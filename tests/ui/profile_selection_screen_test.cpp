@@ -191,6 +191,17 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
     state.create(result);
     WAIT_UNTIL(sent("PATCH").size() == 1u);
     EXPECT_EQ(sent("PATCH")[0].body, R"({"restrictedLibraryIds":["kids"]})");
+
+    // The follow-up fails: the failure is told and the list is read again, since
+    // the profile itself was made.
+    QStringList notices;
+    QObject::connect(&state, &ProfileSelectionState::notice, [&](const QString& text) { notices << text; });
+    server.on("PATCH", "/api/profiles/n1", Reply::json(500, R"({"error":"boom"})"));
+    const auto listReads = sent("GET").size();
+    state.create(result);
+    WAIT_UNTIL(notices.size() == 1);
+    EXPECT_EQ(notices[0], "Impossible de créer ce profil (5 maximum).");
+    WAIT_UNTIL(sent("GET").size() > listReads);
 }
 
 TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)

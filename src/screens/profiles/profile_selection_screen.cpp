@@ -178,7 +178,9 @@ void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEdit
             if (!self || !self->container())
                 co_return;
             if (!ok) {
+                // The list shows what the server holds, not what was asked.
                 emit self->notice(kUpdateFailed);
+                self->container()->invalidate(profilesProvider);
                 co_return;
             }
             // The client first: the list is then read through the new one.
@@ -214,10 +216,9 @@ void ProfileSelectionState::create(const ProfileEditorResult& result)
             }
             if (!self || !self->container())
                 co_return;
-            if (!ok) {
+            // Read again either way: a creation whose follow-up failed still made the profile.
+            if (!ok)
                 emit self->notice(kCreateFailed);
-                co_return;
-            }
             self->container()->invalidate(profilesProvider);
         }(client, result, this),
         lcUi());
@@ -239,10 +240,8 @@ void ProfileSelectionState::remove(const QString& profileId)
             }
             if (!self || !self->container())
                 co_return;
-            if (!failure.isEmpty()) {
+            if (!failure.isEmpty())
                 emit self->notice(failure);
-                co_return;
-            }
             self->container()->invalidate(profilesProvider);
         }(client, profileId, this),
         lcUi());

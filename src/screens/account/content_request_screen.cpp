@@ -1,0 +1,169 @@
+#include "screens/account/content_request_screen.h"
+
+#include "api/account_portal_client.h"
+#include "state/account_session.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace velmora {
+
+ResultTrailing resultTrailing(const ContentSearchResult& result, bool requestedHere)
+{
+    if (result.isAvailable())
+        return ResultTrailing::Available;
+    if (result.alreadyRequested || requestedHere)
+        return ResultTrailing::Requested;
+    return ResultTrailing::RequestButton;
+}
+
+QString resultSubtitle(const ContentSearchResult& result)
+{
+    QString line = result.type == QLatin1String("MOVIE") ? QStringLiteral("Film") : QStringLiteral("Série");
+    if (result.year)
+        line += QStringLiteral(" · ") + QString::number(*result.year);
+    return line;
+}
+
+QString resultEpisodesLine(const ContentSearchResult& result)
+{
+    // The line needs both counts; a partial title without them shows none.
+    if (!result.isPartial() || !result.episodesAvailable || !result.episodesTotal)
+        return {};
+    return QStringLiteral("%1/%2 épisodes disponibles")
+        .arg(*result.episodesAvailable)
+        .arg(*result.episodesTotal);
+}
+
+struct ContentRequestFlow {
+    static QCoro::Task<void> search(
+        ProviderContainer* container, QPointer<ContentRequestState> page, int number, QString text)
+    {
+        const auto current = [&] { return page && page->searchCounter_ == number; };
+        co_await portalTokenRead(*container);
+        if (!current())
+            co_return; // closed or outdated during the wait
+        const auto client = container->read(accountPortalClientProvider);
+        try {
+            const QList<ContentSearchResult> found = co_await client->searchContent(text);
+            if (!current())
+                co_return;
+            page->results_.setRecords(found);
+            page->searching_ = false;
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "content search failed:" << error.what();
+            if (!current())
+                co_return;
+            page->searching_ = false;
+            page->errorText_ = QStringLiteral("Impossible d'effectuer la recherche pour le moment.");
+        }
+        emit page->changed();
+    }
+
+    static QCoro::Task<void> request(
+        ProviderContainer* container, QPointer<ContentRequestState> page, ContentSearchResult result)
+    {
+        const auto client = container->read(accountPortalClientProvider);
+        try {
+            co_await client->requestContent(result);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "content request failed:" << error.what();
+            if (page)
+                page->showSnackBar(QStringLiteral("Échec de la demande, réessaie."));
+            co_return;
+        }
+        if (!page)
+            co_return;
+        page->requestedHere_.insert(result.tmdbId);
+        emit page->changed();
+    }
+};
+
+ContentRequestState::ContentRequestState(QObject* parent)
+    : ScreenState(parent)
+    , results_(
+          [](const ContentSearchResult& r) { return r.type + QLatin1Char(':') + QString::number(r.tmdbId); })
+{ }
+
+QString ContentRequestState::notConnectedText() const
+{
+    return QStringLiteral("Cette fonctionnalité n'a pas pu se connecter au portail. Déconnecte-toi et "
+                          "reconnecte-toi pour réessayer.");
+}
+
+void ContentRequestState::started()
+{
+    watch(portalTokenProvider, [this](const AsyncValue<std::optional<QString>>& token) {
+        // Read (or failed to read) and holding nothing; while the first read runs the page waits.
+        const bool read =
+            token.kind() != AsyncValue<std::optional<QString>>::Kind::Loading || token.hasData();
+        const bool none = !token.hasData() || !token.data().has_value();
+        const bool notConnected = read && none;
+        if (notConnected == notConnected_)
+            return;
+        notConnected_ = notConnected;
+        emit changed();
+    });
+}
+
+void ContentRequestState::search(const QString& text)
+{
+    const int number = ++searchCounter_;
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 2) {
+        results_.setRecords({});
+        searching_ = false;
+        errorText_.clear();
+        emit changed();
+        return;
+    }
+    searching_ = true;
+    errorText_.clear();
+    emit changed();
+    if (container())
+        startDetached(ContentRequestFlow::search(container(), this, number, trimmed), lcUi());
+}
+
+void ContentRequestState::request(int row)
+{
+    if (!container() || row < 0 || row >= results_.count())
+        return;
+    startDetached(ContentRequestFlow::request(container(), this, results_.at(row)), lcUi());
+}
+
+QString ContentRequestState::trailing(const ContentSearchResult& result) const
+{
+    switch (resultTrailing(result, requestedHere_.contains(result.tmdbId))) {
+    case ResultTrailing::Available:
+        return QStringLiteral("available");
+    case ResultTrailing::Requested:
+        return QStringLiteral("requested");
+    case ResultTrailing::RequestButton:
+        break;
+    }
+    return QStringLiteral("request");
+}
+
+void ContentRequestState::openMine()
+{
+    navigation().push(QStringLiteral("/content-request/mine"));
+}
+
+void ContentRequestState::back()
+{
+    if (!navigation().pop())
+        navigation().go(QStringLiteral("/"));
+}
+
+void ContentRequestState::showSnackBar(const QString& text, int durationMs)
+{
+    emit snackBar(text);
+    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
+        service->show(text, durationMs);
+}
+
+} // namespace velmora

@@ -1,0 +1,80 @@
+#pragma once
+// The request search page ("/content-request"): the portal's titles found as
+// the viewer types, each with its availability or a "Demander" button.
+#include "models/content_request_models.h"
+#include "state/screen_state.h"
+
+#include <QSet>
+#include <QString>
+
+namespace velmora {
+
+// What the end of a result row shows.
+enum class ResultTrailing { Available, Requested, RequestButton };
+ResultTrailing resultTrailing(const ContentSearchResult& result, bool requestedHere);
+// "Film · 2021", "Série": the muted line under a found title.
+QString resultSubtitle(const ContentSearchResult& result);
+// "3/10 épisodes disponibles" for a partly available series with both counts, else "".
+QString resultEpisodesLine(const ContentSearchResult& result);
+
+class ContentRequestState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* results READ results CONSTANT)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The stored portal token has been read and there is none.
+    Q_PROPERTY(bool notConnected READ notConnected NOTIFY changed)
+    // Grows with each title requested here: the rows read their trailing part again.
+    Q_PROPERTY(int requestedRevision READ requestedRevision NOTIFY changed)
+    Q_PROPERTY(QString notConnectedText READ notConnectedText CONSTANT)
+
+public:
+    explicit ContentRequestState(QObject* parent = nullptr);
+
+    RecordListModel* results() { return &results_; }
+    bool searching() const { return searching_; }
+    QString errorText() const { return errorText_; }
+    bool notConnected() const { return notConnected_; }
+    int requestedRevision() const { return int(requestedHere_.size()); }
+    QString notConnectedText() const;
+    int searchCount() const { return searchCounter_; }
+
+    // Runs on every change of the search field.
+    Q_INVOKABLE void search(const QString& text);
+    // Creates a request for the row's title.
+    Q_INVOKABLE void request(int row);
+    // "available", "requested" or "request" for a shown result.
+    Q_INVOKABLE QString trailing(const velmora::ContentSearchResult& result) const;
+    Q_INVOKABLE QString subtitle(const velmora::ContentSearchResult& result) const
+    {
+        return resultSubtitle(result);
+    }
+    Q_INVOKABLE QString episodesLine(const velmora::ContentSearchResult& result) const
+    {
+        return resultEpisodesLine(result);
+    }
+    Q_INVOKABLE void openMine();
+    Q_INVOKABLE void back();
+
+signals:
+    void changed();
+    // Each snack bar the page shows (also sent to the window's snack bars).
+    void snackBar(const QString& text);
+
+protected:
+    void started() override;
+
+private:
+    friend struct ContentRequestFlow;
+    void showSnackBar(const QString& text, int durationMs = 4000);
+
+    ListModelOf<ContentSearchResult> results_;
+    bool searching_ = false;
+    QString errorText_;
+    bool notConnected_ = false;
+    QSet<qint64> requestedHere_;
+    int searchCounter_ = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,253 @@
+#pragma once
+// The administrator's tools on an item: the identify dialog (a TMDB id gives a
+// candidate the caller applies), the metadata editor (saves on the server and
+// says only whether it worked) and the actions button (refresh, identify,
+// edit, lock) with its snack bar messages.
+#include "models/admin_models.h"
+#include "state/latest_request.h"
+#include "state/screen_state.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace velmora {
+
+// A whole number in 64 bits, spaces around it ignored; an optional sign is
+// accepted ("+12" is 12). None for anything else, an empty text included.
+std::optional<qint64> parseWholeNumber(const QString& text);
+
+// Split at every comma, each piece trimmed, empty pieces dropped.
+QStringList parseGenres(const QString& text);
+
+// The title in straight double quotes, as the messages show it.
+QString quotedTitle(const QString& title);
+
+// What a finished refresh reports: a series' rescan counts, or a film's new
+// poster address (none: nothing matched).
+QString seriesRefreshMessage(const QString& title, qint64 added, qint64 removed);
+QString filmRefreshMessage(const QString& title, const std::optional<QString>& posterUrl);
+
+// What the metadata editor sends. A field is sent when its caller gave it or
+// the administrator changed it, so that a caller that does not know the
+// synopsis never erases it.
+struct MetadataEdit {
+    QString title;
+    std::optional<qint64> year;
+    std::optional<QString> overview;
+    std::optional<QStringList> genres;
+    std::optional<QString> posterUrl;
+    friend bool operator==(const MetadataEdit&, const MetadataEdit&) = default;
+};
+
+// The identify dialog's state: the item's path on the server, the looked-up
+// candidate, the searching flag and the error text.
+class IdentifyDialogState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY inputsChanged)
+    Q_PROPERTY(QString itemPath READ itemPath NOTIFY itemPathChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool hasCandidate READ hasCandidate NOTIFY changed)
+    Q_PROPERTY(QVariant candidate READ candidateValue NOTIFY changed)
+    Q_PROPERTY(QString candidateHeading READ candidateHeading NOTIFY changed)
+    Q_PROPERTY(QString candidateOverview READ candidateOverview NOTIFY changed)
+    Q_PROPERTY(QString candidatePosterUrl READ candidatePosterUrl NOTIFY changed)
+
+public:
+    explicit IdentifyDialogState(QObject* parent = nullptr);
+
+    QString itemId() const { return itemId_; }
+    void setItemId(const QString& id);
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QString heading() const;
+    QString itemPath() const { return itemPath_; }
+    bool searching() const { return searching_; }
+    QString errorText() const { return errorText_; }
+    bool hasCandidate() const { return candidate_.has_value(); }
+    const std::optional<TmdbCandidate>& candidate() const { return candidate_; }
+    QVariant candidateValue() const;
+    QString candidateHeading() const;
+    QString candidateOverview() const;
+    QString candidatePosterUrl() const;
+
+    // Parses the entered id and fetches its candidate; the newest lookup alone
+    // changes the view.
+    Q_INVOKABLE void lookup(const QString& text);
+    // The dialog closed: late answers change nothing.
+    Q_INVOKABLE void stop();
+
+signals:
+    void inputsChanged();
+    void itemPathChanged();
+    void changed();
+
+protected:
+    void started() override;
+
+private:
+    QString itemId_;
+    QString title_;
+    QString itemPath_;
+    bool searching_ = false;
+    QString errorText_;
+    std::optional<TmdbCandidate> candidate_;
+    LatestRequest lookups_;
+    LatestRequest pathRequest_;
+};
+
+// The metadata editor's state: the fields' first texts, the check of what
+// was typed, the save and its error text.
+class EditMetadataState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    // Inputs, set before the state starts. year, overview and posterUrl are
+    // null when the caller does not know them; genres null likewise (an empty
+    // list means "no genres").
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant year READ year WRITE setYear NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant overview READ overview WRITE setOverview NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant genres READ genres WRITE setGenres NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant posterUrl READ posterUrl WRITE setPosterUrl NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString titleText READ titleText NOTIFY inputsChanged)
+    Q_PROPERTY(QString yearText READ yearText NOTIFY inputsChanged)
+    Q_PROPERTY(QString overviewText READ overviewText NOTIFY inputsChanged)
+    Q_PROPERTY(QString genresText READ genresText NOTIFY inputsChanged)
+    Q_PROPERTY(QString posterText READ posterText NOTIFY inputsChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+public:
+    explicit EditMetadataState(QObject* parent = nullptr);
+
+    QString itemId() const { return itemId_; }
+    void setItemId(const QString& id);
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QVariant year() const;
+    void setYear(const QVariant& year);
+    QVariant overview() const;
+    void setOverview(const QVariant& overview);
+    QVariant genres() const;
+    void setGenres(const QVariant& genres);
+    QVariant posterUrl() const;
+    void setPosterUrl(const QVariant& posterUrl);
+
+    // The fields' first texts.
+    QString titleText() const { return title_; }
+    QString yearText() const;
+    QString overviewText() const { return overview_.value_or(QString()); }
+    QString genresText() const;
+    QString posterText() const { return posterUrl_.value_or(QString()); }
+    bool saving() const { return saving_; }
+    QString errorText() const { return errorText_; }
+
+    // The request for these field texts, or the error text that stops it.
+    struct Checked {
+        std::optional<MetadataEdit> edit;
+        QString error;
+    };
+    Checked check(const QString& title, const QString& year, const QString& overview, const QString& genres,
+        const QString& posterUrl) const;
+
+    // Checks and sends; saved() on success, else the error text.
+    Q_INVOKABLE void save(const QString& title, const QString& year, const QString& overview,
+        const QString& genres, const QString& posterUrl);
+    // The dialog closed: a late answer closes nothing.
+    Q_INVOKABLE void stop();
+
+signals:
+    void inputsChanged();
+    void changed();
+    void saved();
+
+protected:
+    void started() override { }
+
+private:
+    void setError(const QString& text);
+
+    QString itemId_;
+    QString title_;
+    std::optional<qint64> year_;
+    std::optional<QString> overview_;
+    std::optional<QStringList> genres_;
+    std::optional<QString> posterUrl_;
+    bool saving_ = false;
+    QString errorText_;
+    LatestRequest saves_;
+};
+
+// The actions button's state: the lock flag (its own once started), the busy
+// flag and the four actions. Every outcome is a toast(text).
+class AdminActionsState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    // Read once, when the button starts; later values are ignored.
+    Q_PROPERTY(bool isLocked READ isLocked WRITE setIsLocked NOTIFY inputsChanged)
+    Q_PROPERTY(bool isSeries READ isSeries WRITE setIsSeries NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString lockText READ lockText NOTIFY lockedChanged)
+    Q_PROPERTY(QString lockSubtitle READ lockSubtitle NOTIFY lockedChanged)
+
+public:
+    explicit AdminActionsState(QObject* parent = nullptr);
+
+    QString itemId() const { return itemId_; }
+    void setItemId(const QString& id);
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    bool isLocked() const { return isLocked_; }
+    void setIsLocked(bool locked);
+    bool isSeries() const { return isSeries_; }
+    void setIsSeries(bool series);
+
+    bool locked() const { return locked_; }
+    bool busy() const { return busy_; }
+    QString lockText() const;
+    QString lockSubtitle() const;
+
+    // Refreshes the metadata (a series: rescans its episodes), then waits for
+    // the item's detail to load again.
+    Q_INVOKABLE void refresh();
+    // Applies the candidate the identify dialog returned.
+    Q_INVOKABLE void applyMatch(const QVariant& candidate);
+    // The metadata editor saved.
+    Q_INVOKABLE void metadataSaved();
+    Q_INVOKABLE void toggleLock();
+
+signals:
+    void inputsChanged();
+    void lockedChanged();
+    void busyChanged();
+    // A message for the snack bar (4 s, replacing the one showing).
+    void toast(const QString& text);
+
+protected:
+    void started() override;
+
+private:
+    void setBusy(bool busy);
+    void setLocked(bool locked);
+    void invalidateEverywhere();
+
+    QString itemId_;
+    QString title_;
+    bool isLocked_ = false;
+    bool isSeries_ = false;
+    bool locked_ = false;
+    bool busy_ = false;
+};
+
+} // namespace velmora
