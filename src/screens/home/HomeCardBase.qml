@@ -1,0 +1,48 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// What every home card shares: one stop, select and the enter keys on the
+// key-down only, the hero and the scroll into view on focus.
+Item {
+    id: card
+    required property int index
+    property string row
+    property var onArrowUp: null
+    property var onArrowDown: null
+    property HomeState screen: null
+    readonly property bool focused: activeFocus
+    signal selected()
+
+    activeFocusOnTab: true
+    objectName: "card_" + row + "_" + index
+
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            return
+        if (row !== "search")
+            card.screen.cardFocused(row, index)
+        FocusScroll.centre(card, 180)
+    }
+    Keys.onPressed: (event) => {
+        if (event.isAutoRepeat) {
+            event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                    || event.key === Qt.Key_Select
+            return
+        }
+        if (event.key === Qt.Key_Up && typeof card.onArrowUp === "function") {
+            card.onArrowUp()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Down && typeof card.onArrowDown === "function") {
+            card.onArrowDown()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+            event.accepted = true
+            card.selected()
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: card.selected()
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The frame of a home card: gold while active.
+Rectangle {
+    property bool active: false
+    property real activeWidth: 3.5
+    color: "transparent"
+    radius: 7
+    border.width: active ? activeWidth : 1
+    border.color: active ? "#E8B54A" : "transparent"
+    Behavior on border.width { NumberAnimation { duration: 145 } }
+}

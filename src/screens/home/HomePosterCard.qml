@@ -1,0 +1,48 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The poster card of the home rows and the search results.
+HomeCardBase {
+    id: poster
+    required property var record
+    width: 132
+    scale: focused ? 1.075 : 1.0
+    Behavior on scale { NumberAnimation { duration: 145; easing.type: Easing.OutQuad } }
+
+    RectangularGlow {
+        anchors.fill: box
+        glowRadius: 11
+        spread: 0.2
+        cornerRadius: 9
+        color: "#8CE8B54A"
+        visible: poster.focused
+    }
+    Rectangle {
+        id: box
+        anchors.top: parent.top
+        width: parent.width
+        height: parent.height - 7 - posterTitle.height
+        radius: 7
+        color: "#1B2237"
+        clip: true
+        NetworkImage {
+            id: posterImage
+            anchors.fill: parent
+            source: poster.record.posterUrl ? poster.screen.thumbUrl(poster.record.posterUrl) : ""
+            opacity: showingImage ? 1 : 0
+        }
+        HomeCardFrame { anchors.fill: parent; active: poster.focused }
+    }
+    Text {
+        id: posterTitle
+        anchors.bottom: parent.bottom
+        width: parent.width
+        text: poster.record.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: poster.focused ? "#E8B54A" : "#B3FFFFFF"
+        font: Theme.bodyFont(12, poster.focused ? 700 : 500)
+    }
+}

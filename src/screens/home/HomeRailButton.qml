@@ -1,0 +1,72 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// One entry of the home rail: an icon over a one-line caption. Lit in gold
+// only while it holds the keyboard focus; select and the enter keys press it
+// once per press, the arrows pass on.
+Item {
+    id: button
+    property string icon
+    property bool compact: false
+    property real railWidth: 84
+    property string label
+    signal pressed()
+    readonly property bool focused: activeFocus
+
+    width: button.railWidth - (button.compact ? 10 : 14)
+    height: (button.compact ? 21 : 24) + 4 + caption.height + (button.compact ? 12 : 18)
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    activeFocusOnTab: true
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
+            event.accepted = !event.isAutoRepeat
+            if (!event.isAutoRepeat)
+                button.pressed()
+        }
+    }
+
+    RectangularGlow {
+        anchors.fill: face
+        glowRadius: 10
+        spread: 0.15
+        cornerRadius: 10
+        color: "#94E8B54A"
+        opacity: button.focused ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 130 } }
+    }
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 10
+        color: button.focused ? "#29E8B54A" : "transparent"
+        border.width: button.focused ? 3 : 1
+        border.color: button.focused ? "#E8B54A" : "transparent"
+        Behavior on color { ColorAnimation { duration: 130 } }
+    }
+    Column {
+        anchors.centerIn: parent
+        spacing: 4
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: button.icon
+            size: button.compact ? 21 : 24
+            color: button.focused ? "#E8B54A" : "#B3FFFFFF"
+            Behavior on color { ColorAnimation { duration: 130 } }
+        }
+        Text {
+            id: caption
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: button.label
+            textFormat: Text.PlainText
+            maximumLineCount: 1
+            color: button.focused ? "white" : "#99FFFFFF"
+            font: Theme.bodyFont(button.compact ? 8 : 9, button.focused ? 700 : 500)
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: button.pressed()
+    }
+}

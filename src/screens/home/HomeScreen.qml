@@ -1,0 +1,439 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The home screen ("/"): the hero backdrop of the focused title, the rail at
+// the left, the profile strip and the catalog rows, and on demand the search
+// layer over everything. HomeState decides; this file lays out and forwards
+// input. The arrows are the focus navigator's.
+TvExitGuard {
+    id: page
+    objectName: "homeScreen"
+    focus: true
+
+    property bool searchOpen: false
+    // The control that held the focus when the search layer opened.
+    property Item rememberedFocus: null
+    readonly property var layout: screenState.layout(width, height)
+    readonly property bool compact: layout.compact
+
+    backAction: searchOpen ? closeSearch : null
+
+    HomeState {
+        id: screenState
+        onRowsChanged: page.requestInitialFocus()
+    }
+
+    function openSearch() {
+        rememberedFocus = Window.activeFocusItem
+        searchOpen = true
+        Qt.callLater(() => searchLayer.focusField())
+    }
+
+    function closeSearch() {
+        searchLayer.clearField()
+        screenState.clearSearch()
+        searchOpen = false
+        Qt.callLater(() => {
+            // Another page above: the stack gives the focus back when home returns.
+            if (!page.onTop)
+                return
+            if (page.rememberedFocus && page.rememberedFocus.visible && page.rememberedFocus.Window.window)
+                page.rememberedFocus.forceActiveFocus()
+            else
+                catalog.focusFirstContent()
+        })
+    }
+
+    // Once per screen life, after the frame: the first card of the first
+    // eligible row, unless a text field is being typed in.
+    function requestInitialFocus() {
+        if (screenState.firstContentRow === "" || !screenState.takeInitialFocus())
+            return
+        Qt.callLater(() => {
+            const holder = Window.activeFocusItem
+            if (page.searchOpen || (holder && holder instanceof TextInput))
+                return
+            catalog.focusFirstContent()
+        })
+    }
+
+    // ---- rows --------------------------------------------------------------
+
+    component RowTitle: Text {
+        leftPadding: 28
+        rightPadding: 36
+        textFormat: Text.PlainText
+        color: "white"
+        font: Theme.bodyFont(17, 700)
+    }
+
+    // A titled row of poster cards over one list model.
+    component PosterRow: Column {
+        id: posterRow
+        property string key
+        property alias title: posterTitleText.text
+        property var model
+        property bool ranked: false
+        property HomeState screen: null
+        readonly property alias list: posterList
+        visible: !!posterRow.screen && posterRow.screen.rows.indexOf(key) >= 0
+        width: parent ? parent.width : 0
+        spacing: 0
+
+        RowTitle { id: posterTitleText }
+        AppRow {
+            id: posterList
+            objectName: "row_" + posterRow.key
+            width: parent.width
+            height: (posterRow.ranked ? 258 : 242) + 2 * inset
+            leftMargin: 28 - 18 + inset
+            rightMargin: 40 - 18 + inset
+            spacing: posterRow.ranked ? 5 : 13
+            model: posterRow.model
+            delegate: Item {
+                id: cell
+                required property int index
+                required property var record
+                width: posterRow.ranked ? 205 : 132
+                height: posterRow.ranked ? 258 : 242
+                y: ListView.view.inset
+                Text {
+                    visible: posterRow.ranked
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    text: String(cell.index + 1)
+                    textFormat: Text.PlainText
+                    color: "transparent"
+                    style: Text.Outline
+                    styleColor: "#61FFFFFF"
+                    lineHeight: 0.82
+                    font: Theme.bodyFont(132, 900)
+                }
+                HomePosterCard {
+                    anchors.right: parent.right
+                    height: parent.height
+                    index: cell.index
+                    record: cell.record
+                    screen: posterRow.screen
+                    row: posterRow.key
+                    onSelected: posterRow.screen.activate(posterRow.key, cell.index)
+                }
+            }
+        }
+    }
+
+    // ---- layers ------------------------------------------------------------
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    // The hero backdrop: the focused title's image at the top right, faded in
+    // from its left, and its text block.
+    Item {
+        id: hero
+        objectName: "hero"
+        anchors.fill: parent
+        visible: screenState.hasHero
+
+        Item {
+            id: heroBox
+            x: page.layout.heroX
+            y: page.layout.heroY
+            width: page.layout.heroWidth
+            height: page.layout.heroHeight
+            visible: screenState.heroImageUrl !== ""
+            NetworkImage {
+                id: heroImage
+                objectName: "heroImage"
+                anchors.fill: parent
+                source: screenState.heroImageUrl
+                visible: false
+            }
+            LinearGradient {
+                id: heroMask
+                anchors.fill: parent
+                visible: false
+                start: Qt.point(0, 0)
+                end: Qt.point(width, 0)
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 0.45; color: "white" }
+                }
+            }
+            OpacityMask {
+                anchors.fill: parent
+                source: heroImage
+                maskSource: heroMask
+                visible: heroImage.showingImage
+            }
+        }
+
+        Column {
+            x: page.compact ? 78 : 118
+            y: page.compact ? 74 : 86
+            width: Math.max(0, page.width - x - (page.compact ? 16 : page.width * 0.44))
+            spacing: 12
+            Text {
+                objectName: "heroTitle"
+                width: parent.width
+                text: screenState.heroTitle
+                textFormat: Text.PlainText
+                color: "white"
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                lineHeight: 1.05
+                font: Theme.bodyFont(page.compact ? 24 : 31, 800)
+                layer.enabled: true
+                layer.effect: DropShadow { radius: 16; samples: 25; color: "black" }
+            }
+            Flow {
+                width: parent.width
+                spacing: 10
+                Repeater {
+                    model: screenState.heroDetails
+                    Text {
+                        required property string modelData
+                        objectName: "heroDetail"
+                        text: modelData
+                        textFormat: Text.PlainText
+                        color: modelData.startsWith("★") ? "#E8B54A" : "#B3FFFFFF"
+                        font: Theme.bodyFont(13, 600)
+                    }
+                }
+            }
+        }
+    }
+
+    // The vertical darkening and the two cinema glows.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.12) }
+            GradientStop { position: 0.24; color: Qt.rgba(0, 0, 0, 0.24) }
+            GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
+            GradientStop { position: 0.68; color: Qt.rgba(0, 0, 0, 0.72) }
+            GradientStop { position: 0.84; color: Qt.rgba(0, 0, 0, 0.92) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 1) }
+        }
+    }
+    Item {
+        anchors.fill: parent
+        clip: true
+        RadialGradient {
+            x: -180
+            y: -140
+            width: 620
+            height: 500
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0.898, 0.035, 0.078, 0.14) }
+                GradientStop { position: 0.225; color: Qt.rgba(0.898, 0.035, 0.078, 0.035) }
+                GradientStop { position: 0.5; color: "transparent" }
+            }
+        }
+        RadialGradient {
+            x: parent.width + 220 - width
+            y: parent.height + 220 - height
+            width: 680
+            height: 600
+            gradient: Gradient {
+                GradientStop { position: 0; color: Qt.rgba(0.91, 0.71, 0.29, 0.075) }
+                GradientStop { position: 0.5; color: "transparent" }
+            }
+        }
+    }
+
+    // The main content; nothing in it takes the focus or the pointer while
+    // the search layer is open.
+    Item {
+        id: main
+        anchors.fill: parent
+        enabled: !page.searchOpen
+        Accessible.ignored: page.searchOpen
+
+        HomeRail {
+            id: rail
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            compact: page.layout.railCompact
+            onSearch: page.openSearch()
+            onSection: (name) => screenState.openSection(name)
+        }
+
+        Text {
+            id: topStrip
+            objectName: "profileName"
+            anchors.left: rail.right
+            anchors.right: parent.right
+            anchors.leftMargin: page.compact ? 14 : 26
+            anchors.rightMargin: page.compact ? 14 : 32
+            topPadding: 12
+            bottomPadding: 6
+            horizontalAlignment: Text.AlignRight
+            text: screenState.profileName
+            textFormat: Text.PlainText
+            color: "#B3FFFFFF"
+            font: Theme.bodyFont(13, 500)
+        }
+
+        Flickable {
+            id: catalog
+            objectName: "catalog"
+            anchors.left: rail.right
+            anchors.right: parent.right
+            anchors.top: topStrip.bottom
+            anchors.bottom: parent.bottom
+            contentWidth: width
+            contentHeight: rowsColumn.height
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: Flickable.VerticalFlick
+
+            function firstCard() {
+                const key = screenState.firstContentRow
+                const list = key === "continue" ? continueList : key === "nextUp" ? nextUpList
+                        : key === "recent" ? recentRow.list : null
+                return list ? list.itemAtIndex(0) : null
+            }
+            function focusFirstContent() {
+                const cell = firstCard()
+                if (!cell)
+                    return
+                for (let i = 0; i < cell.children.length; ++i) {
+                    if (cell.children[i].activeFocusOnTab) {
+                        cell.children[i].forceActiveFocus()
+                        return
+                    }
+                }
+                cell.forceActiveFocus()
+            }
+
+            Column {
+                id: rowsColumn
+                width: catalog.width
+                spacing: 14
+
+                Item { width: 1; height: page.compact ? 190 : 235 }
+
+                Column {
+                    visible: screenState.rows.indexOf("continue") >= 0
+                    width: parent.width
+                    RowTitle { text: "Reprendre la lecture" }
+                    AppRow {
+                        id: continueList
+                        objectName: "row_continue"
+                        width: parent.width
+                        height: 176 + 2 * inset
+                        leftMargin: 28 - 18 + inset
+                        spacing: 14
+                        model: screenState.continueWatching
+                        delegate: HomeWideCard {
+                            required property var record
+                            screen: screenState
+                            row: "continue"
+                            y: ListView.view.inset
+                            height: 176
+                            imageUrl: record.posterUrl ? screenState.thumbUrl(record.posterUrl) : ""
+                            caption: record.title
+                            progress: screenState.progress(record.positionSeconds, record.durationSeconds)
+                            onSelected: screenState.activate("continue", index)
+                        }
+                    }
+                }
+                Column {
+                    visible: screenState.rows.indexOf("nextUp") >= 0
+                    width: parent.width
+                    RowTitle { text: "À suivre" }
+                    AppRow {
+                        id: nextUpList
+                        objectName: "row_nextUp"
+                        width: parent.width
+                        height: 176 + 2 * inset
+                        leftMargin: 28 - 18 + inset
+                        spacing: 14
+                        model: screenState.nextUp
+                        delegate: HomeWideCard {
+                            required property var record
+                            screen: screenState
+                            row: "nextUp"
+                            y: ListView.view.inset
+                            height: 176
+                            imageUrl: screenState.thumbUrl(record.stillUrl ? record.stillUrl : record.posterUrl)
+                            caption: record.displayTitle
+                            code: record.episodeCode
+                            onSelected: screenState.activate("nextUp", index)
+                        }
+                    }
+                }
+                Column {
+                    visible: screenState.rows.indexOf("upcoming") >= 0
+                    width: parent.width
+                    spacing: 10
+                    Text {
+                        leftPadding: 28
+                        text: "Bientôt disponible"
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font: Theme.bodyFont(20, 800)
+                    }
+                    AppRow {
+                        objectName: "row_upcoming"
+                        width: parent.width
+                        height: 215 + 2 * inset
+                        leftMargin: 28 - 18 + inset
+                        spacing: 14
+                        model: screenState.upcoming
+                        delegate: HomeUpcomingCard {
+                            screen: screenState
+                            y: ListView.view.inset
+                            height: 215
+                        }
+                    }
+                }
+                PosterRow {
+                    screen: screenState
+                    id: recentRow
+                    key: "recent"
+                    title: "Nouveautés"
+                    model: screenState.recent
+                }
+                PosterRow {
+                    screen: screenState
+                    key: "recommended"
+                    title: "Recommandé pour vous"
+                    model: screenState.recommended
+                }
+                PosterRow {
+                    screen: screenState
+                    key: "top"
+                    title: "Top 10"
+                    model: screenState.top
+                    ranked: true
+                }
+                Repeater {
+                    model: 3
+                    PosterRow {
+                    screen: screenState
+                        required property int index
+                        key: "genre" + index
+                        title: screenState.genreTitles.length > index ? screenState.genreTitles[index] : ""
+                        model: screenState.genreItems(index)
+                    }
+                }
+                Item { width: 1; height: 42 }
+            }
+        }
+    }
+
+    HomeSearchLayer {
+        id: searchLayer
+        anchors.fill: parent
+        screen: screenState
+        open: page.searchOpen
+        onCloseRequested: page.closeSearch()
+    }
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Velmora
+
+// The card of an upcoming release; active when focused or hovered.
+Item {
+    id: upcomingCard
+    required property int index
+    required property string title
+    required property var imageUrl
+    required property var sourceMediaItemId
+    required property var availableAt
+    property HomeState screen: null
+    readonly property bool canOpen: sourceMediaItemId !== undefined && sourceMediaItemId !== null
+    readonly property bool active: activeFocus || hover.containsMouse
+
+    objectName: "card_upcoming_" + index
+    width: 245
+    activeFocusOnTab: true
+    scale: active ? 1.045 : 1.0
+    Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
+                || event.key === Qt.Key_Space) {
+            event.accepted = true
+            if (!event.isAutoRepeat && upcomingCard.canOpen)
+                upcomingCard.screen.activate("upcoming", upcomingCard.index)
+        }
+    }
+
+    DropShadow {
+        anchors.fill: upcomingFace
+        source: upcomingFace
+        verticalOffset: 8
+        radius: 18
+        samples: 25
+        color: "#A6000000"
+        visible: upcomingCard.active
+    }
+    Rectangle {
+        id: upcomingFace
+        anchors.fill: parent
+        radius: 12
+        color: "#111522"
+        clip: true
+        border.width: upcomingCard.active ? 2 : 1
+        border.color: upcomingCard.active ? "#FFC247" : "#1FFFFFFF"
+        Rectangle {
+            id: picture
+            x: 1
+            y: 1
+            width: parent.width - 2
+            height: 148
+            color: "black"
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !upcomingCard.imageUrl || upcomingImage.status === Image.Error
+                name: upcomingCard.imageUrl ? "broken_image" : "movie"
+                size: upcomingCard.imageUrl ? 38 : 42
+                color: upcomingCard.imageUrl ? "#4DFFFFFF" : "#61FFFFFF"
+            }
+            NetworkImage {
+                id: upcomingImage
+                anchors.fill: parent
+                visible: !!upcomingCard.imageUrl
+                opacity: showingImage ? 1 : 0
+                fillMode: Image.PreserveAspectFit
+                source: upcomingCard.imageUrl ? upcomingCard.imageUrl : ""
+            }
+        }
+        Column {
+            anchors.top: picture.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 11
+            anchors.rightMargin: 11
+            topPadding: 8
+            spacing: 3
+            Text {
+                width: parent.width
+                text: upcomingCard.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: "white"
+                font: Theme.bodyFont(14, 700)
+            }
+            Row {
+                spacing: 5
+                AppIcon { name: "event_available"; size: 13; color: "#FFC247" }
+                Text {
+                    objectName: "availabilityLabel"
+                    text: upcomingCard.screen.availabilityLabel(upcomingCard.availableAt)
+                    textFormat: Text.PlainText
+                    color: "#FFC247"
+                    font: Theme.bodyFont(11, 600)
+                }
+            }
+        }
+    }
+    MouseArea {
+        id: hover
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: upcomingCard.canOpen ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: if (upcomingCard.canOpen) upcomingCard.screen.activate("upcoming", upcomingCard.index)
+    }
+}

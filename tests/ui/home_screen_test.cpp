@@ -1,0 +1,174 @@
+// The home screen in a real window against the scripted catalog server: the
+// first focus, the arrows between rows, a refresh that keeps the focused
+// card, opening an item, and the search layer closed with back.
+#include "fake_clock.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+std::string itemJson(const std::string& id, const std::string& title, const std::string& type = "MOVIE")
+{
+    return R"({"id":")" + id + R"(","type":")" + type + R"(","title":")" + title +
+        R"(","matchStatus":"MATCHED","year":2020,"runtimeMinutes":95,"voteAverage":7.44})";
+}
+
+std::string itemsJson(const std::vector<std::string>& items)
+{
+    std::string body = R"({"items":[)";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        body += (i ? "," : "") + items[i];
+    return body + "]}";
+}
+
+class HomeScreen : public ::testing::Test {
+protected:
+    HomeScreen()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        server.on("GET", "/api/profiles/p1/continue-watching",
+            Reply::json(200,
+                R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,)"
+                R"("durationSeconds":1200},{"id":"c2","type":"MOVIE","title":"Amélie",)"
+                R"("positionSeconds":10}]})"));
+        server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
+        server.on("GET", "/api/library", [this](const test::RecordedRequest& request) {
+            if (request.query.find("q=ma") != std::string::npos)
+                return Reply::json(200,
+                    itemsJson({itemJson("m1", "Matrix"), itemJson("m2", "Mad Max"),
+                        itemJson("s1", "Mad Men", "SERIES")}));
+            if (request.query.find("genre=") != std::string::npos)
+                return Reply::json(200, itemsJson({}));
+            return Reply::json(200, itemsJson(recent));
+        });
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        profile.name = QStringLiteral("Léa");
+        container.set(selectedProfileProvider, profile);
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000);
+        router->go(QStringLiteral("/"));
+    }
+    ~HomeScreen() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(QSize size = {1920, 1080})
+    {
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/home/HomeScreen.qml"), QVariantMap{}, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    void screenshot(const QString& name)
+    {
+        QTest::qWait(300);
+        view->screenshot(name);
+    }
+
+    std::vector<std::string> recent{
+        itemJson("r1", "Nouveau 1"), itemJson("r2", "Nouveau 2"), itemJson("r3", "Nouveau 3")};
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
+{
+    open();
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    QTRY_VERIFY(view->visibleTexts().contains("Nouveautés"));
+    EXPECT_TRUE(view->visibleTexts().contains("Léa"));
+    EXPECT_TRUE(view->visibleTexts().contains("Matrix"));
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "card_continue_1");
+    view->key(Qt::Key_Down);
+    EXPECT_TRUE(view->focusedName().startsWith("card_recent_")) << view->focusedName().toStdString();
+    view->key(Qt::Key_Right);
+    const QString focusedCard = view->focusedName();
+    QQuickItem* card = view->focused();
+    EXPECT_TRUE(view->visibleTexts().contains("★ 7.4"));
+    screenshot(QStringLiteral("home_wide"));
+
+    // The periodic refresh puts a title before it: the same card keeps the focus.
+    recent.insert(recent.begin(), itemJson("r0", "Nouveau 0"));
+    container.invalidate(tvRecentItemsProvider);
+    QTRY_VERIFY(view->visibleTexts().contains("Nouveau 0"));
+    EXPECT_EQ(view->focused(), card);
+    EXPECT_NE(view->focusedName(), focusedCard); // its index moved by one
+
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
+{
+    open();
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(router->location(), "/item/c1");
+}
+
+TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
+{
+    open();
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->click(view->find(QStringLiteral("railSearch")));
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("searchField"));
+    EXPECT_TRUE(view->visibleTexts().contains("Tape au moins 2 caractères."));
+    view->typeText(QStringLiteral("ma"));
+    QTRY_VERIFY(view->visibleTexts().contains("Films (2)"));
+    EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
+    QTRY_VERIFY(view->visibleTexts().contains("Mad Max"));
+    screenshot(QStringLiteral("home_search"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "result_films_0");
+    view->key(Qt::Key_Escape);
+    QTRY_VERIFY(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
+    EXPECT_EQ(container.read(searchQueryProvider), "");
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("railSearch"));
+    EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible());
+}
+
+TEST_F(HomeScreen, CompactWindow)
+{
+    open({690, 590});
+    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_EQ(view->find(QStringLiteral("homeRail"))->width(), 64.0);
+    screenshot(QStringLiteral("home_compact"));
+}
+
+} // namespace
