@@ -182,3 +182,59 @@ TEST(FocusNavigator, BackRequestsReachTheTopmostRegionThatTakesThem)
     view->key(Qt::Key_Backtab);
     EXPECT_EQ(view->focusedName(), "r0t0");
 }
+
+TEST(FocusNavigator, UpAndDownStayInsideARailLane)
+{
+    // The rail's second button lies between the two rows: the rows' up and
+    // down moves pass it by, and the rail's own moves stay in the rail.
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    focus: true
+    Column {
+        property bool focusLane: true
+        x: 16; y: 40; spacing: 212
+        AppIconButton { objectName: "rail0"; iconName: "home" }
+        AppIconButton { objectName: "rail1"; iconName: "search" }
+    }
+    Column {
+        x: 120; y: 20; spacing: 140
+        Repeater {
+            model: 2
+            Row {
+                property int rowIndex: index
+                spacing: 16
+                Repeater {
+                    model: 3
+                    TvFocusable {
+                        objectName: "r" + rowIndex + "t" + index
+                        width: 160; height: 240
+                        autofocus: rowIndex === 0 && index === 0
+                        Rectangle { anchors.fill: parent; color: Theme.raised }
+                    }
+                }
+            }
+        }
+    }
+}
+)",
+        {800, 700});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "r0t0"; }, 3000));
+    const struct {
+        int key;
+        const char* reached;
+    } steps[] = {
+        {Qt::Key_Down, "r1t0"},
+        {Qt::Key_Up, "r0t0"},
+        {Qt::Key_Left, "rail0"},
+        {Qt::Key_Down, "rail1"},
+        {Qt::Key_Down, "rail1"}, // the rail ends: the focus does not drop into the rows
+        {Qt::Key_Right, "r0t0"},
+    };
+    for (const auto& s : steps) {
+        view->key(s.key);
+        EXPECT_EQ(view->focusedName(), s.reached) << "key " << s.key;
+    }
+}

@@ -8,6 +8,8 @@ import Velmora
 Rectangle {
     id: rail
     objectName: "homeRail"
+    // Up and down stay in the rail; the rows below and above pass it by.
+    property bool focusLane: true
     property bool compact: false
     signal search()
     signal section(string name)
@@ -81,12 +83,9 @@ Rectangle {
                 label: "Demander"
                 onPressed: rail.section("requests")
             }
-            // The announcements bell goes here, with its caption shown.
-            Item {
-                id: bellSlot
-                objectName: "railBellSlot"
-                width: parent.width
-                height: 0
+            AnnouncementsBell {
+                anchors.horizontalCenter: parent.horizontalCenter
+                showLabel: true
             }
             AccountPanelButton {
                 anchors.horizontalCenter: parent.horizontalCenter

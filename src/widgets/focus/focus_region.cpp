@@ -148,6 +148,18 @@ QQuickItem* FocusRegion::currentStop() const
     return isStop(lastStop_) ? lastStop_.data() : nullptr;
 }
 
+// The nearest ancestor inside the region marked `focusLane` (a side rail):
+// the up and down arrows neither leave a lane nor enter one, so a rail button
+// lying between two rows never takes the focus from them.
+static QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
+{
+    for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
+        if (p->property("focusLane").toBool())
+            return p;
+    }
+    return nullptr;
+}
+
 bool FocusRegion::move(FocusDirection direction)
 {
     const QList<QQuickItem*> all = stops();
@@ -156,10 +168,14 @@ bool FocusRegion::move(FocusDirection direction)
         restoreFocus();
         return !all.isEmpty();
     }
+    const bool vertical = direction == FocusDirection::Up || direction == FocusDirection::Down;
+    QQuickItem* const lane = vertical ? laneOf(from, this) : nullptr;
     QList<QRectF> rects;
     rects.reserve(all.size());
-    for (QQuickItem* stop : all)
-        rects << (stop == from ? QRectF() : layoutRect(stop));
+    for (QQuickItem* stop : all) {
+        const bool elsewhere = vertical && laneOf(stop, this) != lane;
+        rects << (stop == from || elsewhere ? QRectF() : layoutRect(stop));
+    }
     const int picked = pickDirectional(layoutRect(from), direction, rects);
     if (picked < 0)
         return false;
