@@ -8,6 +8,7 @@
 #include "shell/router.h"
 #include "standin_fixture.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -59,7 +60,7 @@ TEST_F(StandinLogin, TheDemoViewerSignsInWithTheKeyboardOnly)
     ASSERT_EQ(view->focusedName(), QStringLiteral("passwordField"));
     view->typeText(test::viewerPassword);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(onProfiles(), 15000);
+    WAIT_UNTIL_FOR(onProfiles(), 15000);
     EXPECT_TRUE(store->entries.contains(QStringLiteral("media_catalog_auth_token")));
     EXPECT_TRUE(store->entries.contains(QStringLiteral("account_portal_auth_token")));
 }
@@ -72,7 +73,7 @@ TEST_F(StandinLogin, AWrongPasswordShowsThePortalsTextAndKeepsTheFields)
     view->click(item("passwordField"));
     view->typeText(QStringLiteral("faux"));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(item("loginError")->isVisible(), 15000);
+    WAIT_UNTIL_FOR(item("loginError")->isVisible(), 15000);
     EXPECT_EQ(text("loginError"), QStringLiteral("Adresse e-mail ou mot de passe incorrect."));
     EXPECT_EQ(text("emailField"), test::viewerEmail);
     EXPECT_EQ(text("passwordField"), QStringLiteral("faux"));
@@ -86,14 +87,14 @@ TEST_F(StandinLogin, SignInWithTheCodeTheStandinPrints)
     view->click(item("modeButton"));
     view->typeText(test::viewerEmail); // the blank address took the focus
     view->click(item("mainButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(item("codeField")->isVisible(), 15000);
+    WAIT_UNTIL_FOR(item("codeField")->isVisible(), 15000);
     const QRegularExpression pattern(QStringLiteral("code de connexion pour le compte u-viewer : (\\w+)"));
     QRegularExpressionMatch code;
-    QTRY_VERIFY_WITH_TIMEOUT((code = pattern.match(standin.output())).hasMatch(), 15000);
+    WAIT_UNTIL_FOR((code = pattern.match(standin.output())).hasMatch(), 15000);
     view->click(item("codeField"));
     view->typeText(code.captured(1).toLower());
     EXPECT_EQ(text("codeField"), code.captured(1).toUpper());
     view->key(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(onProfiles(), 15000);
+    WAIT_UNTIL_FOR(onProfiles(), 15000);
     EXPECT_TRUE(store->entries.contains(QStringLiteral("media_catalog_auth_token")));
 }

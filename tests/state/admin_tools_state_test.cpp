@@ -6,6 +6,7 @@
 #include "screens/catalog/admin_tools.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -18,7 +19,6 @@
 using namespace velmora;
 
 // A condition that must come true soon; a gtest failure otherwise.
-#define WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 using test::RecordedRequest;
 using test::Reply;
 
@@ -73,12 +73,12 @@ TEST_F(AdminTools, IdentifyCandidateLifecycle)
     state.setTitle(QStringLiteral("Dune"));
     state.start(container);
     EXPECT_EQ(state.heading(), QStringLiteral("Identifier \"Dune\""));
-    WAIT_FOR(state.itemPath() == QStringLiteral("/media/Films/Dune"));
+    WAIT_UNTIL(state.itemPath() == QStringLiteral("/media/Films/Dune"));
 
     // Spaces around the id are dropped; the numeric id clears nothing yet shown.
     state.lookup(QStringLiteral("  1399 "));
     EXPECT_TRUE(state.searching());
-    WAIT_FOR(!state.searching());
+    WAIT_UNTIL(!state.searching());
     ASSERT_TRUE(state.hasCandidate());
     EXPECT_EQ(state.candidate()->tmdbId, 1399);
     EXPECT_EQ(state.candidateHeading(), QStringLiteral("Game of Thrones (2011)"));
@@ -98,7 +98,7 @@ TEST_F(AdminTools, IdentifyCandidateLifecycle)
     state.lookup(QStringLiteral("7"));
     EXPECT_FALSE(state.hasCandidate());
     EXPECT_TRUE(state.errorText().isEmpty());
-    WAIT_FOR(!state.searching());
+    WAIT_UNTIL(!state.searching());
     EXPECT_FALSE(state.hasCandidate());
     EXPECT_EQ(state.errorText(), QStringLiteral("Aucune fiche trouvée avec cet identifiant."));
 }
@@ -109,7 +109,7 @@ TEST_F(AdminTools, IdentifyPathFailureShowsNothing)
     IdentifyDialogState state;
     state.setItemId(QStringLiteral("i1"));
     state.start(container);
-    WAIT_FOR(!requestsTo("GET", "/api/items/i1/path").empty());
+    WAIT_UNTIL(!requestsTo("GET", "/api/items/i1/path").empty());
     QTest::qWait(100);
     EXPECT_TRUE(state.itemPath().isEmpty());
 }
@@ -128,11 +128,11 @@ TEST_F(AdminTools, OverlappingLookupsOnlyTheNewestFillsTheCandidate)
     state.start(container);
     state.lookup(QStringLiteral("1"));
     state.lookup(QStringLiteral("2"));
-    WAIT_FOR(!state.searching());
+    WAIT_UNTIL(!state.searching());
     ASSERT_TRUE(state.hasCandidate());
     EXPECT_EQ(state.candidate()->tmdbId, 2);
     // The older answer arrives, and changes nothing.
-    WAIT_FOR(requestsTo("GET", "/api/items/i1/identify").size() == std::size_t(2));
+    WAIT_UNTIL(requestsTo("GET", "/api/items/i1/identify").size() == std::size_t(2));
     QTest::qWait(900);
     ASSERT_TRUE(state.hasCandidate());
     EXPECT_EQ(state.candidate()->tmdbId, 2);
@@ -140,7 +140,7 @@ TEST_F(AdminTools, OverlappingLookupsOnlyTheNewestFillsTheCandidate)
     // And the reverse: the newest answers last and wins.
     state.lookup(QStringLiteral("2"));
     state.lookup(QStringLiteral("1"));
-    WAIT_FOR(!state.searching());
+    WAIT_UNTIL(!state.searching());
     ASSERT_TRUE(state.hasCandidate());
     EXPECT_EQ(state.candidate()->tmdbId, 1);
 }
@@ -203,7 +203,7 @@ TEST_F(AdminTools, EditorChecksBeforeSendingAndKeepsTheFieldsOnFailure)
     EXPECT_EQ(server.requestCount(), 0u);
 
     state.save(QStringLiteral("Dune"), QStringLiteral("-50"), QString(), QString(), QString());
-    WAIT_FOR(!state.saving());
+    WAIT_UNTIL(!state.saving());
     EXPECT_TRUE(state.errorText().startsWith(QStringLiteral("Échec de l'enregistrement : ")))
         << state.errorText().toStdString();
     EXPECT_GT(state.errorText().size(), QStringLiteral("Échec de l'enregistrement : ").size());
@@ -252,7 +252,7 @@ TEST_F(AdminTools, RefreshReportsItsOutcome)
         ASSERT_EQ(toasts.size(), 1) << c.name;
         EXPECT_EQ(toasts.at(0).at(0).toString(), QStringLiteral("Actualisation de \"Dune\" en cours…"));
         state.refresh(); // busy: nothing
-        WAIT_FOR(!state.busy());
+        WAIT_UNTIL(!state.busy());
         ASSERT_EQ(toasts.size(), 2) << c.name;
         EXPECT_EQ(toasts.at(1).at(0).toString(), c.message) << c.name;
         EXPECT_FALSE(state.locked()) << c.name;
@@ -271,7 +271,7 @@ TEST_F(AdminTools, LockTogglesAndKeepsItsOwnValue)
     EXPECT_EQ(state.lockText(), QStringLiteral("Verrouiller les métadonnées"));
     EXPECT_EQ(state.lockSubtitle(), QStringLiteral("Ignoré par les prochains scans (gain de temps)"));
     state.toggleLock();
-    WAIT_FOR(!state.busy());
+    WAIT_UNTIL(!state.busy());
     EXPECT_TRUE(state.locked());
     EXPECT_EQ(toasts.at(0).at(0).toString(),
         QStringLiteral("\"Dune\" verrouillé — ignoré par les prochains scans."));
@@ -283,13 +283,13 @@ TEST_F(AdminTools, LockTogglesAndKeepsItsOwnValue)
 
     server.on("POST", "/api/items/i1/lock", Reply::json(500, R"({"error":"boom"})"));
     state.toggleLock();
-    WAIT_FOR(!state.busy());
+    WAIT_UNTIL(!state.busy());
     EXPECT_TRUE(state.locked());
     EXPECT_EQ(toasts.at(1).at(0).toString(), QStringLiteral("Échec du verrouillage."));
 
     server.on("POST", "/api/items/i1/lock", Reply::empty(204));
     state.toggleLock();
-    WAIT_FOR(!state.busy());
+    WAIT_UNTIL(!state.busy());
     EXPECT_FALSE(state.locked());
     EXPECT_EQ(toasts.at(2).at(0).toString(), QStringLiteral("\"Dune\" déverrouillé."));
 }

@@ -10,6 +10,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
+#include "wait_until.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -74,7 +75,7 @@ TEST(AppWindowListener, ClosingDuringPlaybackReportsOnceThenDestroysWhateverTheO
         emit wm.closeRequested();
         emit wm.closeRequested(); // a second click while the report runs
         EXPECT_EQ(wm.events, (std::vector<std::string>{"report"}));
-        QTRY_COMPARE(wm.events.size(), std::size_t(3));
+        WAIT_EQ(wm.events.size(), std::size_t(3));
         EXPECT_EQ(wm.events, (std::vector<std::string>{"report", "reported", "destroy"})) << fail;
         EXPECT_EQ(report.calls, 1);
     }
@@ -106,7 +107,7 @@ TEST(CatalogFreshnessHost, RefreshesEveryTwentySecondsAndOnReturn)
     EXPECT_EQ(report.calls, 1); // started without waiting
     host.applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(refreshes, 4);
-    QTRY_COMPARE(events.size(), std::size_t(2));
+    WAIT_EQ(events.size(), std::size_t(2));
 }
 
 // Every list watched, each computation noting its name: the refresh recomputes

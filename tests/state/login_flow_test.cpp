@@ -11,6 +11,7 @@
 #include "shell/router.h"
 #include "shell/router_navigation.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QTest>
 
@@ -55,7 +56,7 @@ protected:
     template <class S>
     static void settle(S& state)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(state.runningTasks(), 0, 15000);
+        WAIT_EQ_FOR(state.runningTasks(), 0, 15000);
     }
     void signIn(LoginState& state)
     {
@@ -169,7 +170,7 @@ TEST_F(LoginFlow, ASuccessfulSignInStoresBothTokensAndTheRouterLeavesTheLoginPag
     EXPECT_EQ(store->entries.value(rememberedEmail), email);
     EXPECT_EQ(store->entries.value(rememberedPassword), password);
     EXPECT_EQ(store->entries.value(historyKey), QStringLiteral(R"(["lea.martin@exemple.fr"])"));
-    QTRY_VERIFY(router->location().startsWith(QStringLiteral("/profiles")));
+    WAIT_UNTIL(router->location().startsWith(QStringLiteral("/profiles")));
     EXPECT_TRUE(log.lines.filter(QStringLiteral("[VELMORA_LOGIN]")).isEmpty());
     for (const QString& line : log.lines)
         EXPECT_FALSE(line.contains(email, Qt::CaseInsensitive) || line.contains(password.trimmed()))
@@ -213,7 +214,7 @@ TEST_F(LoginFlow, ALatePairIsAppliedOnceAndEmptyFieldsAreRefused)
     while (store->waiting() > 0)
         store->release();
     settle(*page);
-    QTRY_COMPARE(page->email(), email);
+    WAIT_EQ(page->email(), email);
     EXPECT_EQ(page->password(), password);
     EXPECT_EQ(portal.requestCount(), 0u);
 }
@@ -227,7 +228,7 @@ TEST_F(LoginFlow, TheForcedLogoutMessageIsShownOnce)
         shown << text;
         EXPECT_EQ(ms, 6000);
     });
-    QTRY_COMPARE(shown, QStringList{QStringLiteral("Ta session a expiré")});
+    WAIT_EQ(shown, QStringList{QStringLiteral("Ta session a expiré")});
     EXPECT_FALSE(container.read(logoutMessageProvider));
     page.reset();
     auto again = openPage();
@@ -292,7 +293,7 @@ TEST_F(LoginFlow, CodeSignInRequestsAndClaimsACode)
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(store->entries.value(catalogKey), QStringLiteral("c3"));
     EXPECT_FALSE(store->entries.contains(rememberedEmail)) << "the code plays no part in the remembered pair";
-    QTRY_VERIFY_WITH_TIMEOUT(router->location().startsWith(QStringLiteral("/profiles")), 10000);
+    WAIT_UNTIL_FOR(router->location().startsWith(QStringLiteral("/profiles")), 10000);
     const std::string claim = portal.requests().back().body;
     EXPECT_NE(claim.find(R"("code":"ABC123")"), std::string::npos) << claim;
 
@@ -389,7 +390,7 @@ TEST_F(LoginFlow, APageClosedDuringTheSignInLeavesWhatItStoredStored)
     page->setPassword(password);
     page->login();
     page.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(store->entries.value(catalogKey), QStringLiteral("c1"), 15000);
+    WAIT_EQ_FOR(store->entries.value(catalogKey), QStringLiteral("c1"), 15000);
     EXPECT_EQ(store->entries.value(portalKey), QStringLiteral("p1"));
     EXPECT_EQ(store->entries.value(rememberedEmail), email);
 }

@@ -9,6 +9,7 @@
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -106,11 +107,11 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
             R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":7500000,)"
             R"("restarts":2,"memoryMb":180},{"name":"account-portal","status":"stopped"}]})"));
     open();
-    QTRY_VERIFY(shown("sidebarItem0"));
+    WAIT_UNTIL(shown("sidebarItem0"));
     EXPECT_TRUE(view->visibleTexts().contains("42 films"));
     EXPECT_TRUE(view->visibleTexts().contains("7 séries"));
     EXPECT_FALSE(shown("noLibraries"));
-    QTRY_VERIFY(find("libraryCard1"));
+    WAIT_UNTIL(find("libraryCard1"));
     screenshot("admin_libraries");
 
     // Keyboard: from the first entry down to "Utilisateurs" and Enter.
@@ -120,18 +121,18 @@ TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "sidebarItem2");
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find("userSearchField"));
+    WAIT_UNTIL(find("userSearchField"));
     EXPECT_FALSE(find("libraryCard0"));
     // Back up to the enrichment entry: the libraries keep their state.
     EXPECT_EQ(view->focusedName(), "sidebarItem2") << view->focusedName().toStdString();
     view->key(Qt::Key_Up);
     EXPECT_EQ(view->focusedName(), "sidebarItem1") << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("enrichButton"));
+    WAIT_UNTIL(shown("enrichButton"));
 
     // Mouse: "Serveur".
     view->click(find("sidebarItem9"));
-    QTRY_VERIFY(find("serviceCard1"));
+    WAIT_UNTIL(find("serviceCard1"));
     EXPECT_TRUE(view->visibleTexts().contains("Catalogue média"));
     EXPECT_TRUE(view->visibleTexts().contains("online · actif depuis 2h 5min · 2 redémarrages · 180 Mo"));
     EXPECT_TRUE(view->visibleTexts().contains("stopped · actif depuis — · 0 redémarrage · 0 Mo"));
@@ -158,23 +159,23 @@ TEST_F(AdminScreen, NarrowWindowUsesTheDrawerAndStatsFailureShowsZero)
 {
     catalog.on("GET", "/api/stats", Reply::json(500, R"({"error":"boom"})"));
     open({599, 720});
-    QTRY_VERIFY(shown("drawerButton"));
+    WAIT_UNTIL(shown("drawerButton"));
     EXPECT_FALSE(find("sidebar"));
     EXPECT_FALSE(shown("statBadges"));
     view->click(find("drawerButton"));
-    QTRY_VERIFY(shown("drawerSidebar"));
+    WAIT_UNTIL(shown("drawerSidebar"));
     screenshot("admin_drawer");
     QQuickItem* users = nullptr;
     for (QQuickItem* item : view->findAll("sidebarItem2"))
         users = item;
     ASSERT_TRUE(users);
     view->click(users);
-    QTRY_VERIFY(find("userSearchField"));
-    QTRY_VERIFY(!shown("drawerSidebar")); // the drawer closed
+    WAIT_UNTIL(find("userSearchField"));
+    WAIT_UNTIL(!shown("drawerSidebar")); // the drawer closed
 
     view.reset();
     open({600, 720});
-    QTRY_VERIFY(shown("statBadges"));
+    WAIT_UNTIL(shown("statBadges"));
     EXPECT_TRUE(view->visibleTexts().contains("0 films"));
     EXPECT_TRUE(view->visibleTexts().contains("0 séries"));
     EXPECT_FALSE(shown("drawerButton"));
@@ -197,25 +198,25 @@ TEST_F(AdminScreen, AScanIsFollowedToItsEnd)
         return Reply::json(200, R"({"scanLog":{"status":"done","totalFiles":40,"filesScanned":40}})");
     });
     open();
-    QTRY_VERIFY(shown("scanButton"));
+    WAIT_UNTIL(shown("scanButton"));
     EXPECT_FALSE(shown("scanSection"));
     started = true;
     find("scanButton")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("scanSection"));
+    WAIT_UNTIL(shown("scanSection"));
     EXPECT_EQ(text("scanFiles"), "Comptage des fichiers…");
     EXPECT_FALSE(find("scanButton")->isEnabled());
     const int librariesBefore = count("GET", "/api/admin/libraries");
 
     advance(2000);
-    QTRY_COMPARE(text("scanFiles"), "10 / 40 fichiers");
+    WAIT_EQ(text("scanFiles"), "10 / 40 fichiers");
     EXPECT_EQ(text("scanMatches"), "3 reconnus · 1 à vérifier");
     EXPECT_EQ(text("scanPercent"), "25");
     screenshot("admin_scan");
 
     advance(2000);
-    QTRY_VERIFY(!shown("scanSection"));
-    QTRY_COMPARE(count("GET", "/api/admin/libraries"), librariesBefore + 1);
+    WAIT_UNTIL(!shown("scanSection"));
+    WAIT_EQ(count("GET", "/api/admin/libraries"), librariesBefore + 1);
     EXPECT_TRUE(find("scanButton")->isEnabled());
     // No further poll.
     const int readsAtEnd = reads;
@@ -229,11 +230,11 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     catalog.on("POST", "/api/admin/libraries", Reply::json(201, "{}"));
     catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(200, "{}"));
     open();
-    QTRY_VERIFY(shown("addLibraryButton"));
+    WAIT_UNTIL(shown("addLibraryButton"));
     find("addLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("libraryNameField"));
-    QTRY_COMPARE(view->focusedName(), "libraryNameField");
+    WAIT_UNTIL(shown("libraryNameField"));
+    WAIT_EQ(view->focusedName(), "libraryNameField");
     view->typeText(QStringLiteral(" Documentaires "));
     view->key(Qt::Key_Down);
     view->typeText(QStringLiteral("/mnt/nas/Docs"));
@@ -244,31 +245,31 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     view->key(Qt::Key_Right);
     EXPECT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(count("POST", "/api/admin/libraries"), 1);
+    WAIT_EQ(count("POST", "/api/admin/libraries"), 1);
     for (const auto& request : catalog.requests()) {
         if (request.method == "POST" && request.path == "/api/admin/libraries") {
             EXPECT_EQ(request.body, R"({"name":"Documentaires","paths":["/mnt/nas/Docs"]})");
         }
     }
-    QTRY_COMPARE(count("GET", "/api/admin/libraries"), 2);
+    WAIT_EQ(count("GET", "/api/admin/libraries"), 2);
 
     // Open "Jeunesse" and delete it: the confirmation opens on "Annuler".
-    QTRY_VERIFY(find("libraryCard1"));
+    WAIT_UNTIL(find("libraryCard1"));
     find("libraryCard1")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("deleteLibraryButton"));
+    WAIT_UNTIL(shown("deleteLibraryButton"));
     view->settle(300);
     find("deleteLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("deleteLibraryDialog"));
-    QTRY_COMPARE(view->focusedName(), "dialogCancel");
+    WAIT_UNTIL(shown("deleteLibraryDialog"));
+    WAIT_EQ(view->focusedName(), "dialogCancel");
     screenshot("admin_delete_library");
     view->key(Qt::Key_Right);
     EXPECT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(count("DELETE", "/api/admin/libraries/kids"), 1);
-    QTRY_VERIFY(!shown("librarySheet"));
-    QTRY_COMPARE(count("GET", "/api/admin/libraries"), 3);
+    WAIT_EQ(count("DELETE", "/api/admin/libraries/kids"), 1);
+    WAIT_UNTIL(!shown("librarySheet"));
+    WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
 }
 
 TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
@@ -277,27 +278,27 @@ TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
         Reply::json(200, R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":60000}]})"));
     catalog.on("POST", "/api/admin/system/action", Reply::json(200, "{}"));
     open();
-    QTRY_VERIFY(shown("sidebarItem9"));
+    WAIT_UNTIL(shown("sidebarItem9"));
     view->click(find("sidebarItem9"));
-    QTRY_VERIFY(shown("serviceMenuButton0"));
+    WAIT_UNTIL(shown("serviceMenuButton0"));
     view->click(find("serviceMenuButton0"));
-    QTRY_VERIFY(shown("serviceStop"));
+    WAIT_UNTIL(shown("serviceStop"));
     EXPECT_FALSE(shown("serviceStart"));
     view->click(find("serviceStop"));
-    QTRY_COMPARE(count("POST", "/api/admin/system/action"), 1);
+    WAIT_EQ(count("POST", "/api/admin/system/action"), 1);
     for (const auto& request : catalog.requests()) {
         if (request.path == "/api/admin/system/action") {
             EXPECT_EQ(request.body, R"({"action":"stop","service":"media-catalog"})");
         }
     }
-    QTRY_VERIFY(view->visibleTexts().contains("Action envoyée : stop (media-catalog)."));
+    WAIT_UNTIL(view->visibleTexts().contains("Action envoyée : stop (media-catalog)."));
     EXPECT_EQ(count("GET", "/api/admin/system/status"), 1);
     advance(4000);
-    QTRY_COMPARE(count("GET", "/api/admin/system/status"), 2);
+    WAIT_EQ(count("GET", "/api/admin/system/status"), 2);
 
     // The reboot word: small letters do not confirm.
     view->click(find("rebootButton"));
-    QTRY_VERIFY(shown("rebootWordField"));
+    WAIT_UNTIL(shown("rebootWordField"));
     find("rebootWordField")->forceActiveFocus();
     view->typeText(QStringLiteral("slfmofvoyh"));
     EXPECT_FALSE(find("dialogAccept")->isEnabled());
@@ -314,30 +315,30 @@ TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
             R"({"id":"u2","email":"marc@example.fr","role":"USER"}]})"));
     portal.on("POST", "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":3})"));
     open();
-    QTRY_VERIFY(shown("sidebarItem2"));
+    WAIT_UNTIL(shown("sidebarItem2"));
     view->click(find("sidebarItem2"));
-    QTRY_VERIFY(find("userRow1"));
+    WAIT_UNTIL(find("userRow1"));
     EXPECT_TRUE(view->visibleTexts().contains("Admin"));
     EXPECT_TRUE(view->visibleTexts().contains("Client"));
     find("userSearchField")->forceActiveFocus();
     view->typeText(QStringLiteral("lea+tv "));
     view->key(Qt::Key_Return);
-    QTRY_COMPARE(portal.requests().size(), std::size_t(2));
+    WAIT_EQ(portal.requests().size(), std::size_t(2));
     EXPECT_EQ(portal.requests()[0].query, "");
     EXPECT_EQ(portal.requests()[1].query, "q=lea%2Btv+"); // the "+" as %2B, the blank kept
     screenshot("admin_users");
 
     view->click(find("sidebarItem4"));
-    QTRY_VERIFY(shown("audienceAll"));
+    WAIT_UNTIL(shown("audienceAll"));
     find("recipientField")->setProperty("text", QStringLiteral("x@example.fr"));
     view->click(find("sendEmailButton"));
-    QTRY_COMPARE(text("emailError"), "Objet et message requis.");
+    WAIT_EQ(text("emailError"), "Objet et message requis.");
     view->click(find("audienceAll"));
-    QTRY_VERIFY(!shown("recipientField"));
+    WAIT_UNTIL(!shown("recipientField"));
     find("subjectField")->setProperty("text", QStringLiteral(" Nouveautés "));
     find("messageField")->setProperty("text", QStringLiteral("Bonjour à tous"));
     view->click(find("sendEmailButton"));
-    QTRY_VERIFY(view->visibleTexts().contains("Email envoyé à 3 destinataires."));
+    WAIT_UNTIL(view->visibleTexts().contains("Email envoyé à 3 destinataires."));
     screenshot("admin_email");
     const auto sent = portal.requests().back();
     EXPECT_EQ(sent.path, "/api/admin/broadcast");

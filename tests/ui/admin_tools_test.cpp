@@ -7,6 +7,7 @@
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -24,7 +25,6 @@ QT_END_NAMESPACE
 using namespace velmora;
 
 // A condition that must come true soon; a gtest failure otherwise.
-#define WAIT_FOR(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 using test::RecordedRequest;
 using test::Reply;
 
@@ -132,8 +132,8 @@ protected:
         view->key(Qt::Key_Return);
         QObject* sheet =
             view->find(QStringLiteral("adminActionsButton"))->property("sheet").value<QObject*>();
-        WAIT_FOR(sheet->property("opened").toBool());
-        WAIT_FOR(view->focusedName() == QStringLiteral("adminRefresh"));
+        WAIT_UNTIL(sheet->property("opened").toBool());
+        WAIT_UNTIL(view->focusedName() == QStringLiteral("adminRefresh"));
         for (int i = 0; i < 6 && view->focusedName() != row; ++i)
             view->key(Qt::Key_Down);
         ASSERT_EQ(view->focusedName(), row);
@@ -160,12 +160,12 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     shot("admin_actions_sheet");
     // The back request closes the sheet; it opens again on its first row.
     view->key(Qt::Key_Escape);
-    WAIT_FOR(view->focusedName() == QStringLiteral("adminActionsButton"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("adminActionsButton"));
     openSheetOn(QStringLiteral("adminIdentify"));
     view->key(Qt::Key_Return);
 
-    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
-    WAIT_FOR(shown("identifyPathBox"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("identifyIdField"));
+    WAIT_UNTIL(shown("identifyPathBox"));
     EXPECT_EQ(textOf("identifyPath"), QStringLiteral("/srv/media/Films/Dune (2021)/Dune.mkv"));
     auto* accept = view->find(QStringLiteral("dialogAccept"));
     EXPECT_FALSE(accept->isEnabled());
@@ -177,7 +177,7 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     view->key(Qt::Key_Backspace);
     view->typeText(QStringLiteral("3"));
     view->key(Qt::Key_Return);
-    WAIT_FOR(shown("identifyCandidate"));
+    WAIT_UNTIL(shown("identifyCandidate"));
     EXPECT_EQ(requestsTo("GET", "/api/items/i1/identify").at(0).query, "tmdbId=123");
     EXPECT_EQ(textOf("identifyCandidateTitle"), QStringLiteral("Dune (2021)"));
     EXPECT_TRUE(shown("identifyNoPoster"));
@@ -187,21 +187,21 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
 
     ASSERT_TRUE(tabTo(QStringLiteral("dialogAccept")));
     view->key(Qt::Key_Return);
-    WAIT_FOR(requestsTo("POST", "/api/items/i1/rematch").size() == std::size_t(1));
+    WAIT_UNTIL(requestsTo("POST", "/api/items/i1/rematch").size() == std::size_t(1));
     EXPECT_EQ(requestsTo("POST", "/api/items/i1/rematch")[0].body,
         R"({"tmdbId":438631,"title":"Dune","posterUrl":null,"overview":")" +
             std::string("Paul Atreides, un jeune homme aussi doué que brillant, est voué à connaître un "
                         "destin hors du "
                         "commun qui le dépasse totalement.") +
             R"("})");
-    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
     QQuickItem* button = view->find(QStringLiteral("adminActionsButton"));
-    WAIT_FOR(!button->property("busy").toBool());
+    WAIT_UNTIL(!button->property("busy").toBool());
     EXPECT_TRUE(button->property("locked").toBool());
     shot("identify_applied");
 
     // After the identification the fourth row offers to unlock, without a subtitle.
-    WAIT_FOR(view->focusedName() == QStringLiteral("adminActionsButton"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("adminActionsButton"));
     openSheetOn(QStringLiteral("adminLock"));
     EXPECT_EQ(textOf("adminLock"), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_FALSE(
@@ -213,7 +213,7 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     openSheetOn(QStringLiteral("adminEdit"));
     view->key(Qt::Key_Return);
-    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
     EXPECT_EQ(textOf("editTitleField"), QStringLiteral("Dune"));
     EXPECT_EQ(textOf("editYearField"), QString()); // the button was given no year
 
@@ -222,7 +222,7 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     view->key(Qt::Key_Delete);
     ASSERT_TRUE(tabTo(QStringLiteral("editSave")));
     view->key(Qt::Key_Return);
-    WAIT_FOR(textOf("editError") == QStringLiteral("Le titre ne peut pas être vide."));
+    WAIT_UNTIL(textOf("editError") == QStringLiteral("Le titre ne peut pas être vide."));
     shot("edit_metadata_error");
     EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
 
@@ -230,10 +230,10 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     view->typeText(QStringLiteral("Dune : Partie un"));
     ASSERT_TRUE(tabTo(QStringLiteral("editSave")));
     view->key(Qt::Key_Return);
-    WAIT_FOR(requestsTo("PATCH", "/api/items/i1").size() == std::size_t(1));
+    WAIT_UNTIL(requestsTo("PATCH", "/api/items/i1").size() == std::size_t(1));
     EXPECT_EQ(requestsTo("PATCH", "/api/items/i1")[0].body, R"({"title":"Dune : Partie un"})");
-    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
-    WAIT_FOR(!view->find(QStringLiteral("editMetadataDialog")));
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
+    WAIT_UNTIL(!view->find(QStringLiteral("editMetadataDialog")));
     EXPECT_TRUE(view->find(QStringLiteral("adminActionsButton"))->property("locked").toBool());
 }
 
@@ -244,34 +244,34 @@ TEST_F(AdminToolsView, WaysOutReturnNothing)
 
     // Identify: Escape returns no candidate, even with one shown.
     QMetaObject::invokeMethod(page, "openIdentify");
-    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("identifyIdField"));
     view->typeText(QStringLiteral("438631"));
     view->key(Qt::Key_Return);
-    WAIT_FOR(shown("identifyCandidate"));
+    WAIT_UNTIL(shown("identifyCandidate"));
     view->key(Qt::Key_Escape);
-    WAIT_FOR(page->property("identifyResult").isNull());
+    WAIT_UNTIL(page->property("identifyResult").isNull());
     // "Annuler" likewise.
     QMetaObject::invokeMethod(page, "openIdentify");
-    WAIT_FOR(view->focusedName() == QStringLiteral("identifyIdField"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("identifyIdField"));
     page->setProperty("identifyResult", QStringLiteral("none yet"));
     ASSERT_TRUE(tabTo(QStringLiteral("dialogCancel")));
     view->key(Qt::Key_Return);
-    WAIT_FOR(page->property("identifyResult").isNull());
+    WAIT_UNTIL(page->property("identifyResult").isNull());
     EXPECT_TRUE(requestsTo("POST", "/api/items/i1/rematch").empty());
 
     // Edit: "Annuler" answers false, Escape nothing; neither sends.
     QMetaObject::invokeMethod(page, "openEdit");
-    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
     EXPECT_EQ(textOf("editYearField"), QStringLiteral("2021"));
     EXPECT_EQ(textOf("editGenresField"), QStringLiteral("SF"));
     shot("edit_metadata");
     ASSERT_TRUE(tabTo(QStringLiteral("editCancel")));
     view->key(Qt::Key_Return);
-    WAIT_FOR(page->property("editResult") == QVariant(false));
+    WAIT_UNTIL(page->property("editResult") == QVariant(false));
     QMetaObject::invokeMethod(page, "openEdit");
-    WAIT_FOR(view->focusedName() == QStringLiteral("editTitleField"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
     view->key(Qt::Key_Escape);
-    WAIT_FOR(!page->property("editResult").isValid());
+    WAIT_UNTIL(!page->property("editResult").isValid());
     EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
 }
 
@@ -283,12 +283,12 @@ TEST_F(AdminToolsView, LockWithTheMouseReportsAFailure)
     QQuickItem* button = view->find(QStringLiteral("adminActionsButton"));
     view->click(button);
     QObject* sheet = button->property("sheet").value<QObject*>();
-    WAIT_FOR(sheet->property("opened").toBool());
+    WAIT_UNTIL(sheet->property("opened").toBool());
     view->click(view->find(QStringLiteral("adminLock")));
     // The lock route is not scripted: the server refuses it.
-    WAIT_FOR(requestsTo("POST", "/api/items/i1/lock").size() == std::size_t(1));
-    WAIT_FOR(view->visibleTexts().contains(QStringLiteral("Échec du verrouillage.")));
-    WAIT_FOR(!button->property("busy").toBool());
+    WAIT_UNTIL(requestsTo("POST", "/api/items/i1/lock").size() == std::size_t(1));
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("Échec du verrouillage.")));
+    WAIT_UNTIL(!button->property("busy").toBool());
     EXPECT_FALSE(button->property("locked").toBool());
     shot("admin_lock_failed");
 }

@@ -11,6 +11,7 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -23,14 +24,6 @@ using namespace velmora;
 using test::Reply;
 
 namespace {
-
-// The condition came true within five seconds. (QTest's QTRY_* macros report
-// to QTest, not to GoogleTest: a failure there would pass silently.)
-template <class F>
-bool eventually(F condition)
-{
-    return QTest::qWaitFor([&] { return bool(condition()); }, 5000);
-}
 
 const QByteArray kHostPage = R"(
 import QtQuick
@@ -147,7 +140,7 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     EXPECT_FALSE(layerShown()); // one character: no results
     typeSlowly(QStringLiteral("a"));
     EXPECT_TRUE(layerShown());
-    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }))
+    WAIT_UNTIL(view->visibleTexts().contains("Films (2)"))
         << view->warnings().join('\n').toStdString() << view->visibleTexts().join('|').toStdString();
     EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
     EXPECT_EQ(view->focusedName(), "searchField");
@@ -174,7 +167,7 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     view->key(Qt::Key_Backspace);
     EXPECT_FALSE(layerShown());
     typeSlowly(QStringLiteral("a"));
-    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f1")));
     EXPECT_EQ(searchQueries().size(), 1); // "ma" again: the kept list, no new request
 
     view->key(Qt::Key_Down);
@@ -198,15 +191,15 @@ TEST_F(AppTopBarView, HomeClearsTheSearchAndNothingFoundOrAFailureIsSaid)
     open();
     view->click(field());
     view->typeText(QStringLiteral("zz"));
-    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Aucun résultat pour \"zz\"."); }));
+    WAIT_UNTIL(view->visibleTexts().contains("Aucun résultat pour \"zz\"."));
     field()->setProperty("text", QStringLiteral("xx"));
-    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchMessage"))->isVisible(); }));
+    WAIT_UNTIL(view->find(QStringLiteral("searchMessage"))->isVisible());
     const QString failure = view->find(QStringLiteral("searchMessage"))->property("text").toString();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.contains("Aucun résultat"));
 
     field()->setProperty("text", QStringLiteral("ma"));
-    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f1")));
     view->click(view->find(QStringLiteral("homeButton")));
     EXPECT_EQ(router->location(), "/");
     EXPECT_EQ(router->depth(), 1);
@@ -221,15 +214,15 @@ TEST_F(AppTopBarView, AResizeKeepsTheQueryAndTheNarrowFieldOpens)
     screenshot(QStringLiteral("app_top_bar_wide_idle"));
     view->click(field());
     view->typeText(QStringLiteral("ma"));
-    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("searchResult_f1")); }));
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f1")));
 
     view->window()->resize(900, 560);
     view->root()->setSize({900, 560});
-    ASSERT_TRUE(eventually([&] { return view->find(QStringLiteral("closeSearchButton"))->isVisible(); }));
+    WAIT_UNTIL(view->find(QStringLiteral("closeSearchButton"))->isVisible());
     EXPECT_EQ(fieldText(), "ma");
     EXPECT_TRUE(layerShown());
     EXPECT_FALSE(view->find(QStringLiteral("barTitle"))->isVisible());
-    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (2)"); }));
+    WAIT_UNTIL(view->visibleTexts().contains("Films (2)"));
     // Two columns.
     QQuickItem* first = view->find(QStringLiteral("searchResult_f1"));
     QQuickItem* second = view->find(QStringLiteral("searchResult_f2"));
@@ -251,7 +244,7 @@ TEST_F(AppTopBarView, AResizeKeepsTheQueryAndTheNarrowFieldOpens)
     screenshot(QStringLiteral("app_top_bar_narrow_idle"));
 
     view->click(view->find(QStringLiteral("searchButton")));
-    ASSERT_TRUE(eventually([&] { return view->focusedName() == "searchField"; }));
+    WAIT_UNTIL(view->focusedName() == "searchField");
 }
 
 TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
@@ -268,10 +261,10 @@ TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
     view->click(field());
     view->typeText(QStringLiteral("ma"));
     view->typeText(QStringLiteral("t"));
-    ASSERT_TRUE(eventually([&] { return view->visibleTexts().contains("Films (1)"); }));
+    WAIT_UNTIL(view->visibleTexts().contains("Films (1)"));
     EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
     // Long enough for the first answer to arrive.
-    ASSERT_TRUE(eventually([&] { return searchQueries().size() == 2; }));
+    WAIT_UNTIL(searchQueries().size() == 2);
     QTest::qWait(1200);
     EXPECT_FALSE(view->find(QStringLiteral("searchResult_old")));
     EXPECT_FALSE(view->visibleTexts().contains("Ancien résultat"));

@@ -10,6 +10,7 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -110,8 +111,8 @@ private:
 TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
 {
     open();
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
-    QTRY_VERIFY(view->visibleTexts().contains("Nouveautés"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
     EXPECT_TRUE(view->visibleTexts().contains("Léa"));
     EXPECT_TRUE(view->visibleTexts().contains("Matrix"));
     view->key(Qt::Key_Right);
@@ -127,7 +128,7 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     // The periodic refresh puts a title before it: the same card keeps the focus.
     recent.insert(recent.begin(), itemJson("r0", "Nouveau 0"));
     container.invalidate(tvRecentItemsProvider);
-    QTRY_VERIFY(view->visibleTexts().contains("Nouveau 0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Nouveau 0"));
     EXPECT_EQ(view->focused(), card);
     EXPECT_NE(view->focusedName(), focusedCard); // its index moved by one
 
@@ -137,7 +138,7 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
 TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
 {
     open();
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     view->key(Qt::Key_Return);
     EXPECT_EQ(router->location(), "/item/c1");
 }
@@ -145,28 +146,28 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     view->click(view->find(QStringLiteral("railSearch")));
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("searchField"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("searchField"));
     EXPECT_TRUE(view->visibleTexts().contains("Tape au moins 2 caractères."));
     view->typeText(QStringLiteral("ma"));
-    QTRY_VERIFY(view->visibleTexts().contains("Films (2)"));
+    WAIT_UNTIL(view->visibleTexts().contains("Films (2)"));
     EXPECT_TRUE(view->visibleTexts().contains("Séries (1)"));
-    QTRY_VERIFY(view->visibleTexts().contains("Mad Max"));
+    WAIT_UNTIL(view->visibleTexts().contains("Mad Max"));
     screenshot(QStringLiteral("home_search"));
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "result_films_0");
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
+    WAIT_UNTIL(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
     EXPECT_EQ(container.read(searchQueryProvider), "");
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("railSearch"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("railSearch"));
     EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible());
 }
 
 TEST_F(HomeScreen, CompactWindow)
 {
     open({690, 590});
-    QTRY_COMPARE(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     EXPECT_EQ(view->find(QStringLiteral("homeRail"))->width(), 64.0);
     screenshot(QStringLiteral("home_compact"));
 }

@@ -14,6 +14,7 @@
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -78,7 +79,7 @@ protected:
             QStringLiteral("screens/livetv/LiveTvScreen.qml"), QVariantMap{}, QSize{1280, 800});
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
-        QTRY_VERIFY(view->find(QStringLiteral("channelTile0")));
+        WAIT_UNTIL(view->find(QStringLiteral("channelTile0")));
     }
     QQuickItem* find(const QString& name) { return view->find(name); }
     QString textOf(const QString& name)
@@ -138,7 +139,7 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
     EXPECT_EQ(view->focusedName(), "chip_Sport");
     view->key(Qt::Key_Return);
     EXPECT_EQ(state()->selectedCategory(), "Sport");
-    QTRY_COMPARE(tileCount(), 2);
+    WAIT_EQ(tileCount(), 2);
     view->key(Qt::Key_Return); // the selected chip stays selected
     EXPECT_EQ(state()->selectedCategory(), "Sport");
     shot(QStringLiteral("live_tv_sport"));
@@ -161,7 +162,7 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
     // A reload after which no channel is a sport channel keeps the selection.
     server.on("GET", "/api/tv/guide", Reply::json(200, R"({"channels":[{"name":"A","category":"Films"}]})"));
     view->click(find(QStringLiteral("refreshButton")));
-    QTRY_COMPARE(textOf(QStringLiteral("liveTvMessage")), "Aucune chaîne dans cette catégorie.");
+    WAIT_EQ(textOf(QStringLiteral("liveTvMessage")), "Aucune chaîne dans cette catégorie.");
     EXPECT_EQ(state()->selectedCategory(), "Sport");
     EXPECT_EQ(state()->chips(), (QStringList{"Toutes", "Cinéma"}));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
@@ -201,7 +202,7 @@ TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
     ASSERT_EQ(view->focusedName(), "guideViewTile");
     view->key(Qt::Key_Space);
     EXPECT_EQ(state()->selectedView(), 1);
-    QTRY_VERIFY(find(QStringLiteral("guideRow0")));
+    WAIT_UNTIL(find(QStringLiteral("guideRow0")));
     // W0 is 20:00: the journal from 20:00 to 20:40 starts at x 2 and is 172 wide.
     QQuickItem* journal = find(QStringLiteral("guideBlock0_0"));
     ASSERT_TRUE(journal);
@@ -220,17 +221,17 @@ TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
 
     // A programme that has not begun: no "Regarder en direct".
     view->click(film);
-    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
+    WAIT_UNTIL(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("detailsTimes")), "21:00 – 23:00");
     EXPECT_EQ(textOf(QStringLiteral("detailsNote")), "Cette émission n’a pas encore commencé.");
     EXPECT_FALSE(find(QStringLiteral("dialogAccept"))->isVisible());
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!find(QStringLiteral("detailsTimes")) || !find(QStringLiteral("detailsTimes"))->isVisible());
+    WAIT_UNTIL(!find(QStringLiteral("detailsTimes")) || !find(QStringLiteral("detailsTimes"))->isVisible());
 
     // On the air, from the keyboard: details, then "Regarder en direct".
     journal->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
+    WAIT_UNTIL(find(QStringLiteral("detailsTimes")) && find(QStringLiteral("detailsTimes"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("detailsChannel")), "Velmora Info");
     EXPECT_EQ(textOf(QStringLiteral("detailsDescription")), "Toute l'actualité du soir.");
     EXPECT_FALSE(find(QStringLiteral("detailsNote"))->isVisible());
@@ -238,20 +239,20 @@ TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
     shot(QStringLiteral("live_tv_details"));
     EXPECT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
     EXPECT_EQ(textOf(QStringLiteral("livePlayerTitle")), "Velmora Info");
-    QTRY_COMPARE(test::FakeVideoEngine::made().size(), 1);
+    WAIT_EQ(test::FakeVideoEngine::made().size(), 1);
     EXPECT_EQ(test::FakeVideoEngine::made().last()->openedUrl, "https://live.example.fr/info/index.m3u8");
 
     // "6 heures après" twice: W0 moves by twelve hours, the journal is gone.
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
     view->click(find(QStringLiteral("guideLater")));
     view->click(find(QStringLiteral("guideLater")));
-    QTRY_VERIFY(!find(QStringLiteral("guideBlock0_0")));
+    WAIT_UNTIL(!find(QStringLiteral("guideBlock0_0")));
     EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("08:00")));
     view->click(find(QStringLiteral("guideNow")));
-    QTRY_VERIFY(find(QStringLiteral("guideBlock0_0")));
+    WAIT_UNTIL(find(QStringLiteral("guideBlock0_0")));
 }
 
 TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
@@ -266,31 +267,31 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     view->key(Qt::Key_Down);
     ASSERT_EQ(view->focusedName(), "channelTile0");
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("liveHlsPlayer")));
-    QTRY_COMPARE(test::FakeVideoEngine::made().size(), 1);
+    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    WAIT_EQ(test::FakeVideoEngine::made().size(), 1);
     test::FakeVideoEngine* engine = test::FakeVideoEngine::made().last();
-    QTRY_VERIFY(!find(QStringLiteral("livePlayerLoading"))->isVisible());
+    WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
     EXPECT_EQ(find(QStringLiteral("livePlayPause"))->property("toolTipText").toString(), "Pause");
     view->key(Qt::Key_Space);
-    QTRY_COMPARE(engine->count("pause"), 1);
+    WAIT_EQ(engine->count("pause"), 1);
     view->holdKey(Qt::Key_Return, 4); // one toggle per press
-    QTRY_COMPARE(engine->count("play"), 2);
+    WAIT_EQ(engine->count("play"), 2);
     QTest::qWait(100);
     EXPECT_EQ(engine->count("play") + engine->count("pause"), 3);
 
     // The engine reports an error: the panel, until the user retries.
     emit engine->errorOccurred(QStringLiteral("flux introuvable"));
-    QTRY_VERIFY(find(QStringLiteral("livePlayerError"))->isVisible());
+    WAIT_UNTIL(find(QStringLiteral("livePlayerError"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("livePlayerErrorText")), "Lecture impossible : flux introuvable");
     shot(QStringLiteral("live_player_error"));
     engine->openFailure = QStringLiteral("ouverture refusée");
     view->click(find(QStringLiteral("livePlayerRetry")));
-    QTRY_COMPARE(textOf(QStringLiteral("livePlayerErrorText")), "Lecture impossible : ouverture refusée");
+    WAIT_EQ(textOf(QStringLiteral("livePlayerErrorText")), "Lecture impossible : ouverture refusée");
     EXPECT_EQ(engine->count("open"), 2);
     EXPECT_EQ(engine->openedUrl, "https://live.example.fr/info/index.m3u8");
     engine->openFailure.reset();
     view->click(find(QStringLiteral("livePlayerRetry")));
-    QTRY_VERIFY(!find(QStringLiteral("livePlayerError"))->isVisible());
+    WAIT_UNTIL(!find(QStringLiteral("livePlayerError"))->isVisible());
 
     // Back twice: one stop, one leave.
     auto* player = view->root()->findChild<LiveHlsPlayerState*>();
@@ -303,7 +304,7 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     });
     view->click(find(QStringLiteral("livePlayerBack")));
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(stopsAtLeave, 1);
     EXPECT_EQ(test::FakeVideoEngine::made().size(), 0); // disposed with the page
@@ -326,21 +327,21 @@ FocusRegion {
     QQuickItem* button = find(QStringLiteral("trailerButton"));
     button->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("trailerError")) && find(QStringLiteral("trailerError"))->isVisible());
+    WAIT_UNTIL(find(QStringLiteral("trailerError")) && find(QStringLiteral("trailerError"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("trailerError")), "Bande-annonce invalide.");
     // No web view is made for an address without a usable id.
     EXPECT_FALSE(find(QStringLiteral("trailerWebView")));
     EXPECT_FALSE(find(QStringLiteral("trailerLoading"))->isVisible());
-    QTRY_COMPARE(view->focusedName(), "trailerClose");
+    WAIT_EQ(view->focusedName(), "trailerClose");
     shot(QStringLiteral("trailer_invalid"));
     view->key(Qt::Key_Escape);
-    QTRY_VERIFY(!find(QStringLiteral("trailerError")) || !find(QStringLiteral("trailerError"))->isVisible());
-    QTRY_COMPARE(view->focusedName(), "trailerButton");
+    WAIT_UNTIL(!find(QStringLiteral("trailerError")) || !find(QStringLiteral("trailerError"))->isVisible());
+    WAIT_EQ(view->focusedName(), "trailerButton");
     // The close button closes it too.
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(find(QStringLiteral("trailerClose")) && find(QStringLiteral("trailerClose"))->isVisible());
+    WAIT_UNTIL(find(QStringLiteral("trailerClose")) && find(QStringLiteral("trailerClose"))->isVisible());
     view->click(find(QStringLiteral("trailerClose")));
-    QTRY_COMPARE(view->focusedName(), "trailerButton");
+    WAIT_EQ(view->focusedName(), "trailerButton");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -98,7 +99,7 @@ TEST_F(LoginScreen, KeyboardOnlySignInLandsOnTheProfiles)
     EXPECT_EQ(text("passwordField"), QStringLiteral("demo-viewer"));
     EXPECT_EQ(item("passwordField")->property("displayText").toString(), QString(11, QChar(0x2022)));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(router->location().startsWith(QStringLiteral("/profiles")), 10000);
+    WAIT_UNTIL_FOR(router->location().startsWith(QStringLiteral("/profiles")), 10000);
     EXPECT_EQ(store->entries.value(QStringLiteral("media_catalog_auth_token")), QStringLiteral("c1"));
     const std::string body = portal.requests().back().body;
     EXPECT_NE(body.find(R"("email":"viewer@velmora.test")"), std::string::npos) << body;
@@ -117,7 +118,7 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     view->click(item("passwordEye"));
     EXPECT_EQ(item("passwordField")->property("displayText").toString(), QStringLiteral("faux"));
     view->click(item("mainButton"));
-    QTRY_VERIFY(shown("loginError"));
+    WAIT_UNTIL(shown("loginError"));
     EXPECT_EQ(text("loginError"), QStringLiteral("Email ou mot de passe incorrect"));
     EXPECT_EQ(text("emailField"), QStringLiteral("viewer@velmora.test"));
     EXPECT_EQ(text("passwordField"), QStringLiteral("faux"));
@@ -132,7 +133,7 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     view->key(Qt::Key_A, Qt::ControlModifier);
     view->key(Qt::Key_Backspace);
     view->typeText(QStringLiteral("VIEW"));
-    QTRY_VERIFY(shown("emailHistory"));
+    WAIT_UNTIL(shown("emailHistory"));
     screenshot(QStringLiteral("login_history"));
     view->click(item("historyRow0"));
     EXPECT_EQ(text("emailField"), QStringLiteral("viewer@velmora.test"));
@@ -143,7 +144,7 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     view->click(item("emailField"));
     view->key(Qt::Key_A, Qt::ControlModifier);
     view->key(Qt::Key_Backspace);
-    QTRY_VERIFY(shown("emailHistory"));
+    WAIT_UNTIL(shown("emailHistory"));
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), QStringLiteral("historyRow0"));
     EXPECT_TRUE(shown("emailHistory"));
@@ -178,7 +179,7 @@ TEST_F(LoginScreen, CodeModeAsksForACodeAndTakesSixLettersOrDigits)
     view->key(Qt::Key_Return);
     EXPECT_EQ(view->focusedName(), QStringLiteral("mainButton")) << "Enter leads on to the main button";
     view->click(item("mainButton"));
-    QTRY_VERIFY(shown("codeField"));
+    WAIT_UNTIL(shown("codeField"));
     EXPECT_EQ(text("loginInfo"), QStringLiteral("Si cette adresse existe, un code a été envoyé."));
     EXPECT_EQ(
         item("sendCodeButton")->property("text").toString(), QStringLiteral("Renvoyer un nouveau code"));
@@ -194,7 +195,7 @@ TEST_F(LoginScreen, CodeModeAsksForACodeAndTakesSixLettersOrDigits)
     EXPECT_EQ(text("codeField"), QStringLiteral("ABC123"));
     screenshot(QStringLiteral("login_code"));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(router->location().startsWith(QStringLiteral("/profiles")), 10000);
+    WAIT_UNTIL_FOR(router->location().startsWith(QStringLiteral("/profiles")), 10000);
 }
 
 TEST_F(LoginScreen, RegistrationByKeyboardShowsTheConfirmation)
@@ -221,7 +222,7 @@ TEST_F(LoginScreen, RegistrationByKeyboardShowsTheConfirmation)
     view->click(item("registerConfirmation"));
     view->typeText(QStringLiteral("h"));
     view->key(Qt::Key_Return);
-    QTRY_VERIFY(shown("registerDone"));
+    WAIT_UNTIL(shown("registerDone"));
     EXPECT_EQ(text("sentTo"), QStringLiteral("Un email a été envoyé à neuf@exemple.fr."));
     screenshot(QStringLiteral("register_done"));
     view->click(item("backToLogin"));

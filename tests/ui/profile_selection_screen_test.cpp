@@ -12,6 +12,7 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "wait_until.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -26,7 +27,6 @@ using test::Reply;
 namespace {
 
 // QTest's QTRY macros report nothing to GoogleTest: wait, then assert.
-#define WAIT_UNTIL(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 const std::string kThreeProfiles = R"({"agePolicyVersion":1,"profiles":[)"
                                    R"({"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
@@ -146,8 +146,7 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
     view->key(Qt::Key_Return);
     WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
     view->key(Qt::Key_Return); // empty name
-    QTRY_COMPARE(
-        view->find("nameError")->property("text").toString(), QString("Entre un pseudo pour continuer."));
+    WAIT_EQ(view->find("nameError")->property("text").toString(), QString("Entre un pseudo pour continuer."));
     view->typeText(QStringLiteral("  Lea "));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(
@@ -157,7 +156,7 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
     view->screenshot("profiles-editor-avatar");
     WAIT_UNTIL(view->find("avatarChoice0"));
     view->key(Qt::Key_Return); // "Continuer" holds the focus
-    QTRY_COMPARE(
+    WAIT_EQ(
         view->find("stepCaption")->property("text").toString(), QString("3/3 · Choisis les médiathèques"));
     WAIT_UNTIL(view->find("libraryRow1"));
     WAIT_UNTIL((view->focusedName()) == (QString("editorPrimary")));

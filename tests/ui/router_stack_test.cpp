@@ -2,6 +2,7 @@
 #include "shell/router_args.h"
 #include "support/fake_clock.h"
 #include "support/qml_view.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -64,12 +65,12 @@ TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
     ASSERT_TRUE(home);
 
     ASSERT_TRUE(router->push("/announcements")); // its screen is not built yet
-    QTRY_VERIFY(settled());
+    WAIT_UNTIL(settled());
     EXPECT_EQ(depth(), 2);
     EXPECT_EQ(placeholderText(), "/announcements");
 
     ASSERT_TRUE(router->pop());
-    QTRY_VERIFY(settled());
+    WAIT_UNTIL(settled());
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(shown(), home);
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();

@@ -2,6 +2,7 @@
 // whatever the window's size does, and a shown bar sits on the bottom edge.
 #include "qml_view.h"
 #include "widgets/snack_bar_service.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -57,12 +58,12 @@ TEST(SnackBarHost, AShownBarFollowsAResizeAtOnceAndKeepsItsTextWhileLeaving)
     ASSERT_TRUE(service);
 
     service->show(QStringLiteral("Profil enregistré"));
-    QTRY_VERIFY(onBottomEdge(host, bar));
+    WAIT_UNTIL(onBottomEdge(host, bar));
     host->setSize({1920, 1080});
     EXPECT_TRUE(onBottomEdge(host, bar)) << "bar at " << bar->y() << " in " << host->height();
 
     service->hideCurrent();
     ASSERT_FALSE(service->showing());
     EXPECT_EQ(text->property("text").toString(), QStringLiteral("Profil enregistré"));
-    QTRY_VERIFY(!bar->isVisible());
+    WAIT_UNTIL(!bar->isVisible());
 }

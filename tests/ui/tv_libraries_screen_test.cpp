@@ -12,6 +12,7 @@
 #include "shell/router_args.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "wait_until.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -131,10 +132,10 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     server.on(
         "GET", "/api/libraries", Reply::json(200, librariesJson(12, server.baseUrl() + "/covers/films.png")));
     open();
-    QTRY_VERIFY(tile(3));
+    WAIT_UNTIL(tile(3));
     // A cover dimmed to 32 %; without one, the grey diagonal gradient.
     QQuickItem* coverImage = itemIn(tile(0), "libraryCover");
-    QTRY_COMPARE(coverImage->property("status").toInt(), 1); // Image.Ready
+    WAIT_EQ(coverImage->property("status").toInt(), 1); // Image.Ready
     EXPECT_TRUE(coverImage->isVisible());
     EXPECT_DOUBLE_EQ(coverImage->opacity(), 0.32);
     EXPECT_FALSE(itemIn(tile(0), "libraryGradient")->isVisible());
@@ -158,7 +159,7 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     key(Qt::Key_Down);
     EXPECT_EQ(focusedName(), "libraryTile0");
     EXPECT_DOUBLE_EQ(tile(0)->scale(), 1.0); // grows over 130 ms
-    QTRY_COMPARE(tile(0)->scale(), 1.045);
+    WAIT_EQ(tile(0)->scale(), 1.045);
     key(Qt::Key_Right);
     EXPECT_EQ(focusedName(), "libraryTile1");
     QQuickItem* focusedTile = tile(1);
@@ -168,7 +169,7 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
     server.on(
         "GET", "/api/libraries", Reply::json(200, librariesJson(13, server.baseUrl() + "/covers/films.png")));
     container.invalidate(librarySummariesProvider);
-    QTRY_COMPARE(textIn(tile(0), "libraryCount"), "13 contenus");
+    WAIT_EQ(textIn(tile(0), "libraryCount"), "13 contenus");
     EXPECT_EQ(tile(1), focusedTile);
     EXPECT_EQ(focusedName(), "libraryTile1");
 
@@ -182,7 +183,7 @@ TEST_F(TvLibrariesScreen, EnterOpensTheLibraryWithItsNameAndBackReturns)
 {
     server.on("GET", "/api/libraries", Reply::json(200, librariesJson(12)));
     open();
-    QTRY_VERIFY(tile(3));
+    WAIT_UNTIL(tile(3));
     key(Qt::Key_Down);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
@@ -211,7 +212,7 @@ TEST_F(TvLibrariesScreen, AFailedRequestShowsTheFailedText)
 {
     server.on("GET", "/api/libraries", Reply::json(500, R"({"error":"boom"})"));
     open();
-    QTRY_VERIFY(view->visibleTexts().contains("Impossible de charger les médiathèques."));
+    WAIT_UNTIL(view->visibleTexts().contains("Impossible de charger les médiathèques."));
     EXPECT_FALSE(view->find(QStringLiteral("librariesGrid"))->isVisible());
     EXPECT_EQ(focusedName(), "backButton");
 }
@@ -220,14 +221,14 @@ TEST_F(TvLibrariesScreen, AnEmptyListShowsTheEmptyTextInACompactBody)
 {
     server.on("GET", "/api/libraries", Reply::json(200, R"({"libraries":[]})"));
     open({1000, 560});
-    QTRY_VERIFY(view->visibleTexts().contains("Aucune médiathèque disponible."));
+    WAIT_UNTIL(view->visibleTexts().contains("Aucune médiathèque disponible."));
     EXPECT_FALSE(view->find(QStringLiteral("librariesGrid"))->isVisible());
 
     server.on("GET", "/api/libraries", Reply::json(200, librariesJson(3)));
     container.invalidate(librarySummariesProvider);
-    QTRY_VERIFY(tile(3));
+    WAIT_UNTIL(tile(3));
     EXPECT_TRUE(view->find(QStringLiteral("librariesGrid"))->isVisible());
-    QTRY_COMPARE(tile(0)->height(), 112.0); // the body is under 520 high
+    WAIT_EQ(tile(0)->height(), 112.0); // the body is under 520 high
     EXPECT_EQ(tile(2)->mapToScene({0, 0}).y(), tile(0)->mapToScene({0, 0}).y()); // three columns
     EXPECT_GT(tile(3)->mapToScene({0, 0}).y(), tile(0)->mapToScene({0, 0}).y());
     screenshot(QStringLiteral("tv_libraries_compact"));
