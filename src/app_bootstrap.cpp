@@ -47,10 +47,6 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
     installUiDefaults();
     runWindowsBrandingMigration();
     platform::initializeVideoEngine();
-    // The engine's library loads after the first frame, off the path to it.
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window, [] { platform::preloadVideoEngine(); },
-        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 
     auto* app = new AppBootstrap(window);
     platform::WindowManager::install(window);
@@ -96,7 +92,33 @@ bool AppBootstrap::createRootView()
     connect(window_, &QWindow::heightChanged, this, fit);
     fit();
     root_->forceActiveFocus();
+    preloadVideoEngineOnceSignedIn();
     return true;
+}
+
+void AppBootstrap::preloadVideoEngineOnceSignedIn()
+{
+    // The engine's library (about 250 libraries, tens of MB) loads in the
+    // background once a signed-in page shows: nothing plays before that, and
+    // the first frame and the sign-in pages go without it.
+    const auto signedIn = [router = router_] {
+        static const QStringList beforeSignIn{QStringLiteral("/splash"), QStringLiteral("/server"),
+            QStringLiteral("/login"), QStringLiteral("/register")};
+        const QString location = router->location();
+        return !location.isEmpty() && !beforeSignIn.contains(location.section(QLatin1Char('?'), 0, 0));
+    };
+    if (signedIn()) {
+        platform::preloadVideoEngine();
+        return;
+    }
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(router_, &Router::locationChanged, this, [signedIn, connection] {
+        if (!signedIn())
+            return;
+        QObject::disconnect(*connection);
+        delete connection;
+        platform::preloadVideoEngine();
+    });
 }
 
 } // namespace velmora

@@ -27,6 +27,7 @@ public:
 private:
     explicit AppBootstrap(QQuickWindow* window);
     bool createRootView();
+    void preloadVideoEngineOnceSignedIn();
 
     QQuickWindow* window_;
     QQmlEngine* engine_ = nullptr;

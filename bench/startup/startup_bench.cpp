@@ -4,10 +4,12 @@
 // page has settled (from /proc/PID/smaps_rollup). Prints both ratios.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs]
 // With --program it is the program itself, started as the host starts it: the
-// window, then the application library loaded from the data folder.
+// widgets application, the window, then the application library loaded from
+// the data folder.
 #include "../../src/app_entry.h"
 #include "startup_clock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,7 +32,7 @@ int runProgram(int argc, char** argv)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static int appArgc = argc;
-    QGuiApplication app(appArgc, argv);
+    QApplication app(appArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setOrganizationName(QStringLiteral("Velmora"));
     auto* window = new QQuickWindow;

@@ -12,6 +12,9 @@
 #include "platform/mpv_library.h"
 
 #include <clocale>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velmora::platform {
 
@@ -160,8 +163,15 @@ QString errorText(int error)
 
 MpvCore::~MpvCore()
 {
-    if (handle_)
-        mpvLibrary().terminate_destroy(handle_);
+    if (!handle_)
+        return;
+    mpvLibrary().terminate_destroy(handle_);
+#if defined(__GLIBC__)
+    // The engine's threads each leave their own malloc arena with the film's
+    // packets and frames freed but kept: about 10 MB more held per film
+    // played. Hand that back to the system with the engine.
+    malloc_trim(0);
+#endif
 }
 
 // Suspends the operation until resolve(key) answers it. After the engine's
