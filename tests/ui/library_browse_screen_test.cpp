@@ -203,8 +203,9 @@ TEST_F(LibraryScreens, NonAdministratorNeverSeesTheButton)
     view->settle();
     EXPECT_FALSE(shown("cardDelete"));
     for (const auto& request : server.requests()) {
-        if (request.path == "/api/library")
+        if (request.path == "/api/library") {
             EXPECT_NE(request.query.find("actor=L%C3%A9a%20Seydoux"), std::string::npos) << request.query;
+        }
     }
     view->screenshot(QStringLiteral("actor_filmography_narrow"));
 }

@@ -60,8 +60,8 @@ TEST(LibraryBrowseRules, SortEntriesWithAndWithoutProfile)
     const QStringList base = {"Date d'ajout", "Aléatoire", "Date de sortie", "Note", "Durée",
         "Nombre de lectures", "Classification parentale"};
     EXPECT_EQ(labels(false), base + QStringList{"Nom"});
-    EXPECT_EQ(labels(true), base + QStringList{"Date de lecture", "Nom"});
-    EXPECT_EQ(librarySortEntries(true).last().key, std::nullopt); // "Nom" sends no sort
+    EXPECT_EQ(labels(true), (base + QStringList{"Date de lecture", "Nom"}));
+    EXPECT_FALSE(librarySortEntries(true).last().key.has_value()); // "Nom" sends no sort
     EXPECT_EQ(librarySortLabel(QStringLiteral("recent")), "Date d'ajout");
     EXPECT_EQ(librarySortLabel(std::nullopt), "Nom");
     EXPECT_EQ(librarySortLabel(QStringLiteral("bogus")), "Trier");
