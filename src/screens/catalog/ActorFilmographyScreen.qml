@@ -1,0 +1,106 @@
+import QtQuick
+import Velmora
+
+// The page of "/actor": the top bar with the person's name, then every title
+// of the catalog the person appears in, as poster cards (or the loading,
+// failed or empty state).
+FocusRegion {
+    id: page
+    objectName: "actorFilmographyScreen"
+    focus: true
+
+    required property string name
+    readonly property alias screenState: screenState
+
+    ActorFilmographyState {
+        id: screenState
+        name: page.name
+    }
+
+    Connections {
+        target: screenState.cards
+        function onToast(text) {
+            SnackBarService.hideCurrent()
+            SnackBarService.show(text, 3000)
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0B0F1A"
+    }
+
+    AppTopBar {
+        id: topBar
+        width: parent.width
+        title: page.name
+    }
+
+    Item {
+        id: body
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        readonly property RecordListModel list: screenState.items
+
+        AppBusyIndicator {
+            objectName: "filmographyLoading"
+            anchors.centerIn: parent
+            visible: body.list.loading && body.list.count === 0
+            running: visible
+            color: Theme.gold
+        }
+        Text {
+            objectName: "filmographyMessage"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 560)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            visible: !body.list.loading && (body.list.failed || body.list.empty)
+            text: body.list.failed ? body.list.errorText : screenState.emptyText
+            textFormat: Text.PlainText
+            color: Theme.mutedText
+            font: Theme.bodyLarge
+        }
+
+        // Tiles as wide as possible up to 160 px, 16 px between columns and
+        // 24 between rows, width / height = 0.55, 24 px around.
+        GridView {
+            id: grid
+            objectName: "filmographyGrid"
+            readonly property real available: width - 48
+            readonly property int columns: Math.max(1, Math.ceil((available + 16) / (160 + 16)))
+            readonly property real tileWidth: Math.floor((available - 16 * (columns - 1)) / columns)
+            readonly property real tileHeight: Math.round(tileWidth / 0.55)
+            anchors.fill: parent
+            visible: !body.list.failed && body.list.count > 0
+            leftMargin: 24
+            rightMargin: 8 // each cell carries its 16 px gap on the right
+            topMargin: 24
+            bottomMargin: 24
+            cellWidth: tileWidth + 16
+            cellHeight: tileHeight + 24
+            clip: true
+            keyNavigationEnabled: false
+            currentIndex: -1
+            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+            boundsBehavior: Flickable.StopAtBounds
+            model: body.list
+            delegate: Item {
+                id: cell
+                required property var record
+                width: grid.cellWidth
+                height: grid.cellHeight
+                MediaCard {
+                    width: grid.tileWidth
+                    height: grid.tileHeight
+                    item: cell.record
+                    controller: screenState.cards
+                    onTapped: screenState.openItem(cell.record.id)
+                }
+            }
+        }
+    }
+}

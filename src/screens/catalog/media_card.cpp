@@ -1,0 +1,436 @@
+#include "screens/catalog/media_card.h"
+
+#include "api/media_catalog_client.h"
+#include "screens/catalog/admin_tools.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "utils/image_url.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QtDebug>
+
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+LibraryItem itemOf(const QVariant& value)
+{
+    return value.value<LibraryItem>();
+}
+
+class ClientCardBackend final : public MediaCardBackend {
+public:
+    explicit ClientCardBackend(ProviderContainer& container)
+        : container_(&container)
+    { }
+
+    QCoro::Task<std::optional<QString>> refreshItemMetadata(QString id) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_return co_await client->refreshItemMetadata(std::move(id));
+    }
+    QCoro::Task<RescanSummary> rescanSeriesEpisodes(QString id) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_return co_await client->rescanSeriesEpisodes(std::move(id));
+    }
+    QCoro::Task<void> applyItemMatch(QString id, TmdbCandidate candidate) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_await client->applyItemMatch(std::move(id), std::move(candidate));
+    }
+    QCoro::Task<void> setItemLocked(QString id, bool locked) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_await client->setItemLocked(std::move(id), locked);
+    }
+    QCoro::Task<std::optional<QString>> getItemPath(QString id) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_return co_await client->getItemPath(std::move(id));
+    }
+    QCoro::Task<void> deleteItem(QString id) override
+    {
+        const auto client = container_->read(clientProvider);
+        co_await client->deleteItem(std::move(id));
+    }
+    bool copyText(const QString& text) override
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard)
+            return false;
+        clipboard->setText(text);
+        return clipboard->text() == text;
+    }
+    void invalidateLists(const QString& id, bool withDetail) override
+    {
+        ProviderContainer::Batch batch(*container_);
+        container_->invalidate(librarySummariesProvider);
+        container_->invalidate(libraryProvider);
+        container_->invalidate(groupedMoviesProvider);
+        if (withDetail)
+            container_->invalidate(itemDetailProvider(id));
+    }
+
+private:
+    ProviderContainer* container_;
+};
+
+} // namespace
+
+std::unique_ptr<MediaCardBackend> makeMediaCardBackend(ProviderContainer& container)
+{
+    return std::make_unique<ClientCardBackend>(container);
+}
+
+QString mediaCardRefreshMessage(const QString& title, qint64 added, qint64 removed)
+{
+    QStringList parts;
+    if (added > 0)
+        parts << QStringLiteral("%1 ajouté(s)").arg(added);
+    if (removed > 0)
+        parts << QStringLiteral("%1 supprimé(s)").arg(removed);
+    if (parts.isEmpty())
+        return quotedTitle(title) + QStringLiteral(" actualisé.");
+    return quotedTitle(title) + QStringLiteral(" actualisé — ") + parts.join(QStringLiteral(", ")) + u'.';
+}
+
+MediaCardController::MediaCardController(QObject* parent)
+    : QObject(parent)
+{ }
+
+MediaCardController::~MediaCardController() = default;
+
+void MediaCardController::setBackend(std::unique_ptr<MediaCardBackend> backend)
+{
+    backend_ = std::move(backend);
+}
+
+void MediaCardController::setAdmin(bool admin)
+{
+    if (admin == admin_)
+        return;
+    admin_ = admin;
+    emit adminChanged();
+}
+
+void MediaCardController::touch()
+{
+    ++revision_;
+    emit changed();
+}
+
+QString MediaCardController::posterUrl(const QVariant& value) const
+{
+    const LibraryItem item = itemOf(value);
+    const CardState state = states_.value(item.id);
+    return state.posterOverride.value_or(item.posterUrl.value_or(QString()));
+}
+
+QString MediaCardController::posterSource(const QVariant& item) const
+{
+    const QString url = posterUrl(item);
+    return url.isEmpty() ? QString() : optimizedPosterUrl(url);
+}
+
+QString MediaCardController::matchStatus(const QVariant& value) const
+{
+    const LibraryItem item = itemOf(value);
+    return states_.value(item.id).matchStatusOverride.value_or(item.matchStatus);
+}
+
+bool MediaCardController::isLockedNow(const LibraryItem& item) const
+{
+    return states_.value(item.id).lockOverride.value_or(item.isLocked);
+}
+
+bool MediaCardController::isLocked(const QVariant& item) const
+{
+    return isLockedNow(itemOf(item));
+}
+
+bool MediaCardController::needsReview(const QVariant& item) const
+{
+    return matchStatus(item) != QLatin1String("MATCHED");
+}
+
+QString MediaCardController::lockText(const QVariant& item) const
+{
+    return isLocked(item) ? QStringLiteral("Déverrouiller les métadonnées")
+                          : QStringLiteral("Verrouiller les métadonnées");
+}
+
+QString MediaCardController::lockSubtitle(const QVariant& item) const
+{
+    return isLocked(item)
+        ? QString()
+        : QStringLiteral("Ignoré par les prochains scans (gain de temps sur du contenu déjà validé)");
+}
+
+QString MediaCardController::deleteMessage(const QVariant& item) const
+{
+    return QStringLiteral("Cette action supprime ") + quotedTitle(itemOf(item).title) +
+        QStringLiteral(" à la fois de la médiathèque ET le fichier réel sur le NAS. Ce n'est pas juste "
+                       "retirer la fiche — le fichier vidéo sera vraiment effacé. Impossible à annuler.");
+}
+
+bool MediaCardController::startBusy(const QString& id)
+{
+    if (!backend_ || id.isEmpty())
+        return false;
+    CardState& state = states_[id];
+    if (state.busy)
+        return false;
+    state.busy = true;
+    state.running = true;
+    touch();
+    return true;
+}
+
+void MediaCardController::endBusy(const QString& id, bool keepOverlay)
+{
+    auto it = states_.find(id);
+    if (it == states_.end())
+        return;
+    it->running = false;
+    if (!keepOverlay)
+        it->busy = false;
+    touch();
+}
+
+void MediaCardController::listReloaded()
+{
+    bool any = false;
+    for (CardState& state : states_) {
+        if (state.busy && !state.running) {
+            state.busy = false;
+            any = true;
+        }
+    }
+    if (any)
+        touch();
+}
+
+// ---- Actions ----
+
+void MediaCardController::refresh(const QVariant& item)
+{
+    refresh(itemOf(item));
+}
+
+void MediaCardController::refresh(const LibraryItem& item)
+{
+    if (!startBusy(item.id))
+        return;
+    emit toast(QStringLiteral("Actualisation de ") + quotedTitle(item.title) + QStringLiteral(" en cours…"));
+    startDetached(runRefresh(item), lcUi());
+}
+
+QCoro::Task<> MediaCardController::runRefresh(LibraryItem item)
+{
+    QPointer<MediaCardController> self(this);
+    MediaCardBackend* backend = backend_.get();
+    QString message;
+    try {
+        qint64 added = 0;
+        qint64 removed = 0;
+        if (item.isSeries()) {
+            const RescanSummary summary = co_await backend->rescanSeriesEpisodes(item.id);
+            added = summary.episodesAdded;
+            removed = summary.episodesRemoved;
+            if (!self)
+                co_return;
+        } else {
+            const std::optional<QString> poster = co_await backend->refreshItemMetadata(item.id);
+            if (!self)
+                co_return;
+            CardState& state = states_[item.id];
+            state.posterOverride = poster;
+            state.matchStatusOverride = QStringLiteral("MATCHED");
+        }
+        backend_->invalidateLists(item.id, true);
+        message = mediaCardRefreshMessage(item.title, added, removed);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "card refresh failed:" << e.what();
+        message = QStringLiteral("Échec de l'actualisation.");
+    }
+    if (!self)
+        co_return;
+    emit toast(message);
+    endBusy(item.id);
+}
+
+void MediaCardController::applyMatch(const QVariant& item, const QVariant& candidate)
+{
+    if (!candidate.canConvert<TmdbCandidate>())
+        return;
+    applyMatch(itemOf(item), candidate.value<TmdbCandidate>());
+}
+
+void MediaCardController::applyMatch(const LibraryItem& item, const TmdbCandidate& candidate)
+{
+    if (!startBusy(item.id))
+        return;
+    emit toast(QStringLiteral("Application de ") + quotedTitle(candidate.title) + QStringLiteral("…"));
+    startDetached(runApplyMatch(item, candidate), lcUi());
+}
+
+QCoro::Task<> MediaCardController::runApplyMatch(LibraryItem item, TmdbCandidate candidate)
+{
+    QPointer<MediaCardController> self(this);
+    MediaCardBackend* backend = backend_.get();
+    bool ok = true;
+    try {
+        co_await backend->applyItemMatch(item.id, candidate);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "card match failed:" << e.what();
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        CardState& state = states_[item.id];
+        state.posterOverride = candidate.posterUrl;
+        state.matchStatusOverride = QStringLiteral("MATCHED");
+        state.lockOverride = true;
+        backend_->invalidateLists(item.id, true);
+        emit toast(quotedTitle(item.title) + QStringLiteral(" mis à jour."));
+    } else {
+        emit toast(QStringLiteral("Échec de l'application."));
+    }
+    endBusy(item.id);
+}
+
+void MediaCardController::metadataSaved(const QVariant& item)
+{
+    metadataSaved(itemOf(item));
+}
+
+void MediaCardController::metadataSaved(const LibraryItem& item)
+{
+    if (!backend_ || item.id.isEmpty())
+        return;
+    states_[item.id].lockOverride = true;
+    touch();
+    backend_->invalidateLists(item.id, true);
+    emit toast(quotedTitle(item.title) + QStringLiteral(" mis à jour."));
+}
+
+void MediaCardController::toggleLock(const QVariant& item)
+{
+    toggleLock(itemOf(item));
+}
+
+void MediaCardController::toggleLock(const LibraryItem& item)
+{
+    const bool wanted = !isLockedNow(item);
+    if (!startBusy(item.id))
+        return;
+    startDetached(runToggleLock(item, wanted), lcUi());
+}
+
+QCoro::Task<> MediaCardController::runToggleLock(LibraryItem item, bool locked)
+{
+    QPointer<MediaCardController> self(this);
+    MediaCardBackend* backend = backend_.get();
+    bool ok = true;
+    try {
+        co_await backend->setItemLocked(item.id, locked);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "card lock failed:" << e.what();
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        states_[item.id].lockOverride = locked;
+        emit toast(quotedTitle(item.title) +
+            (locked ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
+                    : QStringLiteral(" déverrouillé.")));
+    } else {
+        emit toast(QStringLiteral("Échec du verrouillage."));
+    }
+    endBusy(item.id);
+}
+
+void MediaCardController::copyPath(const QVariant& item)
+{
+    copyPath(itemOf(item));
+}
+
+void MediaCardController::copyPath(const LibraryItem& item)
+{
+    if (!backend_ || item.id.isEmpty())
+        return;
+    startDetached(runCopyPath(item), lcUi());
+}
+
+QCoro::Task<> MediaCardController::runCopyPath(LibraryItem item)
+{
+    QPointer<MediaCardController> self(this);
+    MediaCardBackend* backend = backend_.get();
+    std::optional<QString> path;
+    bool failed = false;
+    try {
+        path = co_await backend->getItemPath(item.id);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "card path failed:" << e.what();
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed) {
+        emit toast(QStringLiteral("Impossible de récupérer le chemin."));
+    } else if (!path || path->isEmpty()) {
+        emit toast(QStringLiteral("Aucun chemin disponible."));
+    } else if (!backend_->copyText(*path)) {
+        emit toast(QStringLiteral("Impossible de récupérer le chemin."));
+    } else {
+        emit toast(QStringLiteral("Chemin copié."));
+    }
+}
+
+void MediaCardController::deleteConfirmed(const QVariant& item)
+{
+    deleteConfirmed(itemOf(item));
+}
+
+void MediaCardController::deleteConfirmed(const LibraryItem& item)
+{
+    if (!startBusy(item.id))
+        return;
+    emit toast(QStringLiteral("Suppression en cours…"));
+    startDetached(runDelete(item), lcUi());
+}
+
+QCoro::Task<> MediaCardController::runDelete(LibraryItem item)
+{
+    QPointer<MediaCardController> self(this);
+    MediaCardBackend* backend = backend_.get();
+    bool ok = true;
+    try {
+        co_await backend->deleteItem(item.id);
+    } catch (const std::exception& e) {
+        qCDebug(lcUi) << "card delete failed:" << e.what();
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        emit toast(quotedTitle(item.title) + QStringLiteral(" supprimé."));
+        // The overlay stays until the reloaded list drops the item.
+        endBusy(item.id, true);
+        backend_->invalidateLists(item.id, false);
+    } else {
+        emit toast(QStringLiteral("Échec de la suppression."));
+        endBusy(item.id);
+    }
+}
+
+} // namespace velmora
