@@ -8,7 +8,7 @@ import Velmora
 Item {
     id: panel
 
-    readonly property bool narrow: width < 600 || (Window.window ? Window.window.width < 600 : false)
+    readonly property bool narrow: (Window.window ? Window.window.width : width) < 600
 
     TrackedSeriesPanelState {
         id: trackedState

@@ -192,7 +192,10 @@ Item {
                     checked: upcomingState.autoPublish
                     enabled: !upcomingState.saving
                     focusPolicy: Qt.StrongFocus
-                    onToggled: upcomingState.toggleAuto(checked)
+                    onToggled: {
+                        upcomingState.toggleAuto(checked)
+                        checked = Qt.binding(() => upcomingState.autoPublish)
+                    }
                     Keys.onReturnPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
                     Keys.onEnterPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
                     Rectangle {

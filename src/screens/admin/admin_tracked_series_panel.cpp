@@ -493,7 +493,7 @@ MissingEpisodesSheetState::MissingEpisodesSheetState(QObject* parent)
 void MissingEpisodesSheetState::setSeries(const QVariant& value)
 {
     // Taken once; later changes come from this sheet's own answers.
-    if (seriesSet_)
+    if (seriesSet_ || !value.canConvert<TrackedSeriesItem>())
         return;
     seriesSet_ = true;
     replace(value.value<TrackedSeriesItem>());

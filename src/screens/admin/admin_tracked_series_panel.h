@@ -4,8 +4,10 @@
 // missing-episodes sheet and the ignored items.
 #include "models/admin_result_models.h"
 #include "state/latest_request.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QObject>
 #include <QPointer>

@@ -3,6 +3,7 @@
 // retried automatically or identified by hand.
 #include "models/media_models.h"
 #include "state/latest_request.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <optional>
