@@ -233,8 +233,9 @@ TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
     view->click(accept);
     WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/u1") == 1);
     for (const auto& request : catalog.requests()) {
-        if (request.method == "PATCH")
+        if (request.method == "PATCH") {
             EXPECT_EQ(request.body, R"({"action":"schedule","availableAt":"2099-01-12T11:00:00.000Z"})");
+        }
     }
     WAIT_UNTIL(showsText("Sortie programmée"));
 }
