@@ -93,7 +93,7 @@ TEST_F(ConsolePanels, IgnoringEpisodesAndSeasonsShortensTheSheetAndThePanel)
     EXPECT_EQ(updates.count(), 0);
     EXPECT_EQ(sheet.episodes()->count(), 4);
     EXPECT_EQ(sent("POST", "/api/admin/tracked-series/ignore")[0].body,
-        R"({"episodeNumber":1,"mediaItemId":"s1","seasonNumber":3})");
+        R"({"mediaItemId":"s1","seasonNumber":3,"episodeNumber":1})");
 
     sheet.ignoreSeason(2);
     WAIT_FOR(updates.count() == 1);
@@ -118,12 +118,12 @@ TEST_F(ConsolePanels, ShowingAgainRemovesTheRowAndReloads)
     server.on("GET", "/api/admin/tracked-series", Reply::json(200, R"({"series":[]})"));
     server.on("GET", "/api/admin/tracked-series/ignored",
         Reply::json(200,
-            R"({"ignoredEpisodes":[{"mediaItemId":"s1","seriesTitle":"Lupin","seasonNumber":1,)"
+            R"({"ignoredEpisodes":[{"id":"x1","mediaItemId":"s1","seriesTitle":"Lupin","seasonNumber":1,)"
             R"("episodeNumber":4,"stillMissing":false}]})"));
     server.on("GET", "/api/admin/tracked-series/ignored-seasons",
         Reply::json(200,
-            R"({"ignoredSeasons":[{"mediaItemId":"s1","seriesTitle":"Lupin","seasonNumber":2},)"
-            R"({"mediaItemId":"s2","seriesTitle":"Dark","seasonNumber":1,"stillMissingCount":3}]})"));
+            R"({"ignoredSeasons":[{"id":"x2","mediaItemId":"s1","seriesTitle":"Lupin","seasonNumber":2},)"
+            R"({"id":"x3","mediaItemId":"s2","seriesTitle":"Dark","seasonNumber":1,"stillMissingCount":3}]})"));
     server.on("DELETE", "/api/admin/tracked-series/ignore-season", Reply::empty(204));
     server.on("DELETE", "/api/admin/tracked-series/ignore", Reply::json(500, "{}"));
     TrackedSeriesPanelState panel;
@@ -181,7 +181,7 @@ TEST_F(ConsolePanels, UnmatchedRefreshInvalidatesOnlyWhileShown)
 {
     server.on("GET", "/api/library",
         Reply::json(200,
-            R"({"items":[{"id":"i1","type":"MOVIE","title":"Dune"},{"id":"i2","type":"SERIES","title":"Dark"}]})"));
+            R"({"items":[{"id":"i1","type":"MOVIE","title":"Dune","matchStatus":"UNMATCHED","genres":[]},{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED","genres":[]}]})"));
     server.on("GET", "/api/library/i1",
         Reply::json(200,
             R"({"id":"i1","type":"MOVIE","title":"Dune","originalTitle":"Dune","matchStatus":"MATCHED","genres":[]})"));

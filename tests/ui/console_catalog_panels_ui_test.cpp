@@ -158,7 +158,7 @@ TEST_F(ConsolePanelsUi, UnmatchedRowsRefreshAndIdentify)
 {
     catalog.on("GET", "/api/library",
         Reply::json(200,
-            R"({"items":[{"id":"i1","type":"MOVIE","title":"Dune"},{"id":"i2","type":"SERIES","title":"Dark"}]})"));
+            R"({"items":[{"id":"i1","type":"MOVIE","title":"Dune","matchStatus":"UNMATCHED","genres":[]},{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED","genres":[]}]})"));
     catalog.on(
         "POST", "/api/items/i1/refresh", Reply::json(200, R"({"item":{"posterUrl":"https://img/p.jpg"}})"));
     catalog.on("GET", "/api/items/i2/path", Reply::json(200, R"({"path":"/mnt/nas/Dark"})"));
