@@ -161,8 +161,7 @@ Item {
                 border.color: Theme.divider
                 Column {
                     x: 16
-                    anchors.right: autoSwitch.left
-                    anchors.rightMargin: 12
+                    width: parent.width - 16 - autoSwitch.width - 36
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
                         width: parent.width
