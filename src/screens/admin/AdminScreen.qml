@@ -24,16 +24,16 @@ FocusRegion {
         { label: "Médiathèques", icon: "video_library", panel: "libraries" },
         { label: "Enrichissement", icon: "auto_awesome", panel: "enrich" },
         { label: "Utilisateurs", icon: "people", panel: "AdminUsersPanel.qml" },
-        { label: "À vérifier", icon: "help_outline", panel: "" },
+        { label: "À vérifier", icon: "help_outline", panel: "AdminUnmatchedPanel.qml" },
         { label: "Envoyer un email", icon: "email", panel: "AdminEmailPanel.qml" },
         { label: "Signalements", icon: "flag", panel: "" },
         { label: "Factures", icon: "receipt_long", panel: "" },
         { label: "Demandes de contenu", icon: "movie_creation", panel: "" },
-        { label: "Séries en cours", icon: "pending_actions", panel: "" },
+        { label: "Séries en cours", icon: "pending_actions", panel: "AdminTrackedSeriesPanel.qml" },
         { label: "Serveur", icon: "dns", panel: "AdminServerPanel.qml" },
         { label: "Annonces Velmora", icon: "notifications", panel: "" },
         { label: "Chaînes TV", icon: "live_tv", panel: "" },
-        { label: "À venir", icon: "upcoming", panel: "" }
+        { label: "À venir", icon: "upcoming", panel: "AdminUpcomingPanel.qml" }
     ]
     readonly property bool narrow: consoleState.isNarrow(width)
     readonly property string panel: sections[consoleState.section].panel

@@ -1,0 +1,549 @@
+#include "screens/admin/admin_tracked_series_panel.h"
+
+#include "api/http/url_encoding.h"
+#include "api/media_catalog_client.h"
+#include "models/admin_upcoming_models.h"
+#include "screens/admin/admin_console.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QQmlEngine>
+
+namespace velmora {
+
+namespace {
+
+QString plural(qint64 count)
+{
+    return count >= 2 ? QStringLiteral("s") : QString();
+}
+
+QString twoDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString writtenDate(const QDate& date)
+{
+    return twoDigits(date.day()) + QLatin1Char('/') + twoDigits(date.month()) + QLatin1Char('/') +
+        QString::number(date.year());
+}
+
+class ClientSource : public TrackedSeriesSource {
+public:
+    explicit ClientSource(std::shared_ptr<MediaCatalogClient> client)
+        : client_(std::move(client))
+    { }
+    QCoro::Task<TrackedSeriesPage> load() override { return client_->getTrackedSeries(); }
+    QCoro::Task<BatchProgress> refresh() override { return client_->refreshTrackedSeries(); }
+
+private:
+    std::shared_ptr<MediaCatalogClient> client_;
+};
+
+} // namespace
+
+QString nextEpisodeDateText(const QDateTime& airDate, const QDate& today)
+{
+    const QDate day = airDate.date();
+    const qint64 days = today.daysTo(day);
+    if (days == 0)
+        return QStringLiteral("Aujourd'hui");
+    if (days == 1)
+        return QStringLiteral("Demain");
+    if (days >= 2 && days <= 6)
+        return QStringLiteral("Dans %1 jours").arg(days);
+    return writtenDate(day);
+}
+
+QString missingBadgeText(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" manquant") + plural(count);
+}
+
+QString missingCountText(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" épisode") + plural(count) + QStringLiteral(" manquant") +
+        plural(count);
+}
+
+QString seasonIgnoredText(qint64 season, qint64 count)
+{
+    return QStringLiteral("Saison %1 ignorée (%2 épisode%3).").arg(season).arg(count).arg(plural(count));
+}
+
+QString rescanResultText(qint64 added)
+{
+    if (added <= 0)
+        return QStringLiteral("Aucun nouvel épisode détecté sur le NAS.");
+    return QString::number(added) + QStringLiteral(" épisode") + plural(added) + QStringLiteral(" détecté") +
+        plural(added) + QStringLiteral(".");
+}
+
+QString ignoredSeasonLine(const IgnoredMissingSeason& season)
+{
+    const qint64 n = season.stillMissingCount;
+    if (n <= 0)
+        return season.label() + QStringLiteral(" · désormais complète");
+    return season.label() + QStringLiteral(" · ") + QString::number(n) + QStringLiteral(" épisode") +
+        plural(n) + QStringLiteral(" masqué") + plural(n);
+}
+
+QString ignoredEpisodeLine(const IgnoredMissingEpisode& episode)
+{
+    return episode.stillMissing ? episode.label() : episode.label() + QStringLiteral(" · désormais présent");
+}
+
+TrackedSeriesItem withMissingEpisodes(const TrackedSeriesItem& series, QList<MissingEpisode> missing)
+{
+    TrackedSeriesItem updated = series;
+    updated.missingEpisodesCount = missing.size();
+    updated.missingEpisodes = std::move(missing);
+    return updated;
+}
+
+std::shared_ptr<TrackedSeriesSource> trackedSeriesSource(std::shared_ptr<MediaCatalogClient> client)
+{
+    return std::make_shared<ClientSource>(std::move(client));
+}
+
+TrackedRefreshLoop::TrackedRefreshLoop(QObject* parent)
+    : QObject(parent)
+{ }
+
+bool TrackedRefreshLoop::start(std::shared_ptr<TrackedSeriesSource> source)
+{
+    if (running_ || !source)
+        return false;
+    running_ = true;
+    remaining_.reset();
+    emit progressChanged();
+    startDetached(run(this, std::move(source)), lcUi());
+    return true;
+}
+
+QCoro::Task<void> TrackedRefreshLoop::run(
+    QPointer<TrackedRefreshLoop> self, std::shared_ptr<TrackedSeriesSource> source)
+{
+    qint64 left = 1;
+    std::optional<qint64> lowest;
+    int stalled = 0;
+    try {
+        while (self) {
+            if (left < 1) {
+                const TrackedSeriesPage page = co_await source->load();
+                if (self)
+                    emit self->reloaded(page.series);
+                break;
+            }
+            const BatchProgress progress = co_await source->refresh();
+            left = progress.remaining;
+            if (!self)
+                break;
+            self->remaining_ = left;
+            emit self->progressChanged();
+            // A server that never gets closer to the end would keep us asking forever.
+            if (lowest && left >= *lowest) {
+                if (++stalled >= stallLimit) {
+                    qCWarning(lcUi) << "tracked-series refresh stalled at" << left;
+                    break;
+                }
+            } else {
+                stalled = 0;
+                lowest = left;
+            }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "tracked-series refresh failed:" << error.what();
+    }
+    if (self) {
+        self->running_ = false;
+        emit self->progressChanged();
+    }
+}
+
+struct TrackedFlow {
+    static QCoro::Task<void> load(QPointer<TrackedSeriesPanelState> page)
+    {
+        const auto ticket = page->loads_.next();
+        page->loading_ = true;
+        emit page->changed();
+        const auto client = page->container()->read(clientProvider);
+        std::optional<TrackedSeriesPage> answer;
+        try {
+            answer = co_await client->getTrackedSeries();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "tracked series load failed:" << error.what();
+        }
+        if (!page || !ticket.isLatest())
+            co_return;
+        page->loading_ = false;
+        if (answer) {
+            page->setSeries(answer->series);
+            if (answer->pendingRefresh > 0)
+                page->loop_.start(trackedSeriesSource(client));
+        } else {
+            page->showSnackBar(QStringLiteral("Impossible de charger les séries en cours."));
+        }
+        emit page->changed();
+    }
+
+    static QCoro::Task<void> ignored(QPointer<TrackedSeriesPanelState> page)
+    {
+        const auto client = page->container()->read(clientProvider);
+        QList<IgnoredMissingEpisode> episodes;
+        QList<IgnoredMissingSeason> seasons;
+        bool ok = false;
+        try {
+            episodes = co_await client->getIgnoredMissingEpisodes();
+            seasons = co_await client->getIgnoredMissingSeasons();
+            ok = true;
+        } catch (const std::exception& error) {
+            qCDebug(lcUi).noquote() << "[IGNORED-EPISODES-ERROR]" << error.what();
+        }
+        if (!page)
+            co_return;
+        if (!ok) {
+            page->showSnackBar(QStringLiteral("Impossible de charger les épisodes ignorés."));
+            co_return;
+        }
+        page->seasonList_ = seasons;
+        page->episodeList_ = episodes;
+        page->ignoredSeasons_.setRecords(seasons);
+        page->ignoredEpisodes_.setRecords(episodes);
+        emit page->ignoredChanged();
+        emit page->ignoredReady();
+    }
+
+    static QCoro::Task<void> unignoreSeason(
+        QPointer<TrackedSeriesPanelState> page, IgnoredMissingSeason season)
+    {
+        const auto client = page->container()->read(clientProvider);
+        bool ok = false;
+        try {
+            co_await client->unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
+            ok = true;
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "unignore season failed:" << error.what();
+        }
+        if (!page)
+            co_return;
+        if (!ok) {
+            page->showSnackBar(QStringLiteral("Impossible de réafficher cette saison."));
+            co_return;
+        }
+        page->seasonList_.removeAll(season);
+        page->ignoredSeasons_.setRecords(page->seasonList_);
+        emit page->ignoredChanged();
+        co_await load(page);
+        if (page)
+            page->showSnackBar(season.label() + QStringLiteral(" réaffichée."));
+    }
+
+    static QCoro::Task<void> unignoreEpisode(
+        QPointer<TrackedSeriesPanelState> page, IgnoredMissingEpisode episode)
+    {
+        const auto client = page->container()->read(clientProvider);
+        bool ok = false;
+        try {
+            co_await client->unignoreMissingEpisode(
+                episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
+            ok = true;
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "unignore episode failed:" << error.what();
+        }
+        if (!page)
+            co_return;
+        if (!ok) {
+            page->showSnackBar(QStringLiteral("Impossible de réafficher cet épisode."));
+            co_return;
+        }
+        page->episodeList_.removeAll(episode);
+        page->ignoredEpisodes_.setRecords(page->episodeList_);
+        emit page->ignoredChanged();
+        co_await load(page);
+        if (page)
+            page->showSnackBar(episode.label() + QStringLiteral(" réaffiché."));
+    }
+
+    static QCoro::Task<void> ignoreEpisode(QPointer<MissingEpisodesSheetState> sheet, MissingEpisode episode)
+    {
+        const auto client = sheet->container()->read(clientProvider);
+        const QString id = sheet->series_.id;
+        bool ok = false;
+        try {
+            co_await client->ignoreMissingEpisode(id, episode.seasonNumber, episode.episodeNumber);
+            ok = true;
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "ignore episode failed:" << error.what();
+        }
+        if (!sheet)
+            co_return;
+        if (!ok) {
+            sheet->showSnackBar(QStringLiteral("Impossible d'ignorer cet épisode."));
+            co_return;
+        }
+        QList<MissingEpisode> left;
+        for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
+            if (e.seasonNumber != episode.seasonNumber || e.episodeNumber != episode.episodeNumber)
+                left.append(e);
+        }
+        const bool empty = left.isEmpty();
+        sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
+        emit sheet->seriesUpdated(sheet->series());
+        if (!sheet)
+            co_return;
+        sheet->showSnackBar(episode.label() + QStringLiteral(" ignoré."));
+        if (empty)
+            emit sheet->closeRequested();
+    }
+
+    static QCoro::Task<void> ignoreSeason(QPointer<MissingEpisodesSheetState> sheet, qint64 season)
+    {
+        const auto client = sheet->container()->read(clientProvider);
+        bool ok = false;
+        try {
+            co_await client->ignoreMissingSeason(sheet->series_.id, season);
+            ok = true;
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "ignore season failed:" << error.what();
+        }
+        if (!sheet)
+            co_return;
+        if (!ok) {
+            sheet->showSnackBar(QStringLiteral("Impossible d'ignorer cette saison."));
+            co_return;
+        }
+        QList<MissingEpisode> left;
+        qint64 count = 0;
+        for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
+            if (e.seasonNumber == season)
+                ++count;
+            else
+                left.append(e);
+        }
+        const bool empty = left.isEmpty();
+        sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
+        emit sheet->seriesUpdated(sheet->series());
+        if (!sheet)
+            co_return;
+        sheet->showSnackBar(seasonIgnoredText(season, count));
+        if (empty)
+            emit sheet->closeRequested();
+    }
+
+    static QCoro::Task<void> rescan(QPointer<MissingEpisodesSheetState> sheet)
+    {
+        sheet->busy_ = true;
+        emit sheet->changed();
+        const auto client = sheet->container()->read(clientProvider);
+        const QString id = sheet->series_.id;
+        std::optional<qint64> added;
+        std::optional<TrackedSeriesPage> page;
+        try {
+            const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
+            added = summary.episodesAdded;
+            if (sheet)
+                page = co_await client->getTrackedSeries();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "series rescan failed:" << error.what();
+        }
+        if (!sheet)
+            co_return;
+        if (!page) {
+            sheet->showSnackBar(QStringLiteral("Échec de l'actualisation."));
+        } else {
+            std::optional<TrackedSeriesItem> found;
+            for (const TrackedSeriesItem& s : page->series) {
+                if (s.id == id) {
+                    found = s;
+                    break;
+                }
+            }
+            if (found) {
+                sheet->replace(*found);
+                emit sheet->seriesUpdated(sheet->series());
+            } else {
+                emit sheet->seriesUpdated(QVariant::fromValue(withMissingEpisodes(sheet->series_, {})));
+            }
+            if (!sheet)
+                co_return;
+            sheet->showSnackBar(rescanResultText(added.value_or(0)));
+            if (!found)
+                emit sheet->closeRequested();
+        }
+        if (sheet) {
+            sheet->busy_ = false;
+            emit sheet->changed();
+        }
+    }
+};
+
+TrackedSeriesPanelState::TrackedSeriesPanelState(QObject* parent)
+    : ScreenState(parent)
+    , items_([](const TrackedSeriesItem& s) { return s.id; })
+    , ignoredSeasons_([](const IgnoredMissingSeason& s) {
+        return s.mediaItemId + QLatin1Char('/') + QString::number(s.seasonNumber);
+    })
+    , ignoredEpisodes_(
+          [](const IgnoredMissingEpisode& e) { return e.mediaItemId + QLatin1Char('/') + e.label(); })
+{
+    connect(&loop_, &TrackedRefreshLoop::progressChanged, this, &TrackedSeriesPanelState::changed);
+    connect(&loop_, &TrackedRefreshLoop::reloaded, this, [this](const QList<TrackedSeriesItem>& series) {
+        setSeries(series);
+        emit changed();
+    });
+}
+
+void TrackedSeriesPanelState::started()
+{
+    load();
+}
+
+void TrackedSeriesPanelState::load()
+{
+    if (container())
+        startDetached(TrackedFlow::load(this), lcUi());
+}
+
+void TrackedSeriesPanelState::showIgnored()
+{
+    if (container())
+        startDetached(TrackedFlow::ignored(this), lcUi());
+}
+
+void TrackedSeriesPanelState::unignoreSeason(int row)
+{
+    if (container() && row >= 0 && row < ignoredSeasons_.count())
+        startDetached(TrackedFlow::unignoreSeason(this, seasonAt(row)), lcUi());
+}
+
+void TrackedSeriesPanelState::unignoreEpisode(int row)
+{
+    if (container() && row >= 0 && row < ignoredEpisodes_.count())
+        startDetached(TrackedFlow::unignoreEpisode(this, episodeAt(row)), lcUi());
+}
+
+QString TrackedSeriesPanelState::progressText() const
+{
+    const auto remaining = loop_.remaining();
+    return remaining ? QString::number(*remaining) + QStringLiteral(" restantes…")
+                     : QStringLiteral("Actualisation…");
+}
+
+QString TrackedSeriesPanelState::emptyText() const
+{
+    return refreshing()
+        ? QStringLiteral("Vérification en cours, ça peut prendre quelques minutes sur un gros catalogue…")
+        : QStringLiteral("Aucun épisode manquant détecté pour le moment — tu es à jour.");
+}
+
+QString TrackedSeriesPanelState::detailLine(const QVariant& value) const
+{
+    const auto series = value.value<TrackedSeriesItem>();
+    QStringList parts;
+    if (series.year)
+        parts << QString::number(*series.year);
+    parts << series.tmdbStatus.value_or(QStringLiteral("Statut TMDB inconnu"));
+    if (series.nextEpisodeLabel)
+        parts << *series.nextEpisodeLabel;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString TrackedSeriesPanelState::nextDateText(const QVariant& airDate) const
+{
+    if (!airDate.isValid() || airDate.isNull())
+        return {};
+    return nextEpisodeDateText(airDate.toDateTime(), currentLocalTime().date());
+}
+
+void TrackedSeriesPanelState::applyUpdated(const QVariant& value)
+{
+    const auto updated = value.value<TrackedSeriesItem>();
+    QList<TrackedSeriesItem> next;
+    for (const TrackedSeriesItem& s : series_) {
+        if (s.id != updated.id)
+            next.append(s);
+        else if (updated.missingEpisodesCount > 0)
+            next.append(updated);
+    }
+    setSeries(next);
+    emit changed();
+}
+
+void TrackedSeriesPanelState::setSeries(const QList<TrackedSeriesItem>& series)
+{
+    series_ = series;
+    items_.setRecords(series);
+}
+
+void TrackedSeriesPanelState::showSnackBar(const QString& text)
+{
+    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
+        service->show(text, 4000);
+}
+
+MissingEpisodesSheetState::MissingEpisodesSheetState(QObject* parent)
+    : ScreenState(parent)
+    , episodes_([](const MissingEpisode& e) { return e.label(); })
+{ }
+
+void MissingEpisodesSheetState::setSeries(const QVariant& value)
+{
+    // Taken once; later changes come from this sheet's own answers.
+    if (seriesSet_ || !value.canConvert<TrackedSeriesItem>())
+        return;
+    seriesSet_ = true;
+    replace(value.value<TrackedSeriesItem>());
+}
+
+void MissingEpisodesSheetState::replace(const TrackedSeriesItem& series)
+{
+    series_ = series;
+    episodes_.setRecords(series.missingEpisodes);
+    emit changed();
+}
+
+QString MissingEpisodesSheetState::airDateText(int row) const
+{
+    if (row < 0 || row >= episodes_.count())
+        return {};
+    return writtenDate(episodes_.at(row).airDate.date());
+}
+
+void MissingEpisodesSheetState::ignoreEpisode(int row)
+{
+    if (container() && row >= 0 && row < episodes_.count())
+        startDetached(TrackedFlow::ignoreEpisode(this, episodes_.at(row)), lcUi());
+}
+
+void MissingEpisodesSheetState::ignoreSeason(qint64 season)
+{
+    if (container())
+        startDetached(TrackedFlow::ignoreSeason(this, season), lcUi());
+}
+
+void MissingEpisodesSheetState::rescan()
+{
+    if (container() && !busy_)
+        startDetached(TrackedFlow::rescan(this), lcUi());
+}
+
+void MissingEpisodesSheetState::openSeries()
+{
+    if (!container())
+        return;
+    const QString id = series_.id;
+    emit closeRequested();
+    navigation().push(QStringLiteral("/item/") + http::pathSegment(id));
+}
+
+void MissingEpisodesSheetState::showSnackBar(const QString& text)
+{
+    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
+        service->show(text, 4000);
+}
+
+} // namespace velmora

@@ -1,0 +1,308 @@
+#include "screens/admin/admin_upcoming_panel.h"
+
+#include "api/media_catalog_client.h"
+#include "screens/admin/admin_console.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString episodeLine(const AdminUpcomingRelease& release)
+{
+    if (release.subtitle && !release.subtitle->isEmpty())
+        return *release.subtitle;
+    if (release.episodeNumber)
+        return QStringLiteral("Épisode ") + QString::number(*release.episodeNumber);
+    return QStringLiteral("Épisode ");
+}
+
+QString errorOf(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+QString upcomingDateText(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return twoDigits(d.day()) + QLatin1Char('/') + twoDigits(d.month()) + QLatin1Char('/') +
+        QString::number(d.year()) + QStringLiteral(" à ") + twoDigits(t.hour()) + QLatin1Char(':') +
+        twoDigits(t.minute());
+}
+
+QList<PendingCard> pendingCards(const QList<AdminUpcomingRelease>& items)
+{
+    QList<PendingCard> cards;
+    QStringList keys;
+    QList<QList<AdminUpcomingRelease>> groups;
+    for (const AdminUpcomingRelease& item : items) {
+        if (item.status != QLatin1String("PENDING"))
+            continue;
+        if (item.type != QLatin1String("EPISODE")) {
+            cards.append({{item}});
+            continue;
+        }
+        const QString key =
+            item.title + QStringLiteral("::") + QString::number(item.seasonNumber.value_or(-1));
+        const qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            keys.append(key);
+            groups.append({item});
+        } else {
+            groups[at].append(item);
+        }
+    }
+    for (auto& group : groups) {
+        std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) {
+            return a.episodeNumber.value_or(0) < b.episodeNumber.value_or(0);
+        });
+        cards.append({group});
+    }
+    return cards;
+}
+
+QString groupCountLine(const PendingCard& card)
+{
+    const QString count = QString::number(card.releases.size()) + QStringLiteral(" nouveaux épisodes");
+    const auto& first = card.releases.first();
+    if (!first.seasonNumber)
+        return count;
+    return QStringLiteral("Saison ") + QString::number(*first.seasonNumber) + QStringLiteral(" · ") + count;
+}
+
+QStringList groupEpisodeLines(const PendingCard& card)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < card.releases.size() && i < 4; ++i)
+        lines << episodeLine(card.releases.at(i));
+    return lines;
+}
+
+QString groupMoreLine(const PendingCard& card)
+{
+    if (card.releases.size() <= 4)
+        return {};
+    return QStringLiteral("+ ") + QString::number(card.releases.size() - 4) + QStringLiteral(" autre(s)");
+}
+
+int upcomingCardWidth(qreal available)
+{
+    if (available >= 760)
+        return 350;
+    if (available >= 520)
+        return 320;
+    return int(available);
+}
+
+QDateTime pickerStart(const std::optional<QDateTime>& current, const QDateTime& now)
+{
+    if (current && current->isValid() && *current > now)
+        return *current;
+    return now.addSecs(3600);
+}
+
+QString actionDoneText(const QString& action)
+{
+    if (action == QLatin1String("publish-now"))
+        return QStringLiteral("Publié maintenant");
+    if (action == QLatin1String("hide"))
+        return QStringLiteral("Contenu masqué");
+    return QStringLiteral("Sortie programmée");
+}
+
+QString groupActionDoneText(qint64 count, const QString& action)
+{
+    const QString what = action == QLatin1String("publish-now") ? QStringLiteral(" épisode(s) publié(s)")
+        : action == QLatin1String("hide")                       ? QStringLiteral(" épisode(s) masqué(s)")
+                                          : QStringLiteral(" épisode(s) programmé(s)");
+    return QString::number(count) + what;
+}
+
+struct UpcomingFlow {
+    static QCoro::Task<void> load(QPointer<UpcomingAdminPanelState> page)
+    {
+        const auto ticket = page->loads_.next();
+        page->loading_ = true;
+        page->errorText_.clear();
+        emit page->changed();
+        const auto client = page->container()->read(clientProvider);
+        std::optional<AdminUpcomingState> state;
+        QString failure;
+        try {
+            state = co_await client->getAdminUpcoming();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "upcoming load failed:" << error.what();
+            failure = errorOf(error);
+        }
+        if (!page || !ticket.isLatest())
+            co_return;
+        if (state) {
+            page->items_ = state->items;
+            page->autoPublish_ = state->autoPublishNewMedia;
+        } else {
+            page->errorText_ = QStringLiteral("Impossible de charger les contenus à venir : ") + failure;
+        }
+        page->loading_ = false;
+        emit page->changed();
+    }
+
+    // One request at a time; the first failure stops the rest.
+    static QCoro::Task<void> run(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
+        std::optional<QDateTime> date, bool group)
+    {
+        const auto client = page->container()->read(clientProvider);
+        QString failure;
+        bool failed = false;
+        for (const QString& id : ids) {
+            try {
+                co_await client->updateUpcomingAction(id, action, date);
+            } catch (const std::exception& error) {
+                qCWarning(lcUi) << "upcoming action failed:" << error.what();
+                failure = errorOf(error);
+                failed = true;
+            }
+            if (failed || !page)
+                break;
+        }
+        if (!page)
+            co_return;
+        if (failed) {
+            page->showSnackBar((group ? QStringLiteral("Action groupée impossible : ")
+                                      : QStringLiteral("Action impossible : ")) +
+                failure);
+            co_return;
+        }
+        page->container()->invalidate(upcomingReleasesProvider);
+        co_await load(page);
+        if (page)
+            page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
+    }
+
+    static QCoro::Task<void> toggle(QPointer<UpcomingAdminPanelState> page, bool value)
+    {
+        page->autoPublish_ = value;
+        page->saving_ = true;
+        emit page->changed();
+        const auto client = page->container()->read(clientProvider);
+        QString failure;
+        bool failed = false;
+        try {
+            co_await client->setAutoPublishNewMedia(value);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "auto-publish switch failed:" << error.what();
+            failure = errorOf(error);
+            failed = true;
+        }
+        if (!page)
+            co_return;
+        if (failed) {
+            page->autoPublish_ = !value;
+            page->showSnackBar(QStringLiteral("Réglage non enregistré : ") + failure);
+        }
+        page->saving_ = false;
+        emit page->changed();
+    }
+};
+
+UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void UpcomingAdminPanelState::load()
+{
+    if (container())
+        startDetached(UpcomingFlow::load(this), lcUi());
+}
+
+int UpcomingAdminPanelState::pendingCount() const
+{
+    return int(std::count_if(items_.begin(), items_.end(),
+        [](const AdminUpcomingRelease& r) { return r.status == QLatin1String("PENDING"); }));
+}
+
+QVariantList UpcomingAdminPanelState::pending() const
+{
+    QVariantList cards;
+    for (const PendingCard& card : pendingCards(items_)) {
+        QVariantList releases;
+        QStringList ids;
+        for (const AdminUpcomingRelease& r : card.releases) {
+            releases << QVariant::fromValue(r);
+            ids << r.id;
+        }
+        QVariantMap map{{QStringLiteral("group"), card.group()}, {QStringLiteral("releases"), releases},
+            {QStringLiteral("ids"), ids}, {QStringLiteral("release"), releases.first()}};
+        if (card.group()) {
+            map[QStringLiteral("countLine")] = groupCountLine(card);
+            map[QStringLiteral("lines")] = groupEpisodeLines(card);
+            map[QStringLiteral("moreLine")] = groupMoreLine(card);
+        }
+        cards << map;
+    }
+    return cards;
+}
+
+QVariantList UpcomingAdminPanelState::releasesWith(const QString& status) const
+{
+    QVariantList list;
+    for (const AdminUpcomingRelease& r : items_) {
+        if (r.status == status)
+            list << QVariant::fromValue(r);
+    }
+    return list;
+}
+
+QDateTime UpcomingAdminPanelState::pickerStartFor(const QVariant& current) const
+{
+    std::optional<QDateTime> at;
+    if (current.isValid() && !current.isNull())
+        at = current.toDateTime();
+    return pickerStart(at, currentLocalTime());
+}
+
+void UpcomingAdminPanelState::runAction(const QString& id, const QString& action, const QDateTime& date)
+{
+    runGroupAction({id}, action, date);
+}
+
+void UpcomingAdminPanelState::runGroupAction(
+    const QStringList& ids, const QString& action, const QDateTime& date)
+{
+    if (!container() || ids.isEmpty())
+        return;
+    const bool schedule = action == QLatin1String("schedule");
+    if (schedule && !date.isValid())
+        return;
+    const std::optional<QDateTime> when = schedule ? std::optional<QDateTime>(date) : std::nullopt;
+    startDetached(UpcomingFlow::run(this, ids, action, when, ids.size() > 1), lcUi());
+}
+
+void UpcomingAdminPanelState::toggleAuto(bool value)
+{
+    if (container())
+        startDetached(UpcomingFlow::toggle(this, value), lcUi());
+}
+
+void UpcomingAdminPanelState::showSnackBar(const QString& text)
+{
+    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
+        service->show(text, 4000);
+}
+
+} // namespace velmora

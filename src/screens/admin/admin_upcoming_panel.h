@@ -1,0 +1,94 @@
+#pragma once
+// The console's "À venir" section: new media waiting for an administrator,
+// published at once, scheduled or hidden, and the automatic publication switch.
+#include "models/admin_upcoming_models.h"
+#include "state/latest_request.h"
+#include "state/screen_state.h"
+
+#include <QVariantList>
+#include <optional>
+
+namespace velmora {
+
+// "05/03/2026 à 09:07".
+QString upcomingDateText(const QDateTime& when);
+
+// One card of the pending section: a release alone, or two or more episodes
+// of one series and season sorted by episode number.
+struct PendingCard {
+    QList<AdminUpcomingRelease> releases;
+    bool group() const { return releases.size() > 1; }
+};
+// Films and series first, in the server's order, then the episode groups in
+// the order their key was first met.
+QList<PendingCard> pendingCards(const QList<AdminUpcomingRelease>& items);
+// "Saison 2 · 3 nouveaux épisodes" or "3 nouveaux épisodes".
+QString groupCountLine(const PendingCard& card);
+// The lines listed on a group card (at most four), and "+ 3 autre(s)" or "".
+QStringList groupEpisodeLines(const PendingCard& card);
+QString groupMoreLine(const PendingCard& card);
+// 350, 320 or the whole width.
+int upcomingCardWidth(qreal available);
+// Where the schedule pickers open: the current time when it lies ahead, else
+// an hour from now.
+QDateTime pickerStart(const std::optional<QDateTime>& current, const QDateTime& now);
+// "Sortie programmée", "3 épisode(s) publié(s)"…
+QString actionDoneText(const QString& action);
+QString groupActionDoneText(qint64 count, const QString& action);
+
+class UpcomingAdminPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool autoPublish READ autoPublish NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
+    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
+    Q_PROPERTY(QVariantList scheduled READ scheduled NOTIFY changed)
+    Q_PROPERTY(QVariantList hidden READ hidden NOTIFY changed)
+
+public:
+    explicit UpcomingAdminPanelState(QObject* parent = nullptr);
+
+    bool loading() const { return loading_; }
+    QString errorText() const { return errorText_; }
+    bool autoPublish() const { return autoPublish_; }
+    bool saving() const { return saving_; }
+    int pendingCount() const;
+    // Cards as maps: group, releases, and for a group its lines.
+    QVariantList pending() const;
+    QVariantList scheduled() const { return releasesWith(QStringLiteral("UPCOMING")); }
+    QVariantList hidden() const { return releasesWith(QStringLiteral("HIDDEN")); }
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE QString dateText(const QDateTime& when) const { return upcomingDateText(when); }
+    Q_INVOKABLE int cardWidth(qreal available) const { return upcomingCardWidth(available); }
+    Q_INVOKABLE QDateTime pickerStartFor(const QVariant& current) const;
+    Q_INVOKABLE QDateTime now() const { return currentLocalTime(); }
+    // An invalid date for a schedule sends nothing.
+    Q_INVOKABLE void runAction(const QString& id, const QString& action, const QDateTime& date = {});
+    Q_INVOKABLE void runGroupAction(
+        const QStringList& ids, const QString& action, const QDateTime& date = {});
+    Q_INVOKABLE void toggleAuto(bool value);
+
+signals:
+    void changed();
+
+protected:
+    void started() override { load(); }
+
+private:
+    friend struct UpcomingFlow;
+    QVariantList releasesWith(const QString& status) const;
+    void showSnackBar(const QString& text);
+
+    QList<AdminUpcomingRelease> items_;
+    bool autoPublish_ = false;
+    bool loading_ = true;
+    bool saving_ = false;
+    QString errorText_;
+    LatestRequest loads_;
+};
+
+} // namespace velmora
