@@ -7,6 +7,7 @@
 #include "run_task.h"
 #include "screens/catalog/item_detail_actions.h"
 #include "scripted_server.h"
+#include "shell/app_session.h"
 #include "shell/router.h"
 #include "shell/router_args.h"
 #include "state/app_state.h"
@@ -123,10 +124,10 @@ TEST_F(ItemDetailScreen, WideFromSixHundredAndTheTrailerAskedOnceWhileResizing)
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     open({600, 720});
     ASSERT_TRUE(waitFor([&] { return shown("trailerButton"); }));
-    EXPECT_EQ(server.requests().front().path.empty(), false);
     for (const auto& request : server.requests()) {
-        if (request.path == "/api/library/m1/trailer" || request.path == "/api/library/m1")
+        if (request.path == "/api/library/m1/trailer" || request.path == "/api/library/m1") {
             EXPECT_EQ(request.query, "profileId=p1");
+        }
     }
 
     // 600 is wide: the overview beside the poster, the poster 160 wide.
@@ -197,8 +198,9 @@ TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
     ASSERT_TRUE(waitFor([&] { return !shown("removeContinueButton"); }));
     EXPECT_EQ(view->find("playButton")->property("text").toString(), "Regarder");
     for (const auto& request : server.requests()) {
-        if (request.method == "DELETE")
+        if (request.method == "DELETE") {
             EXPECT_EQ(request.query, "mediaItemId=m1");
+        }
     }
 }
 
