@@ -187,7 +187,8 @@ TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
 {
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     server.on("GET", "/api/profiles/p1/continue-watching",
-        Reply::json(200, R"({"items":[{"id":"m1","title":"Le Grand Voyage","positionSeconds":600}]})"));
+        Reply::json(200,
+            R"({"items":[{"id":"m1","type":"MOVIE","title":"Le Grand Voyage","positionSeconds":600}]})"));
     server.on("DELETE", "/api/profiles/p1/progress", Reply::empty(204));
     open();
     ASSERT_TRUE(waitFor([&] { return shown("removeContinueButton"); }));
