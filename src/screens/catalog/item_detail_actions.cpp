@@ -1,0 +1,236 @@
+#include "screens/catalog/item_detail_actions.h"
+
+#include "api/media_catalog_client.h"
+#include "screens/catalog/admin_tools.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtDebug>
+
+#include <exception>
+
+namespace velmora {
+
+QString contentRatingLabel(const std::optional<QString>& rating)
+{
+    static const QHash<QString, int> ages{
+        {QStringLiteral("U"), 0},
+        {QStringLiteral("G"), 0},
+        {QStringLiteral("TP"), 0},
+        {QStringLiteral("TOUSPUBLICS"), 0},
+        {QStringLiteral("TV-G"), 0},
+        {QStringLiteral("TV-Y"), 0},
+        {QStringLiteral("TV-Y7"), 7},
+        {QStringLiteral("TV-Y7-FV"), 7},
+        {QStringLiteral("PG"), 10},
+        {QStringLiteral("TV-PG"), 10},
+        {QStringLiteral("PG-13"), 13},
+        {QStringLiteral("TV-14"), 14},
+        {QStringLiteral("R"), 17},
+        {QStringLiteral("NC-17"), 18},
+        {QStringLiteral("TV-MA"), 18},
+    };
+    static const QRegularExpression blanks(QStringLiteral("[\\s_]"));
+    static const QRegularExpression ageForm(QStringLiteral("^-?(0|6|7|9|10|12|13|14|15|16|17|18|21)\\+?$"));
+
+    const QString key = rating.value_or(QString()).trimmed().toUpper().remove(blanks);
+    std::optional<int> age;
+    if (const auto found = ages.constFind(key); found != ages.constEnd()) {
+        age = *found;
+    } else if (const QRegularExpressionMatch match = ageForm.match(key); match.hasMatch()) {
+        age = match.captured(1).toInt();
+    }
+    if (!age)
+        return QStringLiteral("NC");
+    if (*age == 0)
+        return QStringLiteral("TP");
+    return QStringLiteral("-%1").arg(*age);
+}
+
+QString contentRatingExplanation(const QString& label)
+{
+    if (label == QLatin1String("TP"))
+        return QStringLiteral("Classification d’âge : tous publics");
+    if (label == QLatin1String("NC"))
+        return QStringLiteral("Classification d’âge non renseignée");
+    QString age = label;
+    if (age.startsWith(u'-'))
+        age.remove(0, 1);
+    return QStringLiteral("Classification d’âge : ") + age + QStringLiteral(" ans et plus");
+}
+
+void ContentRatingState::setRating(const QVariant& rating)
+{
+    if (rating == rating_)
+        return;
+    rating_ = rating;
+    emit changed();
+}
+
+QString ContentRatingState::label() const
+{
+    if (rating_.isNull() || !rating_.isValid())
+        return contentRatingLabel(std::nullopt);
+    return contentRatingLabel(rating_.toString());
+}
+
+// The favorite button.
+
+FavoriteButtonState::FavoriteButtonState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void FavoriteButtonState::setItemId(const QString& id)
+{
+    if (id == itemId_)
+        return;
+    itemId_ = id;
+    emit inputsChanged();
+}
+
+void FavoriteButtonState::setIsFavorite(bool favorite)
+{
+    if (favorite == initial_)
+        return;
+    initial_ = favorite;
+    if (!begun_)
+        favorite_ = favorite;
+    emit inputsChanged();
+    emit changed();
+}
+
+QString FavoriteButtonState::text() const
+{
+    return favorite_ ? QStringLiteral("Dans mes favoris") : QStringLiteral("Ajouter aux favoris");
+}
+
+void FavoriteButtonState::started()
+{
+    begun_ = true;
+    favorite_ = initial_;
+    emit changed();
+}
+
+void FavoriteButtonState::toggle()
+{
+    if (busy_ || !container())
+        return;
+    const std::optional<Profile> profile = container()->read(selectedProfileProvider);
+    if (!profile)
+        return;
+    busy_ = true;
+    emit changed();
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString profileId,
+            QString itemId, bool wasFavorite, QPointer<FavoriteButtonState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                if (wasFavorite)
+                    co_await client->removeFavorite(profileId, itemId);
+                else
+                    co_await client->addFavorite(profileId, itemId);
+            } catch (const std::exception& e) {
+                // Silent: the button stays as it was.
+                qCDebug(lcUi) << "favorite change failed:" << e.what();
+                ok = false;
+            }
+            if (!self)
+                co_return;
+            if (ok) {
+                self->favorite_ = !wasFavorite;
+                providers->invalidate(favoritesProvider);
+            }
+            self->busy_ = false;
+            emit self->changed();
+        }(client, container(), profile->id, itemId_, favorite_, this),
+        lcUi());
+}
+
+// The report dialog.
+
+ReportDialogState::ReportDialogState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void ReportDialogState::setItemId(const QString& id)
+{
+    if (id == itemId_)
+        return;
+    itemId_ = id;
+    emit inputsChanged();
+}
+
+void ReportDialogState::setTitle(const QString& title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    emit inputsChanged();
+}
+
+QString ReportDialogState::heading() const
+{
+    return QStringLiteral("Signaler ") + quotedTitle(title_);
+}
+
+QStringList ReportDialogState::reasonLabels() const
+{
+    QStringList labels;
+    for (const ReportReason reason : reportReasons())
+        labels.append(reportReasonLabel(reason));
+    return labels;
+}
+
+void ReportDialogState::setReasonIndex(int index)
+{
+    if (index == reasonIndex_ || index < 0 || index >= reportReasons().size())
+        return;
+    reasonIndex_ = index;
+    emit changed();
+}
+
+void ReportDialogState::send(const QString& comment)
+{
+    if (busy_ || !container())
+        return;
+    const std::optional<Profile> profile = container()->read(selectedProfileProvider);
+    if (!profile)
+        return;
+    busy_ = true;
+    errorText_.clear();
+    emit changed();
+    const auto client = container()->read(clientProvider);
+    const auto ticket = sends_.next();
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, QString itemId, QString profileId, QString reason,
+            QString comment, LatestRequest::Ticket ticket,
+            QPointer<ReportDialogState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                co_await client->reportItem(itemId, profileId, reason, comment);
+            } catch (const std::exception& e) {
+                qCDebug(lcUi) << "report failed:" << e.what();
+                ok = false;
+            }
+            if (!self || !ticket.isLatest())
+                co_return;
+            self->busy_ = false;
+            if (ok) {
+                emit self->changed();
+                emit self->sent();
+                co_return;
+            }
+            self->errorText_ = QStringLiteral("Échec de l'envoi. Réessaie.");
+            emit self->changed();
+        }(client, itemId_, profile->id, reportReasonValue(reportReasons().at(reasonIndex_)),
+                                                  comment.trimmed(), ticket, this),
+        lcUi());
+}
+
+} // namespace velmora

@@ -1,0 +1,328 @@
+// The item page in a real window against the scripted catalog server: the
+// wide and narrow headers, the trailer asked once while the window resizes,
+// the error view, Enter on "Regarder", and the favorite and report actions.
+#include "memory_key_store.h"
+#include "fake_clock.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "screens/catalog/item_detail_actions.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "shell/router_args.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const std::string kFilm =
+    R"({"id":"m1","type":"MOVIE","title":"Le Grand Voyage","originalTitle":"Le Grand Voyage","matchStatus":"MATCHED","year":2021,
+"contentRating":"12+","overview":"Deux amis traversent l'Europe en train.","streamUrl":"/stream/m1",
+"runtimeMinutes":105,"genres":["Drame","Aventure"],"tagline":"Un aller simple","voteAverage":7.44,
+"cast":[{"name":"Ana Ruiz","character":"Léa"},{"name":"Marc Dupont"}],
+"suggestions":[{"id":"m2","title":"Autre film","year":2019}],
+"saga":{"name":"La saga du voyage","movies":[{"title":"Le Grand Voyage","year":2021,"tmdbId":11,"localId":"m1","isCurrent":true},
+{"title":"Le Retour","year":2024,"tmdbId":12}]},
+"isFavorite":false,"isLocked":false})";
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 8000);
+}
+
+class ItemDetailScreen : public ::testing::Test {
+protected:
+    ItemDetailScreen()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        profile.name = QStringLiteral("Léa");
+        container.set(selectedProfileProvider, profile);
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000); // past the splash
+        router->go(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/m1"));
+        server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/library/m1/trailer",
+            Reply::json(200, R"({"url":"https://www.youtube.com/watch?v=abcdefghijk"})"));
+    }
+    ~ItemDetailScreen() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(QSize size = {1280, 720})
+    {
+        view = std::make_unique<test::QmlView>(QStringLiteral("screens/catalog/ItemDetailScreen.qml"),
+            QVariantMap{{QStringLiteral("itemId"), QStringLiteral("m1")}}, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    void resize(int width, int height = 720)
+    {
+        view->window()->resize(width, height);
+        view->root()->setSize(QSizeF(width, height));
+    }
+    QString focusedName()
+    {
+        for (QQuickItem* item = view->window()->activeFocusItem(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        }
+        return {};
+    }
+    bool shown(const char* name)
+    {
+        QQuickItem* item = view->find(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+    int count(const std::string& method, const std::string& path)
+    {
+        int n = 0;
+        for (const auto& request : server.requests())
+            n += request.method == method && request.path == path ? 1 : 0;
+        return n;
+    }
+    void screenshot(const QString& name)
+    {
+        QTest::qWait(300); // animations settle
+        view->screenshot(name);
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(ItemDetailScreen, WideFromSixHundredAndTheTrailerAskedOnceWhileResizing)
+{
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    open({600, 720});
+    ASSERT_TRUE(waitFor([&] { return shown("trailerButton"); }));
+    for (const auto& request : server.requests()) {
+        if (request.path == "/api/library/m1/trailer" || request.path == "/api/library/m1") {
+            EXPECT_EQ(request.query, "profileId=p1");
+        }
+    }
+
+    // 600 is wide: the overview beside the poster, the poster 160 wide.
+    EXPECT_TRUE(shown("wideOverview"));
+    EXPECT_FALSE(shown("narrowOverview"));
+    EXPECT_EQ(view->find("itemPoster")->width(), 160.0);
+    EXPECT_GT(view->find("itemInfo")->x(), 0.0);
+    EXPECT_EQ(view->find("contentRatingLabel")->property("text").toString(), "-12");
+    EXPECT_EQ(view->find("voteLabel")->property("text").toString(), "7.4");
+    EXPECT_TRUE(shown("sagaMovie1"));
+    screenshot(QStringLiteral("item_detail_wide"));
+
+    // 599 is narrow: the poster centred above, the overview below the header.
+    for (int width = 700; width >= 599; width -= 7) {
+        resize(width);
+        QTest::qWait(5);
+    }
+    resize(599);
+    ASSERT_TRUE(waitFor([&] { return shown("narrowOverview"); }));
+    EXPECT_FALSE(shown("wideOverview"));
+    EXPECT_EQ(view->find("itemPoster")->width(), 140.0);
+    EXPECT_EQ(view->find("itemInfo")->x(), 0.0);
+    EXPECT_TRUE(shown("trailerButton"));
+    screenshot(QStringLiteral("item_detail_narrow"));
+    QTest::qWait(200); // a request per redraw would have gone out by now
+    EXPECT_EQ(count("GET", "/api/library/m1/trailer"), 1);
+
+    // A new load of the detail asks again.
+    container.invalidate(itemDetailProvider(QStringLiteral("m1")));
+    ASSERT_TRUE(waitFor([&] { return count("GET", "/api/library/m1/trailer") == 2; }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
+{
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    open();
+    ASSERT_TRUE(waitFor([&] { return shown("playButton"); }));
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "playButton"; }));
+    EXPECT_EQ(view->find("playButton")->property("text").toString(), "Regarder");
+    EXPECT_FALSE(shown("removeContinueButton"));
+
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_EQ(router->location(), "/player");
+    const auto args = router->pages().last().extra.value<PlayerRouteArgs>();
+    EXPECT_EQ(args.title, "Le Grand Voyage");
+    EXPECT_EQ(args.streamUrl, "/stream/m1");
+    EXPECT_EQ(args.mediaItemId, "m1");
+    ASSERT_TRUE(args.cast);
+    EXPECT_EQ(args.cast->size(), 2);
+    EXPECT_FALSE(args.startPositionSeconds);
+    EXPECT_FALSE(args.episodeId);
+}
+
+TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
+{
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    server.on("GET", "/api/profiles/p1/continue-watching",
+        Reply::json(200,
+            R"({"items":[{"id":"m1","type":"MOVIE","title":"Le Grand Voyage","positionSeconds":600}]})"));
+    server.on("DELETE", "/api/profiles/p1/progress", Reply::empty(204));
+    open();
+    ASSERT_TRUE(waitFor([&] { return shown("removeContinueButton"); }));
+    EXPECT_EQ(view->find("playButton")->property("text").toString(), "Reprendre la lecture");
+
+    server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+    QTest::mouseClick(view->window(), Qt::LeftButton, {},
+        view->find("removeContinueButton")->mapToScene({10, 10}).toPoint());
+    ASSERT_TRUE(waitFor([&] { return !shown("removeContinueButton"); }));
+    EXPECT_EQ(view->find("playButton")->property("text").toString(), "Regarder");
+    for (const auto& request : server.requests()) {
+        if (request.method == "DELETE") {
+            EXPECT_EQ(request.query, "mediaItemId=m1");
+        }
+    }
+}
+
+TEST_F(ItemDetailScreen, ErrorViewHoldsTheFocusOnBackAndRetries)
+{
+    server.on("GET", "/api/library/m1", Reply::json(500, R"({"error":"boom"})"));
+    open();
+    ASSERT_TRUE(waitFor([&] { return shown("errorBackButton"); }));
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "errorBackButton"; }));
+    EXPECT_FALSE(view->find("itemErrorMessage")->property("text").toString().isEmpty());
+    QTest::keyClick(view->window(), Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "errorHomeButton");
+    QTest::keyClick(view->window(), Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "errorRetryButton");
+    screenshot(QStringLiteral("item_detail_error"));
+
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return shown("playButton"); }));
+    EXPECT_FALSE(shown("errorBackButton"));
+}
+
+TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
+{
+    server.on("GET", "/api/library/m1",
+        Reply::json(200,
+            R"({"id":"m1","type":"SERIES","title":"La Série","originalTitle":"La Série","matchStatus":"MATCHED","seasons":[
+{"seasonNumber":1,"episodes":[{"id":"e1","seasonNumber":1,"episodeNumber":1,"streamUrl":"/s/e1"},
+{"id":"e2","seasonNumber":1,"episodeNumber":2,"streamUrl":"/s/e2"}]},
+{"seasonNumber":2,"episodes":[{"id":"e3","seasonNumber":2,"episodeNumber":1,"streamUrl":"/s/e3"}]}],
+"cast":[{"name":"Ana Ruiz"}]})"));
+    server.on("GET", "/api/library/m1/trailer", Reply::json(200, R"({})"));
+    open();
+    ASSERT_TRUE(waitFor([&] { return shown("seasonTile1"); }));
+    EXPECT_FALSE(shown("playButton")); // a series starts from its season page
+    EXPECT_FALSE(shown("trailerButton"));
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "homeButton"; }));
+    // Every tile is a stop: home, then the action row, then the seasons.
+    for (int i = 0; i < 4 && focusedName() != "seasonTile0"; ++i)
+        QTest::keyClick(view->window(), Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "seasonTile0");
+    QTest::keyClick(view->window(), Qt::Key_Right);
+    EXPECT_EQ(focusedName(), "seasonTile1");
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    EXPECT_EQ(focusedName(), "castCard0");
+    QTest::keyClick(view->window(), Qt::Key_Up);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_EQ(router->location(), "/season");
+    const auto args = router->pages().last().extra.value<SeasonRouteArgs>();
+    EXPECT_EQ(args.mediaItemId, "m1");
+    EXPECT_EQ(args.season.seasonNumber, 2);
+    EXPECT_EQ(args.allSeasons.size(), 2);
+    EXPECT_EQ(args.seriesTitle, "La Série");
+}
+
+// The actions' states alone against the server.
+TEST_F(ItemDetailScreen, FavoriteFlipsOnlyAfterSuccessAndNeedsAProfile)
+{
+    server.on("POST", "/api/profiles/p1/favorites", Reply::empty(204).after(std::chrono::milliseconds(300)));
+    FavoriteButtonState favorite;
+    favorite.setItemId("m1");
+    favorite.start(container);
+    favorite.toggle();
+    favorite.toggle(); // busy: no second request
+    EXPECT_TRUE(favorite.busy());
+    EXPECT_FALSE(favorite.favorite());
+    ASSERT_TRUE(waitFor([&] { return !favorite.busy(); }));
+    EXPECT_TRUE(favorite.favorite());
+    EXPECT_EQ(favorite.text(), "Dans mes favoris");
+    EXPECT_EQ(count("POST", "/api/profiles/p1/favorites"), 1);
+
+    // A failure leaves the flag as it was.
+    server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, "{}"));
+    favorite.toggle();
+    ASSERT_TRUE(waitFor([&] { return !favorite.busy(); }));
+    EXPECT_TRUE(favorite.favorite());
+
+    container.set(selectedProfileProvider, std::optional<Profile>());
+    server.clearRequests();
+    favorite.toggle();
+    EXPECT_FALSE(favorite.busy());
+    QTest::qWait(100);
+    EXPECT_EQ(count("DELETE", "/api/profiles/p1/favorites"), 0);
+}
+
+TEST_F(ItemDetailScreen, ReportLeavesABlankCommentOutAndKeepsTheDialogOnFailure)
+{
+    server.on("POST", "/api/items/m1/report", Reply::json(500, "{}"));
+    ReportDialogState report;
+    report.setItemId("m1");
+    report.setTitle("Le Grand Voyage");
+    report.start(container);
+    EXPECT_EQ(report.heading(), "Signaler \"Le Grand Voyage\"");
+    EXPECT_EQ(report.reasonLabels().size(), 5);
+    EXPECT_EQ(report.reasonLabels().first(), "Mauvaise reconnaissance (mauvais film/série)");
+    report.setReasonIndex(3);
+    bool sent = false;
+    QObject::connect(&report, &ReportDialogState::sent, [&] { sent = true; });
+
+    report.send("   ");
+    report.send("again"); // busy
+    ASSERT_TRUE(waitFor([&] { return !report.busy(); }));
+    EXPECT_EQ(report.errorText(), "Échec de l'envoi. Réessaie.");
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(count("POST", "/api/items/m1/report"), 1);
+    const std::string body = server.requests().back().body;
+    EXPECT_EQ(body.find("comment"), std::string::npos) << body;
+    EXPECT_NE(body.find("AUDIO_ISSUE"), std::string::npos) << body;
+    EXPECT_NE(body.find("p1"), std::string::npos) << body;
+
+    server.on("POST", "/api/items/m1/report", Reply::empty(204));
+    report.send("  Pas de son  ");
+    ASSERT_TRUE(waitFor([&] { return sent; }));
+    EXPECT_TRUE(report.errorText().isEmpty());
+    EXPECT_NE(server.requests().back().body.find("\"Pas de son\""), std::string::npos);
+
+    container.set(selectedProfileProvider, std::optional<Profile>());
+    server.clearRequests();
+    report.send("x");
+    EXPECT_FALSE(report.busy());
+}
+
+} // namespace
