@@ -291,7 +291,7 @@ TEST_F(SeasonRequests, UpcomingPreviewIsAskedOnceAndNeverWithoutSource)
 {
     server.on("GET", "/api/library/src1",
         Reply::json(200,
-            R"({"id":"src1","type":"SERIES","title":"Dark","genres":["A","B","C"],)"
+            R"({"id":"src1","type":"SERIES","title":"Dark","originalTitle":"Dark","matchStatus":"MATCHED","genres":["A","B","C"],)"
             R"("seasons":[{"seasonNumber":1,"episodes":[]}]})"));
     for (const std::optional<QString>& source : {std::optional<QString>(), std::optional(QString())}) {
         UpcomingRelease release;

@@ -7,6 +7,7 @@
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
+#include "shell/app_session.h"
 #include "shell/router.h"
 #include "shell/router_args.h"
 #include "state/app_state.h"
@@ -31,7 +32,8 @@ QString unsignedToken(const QByteArray& claims)
     return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
 }
 
-const char* kSeriesJson = R"({"id":"s1","type":"SERIES","title":"Dark","genres":["Drame"],"seasons":[
+const char* kSeriesJson =
+    R"({"id":"s1","type":"SERIES","title":"Dark","originalTitle":"Dark","matchStatus":"MATCHED","genres":["Drame"],"seasons":[
  {"seasonNumber":1,"episodes":[
   {"id":"e1","seasonNumber":1,"episodeNumber":1,"streamUrl":"/stream/e1","name":"Secrets",
    "airDate":"2017-12-01","overview":"Un enfant disparaît.","watched":true},
@@ -58,8 +60,8 @@ protected:
         router->go(QStringLiteral("/"));
         server.on("GET", "/api/library/s1", Reply::json(200, kSeriesJson));
         server.on("GET", "/api/profiles/p1/continue-watching",
-            Reply::json(
-                200, R"({"items":[{"id":"s1","episodeId":"e2","title":"Dark","positionSeconds":754}]})"));
+            Reply::json(200,
+                R"({"items":[{"id":"s1","type":"SERIES","episodeId":"e2","title":"Dark","positionSeconds":754}]})"));
     }
     ~Screens() override
     {

@@ -64,7 +64,13 @@ FocusRegion {
                 color: Theme.surface
                 radius: Theme.dialogRadius
             }
-            onOpened: Qt.callLater(() => nameField.forceActiveFocus(Qt.TabFocusReason))
+            // After the dialog's own opening focus, which goes to its buttons.
+            onOpened: fieldFocus.start()
+            Timer {
+                id: fieldFocus
+                interval: 1
+                onTriggered: nameField.forceActiveFocus(Qt.TabFocusReason)
+            }
 
             AppTextField {
                 id: nameField
