@@ -52,7 +52,8 @@ Item {
             width: stop.width
             height: stop.height
             radius: 8
-            color: stop.active ? Theme.withOpacity(Theme.text, 0.05) : "transparent"
+            // Opaque: the focus glow is drawn behind the content.
+            color: stop.active ? "#151922" : Theme.background
 
             Rectangle {
                 id: thumb
