@@ -1,0 +1,314 @@
+#include "screens/catalog/season_detail_screen.h"
+
+#include "api/media_catalog_client.h"
+#include "screens/catalog/admin_tools.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSnackMs = 4000;
+const QString kDash = QStringLiteral(" — ");
+
+std::optional<QString> shownName(const EpisodeInfo& episode, const std::optional<QString>& nameOverride)
+{
+    if (nameOverride)
+        return nameOverride;
+    return episode.name;
+}
+
+std::optional<QString> optionalText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+QList<SeasonInfo> seasonsInUse(const ItemDetail* live, const QList<SeasonInfo>& fromRoute)
+{
+    return live ? live->seasons : fromRoute;
+}
+
+SeasonInfo shownSeason(const QList<SeasonInfo>& seasons, const SeasonInfo& fromRoute)
+{
+    for (const SeasonInfo& season : seasons) {
+        if (season.seasonNumber == fromRoute.seasonNumber)
+            return season;
+    }
+    return fromRoute;
+}
+
+QList<EpisodeInfo> flattenEpisodes(const QList<SeasonInfo>& seasons)
+{
+    QList<EpisodeInfo> all;
+    for (const SeasonInfo& season : seasons)
+        all.append(season.episodes);
+    return all;
+}
+
+std::optional<int> episodeIndexOf(const QList<EpisodeInfo>& episodes, const QString& episodeId)
+{
+    for (qsizetype i = 0; i < episodes.size(); ++i) {
+        if (episodes[i].id == episodeId)
+            return int(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> resumePositionOf(const QList<ContinueWatchingItem>& entries, const QString& episodeId)
+{
+    for (const ContinueWatchingItem& entry : entries) {
+        if (entry.episodeId && *entry.episodeId == episodeId)
+            return int(entry.positionSeconds);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> episodeThumbnailUrl(const EpisodeInfo& episode, const SeasonInfo& season)
+{
+    if (episode.stillUrl && !episode.stillUrl->isEmpty())
+        return episode.stillUrl;
+    if (season.posterUrl && !season.posterUrl->isEmpty())
+        return season.posterUrl;
+    return std::nullopt;
+}
+
+QString episodeLineText(const EpisodeInfo& episode, const std::optional<QString>& nameOverride)
+{
+    const std::optional<QString> name = shownName(episode, nameOverride);
+    if (!name || name->isEmpty())
+        return episode.code();
+    return episode.code() + kDash + *name;
+}
+
+PlayerRouteArgs episodePlayRequest(const SeriesContext& series, const EpisodeInfo& episode,
+    const std::optional<QString>& nameOverride, std::optional<int> startPositionSeconds)
+{
+    PlayerRouteArgs args;
+    args.title = series.seriesTitle + kDash + episode.code() + QLatin1Char(' ') +
+        shownName(episode, nameOverride).value_or(QString());
+    args.streamUrl = episode.streamUrl;
+    args.episodeId = episode.id;
+    args.episodeList = series.allEpisodes;
+    args.episodeIndex = episodeIndexOf(series.allEpisodes, episode.id);
+    args.seriesId = series.seriesId;
+    args.seriesTitle = series.seriesTitle;
+    args.cast = series.cast;
+    args.startPositionSeconds = startPositionSeconds;
+    return args;
+}
+
+SeasonDetailState::SeasonDetailState(QObject* parent)
+    : ScreenState(parent)
+    , episodes_([](const EpisodeInfo& episode) { return episode.id; })
+{ }
+
+void SeasonDetailState::setSeasonArgs(const QVariant& args)
+{
+    args_ = args.value<SeasonRouteArgs>();
+    rebuild();
+}
+
+QString SeasonDetailState::title() const
+{
+    return args_.seriesTitle + kDash + shown_.label();
+}
+
+void SeasonDetailState::started()
+{
+    watch(currentUserProvider, [this](const std::optional<DecodedToken>& user) {
+        admin_ = user && user->isAdmin();
+        emit changed();
+    });
+    watch(itemDetailProvider(args_.mediaItemId), [this](const AsyncValue<ItemDetail>& value) {
+        // Loading or failed: the route's seasons stand in.
+        if (value.kind() == AsyncValue<ItemDetail>::Kind::Data)
+            live_ = value.data();
+        else
+            live_.reset();
+        rebuild();
+    });
+    watch(continueWatchingProvider, [this](const AsyncValue<QList<ContinueWatchingItem>>& value) {
+        continueWatching_ = value.kind() == AsyncValue<QList<ContinueWatchingItem>>::Kind::Data
+            ? value.data()
+            : QList<ContinueWatchingItem>();
+    });
+}
+
+void SeasonDetailState::rebuild()
+{
+    const QList<SeasonInfo> seasons = seasonsInUse(live_ ? &*live_ : nullptr, args_.allSeasons);
+    shown_ = shownSeason(seasons, args_.season);
+    allEpisodes_ = flattenEpisodes(seasons);
+    episodes_.setRecords(shown_.episodes);
+    ViewStatus loaded;
+    loaded.loaded = true;
+    episodes_.setStatus(loaded);
+    emit changed();
+}
+
+void SeasonDetailState::play(int row, const QVariant& nameOverride)
+{
+    if (row < 0 || row >= episodes_.count())
+        return;
+    const EpisodeInfo episode = episodes_.at(row);
+    const std::optional<QString> name = optionalText(nameOverride);
+    const SeriesContext series{args_.mediaItemId, args_.seriesTitle, args_.cast, allEpisodes_};
+    navigation().push(QStringLiteral("/player"),
+        QVariant::fromValue(
+            episodePlayRequest(series, episode, name, resumePositionOf(continueWatching_, episode.id))));
+}
+
+QString SeasonDetailState::thumbnailUrl(int row) const
+{
+    if (row < 0 || row >= episodes_.count())
+        return {};
+    return episodeThumbnailUrl(episodes_.at(row), shown_).value_or(QString());
+}
+
+QString SeasonDetailState::lineText(int row, const QVariant& nameOverride) const
+{
+    if (row < 0 || row >= episodes_.count())
+        return {};
+    return episodeLineText(episodes_.at(row), optionalText(nameOverride));
+}
+
+void SeasonDetailState::applyMatch(const QVariant& candidate)
+{
+    if (applying_ || !container() || !candidate.canConvert<TmdbCandidate>())
+        return;
+    applying_ = true;
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
+            QString title, TmdbCandidate match, QPointer<SeasonDetailState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                co_await client->applyItemMatch(id, match);
+            } catch (const std::exception& e) {
+                qCDebug(lcUi) << "apply match failed:" << e.what();
+                ok = false;
+            }
+            if (ok)
+                providers->invalidate(itemDetailProvider(id));
+            if (!self)
+                co_return;
+            self->applying_ = false;
+            if (!ok) {
+                emit self->toast(QStringLiteral("Échec de l'application."), kSnackMs);
+                co_return;
+            }
+            emit self->toast(quotedTitle(title) + QStringLiteral(" mis à jour."), kSnackMs);
+            self->navigation().pop();
+        }(client, container(), args_.mediaItemId, args_.seriesTitle, candidate.value<TmdbCandidate>(), this),
+        lcUi());
+}
+
+EpisodeRowState::EpisodeRowState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void EpisodeRowState::setEpisodeId(const QString& id)
+{
+    if (id == episodeId_)
+        return;
+    episodeId_ = id;
+    emit inputsChanged();
+}
+
+void EpisodeRowState::setInitialFavorite(bool favorite)
+{
+    initialFavorite_ = favorite;
+    // The row keeps its own flag once it has one.
+    if (!favorite_)
+        favorite_ = favorite;
+    emit inputsChanged();
+    emit changed();
+}
+
+void EpisodeRowState::setInitialName(const QString& name)
+{
+    initialName_ = name;
+    emit inputsChanged();
+    emit changed();
+}
+
+void EpisodeRowState::setBusy(bool busy)
+{
+    busy_ = busy;
+    emit changed();
+}
+
+void EpisodeRowState::toggleFavorite()
+{
+    if (busy_ || !container())
+        return;
+    const std::optional<Profile> profile = container()->read(selectedProfileProvider);
+    if (!profile)
+        return;
+    setBusy(true);
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString profileId,
+            QString episodeId, bool wasFavorite, QPointer<EpisodeRowState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                if (wasFavorite)
+                    co_await client->removeEpisodeFavorite(profileId, episodeId);
+                else
+                    co_await client->addEpisodeFavorite(profileId, episodeId);
+            } catch (const std::exception& e) {
+                qCDebug(lcUi) << "episode favorite change failed:" << e.what();
+                ok = false;
+            }
+            if (ok)
+                providers->invalidate(favoritesProvider);
+            if (!self)
+                co_return;
+            if (ok)
+                self->favorite_ = !wasFavorite;
+            self->setBusy(false);
+        }(client, container(), profile->id, episodeId_, isFavorite(), this),
+        lcUi());
+}
+
+void EpisodeRowState::rename(const QString& text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty() || busy_ || !container())
+        return;
+    setBusy(true);
+    const auto client = container()->read(clientProvider);
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, QString episodeId, QString name,
+            QPointer<EpisodeRowState> self) -> QCoro::Task<> {
+            bool ok = true;
+            try {
+                co_await client->editEpisodeName(episodeId, name);
+            } catch (const std::exception& e) {
+                qCDebug(lcUi) << "episode rename failed:" << e.what();
+                ok = false;
+            }
+            if (!self)
+                co_return;
+            if (ok)
+                self->nameOverride_ = name;
+            else
+                emit self->toast(QStringLiteral("Échec de l'enregistrement."), kSnackMs);
+            self->setBusy(false);
+        }(client, episodeId_, name, this),
+        lcUi());
+}
+
+} // namespace velmora

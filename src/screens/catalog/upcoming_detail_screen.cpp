@@ -1,0 +1,190 @@
+#include "screens/catalog/upcoming_detail_screen.h"
+
+#include "api/media_catalog_client.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QPointer>
+#include <QtDebug>
+
+#include <exception>
+#include <stdexcept>
+
+namespace velmora {
+
+namespace {
+
+bool present(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+UpcomingBackground upcomingBackground(const ItemDetail& detail, const UpcomingRelease& release)
+{
+    if (present(detail.backdropUrl))
+        return {detail.backdropUrl, 0.35, false};
+    if (present(detail.posterUrl))
+        return {detail.posterUrl, 0.45, true};
+    if (present(release.imageUrl))
+        return {release.imageUrl, 0.45, true};
+    return {};
+}
+
+std::optional<QString> upcomingSubtitle(const UpcomingRelease& release)
+{
+    if (release.type == QLatin1String("EPISODE") && present(release.subtitle))
+        return release.subtitle;
+    return std::nullopt;
+}
+
+QStringList upcomingChips(const ItemDetail& detail)
+{
+    QStringList chips;
+    if (detail.year)
+        chips.append(QString::number(*detail.year));
+    if (const auto runtime = detail.runtimeLabel())
+        chips.append(*runtime);
+    chips.append(detail.genres.mid(0, 2));
+    return chips;
+}
+
+QString availabilityText(const QDateTime& availableAt)
+{
+    return QStringLiteral("Disponible sur Velmora le ") + availableAt.toString(QStringLiteral("dd/MM/yyyy")) +
+        QStringLiteral(" à ") + availableAt.toString(QStringLiteral("HH:mm"));
+}
+
+QString episodeCountText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" épisode") +
+        (count >= 2 ? QStringLiteral("s") : QString());
+}
+
+bool isUpcomingNarrow(double width)
+{
+    return width < 700;
+}
+
+UpcomingDetailState::UpcomingDetailState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void UpcomingDetailState::setRelease(const QVariant& release)
+{
+    release_ = release.value<UpcomingRelease>();
+    emit inputsChanged();
+}
+
+void UpcomingDetailState::started()
+{
+    const auto profile = container()->read(selectedProfileProvider);
+    const auto client = container()->read(clientProvider);
+    const std::optional<QString> profileId = profile ? std::optional(profile->id) : std::nullopt;
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, UpcomingRelease release,
+            std::optional<QString> profileId, QPointer<UpcomingDetailState> self) -> QCoro::Task<> {
+            std::optional<ItemDetail> detail;
+            try {
+                if (!present(release.sourceMediaItemId))
+                    throw std::runtime_error("Fiche source indisponible");
+                detail =
+                    co_await client->getUpcomingPreview(*release.sourceMediaItemId, release.id, profileId);
+            } catch (const std::exception& e) {
+                qCDebug(lcUi) << "upcoming preview failed:" << e.what();
+            }
+            if (!self)
+                co_return;
+            self->detail_ = std::move(detail);
+            self->loading_ = false;
+            emit self->changed();
+        }(client, release_, profileId, this),
+        lcUi());
+}
+
+QString UpcomingDetailState::failedText() const
+{
+    return QStringLiteral("Impossible de charger la fiche à venir.");
+}
+
+QString UpcomingDetailState::title() const
+{
+    return detail_ ? detail_->title : QString();
+}
+
+QString UpcomingDetailState::posterUrl() const
+{
+    return detail_ ? detail_->posterUrl.value_or(QString()) : QString();
+}
+
+QString UpcomingDetailState::backgroundUrl() const
+{
+    return detail_ ? upcomingBackground(*detail_, release_).url.value_or(QString()) : QString();
+}
+
+double UpcomingDetailState::backgroundDarken() const
+{
+    return detail_ ? upcomingBackground(*detail_, release_).darken : 0;
+}
+
+bool UpcomingDetailState::backgroundBlurred() const
+{
+    return detail_ && upcomingBackground(*detail_, release_).blurred;
+}
+
+QString UpcomingDetailState::subtitle() const
+{
+    return upcomingSubtitle(release_).value_or(QString());
+}
+
+QStringList UpcomingDetailState::chips() const
+{
+    return detail_ ? upcomingChips(*detail_) : QStringList();
+}
+
+QString UpcomingDetailState::overview() const
+{
+    if (!detail_ || !detail_->overview || detail_->overview->trimmed().isEmpty())
+        return {};
+    return *detail_->overview;
+}
+
+QString UpcomingDetailState::availability() const
+{
+    return availabilityText(release_.availableAt);
+}
+
+QVariantList UpcomingDetailState::seasons() const
+{
+    QVariantList seasons;
+    if (!detail_ || !detail_->isSeries())
+        return seasons;
+    for (const SeasonInfo& season : detail_->seasons) {
+        seasons.append(QVariantMap{{QStringLiteral("label"), season.label()},
+            {QStringLiteral("posterUrl"), season.posterUrl.value_or(QString())},
+            {QStringLiteral("episodes"), episodeCountText(season.episodes.size())}});
+    }
+    return seasons;
+}
+
+QVariantList UpcomingDetailState::cast() const
+{
+    QVariantList cast;
+    if (!detail_)
+        return cast;
+    for (const CastMember& member : detail_->cast) {
+        cast.append(QVariantMap{{QStringLiteral("name"), member.name},
+            {QStringLiteral("profileUrl"), member.profileUrl.value_or(QString())}});
+    }
+    return cast;
+}
+
+void UpcomingDetailState::back()
+{
+    if (!navigation().pop())
+        navigation().go(QStringLiteral("/"));
+}
+
+} // namespace velmora
