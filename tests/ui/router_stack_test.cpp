@@ -63,13 +63,14 @@ TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
     QQuickItem* home = openHome();
     ASSERT_TRUE(home);
 
-    ASSERT_TRUE(router->push("/announcements")); // its screen is not built yet
-    QTRY_VERIFY(settled());
+    ASSERT_TRUE(router->push("/tv/libraries"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return settled(); }));
     EXPECT_EQ(depth(), 2);
-    EXPECT_EQ(placeholderText(), "/announcements");
+    EXPECT_NE(shown(), home);
+    EXPECT_EQ(placeholderText(), ""); // a built screen, not the placeholder
 
     ASSERT_TRUE(router->pop());
-    QTRY_VERIFY(settled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return settled(); }));
     EXPECT_EQ(depth(), 1);
     EXPECT_EQ(shown(), home);
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();

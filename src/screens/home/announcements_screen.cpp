@@ -125,13 +125,15 @@ void AnnouncementsState::started()
             page_ = value.data();
         rebuild();
     });
-    bool first = true;
-    watch(clientProvider, [this, first](const std::shared_ptr<MediaCatalogClient>&) mutable {
+    watch(clientProvider, [this](const std::shared_ptr<MediaCatalogClient>& client) {
         // Another profile or token: the older pages were someone else's.
-        if (!first)
+        const bool same = !client_.owner_before(client) && !client.owner_before(client_);
+        if (clientSeen_ && !same) {
             dropFurther();
-        first = false;
-        rebuild();
+            rebuild();
+        }
+        client_ = client;
+        clientSeen_ = true;
     });
 }
 

@@ -6,9 +6,12 @@
 #include "state/latest_request.h"
 #include "state/screen_state.h"
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
+
+class MediaCatalogClient;
 
 // The first page's announcements then the further ones, each id once (its
 // first place wins).
@@ -81,7 +84,8 @@ private:
     bool loadingMore_ = false;
     QString moreError_;
     LatestRequest moreRequest_;
-    const void* client_ = nullptr;
+    std::weak_ptr<MediaCatalogClient> client_;
+    bool clientSeen_ = false;
     ListModelOf<VelmoraAnnouncement> entries_;
 };
 
