@@ -85,8 +85,9 @@ TEST(FavoritesLabels, CardsGroupsAndPlayerTitle)
     for (const auto& c : cases) {
         EXPECT_EQ(favoriteTitleLabel(c.entry), c.title);
         EXPECT_EQ(favoriteSubtitleLabel(c.entry), c.subtitle);
-        if (c.entry.isEpisode())
+        if (c.entry.isEpisode()) {
             EXPECT_EQ(favoritePlayRequest(c.entry).title, c.playerTitle);
+        }
     }
     FavoriteEntry playable = named;
     playable.streamUrl = "/stream/e1";
