@@ -64,10 +64,11 @@ TEST_F(RouterStackView, ShowsAPushedRouteAndPopsBack)
     QQuickItem* home = openHome();
     ASSERT_TRUE(home);
 
-    ASSERT_TRUE(router->push("/announcements")); // its screen is not built yet
+    ASSERT_TRUE(router->push("/tv/libraries"));
     WAIT_UNTIL(settled());
     EXPECT_EQ(depth(), 2);
-    EXPECT_EQ(placeholderText(), "/announcements");
+    EXPECT_NE(shown(), home);
+    EXPECT_EQ(placeholderText(), ""); // a built screen, not the placeholder
 
     ASSERT_TRUE(router->pop());
     WAIT_UNTIL(settled());

@@ -1,0 +1,183 @@
+import QtQuick
+import Velmora
+
+// The page of "/announcements": a title bar with "Actualiser", then the
+// announcements (first page, then the older ones asked for), or the loading,
+// failed or empty state. A card opens the announcement whole in a dialog.
+FocusRegion {
+    id: page
+    objectName: "announcementsScreen"
+    focus: true
+    handlesBack: true
+    onBack: screenState.back()
+
+    AnnouncementsState {
+        id: screenState
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0B0F1A"
+    }
+
+    AppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Annonces Velmora"
+        showBack: true
+        onBackRequested: screenState.back()
+
+        AppIconButton {
+            objectName: "announcementsRefresh"
+            iconName: "refresh"
+            toolTipText: "Actualiser"
+            onClicked: screenState.refresh()
+        }
+    }
+
+    AppBusyIndicator {
+        objectName: "announcementsLoading"
+        anchors.centerIn: parent
+        visible: screenState.loading
+        running: visible
+        color: "#E8B54A"
+    }
+    AppButton {
+        objectName: "announcementsRetry"
+        anchors.centerIn: parent
+        visible: screenState.failed
+        variant: AppButton.Text
+        text: "Annonces indisponibles. Réessayer"
+        onClicked: screenState.retry()
+    }
+    Text {
+        objectName: "announcementsEmpty"
+        anchors.centerIn: parent
+        visible: screenState.empty
+        text: "Aucune annonce pour le moment."
+        textFormat: Text.PlainText
+        color: "#8A93A6"
+        font: Theme.bodyLarge
+    }
+
+    ListView {
+        id: list
+        objectName: "announcementsList"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: !screenState.loading && !screenState.failed && !screenState.empty
+        model: screenState.entries
+        clip: true
+        topMargin: 24
+        bottomMargin: 24
+        leftMargin: 24
+        rightMargin: 24
+        keyNavigationEnabled: false
+        currentIndex: -1
+        onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+        boundsBehavior: Flickable.StopAtBounds
+
+        header: Item {
+            width: list.width - 48
+            height: heading.implicitHeight + 16
+            Text {
+                id: heading
+                objectName: "announcementsHeading"
+                text: screenState.heading
+                textFormat: Text.PlainText
+                color: Theme.text
+                font: Theme.titleMedium
+            }
+        }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property var record
+            width: list.width - 48
+            height: card.height + 14
+
+            TvFocusable {
+                id: card
+                objectName: "announcement" + row.index
+                width: row.width
+                height: face.height
+                autofocus: row.index === 0
+                showFocusRing: false
+                focusedScale: 1.0
+                onSelected: detail.show(row.record)
+
+                Rectangle {
+                    id: face
+                    width: card.width
+                    height: content.implicitHeight + 40
+                    radius: 8
+                    color: "#131829"
+                    border.width: 3
+                    border.color: card.active ? "#FFC247" : "transparent"
+
+                    Row {
+                        id: content
+                        x: 20
+                        y: 20
+                        width: parent.width - 40
+                        spacing: 16
+                        AppIcon {
+                            name: row.record.important ? "priority_high" : "notifications_none"
+                            size: 28
+                            color: row.record.important ? "#FFB020" : "#FFFFFF"
+                        }
+                        Column {
+                            width: parent.width - 44
+                            spacing: 4
+                            Text {
+                                width: parent.width
+                                text: row.record.title
+                                textFormat: Text.PlainText
+                                color: Theme.text
+                                font: Theme.titleLarge
+                                wrapMode: Text.Wrap
+                            }
+                            Text {
+                                text: row.record.read ? "Lue" : "Non lue"
+                                textFormat: Text.PlainText
+                                color: row.record.read ? "#9E9E9E" : "#FFB020"
+                                font: Theme.bodyMedium
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        footer: Column {
+            width: list.width - 48
+            spacing: 8
+            topPadding: 4
+            Text {
+                objectName: "announcementsMoreError"
+                visible: screenState.moreErrorText !== ""
+                text: screenState.moreErrorText
+                textFormat: Text.PlainText
+                color: "#EF5350"
+                font: Theme.bodyMedium
+            }
+            AppButton {
+                objectName: "announcementsMore"
+                visible: screenState.hasMore
+                enabled: !screenState.loadingMore
+                variant: AppButton.Text
+                text: screenState.loadingMore ? "Chargement…" : "Afficher les annonces précédentes"
+                onClicked: screenState.loadMore()
+            }
+        }
+    }
+
+    AnnouncementDetailDialog {
+        id: detail
+        onFinished: (read) => screenState.detailClosed(read)
+    }
+}

@@ -1,0 +1,226 @@
+#include "screens/home/announcements_screen.h"
+
+#include "api/media_catalog_client.h"
+#include "state/announcements.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace velmora {
+
+QList<VelmoraAnnouncement> announcementEntries(
+    const QList<VelmoraAnnouncement>& firstPage, const QList<VelmoraAnnouncement>& further)
+{
+    QList<VelmoraAnnouncement> entries;
+    QSet<QString> seen;
+    for (const auto* list : {&firstPage, &further})
+        for (const VelmoraAnnouncement& announcement : *list)
+            if (!seen.contains(announcement.id)) {
+                seen.insert(announcement.id);
+                entries.append(announcement);
+            }
+    return entries;
+}
+
+std::optional<qint64> announcementsNextOffset(
+    const AnnouncementPage& firstPage, bool hasFurther, std::optional<qint64> storedNext)
+{
+    return hasFurther ? storedNext : firstPage.nextOffset;
+}
+
+QString unreadHeading(qint64 unread)
+{
+    return QString::number(unread) + QStringLiteral(" annonce(s) non lue(s)");
+}
+
+std::optional<double> announcementScrollTarget(
+    int key, double position, double contentHeight, double viewHeight)
+{
+    double step = 0;
+    if (key == Qt::Key_Down)
+        step = 120;
+    else if (key == Qt::Key_Up)
+        step = -120;
+    else
+        return std::nullopt;
+    const double end = std::max(0.0, contentHeight - viewHeight);
+    const double target = std::clamp(position + step, 0.0, end);
+    if (qFuzzyCompare(target + 1, position + 1))
+        return std::nullopt;
+    return target;
+}
+
+struct AnnouncementsFlow {
+    static QCoro::Task<void> more(QPointer<AnnouncementsState> page, LatestRequest::Ticket ticket,
+        std::shared_ptr<MediaCatalogClient> client, qint64 offset)
+    {
+        std::optional<AnnouncementPage> loaded;
+        try {
+            loaded = co_await client->getAnnouncements(offset);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "announcements page failed:" << error.what();
+        }
+        if (!page || !ticket.isLatest())
+            co_return;
+        if (loaded) {
+            page->further_.append(loaded->announcements);
+            page->storedNext_ = loaded->nextOffset;
+        } else {
+            page->moreError_ = QStringLiteral("Chargement impossible. Réessaie.");
+        }
+        page->loadingMore_ = false;
+        page->rebuild();
+    }
+
+    static QCoro::Task<void> read(QPointer<AnnouncementDetailState> dialog, LatestRequest::Ticket ticket,
+        std::shared_ptr<MediaCatalogClient> client, QString id)
+    {
+        bool ok = true;
+        try {
+            co_await client->readAnnouncement(id);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "announcement read failed:" << error.what();
+            ok = false;
+        }
+        if (!dialog || !ticket.isLatest())
+            co_return;
+        if (ok) {
+            emit dialog->markedRead();
+            co_return;
+        }
+        dialog->saving_ = false;
+        dialog->errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");
+        emit dialog->changed();
+    }
+};
+
+AnnouncementsState::AnnouncementsState(QObject* parent)
+    : ScreenState(parent)
+    , entries_([](const VelmoraAnnouncement& a) { return a.id; })
+{ }
+
+std::optional<qint64> AnnouncementsState::nextOffset() const
+{
+    if (!page_)
+        return std::nullopt;
+    return announcementsNextOffset(*page_, !further_.isEmpty(), storedNext_);
+}
+
+QList<VelmoraAnnouncement> AnnouncementsState::shownEntries() const
+{
+    return page_ ? announcementEntries(page_->announcements, further_) : QList<VelmoraAnnouncement>();
+}
+
+void AnnouncementsState::started()
+{
+    watch(announcementsProvider, [this](const AsyncValue<AnnouncementPage>& value) {
+        failed_ = value.hasError();
+        // A reload keeps the last page shown until the new one arrives.
+        if (value.hasData())
+            page_ = value.data();
+        rebuild();
+    });
+    watch(clientProvider, [this](const std::shared_ptr<MediaCatalogClient>& client) {
+        // Another profile or token: the older pages were someone else's.
+        const bool same = !client_.owner_before(client) && !client.owner_before(client_);
+        if (clientSeen_ && !same) {
+            dropFurther();
+            rebuild();
+        }
+        client_ = client;
+        clientSeen_ = true;
+    });
+}
+
+void AnnouncementsState::dropFurther()
+{
+    further_.clear();
+    storedNext_.reset();
+    // A page still on its way belongs to what was just dropped.
+    moreRequest_.cancel();
+    loadingMore_ = false;
+}
+
+void AnnouncementsState::rebuild()
+{
+    entries_.setRecords(shownEntries());
+    emit changed();
+}
+
+void AnnouncementsState::refresh()
+{
+    if (!container())
+        return;
+    dropFurther();
+    moreError_.clear();
+    rebuild();
+    container()->invalidate(announcementsProvider);
+}
+
+void AnnouncementsState::retry()
+{
+    if (container())
+        container()->invalidate(announcementsProvider);
+}
+
+void AnnouncementsState::loadMore()
+{
+    const std::optional<qint64> offset = nextOffset();
+    if (!container() || !offset || loadingMore_)
+        return;
+    loadingMore_ = true;
+    moreError_.clear();
+    rebuild();
+    const auto client = container()->read(clientProvider);
+    startDetached(AnnouncementsFlow::more(this, moreRequest_.next(), client, *offset), lcUi());
+}
+
+void AnnouncementsState::detailClosed(bool read)
+{
+    if (!read || !container())
+        return;
+    // The error text of the last page stays.
+    dropFurther();
+    rebuild();
+    container()->invalidate(announcementsProvider);
+}
+
+void AnnouncementsState::back()
+{
+    if (!navigation().pop())
+        navigation().go(QStringLiteral("/"));
+}
+
+AnnouncementDetailState::AnnouncementDetailState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void AnnouncementDetailState::setAnnouncement(const VelmoraAnnouncement& announcement)
+{
+    if (announcement_ == announcement)
+        return;
+    announcement_ = announcement;
+    request_.cancel();
+    saving_ = false;
+    errorText_.clear();
+    emit announcementChanged();
+    emit changed();
+}
+
+void AnnouncementDetailState::markRead()
+{
+    if (!container() || saving_)
+        return;
+    saving_ = true;
+    errorText_.clear();
+    emit changed();
+    const auto client = container()->read(clientProvider);
+    startDetached(AnnouncementsFlow::read(this, request_.next(), client, announcement_.id), lcUi());
+}
+
+} // namespace velmora

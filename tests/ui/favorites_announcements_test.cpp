@@ -1,0 +1,192 @@
+// The favorites and announcements pages in a real window against the
+// scripted catalog server, driven with the keyboard and the mouse.
+#include "fake_clock.h"
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "shell/router_args.h"
+#include "state/announcements.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const char* favoritesJson = R"([
+  {"kind":"ITEM","id":"m1","type":"MOVIE","title":"Heat"},
+  {"kind":"ITEM","id":"m2","type":"MOVIE","title":"Ronin"},
+  {"kind":"EPISODE","episodeId":"e1","mediaItemId":"s1","seriesTitle":"Dark","seasonNumber":1,
+   "episodeNumber":2,"episodeName":"Mensonges","streamUrl":"/stream/e1"}
+])";
+
+class CatalogPages : public ::testing::Test {
+protected:
+    CatalogPages()
+    {
+        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+        overrideKeyStore(container, store);
+        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        profile.name = QStringLiteral("Léa");
+        container.set(selectedProfileProvider, profile);
+        ProviderContainer::setInstance(&container);
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000); // past the splash
+        router->go(QStringLiteral("/"));
+    }
+    ~CatalogPages() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        if (previousUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+    }
+
+    void open(const QString& path)
+    {
+        view = std::make_unique<test::QmlView>(path);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    // Moves the focus with Right until the named stop holds it.
+    bool focusByRight(const QString& name, int tries = 12)
+    {
+        for (int i = 0; i < tries && view->focusedName() != name; ++i)
+            view->key(Qt::Key_Right);
+        return view->focusedName() == name;
+    }
+    std::size_t countOf(const std::string& method, const std::string& path)
+    {
+        std::size_t n = 0;
+        for (const auto& r : server.requests())
+            n += r.method == method && r.path == path;
+        return n;
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer server;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+
+private:
+    QByteArray previousUrl_;
+};
+
+TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
+{
+    server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
+    server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, R"({"error":"non"})"));
+    router->push(QStringLiteral("/favorites"));
+    open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm1") != nullptr; }));
+    const QStringList texts = view->visibleTexts();
+    for (const char* text : {"Mes favoris", "Films", "Épisodes", "Heat", "Dark", "1 épisode favori"})
+        EXPECT_TRUE(texts.contains(text)) << text;
+    view->screenshot(QStringLiteral("favorites"));
+
+    view->root()->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        view->key(Qt::Key_Down);
+        return view->focusedName() == "favoriteFilm0";
+    }));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(router->location(), "/item/m1");
+    router->pop();
+
+    // The remove button is a stop of its own; the card goes at once, then
+    // comes back in its place with the snack bar.
+    view->click(view->find("favoriteFilm0Remove"));
+    EXPECT_FALSE(view->visibleTexts().contains("Heat"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleTexts().contains("Heat"); }));
+    EXPECT_EQ(countOf("DELETE", "/api/profiles/p1/favorites"), 1u);
+    EXPECT_EQ(view->find("favoriteFilm0")->property("titleText").toString(), "Heat");
+
+    // The series card opens its episodes; Enter plays the episode.
+    view->click(view->find("favoriteGroup0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteEpisode0") != nullptr; }));
+    EXPECT_TRUE(view->visibleTexts().contains("S01E02"));
+    view->screenshot(QStringLiteral("favorite_episodes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "favoriteEpisode0"; }));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(router->location(), "/player");
+    const auto request = router->pages().last().extra.value<PlayerRouteArgs>();
+    EXPECT_EQ(request.title, "Dark — S01E02 Mensonges");
+    EXPECT_EQ(request.episodeId, "e1");
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+std::string pageJson(bool read, int unread, const char* next = "null")
+{
+    return std::string(
+               R"({"announcements":[{"id":"a1","title":"Nouveautés de décembre","body":"Trois films ajoutés.",)") +
+        R"("important":true,"read":)" + (read ? "true" : "false") + R"(}],"unreadCount":)" +
+        std::to_string(unread) + R"(,"nextOffset":)" + next + "}";
+}
+
+TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
+{
+    server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {
+        if (r.query == "offset=20")
+            return Reply::json(200,
+                R"({"announcements":[{"id":"a1","title":"Nouveautés de décembre","body":"x"},)"
+                R"({"id":"a2","title":"Maintenance","body":"y","read":true}],"unreadCount":1,"nextOffset":null})");
+        return Reply::json(200, pageJson(false, 1, "20"));
+    });
+    server.on("POST", "/api/announcements/a1/read", Reply::empty(204));
+    view = test::QmlView::fromSource("import QtQuick\nimport Velmora\n"
+                                     "FocusRegion { focus: true\n"
+                                     "  AnnouncementsBell { objectName: \"bell\"; x: 20; y: 20 } }\n",
+        {200, 100});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->click(view->find("announcementsBell"));
+    EXPECT_EQ(router->location(), "/announcements");
+
+    open(QStringLiteral("screens/home/AnnouncementsScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("announcement0") != nullptr; }));
+    EXPECT_TRUE(view->visibleTexts().contains("1 annonce(s) non lue(s)"));
+    EXPECT_TRUE(view->visibleTexts().contains("Non lue"));
+
+    // The older page: the repeated id once, then the paging button goes.
+    view->click(view->find("announcementsMore"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("announcement1") != nullptr; }));
+    EXPECT_EQ(view->findAll("announcement0").size(), 1);
+    EXPECT_EQ(view->find("announcement2"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->find("announcementsMore")->isVisible(); }));
+    view->screenshot(QStringLiteral("announcements"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }));
+    // The body fits: Down is not consumed and moves on to the buttons.
+    view->key(Qt::Key_Down);
+    EXPECT_NE(view->focusedName(), "announcementBody");
+    view->screenshot(QStringLiteral("announcement_detail"));
+    server.on("GET", "/api/announcements", Reply::json(200, pageJson(true, 0)));
+    ASSERT_TRUE(focusByRight("announcementRead"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleTexts().contains("Lue"); }));
+    EXPECT_EQ(countOf("POST", "/api/announcements/a1/read"), 1u);
+    EXPECT_TRUE(view->visibleTexts().contains("0 annonce(s) non lue(s)"));
+    EXPECT_EQ(view->find("announcement1"), nullptr); // back to the first page
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+} // namespace
