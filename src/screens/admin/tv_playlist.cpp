@@ -1,6 +1,7 @@
 #include "screens/admin/tv_playlist.h"
 
 #include "models/admin_tv_channel.h"
+#include "screens/admin/admin_console.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,8 @@ const QRegularExpression& qualityPattern()
 
 const QRegularExpression& frenchWordPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("(^|[^a-z])(fr|france|français|french)([^a-z]|$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(^|[^a-z])(fr|france|français|french)([^a-z]|$)"));
     return pattern;
 }
 
@@ -80,7 +82,8 @@ QString jsonText(const nlohmann::ordered_json& value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return QString::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 } // namespace
@@ -151,8 +154,7 @@ bool hasFrenchHint(const TvChannel& channel)
 
 QString m3uAttr(const QString& infoLine, const QString& attribute)
 {
-    const QRegularExpression pattern(
-        QRegularExpression::escape(attribute) + QStringLiteral("=\"([^\"]*)\""),
+    const QRegularExpression pattern(QRegularExpression::escape(attribute) + QStringLiteral("=\"([^\"]*)\""),
         QRegularExpression::CaseInsensitiveOption);
     const auto match = pattern.match(infoLine);
     return match.hasMatch() ? match.captured(1) : QString();
@@ -162,7 +164,8 @@ bool isFrenchM3u(const QString& infoLine)
 {
     static const QStringList languages = {QStringLiteral("fr"), QStringLiteral("fra"), QStringLiteral("fre"),
         QStringLiteral("french"), QStringLiteral("français")};
-    static const QStringList countries = {QStringLiteral("fr"), QStringLiteral("fra"), QStringLiteral("france")};
+    static const QStringList countries = {
+        QStringLiteral("fr"), QStringLiteral("fra"), QStringLiteral("france")};
     if (languages.contains(m3uAttr(infoLine, QStringLiteral("tvg-language")).toLower()))
         return true;
     if (countries.contains(m3uAttr(infoLine, QStringLiteral("tvg-country")).toLower()))
@@ -249,8 +252,9 @@ std::variant<PlaylistWalk, QString> walkPlaylist(
 
 QString playlistSummary(const PlaylistWalk& walk, const QString& fileName)
 {
-    return QStringLiteral("%1 nouvelles entrées HTTPS détectées dans %2 (%3 doublons, %4 sans preuve FR + 720p "
-                          "ignorées).")
+    return QStringLiteral(
+        "%1 nouvelles entrées HTTPS détectées dans %2 (%3 doublons, %4 sans preuve FR + 720p "
+        "ignorées).")
         .arg(walk.entries.size())
         .arg(QFileInfo(fileName).fileName())
         .arg(walk.duplicates)
@@ -337,17 +341,17 @@ QCoro::Task<int> importChannels(
     for (const TvChannel& entry : entries) {
         TvChannel channel = entry;
         channel["rightsNote"] = rightsNote.toStdString();
-        QString failure;
+        std::optional<QString> failure;
         try {
             co_await create(std::move(channel));
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = failureText(error);
         }
-        if (!failure.isNull()) {
+        if (failure) {
             throw BulkStepError(QStringLiteral("%1 / %2 chaînes importées avant erreur : %3")
                                     .arg(done)
                                     .arg(total)
-                                    .arg(failure)
+                                    .arg(*failure)
                                     .toStdString());
         }
         ++done;
@@ -365,17 +369,17 @@ QCoro::Task<int> activateChannels(QList<TvChannel> eligible, ChannelSend update,
         TvChannel change = TvChannel::object();
         change["id"] = channelText(entry, "id").toStdString();
         change["isActive"] = true;
-        QString failure;
+        std::optional<QString> failure;
         try {
             co_await update(std::move(change));
         } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
+            failure = failureText(error);
         }
-        if (!failure.isNull()) {
+        if (failure) {
             throw BulkStepError(QStringLiteral("%1 / %2 chaînes activées. Arrêt sur erreur : %3")
                                     .arg(done)
                                     .arg(total)
-                                    .arg(failure)
+                                    .arg(*failure)
                                     .toStdString());
         }
         ++done;

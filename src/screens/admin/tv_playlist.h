@@ -69,14 +69,15 @@ QList<TvChannel> activatableHdChannels(const QList<TvChannel>& review, const QLi
 
 inline const QStringList reviewCategories = {QStringLiteral("Autres"), QStringLiteral("Toutes"),
     QStringLiteral("Démonstration"), QStringLiteral("Informations"), QStringLiteral("Musique"),
-    QStringLiteral("Sport"), QStringLiteral("Films"), QStringLiteral("Séries"), QStringLiteral("Documentaires"),
-    QStringLiteral("Régionales"), QStringLiteral("Religieuses"), QStringLiteral("Généralistes"),
-    QStringLiteral("Jeunesse"), QStringLiteral("Divertissement"), QStringLiteral("Art de vivre")};
+    QStringLiteral("Sport"), QStringLiteral("Films"), QStringLiteral("Séries"),
+    QStringLiteral("Documentaires"), QStringLiteral("Régionales"), QStringLiteral("Religieuses"),
+    QStringLiteral("Généralistes"), QStringLiteral("Jeunesse"), QStringLiteral("Divertissement"),
+    QStringLiteral("Art de vivre")};
 inline const QStringList classifyCategories = {QStringLiteral("Sport"), QStringLiteral("Documentaires"),
-    QStringLiteral("Films"), QStringLiteral("Séries"), QStringLiteral("Informations"), QStringLiteral("Jeunesse"),
-    QStringLiteral("Musique"), QStringLiteral("Généralistes"), QStringLiteral("Régionales"),
-    QStringLiteral("Religieuses"), QStringLiteral("Divertissement"), QStringLiteral("Art de vivre"),
-    QStringLiteral("Autres")};
+    QStringLiteral("Films"), QStringLiteral("Séries"), QStringLiteral("Informations"),
+    QStringLiteral("Jeunesse"), QStringLiteral("Musique"), QStringLiteral("Généralistes"),
+    QStringLiteral("Régionales"), QStringLiteral("Religieuses"), QStringLiteral("Divertissement"),
+    QStringLiteral("Art de vivre"), QStringLiteral("Autres")};
 
 // A bulk step's failure; what() is the text for the error line.
 class BulkStepError : public std::runtime_error {
