@@ -241,6 +241,7 @@ Item {
                 AppChip {
                     objectName: "frenchChip"
                     text: "Mention FR / France"
+                    checkable: false
                     selected: tvState.frenchFilter
                     onClicked: tvState.frenchFilter = !tvState.frenchFilter
                 }
