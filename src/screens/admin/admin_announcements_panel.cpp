@@ -91,7 +91,7 @@ QVariantList AnnouncementsPanelState::announcements() const
             {QStringLiteral("title"), announcement.title}, {QStringLiteral("body"), announcement.body},
             {QStringLiteral("state"), state},
             {QStringLiteral("canPublish"), state == QLatin1String("Brouillon")},
-            {QStringLiteral("canArchive"), state != QLatin1String("Archivée")}});
+            {QStringLiteral("canArchive"), state != QStringLiteral("Archivée")}});
     }
     return rows;
 }

@@ -45,11 +45,11 @@ bool channelVisible(const TvChannel& channel, const QString& search, bool french
     if (french && !hasFrenchHint(channel))
         return false;
     const std::optional<int> q = advertisedQuality(name);
-    if (quality == QLatin1String("720p à 1800p"))
+    if (quality == QStringLiteral("720p à 1800p"))
         return q && *q >= 720 && *q <= 1800;
-    if (quality == QLatin1String("1080p à 1800p"))
+    if (quality == QStringLiteral("1080p à 1800p"))
         return q && *q >= 1080 && *q <= 1800;
-    if (quality == QLatin1String("Non renseignée"))
+    if (quality == QStringLiteral("Non renseignée"))
         return !q;
     return true;
 }
@@ -306,7 +306,7 @@ QVariantList TvPanelState::visibleReview() const
             continue;
         const QString id = channelText(entry, "id");
         QString action = QStringLiteral("Introuvable");
-        if (suggestion == QLatin1String("Démonstration"))
+        if (suggestion == QStringLiteral("Démonstration"))
             action = QStringLiteral("Exclue");
         else if (std::any_of(channels_.begin(), channels_.end(),
                      [&](const TvChannel& channel) { return hasTvChannelId(channel, id); }))
@@ -481,7 +481,7 @@ QVariantMap TvPanelState::classifyPrompt(int reviewRow) const
     const TvChannel& entry = review_[reviewRow];
     const QString id = channelText(entry, "id");
     const QString suggestion = channelText(entry, "categorySuggestion");
-    if (suggestion == QLatin1String("Démonstration"))
+    if (suggestion == QStringLiteral("Démonstration"))
         return {};
     const auto channel = std::find_if(channels_.begin(), channels_.end(),
         [&](const TvChannel& candidate) { return hasTvChannelId(candidate, id); });

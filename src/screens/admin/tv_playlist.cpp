@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace velmora {
 
@@ -99,10 +100,10 @@ std::optional<QString> decodeStrictUtf8(const QByteArray& bytes, qsizetype* badO
         }
         i += length;
     }
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    // Qt's own decoding would drop every leading mark; only one goes.
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(decoder.decode(QByteArrayView(bytes).sliced(skip)));
 }
 
 std::optional<QByteArray> readLimitedFile(const QString& path, qint64 limit)
@@ -316,7 +317,7 @@ QList<TvChannel> activatableHdChannels(const QList<TvChannel>& review, const QLi
         const TvChannel* channel = byId.value(id);
         if (!channel || channelIsActive(*channel))
             continue;
-        if (channelText(entry, "categorySuggestion") == QLatin1String("Démonstration"))
+        if (channelText(entry, "categorySuggestion") == QStringLiteral("Démonstration"))
             continue;
         const auto excluded = entry.find("excludedFromPublicCandidates");
         if (excluded != entry.end() && excluded->is_boolean() && excluded->get<bool>())
