@@ -31,6 +31,24 @@ public:
     }
 };
 
+class SystemOpenFileDialog final : public OpenFileDialog {
+public:
+    std::optional<QString> askOpenPath(const QString& title, const QStringList& extensions) override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            throw PlatformError(QStringLiteral("la fenêtre d'ouverture n'est pas disponible."));
+        QStringList patterns;
+        for (const QString& extension : extensions)
+            patterns.append(QStringLiteral("*.") + extension);
+        const QString filter =
+            patterns.join(QLatin1Char(' ')).prepend(QStringLiteral("(")).append(QLatin1Char(')'));
+        const QString path = QFileDialog::getOpenFileName(nullptr, title, QDir::homePath(), filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+};
+
 class SystemFileOpener final : public FileOpener {
 public:
     void open(const QString& path) override
@@ -43,6 +61,12 @@ public:
 SaveFileDialog*& installedDialog()
 {
     static SaveFileDialog* dialog = nullptr;
+    return dialog;
+}
+
+OpenFileDialog*& installedOpenDialog()
+{
+    static OpenFileDialog* dialog = nullptr;
     return dialog;
 }
 
@@ -63,6 +87,17 @@ SaveFileDialog& SaveFileDialog::instance()
 void SaveFileDialog::setInstance(SaveFileDialog* dialog)
 {
     installedDialog() = dialog;
+}
+
+OpenFileDialog& OpenFileDialog::instance()
+{
+    static SystemOpenFileDialog system;
+    return installedOpenDialog() ? *installedOpenDialog() : system;
+}
+
+void OpenFileDialog::setInstance(OpenFileDialog* dialog)
+{
+    installedOpenDialog() = dialog;
 }
 
 FileOpener& FileOpener::instance()

@@ -3,6 +3,7 @@
 // application the system associates with it. Screens reach them through these
 // interfaces, so that their flows run with stand-ins in tests.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -31,6 +32,19 @@ public:
     // The system's dialog unless one was installed (tests); nullptr restores it.
     static SaveFileDialog& instance();
     static void setInstance(SaveFileDialog* dialog);
+};
+
+class OpenFileDialog {
+public:
+    virtual ~OpenFileDialog() = default;
+
+    // Asks, modally, for one existing file with one of the extensions
+    // (without the dot). The chosen path, or none when the user cancelled.
+    // Throws PlatformError when the dialog cannot be shown.
+    virtual std::optional<QString> askOpenPath(const QString& title, const QStringList& extensions) = 0;
+
+    static OpenFileDialog& instance();
+    static void setInstance(OpenFileDialog* dialog);
 };
 
 class FileOpener {

@@ -31,8 +31,8 @@ FocusRegion {
         { label: "Demandes de contenu", icon: "movie_creation", panel: "" },
         { label: "Séries en cours", icon: "pending_actions", panel: "AdminTrackedSeriesPanel.qml" },
         { label: "Serveur", icon: "dns", panel: "AdminServerPanel.qml" },
-        { label: "Annonces Velmora", icon: "notifications", panel: "" },
-        { label: "Chaînes TV", icon: "live_tv", panel: "" },
+        { label: "Annonces Velmora", icon: "notifications", panel: "AdminAnnouncementsPanel.qml" },
+        { label: "Chaînes TV", icon: "live_tv", panel: "AdminTvPanel.qml" },
         { label: "À venir", icon: "upcoming", panel: "AdminUpcomingPanel.qml" }
     ]
     readonly property bool narrow: consoleState.isNarrow(width)

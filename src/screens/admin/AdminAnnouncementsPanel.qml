@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// "Brouillons et historique": the draft form and every announcement with
+// its state, publish and archive behind a confirmation. The state decides.
+// Its root is a plain item: the console's region moves between its stops.
+Item {
+    id: panel
+
+    AnnouncementsPanelState {
+        id: annState
+        onDraftSaved: {
+            titleField.text = ""
+            imageField.text = ""
+            messageField.text = ""
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: content.height + 48
+        clip: true
+
+        Column {
+            id: content
+            x: 24
+            y: 24
+            width: flick.width - 48
+            spacing: 8
+            Text {
+                text: "Annonces Velmora"
+                textFormat: Text.PlainText
+                font: Theme.brandDisplayStyle(22)
+                color: Theme.text
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Un seul envoi : cloche sur toutes les plateformes et notification mobile.\nUn brouillon devient visible seulement après publication."
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(13)
+                color: Theme.mutedText
+            }
+            Item { width: 1; height: 8 }
+            AppTextField {
+                id: titleField
+                objectName: "announcementTitle"
+                width: parent.width
+                label: "Titre"
+                maximumLength: 120
+            }
+            Text {
+                anchors.right: parent.right
+                text: titleField.length + "/120"
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(11)
+                color: Theme.mutedText
+            }
+            AppTextField {
+                id: imageField
+                objectName: "announcementImage"
+                width: parent.width
+                label: "Image (adresse HTTPS, facultatif)"
+            }
+            Rectangle {
+                width: parent.width
+                height: Math.min(Math.max(messageField.implicitHeight, 4 * 22 + 32), 10 * 22 + 32)
+                radius: 8
+                color: Theme.container
+                border.width: messageField.activeFocus ? 1.5 : 1
+                border.color: messageField.activeFocus ? Theme.gold : Theme.divider
+                ScrollView {
+                    anchors.fill: parent
+                    TextArea {
+                        id: messageField
+                        objectName: "announcementMessage"
+                        placeholderText: "Message"
+                        placeholderTextColor: Theme.mutedText
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        color: Theme.text
+                        font: Theme.bodyLarge
+                        activeFocusOnTab: true
+                        padding: 16
+                        background: null
+                        // Typed or pasted text stops at 6000 characters.
+                        onTextChanged: if (length > 6000) remove(6000, length)
+                        Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
+                    }
+                }
+            }
+            Text {
+                anchors.right: parent.right
+                text: messageField.length + "/6000"
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(11)
+                color: Theme.mutedText
+            }
+            CheckBox {
+                id: importantBox
+                objectName: "importantBox"
+                text: "Annonce importante"
+                enabled: !annState.busy
+                activeFocusOnTab: true
+                contentItem: Text {
+                    leftPadding: importantBox.indicator.width + 8
+                    text: importantBox.text
+                    textFormat: Text.PlainText
+                    font: Theme.bodyFont(14)
+                    color: Theme.text
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            AppButton {
+                objectName: "saveDraftButton"
+                text: "Enregistrer le brouillon"
+                enabled: !annState.busy
+                onClicked: annState.saveDraft(titleField.text, messageField.text, imageField.text, importantBox.checked)
+            }
+            Text {
+                objectName: "announcementError"
+                visible: annState.errorText !== ""
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: annState.errorText
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(13)
+                color: Theme.danger
+            }
+            Item { width: 1; height: 16 }
+            AppBusyIndicator {
+                objectName: "announcementsLoading"
+                visible: annState.loading
+                running: visible
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            AppButton {
+                objectName: "announcementsRetry"
+                visible: annState.failed
+                variant: AppButton.Text
+                text: "Chargement impossible. Réessayer"
+                onClicked: annState.retry()
+            }
+            Repeater {
+                model: annState.loading || annState.failed ? [] : annState.announcements
+                delegate: Rectangle {
+                    id: card
+                    required property var modelData
+                    required property int index
+                    objectName: "announcementCard" + index
+                    width: content.width
+                    height: cardColumn.height + 32
+                    radius: 8
+                    color: Theme.surface
+                    Column {
+                        id: cardColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 4
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: card.modelData.title
+                            textFormat: Text.PlainText
+                            font: Theme.bodyFont(20, 600)
+                            color: Theme.text
+                        }
+                        Text {
+                            objectName: "announcementState" + card.index
+                            text: card.modelData.state
+                            textFormat: Text.PlainText
+                            font: Theme.bodyFont(12)
+                            color: Theme.gold
+                        }
+                        Item { width: 1; height: 8 }
+                        Text {
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: card.modelData.body
+                            textFormat: Text.PlainText
+                            font: Theme.bodyFont(14)
+                            color: Theme.mutedText
+                        }
+                        Flow {
+                            visible: card.modelData.canArchive
+                            width: parent.width
+                            spacing: 16
+                            AppButton {
+                                objectName: "publish" + card.index
+                                visible: card.modelData.canPublish
+                                variant: AppButton.Text
+                                text: "Publier"
+                                enabled: !annState.busy
+                                onClicked: confirmDialog.ask(card.modelData, "publish")
+                            }
+                            AppButton {
+                                objectName: "archive" + card.index
+                                variant: AppButton.Text
+                                text: "Archiver"
+                                enabled: !annState.busy
+                                onClicked: confirmDialog.ask(card.modelData, "archive")
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    AppDialog {
+        id: confirmDialog
+        objectName: "announcementConfirm"
+        property string announcementId
+        property string action
+        function ask(announcement, chosen) {
+            announcementId = announcement.id
+            action = chosen
+            title = chosen === "publish" ? "Publier pour tous les comptes ?" : "Retirer cette annonce ?"
+            message = announcement.title
+            open()
+        }
+        acceptText: "Confirmer"
+        acceptVariant: AppButton.Filled
+        onAnswered: (confirmed) => { if (confirmed) annState.act(announcementId, action) }
+    }
+}

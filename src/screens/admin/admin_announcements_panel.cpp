@@ -1,0 +1,140 @@
+#include "screens/admin/admin_announcements_panel.h"
+
+#include "api/media_catalog_client.h"
+#include "state/announcements.h"
+#include "state/app_state.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace velmora {
+
+const FutureProvider<QList<VelmoraAnnouncement>> adminAnnouncementsProvider(
+    "adminAnnouncements",
+    [](Ref ref) -> QCoro::Task<QList<VelmoraAnnouncement>> {
+        const auto client = ref.watch(clientProvider);
+        co_return co_await client->getAdminAnnouncements();
+    },
+    Lifetime::AutoDispose);
+
+void refreshAdminAnnouncements(ProviderContainer& container)
+{
+    container.invalidate(adminAnnouncementsProvider);
+    container.invalidate(announcementsProvider);
+}
+
+QString announcementStateLabel(const VelmoraAnnouncement& announcement)
+{
+    if (announcement.archivedAt)
+        return QStringLiteral("Archivée");
+    if (announcement.publishedAt)
+        return QStringLiteral("Publiée");
+    return QStringLiteral("Brouillon");
+}
+
+namespace {
+const QString genericFailure = QStringLiteral("Action impossible. Vérifie la connexion et réessaie.");
+}
+
+struct AnnouncementsFlow {
+    static QCoro::Task<void> run(
+        QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm)
+    {
+        page->busy_ = true;
+        page->errorText_.clear();
+        emit page->changed();
+        ProviderContainer* container = page->container();
+        bool ok = true;
+        try {
+            co_await action();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "announcement change failed:" << error.what();
+            ok = false;
+        }
+        if (ok)
+            refreshAdminAnnouncements(*container);
+        if (!page)
+            co_return;
+        if (!ok)
+            page->errorText_ = genericFailure;
+        else if (clearsForm)
+            emit page->draftSaved();
+        page->busy_ = false;
+        emit page->changed();
+    }
+};
+
+AnnouncementsPanelState::AnnouncementsPanelState(QObject* parent)
+    : ScreenState(parent)
+{ }
+
+void AnnouncementsPanelState::started()
+{
+    watch(adminAnnouncementsProvider, [this](const AsyncValue<QList<VelmoraAnnouncement>>& value) {
+        loading_ = value.isLoading() && !value.hasData();
+        failed_ = value.hasError() && !value.isLoading();
+        if (value.hasData())
+            list_ = *value.dataOrNull();
+        emit changed();
+    });
+}
+
+QVariantList AnnouncementsPanelState::announcements() const
+{
+    QVariantList rows;
+    for (const VelmoraAnnouncement& announcement : list_) {
+        const QString state = announcementStateLabel(announcement);
+        rows.append(QVariantMap{{QStringLiteral("id"), announcement.id},
+            {QStringLiteral("title"), announcement.title}, {QStringLiteral("body"), announcement.body},
+            {QStringLiteral("state"), state},
+            {QStringLiteral("canPublish"), state == QLatin1String("Brouillon")},
+            {QStringLiteral("canArchive"), state != QStringLiteral("Archivée")}});
+    }
+    return rows;
+}
+
+void AnnouncementsPanelState::retry()
+{
+    if (container())
+        container()->invalidate(adminAnnouncementsProvider);
+}
+
+void AnnouncementsPanelState::saveDraft(
+    const QString& title, const QString& message, const QString& image, bool important)
+{
+    if (!container())
+        return;
+    const QString cleanTitle = title.trimmed();
+    const QString cleanMessage = message.trimmed();
+    if (cleanTitle.isEmpty() || cleanMessage.isEmpty()) {
+        errorText_ = genericFailure;
+        emit changed();
+        return;
+    }
+    const QString cleanImage = image.trimmed();
+    const std::optional<QString> imageUrl =
+        cleanImage.isEmpty() ? std::nullopt : std::optional<QString>(cleanImage);
+    const auto client = container()->read(clientProvider);
+    startDetached(AnnouncementsFlow::run(
+                      this,
+                      [client, cleanTitle, cleanMessage, important, imageUrl]() {
+                          return client->createAnnouncement(cleanTitle, cleanMessage, important, imageUrl);
+                      },
+                      true),
+        lcUi());
+}
+
+void AnnouncementsPanelState::act(const QString& id, const QString& action)
+{
+    if (!container() || (action != QLatin1String("publish") && action != QLatin1String("archive")))
+        return;
+    const auto client = container()->read(clientProvider);
+    startDetached(AnnouncementsFlow::run(
+                      this, [client, id, action]() { return client->announcementAction(id, action); }, false),
+        lcUi());
+}
+
+} // namespace velmora

@@ -1,0 +1,63 @@
+#pragma once
+// The console's announcement drafts and history: a draft written here is
+// published to every account or archived, and each change reloads both this
+// list and the viewers' bell.
+#include "models/announcement.h"
+#include "state/providers.h"
+#include "state/screen_state.h"
+
+#include <QVariantList>
+
+namespace velmora {
+
+// Every announcement the administrator's server holds, in server order.
+extern const FutureProvider<QList<VelmoraAnnouncement>> adminAnnouncementsProvider;
+// After any change to announcements: this list and the viewers' one reload.
+void refreshAdminAnnouncements(ProviderContainer& container);
+
+// "Archivée", "Publiée" or "Brouillon".
+QString announcementStateLabel(const VelmoraAnnouncement& announcement);
+
+class AnnouncementsPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(QVariantList announcements READ announcements NOTIFY changed)
+
+public:
+    explicit AnnouncementsPanelState(QObject* parent = nullptr);
+
+    bool busy() const { return busy_; }
+    QString errorText() const { return errorText_; }
+    bool loading() const { return loading_; }
+    bool failed() const { return failed_; }
+    QVariantList announcements() const;
+
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void saveDraft(
+        const QString& title, const QString& message, const QString& image, bool important);
+    // action "publish" or "archive", once confirmed.
+    Q_INVOKABLE void act(const QString& id, const QString& action);
+
+signals:
+    void changed();
+    // A draft was stored: the fields are emptied.
+    void draftSaved();
+
+protected:
+    void started() override;
+
+private:
+    friend struct AnnouncementsFlow;
+
+    QList<VelmoraAnnouncement> list_;
+    bool loading_ = true;
+    bool failed_ = false;
+    bool busy_ = false;
+    QString errorText_;
+};
+
+} // namespace velmora

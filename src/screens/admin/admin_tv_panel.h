@@ -1,0 +1,110 @@
+#pragma once
+// The console's "Chaînes TV" section: the channel list with its filters,
+// switch, editor and delete, the M3U import and the HD review, every change
+// run one at a time under the busy flag and followed by a reload.
+#include "screens/admin/tv_playlist.h"
+#include "state/screen_state.h"
+
+#include <QVariantList>
+
+#include <functional>
+
+namespace velmora {
+
+// Whether a channel passes the search, French and quality filters.
+bool channelVisible(const TvChannel& channel, const QString& search, bool french, const QString& quality);
+// The editor's fields checked; the record to send, or none when refused.
+std::optional<TvChannel> editorRecord(const QVariantMap& fields);
+
+class TvPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool strictImport READ strictImport WRITE setStrictImport NOTIFY changed)
+    Q_PROPERTY(QString qualityFilter READ qualityFilter WRITE setQualityFilter NOTIFY changed)
+    Q_PROPERTY(bool frenchFilter READ frenchFilter WRITE setFrenchFilter NOTIFY changed)
+    Q_PROPERTY(QString reviewCategory READ reviewCategory WRITE setReviewCategory NOTIFY changed)
+    Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+    Q_PROPERTY(QVariantList visibleChannels READ visibleChannels NOTIFY changed)
+    Q_PROPERTY(bool hasReview READ hasReview NOTIFY changed)
+    Q_PROPERTY(int activatableCount READ activatableCount NOTIFY changed)
+    Q_PROPERTY(QString reviewSummary READ reviewSummary NOTIFY changed)
+    Q_PROPERTY(QVariantList visibleReview READ visibleReview NOTIFY changed)
+    Q_PROPERTY(QStringList reviewCategories READ reviewCategoryList CONSTANT)
+    Q_PROPERTY(QStringList classifyCategories READ classifyCategoryList CONSTANT)
+
+public:
+    explicit TvPanelState(QObject* parent = nullptr);
+
+    bool busy() const { return busy_; }
+    QString errorText() const { return errorText_; }
+    QString statusText() const { return statusText_; }
+    bool strictImport() const { return strictImport_; }
+    void setStrictImport(bool on);
+    QString qualityFilter() const { return qualityFilter_; }
+    void setQualityFilter(const QString& filter);
+    bool frenchFilter() const { return frenchFilter_; }
+    void setFrenchFilter(bool on);
+    QString reviewCategory() const { return reviewCategory_; }
+    void setReviewCategory(const QString& category);
+    int channelCount() const { return static_cast<int>(channels_.size()); }
+    QString countLine() const;
+    QVariantList visibleChannels() const;
+    bool hasReview() const { return !review_.isEmpty(); }
+    int activatableCount() const;
+    QString reviewSummary() const;
+    QVariantList visibleReview() const;
+    QStringList reviewCategoryList() const { return reviewCategories; }
+    QStringList classifyCategoryList() const { return classifyCategories; }
+
+    Q_INVOKABLE void setSearchText(const QString& text);
+    Q_INVOKABLE void reload();
+    // row: index in the loaded list.
+    Q_INVOKABLE void setActive(int row, bool on);
+    Q_INVOKABLE QString channelName(int row) const;
+    // The editor's starting texts; row -1 for a new channel.
+    Q_INVOKABLE QVariantMap editorValues(int row) const;
+    // False (and the snack bar) when a check fails: the dialog stays open.
+    Q_INVOKABLE bool save(int row, const QVariantMap& fields);
+    Q_INVOKABLE void remove(int row);
+
+    Q_INVOKABLE void importM3u();
+    Q_INVOKABLE void confirmImport(const QString& rightsNote);
+    Q_INVOKABLE void loadHdReview();
+    // The classify dialog's text for a review row, empty when it cannot open.
+    Q_INVOKABLE QVariantMap classifyPrompt(int reviewRow) const;
+    Q_INVOKABLE void classify(int reviewRow, const QString& category);
+    Q_INVOKABLE void activateReviewedHd();
+    Q_INVOKABLE void confirmActivation();
+
+signals:
+    void changed();
+    // The playlist was read: the dialog asks for the rights note.
+    void importReady(int count, const QString& preview);
+    void activationReady(int count);
+
+protected:
+    void started() override;
+
+private:
+    friend struct TvFlow;
+    void showSnackBar(const QString& text);
+    void setError(const QString& text);
+
+    QList<TvChannel> channels_;
+    bool busy_ = false;
+    QString qualityFilter_ = QStringLiteral("Toutes");
+    QString searchText_;
+    bool frenchFilter_ = false;
+    bool strictImport_ = true;
+    QList<TvChannel> review_;
+    QString reviewCategory_ = QStringLiteral("Autres");
+    QString errorText_;
+    QString statusText_;
+    QList<TvChannel> pendingImport_;
+};
+
+} // namespace velmora

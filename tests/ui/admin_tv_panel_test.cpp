@@ -1,0 +1,226 @@
+// The console's "Chaînes TV" and "Annonces Velmora" sections in a real window
+// against a scripted catalog server: filters, the switch, the editor's
+// refusal, the delete's confirmation, an M3U import chosen through the
+// open-file dialog, and an announcement draft published with the bell's list
+// reloaded.
+#include "memory_key_store.h"
+#include "platform/file_services.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "state/announcements.h"
+#include "state/app_state.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const std::string channelsJson =
+    R"({"channels":[{"id":1,"name":"TF1 FR 1080p","category":"Généralistes","sourceType":"OFFICIAL",)"
+    R"("sourceUrl":"https://tf1.example","isActive":true},)"
+    R"({"id":"arte","name":"Arte 4K","sourceType":"HLS","sourceUrl":"https://arte.example/live.m3u8",)"
+    R"("rightsNote":"Accord","isActive":false}]})";
+
+QString unsignedToken(const QByteArray& claims)
+{
+    const auto part = [](const QByteArray& raw) {
+        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
+}
+
+class ChosenFile final : public platform::OpenFileDialog {
+public:
+    std::optional<QString> askOpenPath(const QString&, const QStringList& extensions) override
+    {
+        asked = extensions;
+        return path;
+    }
+    std::optional<QString> path;
+    QStringList asked;
+};
+
+class AdminTvPanel : public ::testing::Test {
+protected:
+    AdminTvPanel()
+    {
+        overrideKeyStore(container, store);
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] =
+            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        test::runTask(container.future(authTokenProvider));
+        ProviderContainer::setInstance(&container);
+        platform::OpenFileDialog::setInstance(&files);
+        catalog.on("GET", "/api/admin/libraries", Reply::json(200, R"({"libraries":[]})"));
+        catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+        catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
+        catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsJson));
+        catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+        catalog.on("POST", "/api/admin/tv/channels", Reply::json(200, "{}"));
+        catalog.on("DELETE", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    }
+    ~AdminTvPanel() override
+    {
+        view.reset();
+        platform::OpenFileDialog::setInstance(nullptr);
+        ProviderContainer::setInstance(nullptr);
+    }
+
+    void openSection(int index)
+    {
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize{1280, 900});
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find("sidebarItem" + QString::number(index)) != nullptr; }));
+        view->click(find("sidebarItem" + QString::number(index)));
+    }
+    QQuickItem* find(const QString& name) { return view->find(name); }
+    bool shown(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    bool showsText(const QString& text) { return view->visibleTexts().contains(text); }
+    std::vector<test::RecordedRequest> sent(const std::string& method, const std::string& path)
+    {
+        std::vector<test::RecordedRequest> list;
+        for (const auto& request : catalog.requests())
+            if (request.method == method && request.path == path)
+                list.push_back(request);
+        return list;
+    }
+    void screenshot(const QString& name)
+    {
+        view->settle(300);
+        view->screenshot(name);
+    }
+
+    test::ScriptedServer catalog;
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    ChosenFile files;
+    std::unique_ptr<test::QmlView> view;
+};
+
+TEST_F(AdminTvPanel, ListFiltersSwitchEditorAndDelete)
+{
+    openSection(11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelCard1"); }));
+    EXPECT_TRUE(showsText("1 actives / 2 chaînes"));
+    EXPECT_TRUE(showsText("Généralistes · OFFICIAL · Active"));
+    EXPECT_TRUE(showsText("Autres · HLS · Inactive"));
+    EXPECT_TRUE(showsText("2 affichées"));
+    screenshot("admin_tv_channels");
+
+    // The French chip keeps TF1 only.
+    view->click(find("frenchChip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("1 affichées"); }));
+    view->click(find("frenchChip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("2 affichées"); }));
+
+    // The switch sends the new value with the id as the server wrote it.
+    view->click(find("channelSwitch1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("PATCH", "/api/admin/tv/channels").size() == 1; }));
+    EXPECT_EQ(sent("PATCH", "/api/admin/tv/channels")[0].body, R"({"id":"arte","isActive":true})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/admin/tv/channels").size() == 2; }));
+
+    // The editor refuses HLS without rights, from the keyboard.
+    view->click(find("addChannelButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelEditor"); }));
+    view->typeText("Canal test");
+    screenshot("admin_tv_editor");
+    view->click(find("editorSave"));
+    view->settle(200);
+    EXPECT_TRUE(shown("channelEditor"));
+    EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 0u);
+    view->click(find("editorCancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("channelEditor"); }));
+
+    // Delete asks first; "Annuler" sends nothing.
+    view->click(find("deleteChannel0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("deleteDialog"); }));
+    EXPECT_TRUE(showsText("Supprimer TF1 FR 1080p et ses programmes TV ?"));
+    view->key(Qt::Key_Return); // the focus starts on "Annuler"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("deleteDialog"); }));
+    view->settle(200);
+    EXPECT_EQ(sent("DELETE", "/api/admin/tv/channels").size(), 0u);
+}
+
+TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)
+{
+    files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/strict.m3u");
+    openSection(11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelCard1"); }));
+    view->click(find("importButton"));
+    EXPECT_EQ(files.asked, QStringList({"m3u", "m3u8"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("importDialog"); }));
+    EXPECT_TRUE(showsText("Importer 4 chaînes inactives ?"));
+    EXPECT_TRUE(showsText("Langue 720p, Pays 720 P, Ultra 2160p, France 24 1080p"));
+    EXPECT_FALSE(find("importDialog")->property("acceptButton").value<QQuickItem*>()->isEnabled());
+    view->typeText("Convention 2026");
+    screenshot("admin_tv_import");
+    view->click(find("importDialog")->property("acceptButton").value<QQuickItem*>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("4 chaînes importées et désactivées par défaut."); }));
+    const auto posts = sent("POST", "/api/admin/tv/channels");
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts[0].body,
+        R"({"name":"Langue 720p","sourceType":"HLS","sourceUrl":"https://s.example/2","category":"Autres",)"
+        R"("logoUrl":"","epgId":"","rightsNote":"Convention 2026"})");
+
+    // A file without its header: the error line, nothing sent.
+    files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/no_header.m3u");
+    view->click(find("importButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("En-tête M3U manquant."); }));
+    EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 4u);
+}
+
+TEST_F(AdminTvPanel, AnnouncementDraftsAndPublish)
+{
+    catalog.on("GET", "/api/admin/announcements",
+        Reply::json(200,
+            R"({"announcements":[{"id":"a1","title":"Brouillon du jour","body":"Texte"},)"
+            R"({"id":"a2","title":"Déjà publiée","body":"B","publishedAt":"2026-12-01T10:00:00Z"},)"
+            R"({"id":"a3","title":"Ancienne","body":"C","publishedAt":"2026-11-01T10:00:00Z",)"
+            R"("archivedAt":"2026-11-20T10:00:00Z"}]})"));
+    catalog.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":0})"));
+    catalog.on("POST", "/api/admin/announcements", Reply::json(200, "{}"));
+    catalog.on("PATCH", "/api/admin/announcements", Reply::json(200, "{}"));
+    // The viewers' list, as the bell holds it.
+    auto bell = container.listen(announcementsProvider, [](const auto&) { });
+    openSection(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("announcementCard2"); }));
+    EXPECT_EQ(find("announcementState0")->property("text").toString(), "Brouillon");
+    EXPECT_EQ(find("announcementState1")->property("text").toString(), "Publiée");
+    EXPECT_EQ(find("announcementState2")->property("text").toString(), "Archivée");
+    EXPECT_TRUE(shown("publish0"));
+    EXPECT_FALSE(shown("publish1"));
+    EXPECT_TRUE(shown("archive1"));
+    EXPECT_FALSE(shown("archive2"));
+    screenshot("admin_announcements");
+
+    // A title of spaces sends nothing.
+    view->click(find("announcementTitle"));
+    view->typeText("   ");
+    view->click(find("saveDraftButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("Action impossible. Vérifie la connexion et réessaie."); }));
+    EXPECT_EQ(sent("POST", "/api/admin/announcements").size(), 0u);
+
+    const auto viewerLoads = sent("GET", "/api/announcements").size();
+    view->click(find("publish0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("announcementConfirm"); }));
+    view->click(find("announcementConfirm")->property("acceptButton").value<QQuickItem*>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("PATCH", "/api/admin/announcements").size() == 1; }));
+    EXPECT_EQ(sent("PATCH", "/api/admin/announcements")[0].body, R"({"id":"a1","action":"publish"})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/announcements").size() > viewerLoads; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/admin/announcements").size() == 2; }));
+}
+
+} // namespace
