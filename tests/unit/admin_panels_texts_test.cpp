@@ -52,8 +52,9 @@ TEST(AdminPanelTexts, StatusChangeRemovesOrReplaces)
         for (const auto& r : after)
             ids << r.id;
         EXPECT_EQ(ids, c.ids) << c.filter << " " << c.status;
-        if (c.statusOfA)
+        if (c.statusOfA) {
             EXPECT_EQ(after.first().status, c.statusOfA);
+        }
         EXPECT_EQ(after.last().status, "PENDING");
     }
 }
