@@ -26,12 +26,12 @@ FocusRegion {
         { label: "Utilisateurs", icon: "people", panel: "AdminUsersPanel.qml" },
         { label: "À vérifier", icon: "help_outline", panel: "AdminUnmatchedPanel.qml" },
         { label: "Envoyer un email", icon: "email", panel: "AdminEmailPanel.qml" },
-        { label: "Signalements", icon: "flag", panel: "" },
-        { label: "Factures", icon: "receipt_long", panel: "" },
-        { label: "Demandes de contenu", icon: "movie_creation", panel: "" },
+        { label: "Signalements", icon: "flag", panel: "AdminReportsPanel.qml" },
+        { label: "Factures", icon: "receipt_long", panel: "AdminInvoicesPanel.qml" },
+        { label: "Demandes de contenu", icon: "movie_creation", panel: "AdminRequestsPanel.qml" },
         { label: "Séries en cours", icon: "pending_actions", panel: "AdminTrackedSeriesPanel.qml" },
         { label: "Serveur", icon: "dns", panel: "AdminServerPanel.qml" },
-        { label: "Annonces Velmora", icon: "notifications", panel: "AdminAnnouncementsPanel.qml" },
+        { label: "Annonces Velmora", icon: "notifications", panel: "AdminAnnouncementsSection.qml" },
         { label: "Chaînes TV", icon: "live_tv", panel: "AdminTvPanel.qml" },
         { label: "À venir", icon: "upcoming", panel: "AdminUpcomingPanel.qml" }
     ]

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+
+// The console's "Demandes de contenu" section: the clients' requests,
+// filtered by status, each one's status changed from its menu. Dragging the
+// list down past its top reloads it.
+// Its root is a plain item: the console's region moves between its stops.
+Item {
+    id: panel
+
+    ContentRequestsPanelState {
+        id: requestsState
+    }
+
+    Flickable {
+        id: flick
+        objectName: "requestsFlick"
+        anchors.fill: parent
+        contentHeight: content.height + 48
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -64) requestsState.reload()
+
+        AppBusyIndicator {
+            visible: flick.contentY < -24
+            running: visible
+            width: 24
+            height: 24
+            x: (flick.width - width) / 2
+            y: -flick.contentY / 2 - height / 2
+        }
+
+        Column {
+            id: content
+            x: 24
+            y: 24
+            width: flick.width - 48
+            spacing: 12
+            Column {
+                spacing: 4
+                Text {
+                    text: "Demandes de contenu"
+                    textFormat: Text.PlainText
+                    font: Theme.brandDisplayStyle(22)
+                    color: Theme.text
+                }
+                Text {
+                    text: "Films et séries demandés par les clients."
+                    textFormat: Text.PlainText
+                    font: Theme.bodyFont(13)
+                    color: Theme.mutedText
+                }
+            }
+            Flow {
+                width: content.width
+                spacing: 8
+                Repeater {
+                    model: requestsState.filterChips
+                    delegate: AppButtonBase {
+                        id: chip
+                        required property var modelData
+                        required property int index
+                        readonly property bool chosen: requestsState.filter === modelData.value
+                        objectName: "requestFilter" + index
+                        text: modelData.label
+                        leftPadding: 16
+                        rightPadding: 16
+                        implicitHeight: 32
+                        contentItem: Text {
+                            text: chip.text
+                            textFormat: Text.PlainText
+                            font: chip.font
+                            color: chip.chosen ? Theme.gold : Theme.mutedText
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            radius: height / 2
+                            color: chip.chosen ? Theme.withOpacity(Theme.gold, 0.25) : Theme.raised
+                            border.width: chip.focusMark ? 2 : 1
+                            border.color: chip.chosen || chip.focusMark ? Theme.gold : Theme.chipBorder
+                        }
+                        onClicked: requestsState.chooseFilter(modelData.value)
+                    }
+                }
+            }
+            Item {
+                visible: requestsState.loading
+                width: content.width
+                height: 64
+                AppBusyIndicator {
+                    objectName: "requestsLoading"
+                    running: parent.visible
+                    anchors.centerIn: parent
+                }
+            }
+            Text {
+                objectName: "noRequests"
+                visible: !requestsState.loading && requestsState.requests.count === 0
+                text: "Aucune demande pour ce filtre."
+                textFormat: Text.PlainText
+                color: Theme.mutedText
+            }
+            Repeater {
+                model: requestsState.loading ? null : requestsState.requests
+                delegate: AdminRequestCard {
+                    width: content.width
+                    panelState: requestsState
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The console's "Signalements" section (the viewers' problem reports, opened
+// or marked as handled) and its "Factures" section (a client's invoices found
+// by e-mail and saved as PDF files).
+#include "models/account_models.h"
+#include "models/media_models_lists.h"
+#include "state/latest_request.h"
+#include "state/screen_state.h"
+
+#include <QDateTime>
+
+namespace velmora {
+
+// "05/03/2026 à 21h07", in the zone the time carries.
+QString reportDateLabel(const QDateTime& time);
+// "0 signalement en attente", "2 signalements en attente".
+QString pendingReportsLabel(qint64 count);
+// The reason, who reported it and when: "Problème de son · signalé par Léa · 05/03/2026 à 21h07".
+QString reportDetailLine(const ReportEntry& report);
+
+class ReportsPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* reports READ reports CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+
+public:
+    explicit ReportsPanelState(QObject* parent = nullptr);
+
+    RecordListModel* reports() { return &model_; }
+    bool loading() const { return loading_; }
+    QString countLine() const { return pendingReportsLabel(reports_.size()); }
+
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE QString detail(int row) const;
+    // The comment when there is one to show, else "".
+    Q_INVOKABLE QString comment(int row) const;
+    Q_INVOKABLE void openItem(int row);
+    // Takes the report off at once; a failure puts it back at the top.
+    Q_INVOKABLE void resolve(int row);
+
+signals:
+    void changed();
+
+protected:
+    void started() override;
+
+private:
+    friend struct ReportsFlow;
+    void setReports(QList<ReportEntry> reports);
+    void showSnackBar(const QString& text);
+
+    QList<ReportEntry> reports_;
+    ListModelOf<ReportEntry> model_;
+    bool loading_ = true;
+    LatestRequest loads_;
+};
+
+class InvoicesAdminPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
+    Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY changed)
+
+public:
+    explicit InvoicesAdminPanelState(QObject* parent = nullptr);
+
+    RecordListModel* invoices() { return &invoices_; }
+    bool hasResults() const { return hasResults_; }
+    bool searching() const { return searching_; }
+    QString errorText() const { return errorText_; }
+    QString downloadingId() const { return downloadingId_; }
+
+    // The address as typed; blanks around it are dropped, a blank one does nothing.
+    Q_INVOKABLE void search(const QString& email);
+    Q_INVOKABLE QString subtitle(int row) const;
+    // Downloads the row's invoice, asks where to save it, saves it and opens it.
+    Q_INVOKABLE void download(int row);
+
+signals:
+    void changed();
+    // Each snack bar the panel shows (also sent to the window's snack bars).
+    void snackBar(const QString& text);
+
+protected:
+    void started() override { }
+
+private:
+    friend struct InvoicesAdminFlow;
+    void showSnackBar(const QString& text);
+
+    ListModelOf<InvoiceInfo> invoices_;
+    bool hasResults_ = false;
+    bool searching_ = false;
+    QString errorText_;
+    QString downloadingId_;
+    LatestRequest searches_;
+};
+
+} // namespace velmora

@@ -1,0 +1,137 @@
+#pragma once
+// The console's "Demandes de contenu" section (the clients' content requests,
+// filtered by status, each one's status changed) and the "Nouvel envoi" tab of
+// "Annonces Velmora" (one announcement for the bell, pushed to the mobiles).
+#include "models/content_request_models.h"
+#include "models/media_models.h"
+#include "platform/clock.h"
+#include "state/latest_request.h"
+#include "state/screen_state.h"
+
+#include <QSet>
+#include <QVariantList>
+
+#include <utility>
+
+namespace velmora {
+
+// The filter chips in order: value sent ("" for every status) and label.
+QList<std::pair<QString, QString>> requestFilterChips();
+// The status menu of a request in that status: value and label, its own left out.
+QList<std::pair<QString, QString>> requestStatusMenu(const QString& current);
+// "Film · 2021 · lea@example.fr · 05/03/2026": type, year and e-mail when known, date.
+QString requestDetailLine(const ContentRequestItem& request);
+// The list after a request took the status: it leaves a list filtered on
+// another status, else it shows the new one in place.
+QList<ContentRequestItem> requestsAfterChange(
+    QList<ContentRequestItem> requests, const QString& id, const QString& status, const QString& filter);
+// "Annonce enregistrée dans la cloche. Notification envoyée à 3 appareils (2 notification(s) non
+// envoyée(s))."
+QString notificationSentText(qint64 sent, qint64 failed);
+
+class ContentRequestsPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* requests READ requests CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString filter READ filter NOTIFY changed)
+    Q_PROPERTY(QVariantList filterChips READ filterChips CONSTANT)
+    Q_PROPERTY(QStringList changing READ changing NOTIFY changed)
+
+public:
+    explicit ContentRequestsPanelState(QObject* parent = nullptr);
+
+    RecordListModel* requests() { return &model_; }
+    bool loading() const { return loading_; }
+    QString filter() const { return filter_; }
+    QVariantList filterChips() const;
+    QStringList changing() const { return changing_.values(); }
+
+    // "" shows every status.
+    Q_INVOKABLE void chooseFilter(const QString& status);
+    Q_INVOKABLE void reload();
+    Q_INVOKABLE QString detail(int row) const;
+    Q_INVOKABLE QString notes(int row) const;
+    Q_INVOKABLE QString typeIcon(int row) const;
+    // [{value, label}] for the row's menu.
+    Q_INVOKABLE QVariantList statusMenu(int row) const;
+    Q_INVOKABLE void changeStatus(int row, const QString& status);
+
+signals:
+    void changed();
+
+protected:
+    void started() override;
+
+private:
+    friend struct RequestsFlow;
+    void setRequests(QList<ContentRequestItem> requests);
+    void showSnackBar(const QString& text);
+
+    QList<ContentRequestItem> requests_;
+    ListModelOf<ContentRequestItem> model_;
+    bool loading_ = true;
+    QString filter_ = QStringLiteral("PENDING");
+    QSet<QString> changing_;
+    LatestRequest loads_;
+};
+
+class NotificationsPanelState : public ScreenState {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RecordListModel* results READ results CONSTANT)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY changed)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
+    Q_PROPERTY(QString selectedType READ selectedType NOTIFY changed)
+    Q_PROPERTY(QString selectedPoster READ selectedPoster NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+
+public:
+    explicit NotificationsPanelState(QObject* parent = nullptr);
+
+    RecordListModel* results() { return &results_; }
+    bool hasSelection() const { return selected_.has_value(); }
+    QString selectedTitle() const { return selected_ ? selected_->title : QString(); }
+    QString selectedType() const { return selected_ ? typeLabel(selected_->type) : QString(); }
+    QString selectedPoster() const
+    {
+        return selected_ ? selected_->posterUrl.value_or(QString()) : QString();
+    }
+    bool searching() const { return searching_; }
+    bool sending() const { return sending_; }
+    QString message() const { return message_; }
+
+    // "Série" for a series, "Film" otherwise.
+    Q_INVOKABLE QString typeLabel(const QString& type) const;
+    // Every change of the search field: a search 350 ms after the last one.
+    Q_INVOKABLE void searchChanged(const QString& text);
+    Q_INVOKABLE void select(int row);
+    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void send(const QString& title, const QString& body, const QString& imageUrl);
+
+signals:
+    void changed();
+    // A send went through: the fields are emptied.
+    void sent();
+
+protected:
+    void started() override { }
+
+private:
+    friend struct NotificationsFlow;
+    QString nextRequestId();
+
+    ListModelOf<LibraryItem> results_;
+    std::optional<LibraryItem> selected_;
+    bool searching_ = false;
+    bool sending_ = false;
+    std::optional<QString> requestId_;
+    QString message_;
+    platform::TimerHandle debounce_;
+    LatestRequest searches_;
+    qint64 lastRequestId_ = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,434 @@
+// The console's problem reports, invoice search, content requests and
+// notification panels in a real window against scripted catalog and portal
+// servers, driven with the keyboard and the mouse.
+#include "fake_clock.h"
+#include "models/content_request_models.h"
+#include "models/media_models_lists.h"
+#include "memory_key_store.h"
+#include "platform/file_services.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "state/app_state.h"
+#include "state/navigation.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+constexpr int reportsSection = 5;
+constexpr int invoicesSection = 6;
+constexpr int requestsSection = 7;
+constexpr int announcementsSection = 10;
+
+QString unsignedToken(const QByteArray& claims)
+{
+    const auto part = [](const QByteArray& raw) {
+        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
+}
+
+class StubDialog final : public platform::SaveFileDialog {
+public:
+    std::optional<QString> answer;
+    QString proposed;
+    std::optional<QString> askSavePath(const QString&, const QString& name, const QString&) override
+    {
+        proposed = name;
+        return answer;
+    }
+};
+
+class StubOpener final : public platform::FileOpener {
+public:
+    QStringList opened;
+    void open(const QString& path) override { opened << path; }
+};
+
+class StubNavigation final : public Navigation {
+public:
+    QStringList calls;
+    bool push(const QString& l, const QVariant&) override { return note("push " + l); }
+    bool go(const QString& l, const QVariant&) override { return note("go " + l); }
+    bool replace(const QString& l, const QVariant&) override { return note("replace " + l); }
+    bool pop() override { return note("pop"); }
+
+private:
+    bool note(const QString& call)
+    {
+        calls << call;
+        return true;
+    }
+};
+
+#define WAIT_UNTIL(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return (cond); }, 5000)) << #cond
+
+class AdminPanels : public ::testing::Test {
+protected:
+    AdminPanels()
+    {
+        overrideKeyStore(container, store);
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] =
+            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        test::runTask(container.future(authTokenProvider));
+        container.set(navigationProvider, navigation);
+        platform::SaveFileDialog::setInstance(&dialog);
+        platform::FileOpener::setInstance(&opener);
+        ProviderContainer::setInstance(&container);
+        catalog.on("GET", "/api/admin/libraries", Reply::json(200, R"({"libraries":[]})"));
+        catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+        catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
+    }
+    ~AdminPanels() override
+    {
+        view.reset();
+        ProviderContainer::setInstance(nullptr);
+        platform::SaveFileDialog::setInstance(nullptr);
+        platform::FileOpener::setInstance(nullptr);
+    }
+
+    void openSection(int section)
+    {
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize(1280, 720));
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+        SnackBarService* service = SnackBarService::of(&view->engine());
+        QObject::connect(service, &SnackBarService::currentChanged, service, [this, service] {
+            if (!service->text().isEmpty())
+                snackBars << service->text();
+        });
+        const QString entry = QStringLiteral("sidebarItem%1").arg(section);
+        WAIT_UNTIL(shown(entry));
+        view->click(find(entry));
+    }
+    QQuickItem* find(const QString& name) { return view->find(name); }
+    bool shown(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    bool showsText(const QString& wanted) { return view->visibleTexts().contains(wanted); }
+    std::vector<test::RecordedRequest> requestsTo(
+        const test::ScriptedServer& server, const std::string& method, const std::string& path)
+    {
+        std::vector<test::RecordedRequest> found;
+        for (const auto& request : server.requests()) {
+            if (request.method == method && request.path == path)
+                found.push_back(request);
+        }
+        return found;
+    }
+    void screenshot(const QString& name)
+    {
+        view->settle(300);
+        view->screenshot(name);
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer catalog;
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::shared_ptr<StubNavigation> navigation = std::make_shared<StubNavigation>();
+    StubDialog dialog;
+    StubOpener opener;
+    QStringList snackBars;
+    std::unique_ptr<test::QmlView> view;
+};
+
+const std::string reportsJson =
+    R"({"reports":[)"
+    R"({"id":"r1","mediaItemId":"m 1","itemTitle":"Dune","itemType":"MOVIE","profileName":"Léa",)"
+    R"("reason":"AUDIO_ISSUE","comment":"<b>x</b>","createdAt":"2026-03-05T21:07:00Z"},)"
+    R"({"id":"r2","mediaItemId":"s2","itemTitle":"Dark","itemType":"SERIES","profileName":"Marc",)"
+    R"("reason":"SOMETHING_NEW","comment":"","createdAt":"2026-03-05T20:07:00Z"}]})";
+
+TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
+{
+    catalog.on("GET", "/api/admin/reports", Reply::json(200, reportsJson));
+    catalog.on("DELETE", "/api/admin/reports/r2", Reply::json(500, R"({"error":"down"})"));
+    catalog.on("DELETE", "/api/admin/reports/r1", Reply::json(200, "{}"));
+    openSection(reportsSection);
+    WAIT_UNTIL(shown("reportCard1"));
+    EXPECT_EQ(text("reportsCount"), "2 signalements en attente");
+    // Dates in the zone their text carries; an unknown reason reads as "OTHER".
+    ASSERT_TRUE(showsText("Dune")) << view->visibleTexts().join("|").toStdString();
+    EXPECT_TRUE(showsText("Problème de son · signalé par Léa · 05/03/2026 à 21h07"));
+    EXPECT_TRUE(showsText("Autre problème · signalé par Marc · 05/03/2026 à 20h07"));
+    // The comment's markup is shown as typed; an empty comment adds no line.
+    EXPECT_TRUE(showsText("<b>x</b>"));
+    int commentLines = 0;
+    for (QQuickItem* comment : view->findAll("reportComment"))
+        commentLines += comment->isVisible();
+    EXPECT_EQ(commentLines, 1);
+    screenshot("admin_reports");
+
+    // The mouse opens the title's page.
+    view->click(find("openReportItem0"));
+    EXPECT_EQ(navigation->calls, QStringList{"push /item/m%201"});
+
+    // The keyboard resolves "Dark" on an unreachable server: it leaves, then comes back first.
+    find("resolveReport1")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(requestsTo(catalog, "DELETE", "/api/admin/reports/r2").size() == 1);
+    WAIT_UNTIL(snackBars.contains("Échec de la suppression."));
+    WAIT_UNTIL(text("reportsCount") == "2 signalements en attente");
+    ASSERT_TRUE(find("reportCard0"));
+    EXPECT_EQ(find("reportCard0")->property("record").value<ReportEntry>().id, "r2");
+
+    // "Dune" goes for good, and nothing is reloaded.
+    view->click(find("resolveReport1"));
+    WAIT_UNTIL(requestsTo(catalog, "DELETE", "/api/admin/reports/r1").size() == 1);
+    view->settle(200);
+    EXPECT_EQ(text("reportsCount"), "1 signalement en attente");
+    EXPECT_EQ(requestsTo(catalog, "GET", "/api/admin/reports").size(), 1u);
+}
+
+TEST_F(AdminPanels, NoReportsAndALoadFailure)
+{
+    catalog.on("GET", "/api/admin/reports", Reply::json(200, R"({"reports":[]})"));
+    openSection(reportsSection);
+    WAIT_UNTIL(shown("noReports"));
+    EXPECT_EQ(text("reportsCount"), "0 signalement en attente");
+    EXPECT_EQ(text("noReports"), "Aucun signalement en attente.");
+
+    catalog.on("GET", "/api/admin/reports", Reply::json(500, "{}"));
+    view->click(find("sidebarItem6"));
+    view->click(find("sidebarItem5"));
+    WAIT_UNTIL(snackBars.contains("Impossible de charger les signalements."));
+}
+
+TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
+{
+    portal.on("GET", "/api/admin/invoices/search",
+        Reply::json(200,
+            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
+            R"("currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})"));
+    portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "<html>oops</html>", "text/html"));
+    openSection(invoicesSection);
+    WAIT_UNTIL(shown("invoiceEmailField"));
+    // A blank address sends nothing.
+    find("invoiceEmailField")->setProperty("text", QStringLiteral("   "));
+    view->click(find("invoiceSearchButton"));
+    view->settle(200);
+    EXPECT_TRUE(requestsTo(portal, "GET", "/api/admin/invoices/search").empty());
+
+    find("invoiceEmailField")->forceActiveFocus();
+    find("invoiceEmailField")->setProperty("text", QString());
+    view->typeText(QStringLiteral(" lea+tv@example.fr "));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("invoiceCard0"));
+    const auto searches = requestsTo(portal, "GET", "/api/admin/invoices/search");
+    ASSERT_EQ(searches.size(), 1u);
+    EXPECT_EQ(searches[0].query, "email=lea%2Btv%40example.fr");
+    EXPECT_TRUE(showsText("FA-000042"));
+    EXPECT_TRUE(showsText("19.99 EUR"));
+    EXPECT_TRUE(showsText("Premium · 15/01/2026"));
+    screenshot("admin_invoices");
+
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath(QStringLiteral("facture"));
+    view->click(find("invoiceDownload0"));
+    WAIT_UNTIL(!snackBars.isEmpty());
+    EXPECT_EQ(dialog.proposed, "FA-000042.pdf");
+    EXPECT_TRUE(snackBars.first().startsWith("Échec du téléchargement : "))
+        << snackBars.first().toStdString();
+    QFile saved(dir.filePath(QStringLiteral("facture.pdf")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "<html>oops</html>");
+    EXPECT_TRUE(opener.opened.isEmpty());
+    WAIT_UNTIL(!shown("invoiceDownloading0"));
+
+    // A cancelled dialog writes nothing and says nothing; a real PDF opens.
+    portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
+    snackBars.clear();
+    dialog.answer.reset();
+    find("invoiceDownload0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(requestsTo(portal, "GET", "/api/mobile/invoices/inv1/pdf").size() == 2);
+    view->settle(300);
+    EXPECT_TRUE(snackBars.isEmpty());
+    dialog.answer = dir.filePath(QStringLiteral("bonne.pdf"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(opener.opened.size() == 1);
+    EXPECT_EQ(opener.opened.first(), dir.filePath(QStringLiteral("bonne.pdf")));
+
+    // No invoices, then a failed search keeps the list shown before.
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(200, R"({"invoices":[]})"));
+    view->click(find("invoiceSearchButton"));
+    WAIT_UNTIL(shown("noInvoices"));
+    EXPECT_EQ(text("noInvoices"), "Aucune facture pour ce client.");
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(500, R"({"error":"boom"})"));
+    view->click(find("invoiceSearchButton"));
+    WAIT_UNTIL(shown("invoiceSearchError"));
+    EXPECT_TRUE(shown("noInvoices"));
+}
+
+const std::string pendingJson =
+    R"({"requests":[{"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING","notes":"<i>vite</i>",)"
+    R"("userEmail":"lea@example.fr","year":2021,"createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"},)"
+    R"({"id":"q2","title":"Inconnu","type":"OTHER","status":"PENDING","createdAt":"2026-02-03T10:00:00Z","updatedAt":"2026-02-03T10:00:00Z"}]})";
+const std::string allJson =
+    R"({"requests":[{"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING",)"
+    R"("createdAt":"2026-02-01T00:30:00+01:00","updatedAt":"2026-02-01T00:30:00+01:00"},)"
+    R"({"id":"q3","title":"Heat","type":"MOVIE","status":"FULFILLED","createdAt":"2026-02-04T10:00:00Z","updatedAt":"2026-02-04T10:00:00Z"}]})";
+
+TEST_F(AdminPanels, RequestsFilterAndStatusChanges)
+{
+    portal.on("GET", "/api/admin/requests", [&](const test::RecordedRequest& r) {
+        if (r.query == "status=PENDING")
+            return Reply::json(200, pendingJson);
+        if (r.query == "status=APPROVED")
+            return Reply::json(200, R"({"requests":[]})").after(std::chrono::milliseconds(600));
+        return Reply::json(200, allJson);
+    });
+    portal.on("POST", "/api/admin/requests/q1/status", Reply::json(200, "{}"));
+    portal.on("POST", "/api/admin/requests/q3/status", Reply::json(500, "{}"));
+    openSection(requestsSection);
+    WAIT_UNTIL(shown("requestCard1"));
+    EXPECT_EQ(requestsTo(portal, "GET", "/api/admin/requests").at(0).query, "status=PENDING");
+    EXPECT_TRUE(showsText("Série · 2021 · lea@example.fr · 01/02/2026"));
+    EXPECT_TRUE(showsText("Autre · 03/02/2026"));
+    EXPECT_TRUE(showsText("<i>vite</i>"));
+    screenshot("admin_requests");
+
+    // The pending request's menu leaves out its own status; accepting it under "En attente" removes it.
+    view->click(find("requestMenuButton0"));
+    WAIT_UNTIL(shown("requestStatusAPPROVED"));
+    EXPECT_TRUE(shown("requestStatusREJECTED"));
+    EXPECT_TRUE(shown("requestStatusFULFILLED"));
+    EXPECT_FALSE(find("requestStatusPENDING"));
+    screenshot("admin_requests_menu");
+    view->key(Qt::Key_Return); // the menu opens on "Accepter"
+    WAIT_UNTIL(!find("requestCard1"));
+    EXPECT_EQ(
+        requestsTo(portal, "POST", "/api/admin/requests/q1/status").at(0).body, R"({"status":"APPROVED"})");
+    EXPECT_TRUE(showsText("Inconnu"));
+
+    // A slow "Acceptées" answering after "Toutes" was chosen leaves the newer list.
+    view->click(find("requestFilter2"));
+    view->click(find("requestFilter1"));
+    WAIT_UNTIL(shown("requestCard1"));
+    EXPECT_EQ(requestsTo(portal, "GET", "/api/admin/requests").back().query, "");
+    QTest::qWait(900);
+    EXPECT_TRUE(shown("requestCard1"));
+    EXPECT_FALSE(shown("noRequests"));
+
+    // Under "Toutes" an accepted request stays with its new chip; a failed change keeps the old one.
+    view->click(find("requestMenuButton0"));
+    WAIT_UNTIL(shown("requestStatusAPPROVED"));
+    view->click(find("requestStatusAPPROVED"));
+    WAIT_UNTIL(requestsTo(portal, "POST", "/api/admin/requests/q1/status").size() == 2);
+    WAIT_UNTIL(find("requestCard0")->property("record").value<ContentRequestItem>().status == "APPROVED");
+    view->click(find("requestMenuButton1"));
+    WAIT_UNTIL(shown("requestStatusPENDING"));
+    EXPECT_FALSE(find("requestStatusFULFILLED"));
+    view->click(find("requestStatusPENDING"));
+    WAIT_UNTIL(snackBars.contains("Échec de la mise à jour du statut."));
+    EXPECT_EQ(find("requestCard1")->property("record").value<ContentRequestItem>().status, "FULFILLED");
+}
+
+TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
+{
+    std::atomic<int> sends{0};
+    catalog.on("GET", "/api/library",
+        Reply::json(200,
+            R"({"items":[)"
+            R"({"id":"a1","type":"SERIES","matchStatus":"MATCHED","title":"Abyss 1"},{"id":"a2","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 2"},)"
+            R"({"id":"a3","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 3"},{"id":"a4","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 4"},)"
+            R"({"id":"a5","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 5"},{"id":"a6","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 6"},)"
+            R"({"id":"a7","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 7"},{"id":"a8","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 8"},)"
+            R"({"id":"a9","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss 9"}]})"));
+    catalog.on("POST", "/api/admin/notifications/send", [&](const test::RecordedRequest&) {
+        return ++sends == 1 ? Reply::json(503, R"({"error":"busy"})")
+                            : Reply::json(200, R"({"sent":3,"failed":2})");
+    });
+    catalog.on("GET", "/api/announcements", Reply::json(200, R"({"items":[],"unreadCount":0})"));
+    openSection(announcementsSection);
+    WAIT_UNTIL(shown("notificationSearchField"));
+
+    // One character, then blanks: nothing asked even after the delay.
+    find("notificationSearchField")->forceActiveFocus();
+    view->typeText(QStringLiteral("a"));
+    clock.advance(400);
+    find("notificationSearchField")->setProperty("text", QStringLiteral("   "));
+    clock.advance(400);
+    view->settle(100);
+    EXPECT_TRUE(requestsTo(catalog, "GET", "/api/library").empty());
+    // "ab" waits 350 ms on the clock.
+    find("notificationSearchField")->setProperty("text", QStringLiteral(" ab"));
+    clock.advance(349);
+    view->settle(100);
+    EXPECT_TRUE(requestsTo(catalog, "GET", "/api/library").empty());
+    clock.advance(1);
+    WAIT_UNTIL(shown("notificationResult7"));
+    EXPECT_FALSE(find("notificationResult8"));
+    EXPECT_EQ(requestsTo(catalog, "GET", "/api/library").at(0).query, "q=ab");
+
+    // An empty title sends nothing.
+    view->click(find("notificationSendButton"));
+    WAIT_UNTIL(text("notificationMessage") == "Renseigne un titre et un texte pour la notification.");
+    EXPECT_TRUE(requestsTo(catalog, "POST", "/api/admin/notifications/send").empty());
+
+    find("notificationResult0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("notificationSelection"));
+    EXPECT_EQ(text("notificationSelectedTitle"), "Abyss 1");
+    find("notificationTitleField")->setProperty("text", QStringLiteral(" Nouveau "));
+    find("notificationBodyField")->setProperty("text", QStringLiteral("Arrive ce soir"));
+    screenshot("admin_notifications");
+
+    // A failure, a retry with the same id, then a new id after the success.
+    view->click(find("notificationSendButton"));
+    WAIT_UNTIL(text("notificationMessage").startsWith("Échec de l'envoi : "));
+    EXPECT_EQ(text("notificationTitleField"), " Nouveau ");
+    clock.advance(5000);
+    view->click(find("notificationSendButton"));
+    WAIT_UNTIL(text("notificationMessage") ==
+        "Annonce enregistrée dans la cloche. Notification envoyée à 3 appareils (2 notification(s) non "
+        "envoyée(s)).");
+    EXPECT_EQ(text("notificationTitleField"), "");
+    EXPECT_FALSE(shown("notificationSelection"));
+    find("notificationTitleField")->setProperty("text", QStringLiteral("Autre"));
+    find("notificationBodyField")->setProperty("text", QStringLiteral("Texte"));
+    view->click(find("notificationSendButton"));
+    WAIT_UNTIL(requestsTo(catalog, "POST", "/api/admin/notifications/send").size() == 3);
+    const auto sent = requestsTo(catalog, "POST", "/api/admin/notifications/send");
+    const auto idOf = [](const test::RecordedRequest& r) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+            .object()
+            .value("requestId")
+            .toString();
+    };
+    EXPECT_FALSE(idOf(sent[0]).isEmpty());
+    EXPECT_EQ(idOf(sent[0]), idOf(sent[1]));
+    EXPECT_NE(idOf(sent[2]), idOf(sent[1]));
+    EXPECT_NE(sent[0].body.find(R"("title":"Nouveau")"), std::string::npos) << sent[0].body;
+    EXPECT_NE(sent[0].body.find(R"("mediaItemId":"a1")"), std::string::npos) << sent[0].body;
+    EXPECT_EQ(sent[0].body.find("imageUrl"), std::string::npos) << sent[0].body;
+    EXPECT_EQ(sent[2].body.find("mediaItemId"), std::string::npos) << sent[2].body;
+}
+
+} // namespace
