@@ -272,6 +272,32 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
 }
 
+TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
+{
+    catalog.on("DELETE", "/api/admin/libraries/films/folders/f1", Reply::json(200, "{}"));
+    open();
+    WAIT_UNTIL(find("libraryCard0"));
+    find("libraryCard0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("removeFolderButton0"));
+    view->settle(300);
+    find("removeFolderButton0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("removeFolderDialog"));
+    WAIT_EQ(view->focusedName(), "dialogCancel");
+    EXPECT_TRUE(view->visibleTexts().contains("/mnt/nas/Films"));
+    view->key(Qt::Key_Return); // at once: "Annuler"
+    view->settle(200);
+    EXPECT_EQ(count("DELETE", "/api/admin/libraries/films/folders/f1"), 0);
+
+    find("removeFolderButton0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(view->focusedName(), "dialogCancel");
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(count("DELETE", "/api/admin/libraries/films/folders/f1"), 1);
+}
+
 TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
 {
     catalog.on("GET", "/api/admin/system/status",

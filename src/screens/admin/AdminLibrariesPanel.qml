@@ -360,7 +360,11 @@ Item {
                         iconColor: Theme.danger
                         toolTipText: "Retirer le dossier"
                         enabled: !panel.admin.sheetBusy
-                        onClicked: panel.admin.removeFolder(sheet.library.id, folderRow.modelData.id)
+                        onClicked: {
+                            removeFolderDialog.folderId = folderRow.modelData.id
+                            removeFolderDialog.message = folderRow.modelData.path
+                            removeFolderDialog.open()
+                        }
                     }
                 }
             }
@@ -403,6 +407,18 @@ Item {
                 }
             }
         }
+    }
+
+    // Detaching a folder drops its titles from the library: asked first, on "Annuler".
+    AppDialog {
+        id: removeFolderDialog
+        objectName: "removeFolderDialog"
+        property string folderId
+        title: "Retirer ce dossier de la médiathèque ?"
+        acceptText: "Retirer"
+        destructive: true
+        background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+        onAnswered: (confirmed) => { if (confirmed) panel.admin.removeFolder(sheet.library.id, folderId) }
     }
 
     AppDialog {

@@ -87,7 +87,7 @@ Popup {
                     active: dialog.visible && trailerState.valid && trailerState.errorText === ""
                     visible: trailerState.ready
                     // Loaded by name: the web engine starts only for a valid id.
-                    source: active ? "TrailerWebView.qml" : ""
+                    source: active && trailerState.prepareWebView() ? "TrailerWebView.qml" : ""
                     onLoaded: item.trailer = trailerState
                 }
                 AppBusyIndicator {

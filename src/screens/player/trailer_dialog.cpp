@@ -3,6 +3,7 @@
 #include "api/server_addresses.h"
 
 #include <QDesktopServices>
+#include <QtWebView/QtWebView>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -62,6 +63,15 @@ void TrailerDialogState::setUrlOpener(UrlOpener opener)
 TrailerDialogState::TrailerDialogState(QObject* parent)
     : QObject(parent)
 { }
+
+bool TrailerDialogState::prepareWebView()
+{
+    static const bool prepared = [] {
+        QtWebView::initialize();
+        return true;
+    }();
+    return prepared;
+}
 
 void TrailerDialogState::setUrl(const QString& url)
 {

@@ -42,6 +42,10 @@ public:
 
     // The page finished loading, well or not.
     Q_INVOKABLE void pageLoaded(bool ok);
+    // Starts the web engine on this (the GUI) thread before the first web view
+    // is made; left to the view's own import it starts on a loader thread and
+    // aborts the process. Once per process; true when the view may be made.
+    Q_INVOKABLE bool prepareWebView();
     // True when the web view may go there; any other web address is handed to
     // the system's browser and refused.
     Q_INVOKABLE bool follows(const QUrl& target);
