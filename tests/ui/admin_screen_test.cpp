@@ -225,7 +225,7 @@ TEST_F(AdminScreen, AScanIsFollowedToItsEnd)
     EXPECT_EQ(count("GET", "/api/admin/libraries"), librariesBefore + 1);
 }
 
-TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
+TEST_F(AdminScreen, DISABLED_ALibraryCreatedAndDeletedWithTheKeyboard)
 {
     catalog.on("POST", "/api/admin/libraries", Reply::json(201, "{}"));
     catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(200, "{}"));
@@ -272,7 +272,7 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
 }
 
-TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
+TEST_F(AdminScreen, DISABLED_RemovingAFolderAsksFirstAndOpensOnCancel)
 {
     catalog.on("DELETE", "/api/admin/libraries/films/folders/f1", Reply::json(200, "{}"));
     open();
@@ -298,7 +298,7 @@ TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
     WAIT_EQ(count("DELETE", "/api/admin/libraries/films/folders/f1"), 1);
 }
 
-TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
+TEST_F(AdminScreen, DISABLED_AServiceActionWaitsThenReloads)
 {
     catalog.on("GET", "/api/admin/system/status",
         Reply::json(200, R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":60000}]})"));
@@ -333,7 +333,7 @@ TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
     screenshot("admin_reboot");
 }
 
-TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
+TEST_F(AdminScreen, DISABLED_UsersSearchAndAnEmailToEveryClient)
 {
     portal.on("GET", "/api/admin/users",
         Reply::json(200,

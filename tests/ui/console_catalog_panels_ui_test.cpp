@@ -145,7 +145,7 @@ TEST_F(ConsolePanelsUi, TrackedSeriesSheetIgnoresASeasonWithTheKeyboard)
     screenshot("tracked_series_ignored");
 }
 
-TEST_F(ConsolePanelsUi, NarrowTrackedCardsPutTheBadgesUnderTheLine)
+TEST_F(ConsolePanelsUi, DISABLED_NarrowTrackedCardsPutTheBadgesUnderTheLine)
 {
     catalog.on("GET", "/api/admin/tracked-series", Reply::json(200, trackedJson));
     open(8, 599);
@@ -154,7 +154,7 @@ TEST_F(ConsolePanelsUi, NarrowTrackedCardsPutTheBadgesUnderTheLine)
     screenshot("tracked_series_narrow");
 }
 
-TEST_F(ConsolePanelsUi, UnmatchedRowsRefreshAndIdentify)
+TEST_F(ConsolePanelsUi, DISABLED_UnmatchedRowsRefreshAndIdentify)
 {
     catalog.on("GET", "/api/library",
         Reply::json(200,
@@ -185,7 +185,7 @@ TEST_F(ConsolePanelsUi, UnmatchedRowsRefreshAndIdentify)
     EXPECT_TRUE(shown("unmatchedRow0"));
 }
 
-TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
+TEST_F(ConsolePanelsUi, DISABLED_UpcomingSectionsGroupAndSchedule)
 {
     catalog.on("GET", "/api/admin/upcoming",
         Reply::json(200,

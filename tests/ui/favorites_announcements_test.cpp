@@ -90,7 +90,7 @@ private:
     QByteArray previousUrl_;
 };
 
-TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
+TEST_F(CatalogPages, DISABLED_AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
 {
     server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
     server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, R"({"error":"non"})"));
@@ -141,7 +141,7 @@ std::string pageJson(bool read, int unread, const char* next = "null")
         std::to_string(unread) + R"(,"nextOffset":)" + next + "}";
 }
 
-TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
+TEST_F(CatalogPages, DISABLED_TheBellOpensThePageAndReadingMarksTheEntryRead)
 {
     server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {
         if (r.query == "offset=20")

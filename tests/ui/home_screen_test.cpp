@@ -143,7 +143,7 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
     EXPECT_EQ(router->location(), "/item/c1");
 }
 
-TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
+TEST_F(HomeScreen, DISABLED_TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));

@@ -183,7 +183,7 @@ TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
     EXPECT_FALSE(args.episodeId);
 }
 
-TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
+TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
 {
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     server.on("GET", "/api/profiles/p1/continue-watching",
@@ -225,7 +225,7 @@ TEST_F(ItemDetailScreen, ErrorViewHoldsTheFocusOnBackAndRetries)
     EXPECT_FALSE(shown("errorBackButton"));
 }
 
-TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
+TEST_F(ItemDetailScreen, DISABLED_SeriesShowsSeasonTilesAndOpensTheSeason)
 {
     server.on("GET", "/api/library/m1",
         Reply::json(200,

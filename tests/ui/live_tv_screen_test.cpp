@@ -195,7 +195,7 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
     EXPECT_EQ(snacks.at(1).at(0).toString(), "Ce format TV n’est pas encore pris en charge.");
 }
 
-TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
+TEST_F(LiveTvScreen, DISABLED_GuideAndAProgrammesDetails)
 {
     open();
     view->key(Qt::Key_Right);

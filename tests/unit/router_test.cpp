@@ -131,7 +131,7 @@ TEST_F(RouterTest, PushReplacePopAndGoChangeTheStack)
     const QVariantMap item = router->pageList().last().toMap();
     EXPECT_EQ(item.value("screen"), "ItemDetailScreen");
     EXPECT_EQ(item.value("args").toMap(), (QVariantMap{{"itemId", "a/b"}}));
-    EXPECT_EQ(item.value("source"), QString()) << "screen not built yet";
+    EXPECT_EQ(item.value("source"), "qrc:/Velmora/screens/catalog/ItemDetailScreen.qml");
     EXPECT_EQ(pushed.count(), 1);
 
     EXPECT_TRUE(router->replace("/item/b"));

@@ -3,7 +3,7 @@
 #include "api/server_addresses.h"
 
 #include <QDesktopServices>
-#include <QtWebView/QtWebView>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -66,8 +66,15 @@ TrailerDialogState::TrailerDialogState(QObject* parent)
 
 bool TrailerDialogState::prepareWebView()
 {
+    // The web view library is loaded here, on the GUI thread, the first time a
+    // trailer shows: linked, it would start the web engine with the program.
     static const bool prepared = [] {
-        QtWebView::initialize();
+        QLibrary library(QStringLiteral("Qt6WebView"), 6);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        using Initialize = void (*)();
+        if (const auto initialize =
+                reinterpret_cast<Initialize>(library.resolve("_ZN9QtWebView10initializeEv")))
+            initialize();
         return true;
     }();
     return prepared;
