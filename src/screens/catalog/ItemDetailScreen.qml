@@ -117,6 +117,7 @@ FocusRegion {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Précisions (facultatif)"
                 color: Theme.mutedText
                 font: Theme.bodySmall
@@ -435,6 +436,7 @@ FocusRegion {
                                     font: Theme.bodyFont(14, 600)
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     height: 30
                                     verticalAlignment: Text.AlignVCenter
                                     text: body.detail.isSeries ? "Série" : "Film"
@@ -731,6 +733,7 @@ FocusRegion {
                             text: "Dans le même genre"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: "Parmi ce que tu as déjà"
                             color: Theme.mutedText
                             font: Theme.bodySmall
@@ -805,6 +808,7 @@ FocusRegion {
                             text: screenState.sagaName
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: "Dans l'ordre de sortie"
                             color: Theme.mutedText
                             font: Theme.bodySmall

@@ -270,6 +270,7 @@ FocusRegion {
                 spacing: 12
                 visible: screenState.seasons.length > 0
                 Text {
+                    textFormat: Text.PlainText
                     text: "Saisons"
                     color: Theme.text
                     font: Theme.brandDisplayStyle(24)
@@ -324,6 +325,7 @@ FocusRegion {
                 spacing: 12
                 visible: screenState.cast.length > 0
                 Text {
+                    textFormat: Text.PlainText
                     text: "Distribution"
                     color: Theme.text
                     font: Theme.brandDisplayStyle(24)

@@ -70,11 +70,13 @@ FocusRegion {
                     spacing: 5
                     anchors.verticalCenter: parent.verticalCenter
                     Text {
+                        textFormat: Text.PlainText
                         text: viewTile.title
                         color: "white"
                         font: Theme.bodyFont(16, 700)
                     }
                     Text {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: viewTile.subtitle
                         color: "#B3FFFFFF"
