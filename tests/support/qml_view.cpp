@@ -89,20 +89,52 @@ void QmlView::load(const QUrl& url, const QByteArray* data, const QVariantMap& p
         errors_ = QStringLiteral("window not active");
 }
 
+namespace {
+
+// A pop-up (dialog, sheet, menu) is no item: its name stays on the QObject
+// declared inside an item, and the window holds its own item instead. The
+// pop-up's item stands for it, so that it can be found and its visibility read.
+QObject* popupNamed(const QQuickItem* declaring, const QString& objectName)
+{
+    for (QObject* child : declaring->children())
+        if (child->objectName() == objectName && !qobject_cast<QQuickItem*>(child) &&
+            child->inherits("QQuickPopup"))
+            return child;
+    return nullptr;
+}
+
+QQuickItem* popupItemNamed(const QQuickItem* declaring, const QString& objectName)
+{
+    QObject* popup = popupNamed(declaring, objectName);
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
+} // namespace
+
 QQuickItem* QmlView::find(const QString& objectName) const
 {
+    const QList<QQuickItem*> found = findAll(objectName);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QObject* QmlView::popup(const QString& objectName) const
+{
     for (QQuickItem* item : allItems(window_.contentItem()))
-        if (item->objectName() == objectName)
-            return item;
+        if (QObject* found = popupNamed(item, objectName))
+            return found;
     return nullptr;
 }
 
 QList<QQuickItem*> QmlView::findAll(const QString& objectName) const
 {
     QList<QQuickItem*> found;
-    for (QQuickItem* item : allItems(window_.contentItem()))
+    for (QQuickItem* item : allItems(window_.contentItem())) {
         if (item->objectName() == objectName)
             found << item;
+        if (QQuickItem* popup = popupItemNamed(item, objectName))
+            found << popup;
+    }
     return found;
 }
 

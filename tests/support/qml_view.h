@@ -37,6 +37,9 @@ public:
     // depth first) with this objectName; all of them.
     QQuickItem* find(const QString& objectName) const;
     QList<QQuickItem*> findAll(const QString& objectName) const;
+    // The pop-up itself (dialog, sheet, menu) with this objectName, for its
+    // own properties; find() gives the item that shows it.
+    QObject* popup(const QString& objectName) const;
     // The item holding the active focus, and the objectName of it or of its
     // nearest named ancestor ("" when none).
     QQuickItem* focused() const;

@@ -225,7 +225,7 @@ TEST_F(AdminScreen, AScanIsFollowedToItsEnd)
     EXPECT_EQ(count("GET", "/api/admin/libraries"), librariesBefore + 1);
 }
 
-TEST_F(AdminScreen, DISABLED_ALibraryCreatedAndDeletedWithTheKeyboard)
+TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
 {
     catalog.on("POST", "/api/admin/libraries", Reply::json(201, "{}"));
     catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(200, "{}"));
@@ -272,7 +272,7 @@ TEST_F(AdminScreen, DISABLED_ALibraryCreatedAndDeletedWithTheKeyboard)
     WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
 }
 
-TEST_F(AdminScreen, DISABLED_RemovingAFolderAsksFirstAndOpensOnCancel)
+TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
 {
     catalog.on("DELETE", "/api/admin/libraries/films/folders/f1", Reply::json(200, "{}"));
     open();

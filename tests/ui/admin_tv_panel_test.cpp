@@ -164,10 +164,10 @@ TEST_F(AdminTvPanel, DISABLED_PlaylistImportedAfterTheRightsNote)
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("importDialog"); }));
     EXPECT_TRUE(showsText("Importer 4 chaînes inactives ?"));
     EXPECT_TRUE(showsText("Langue 720p, Pays 720 P, Ultra 2160p, France 24 1080p"));
-    EXPECT_FALSE(find("importDialog")->property("acceptButton").value<QQuickItem*>()->isEnabled());
+    EXPECT_FALSE(view->popup("importDialog")->property("acceptButton").value<QQuickItem*>()->isEnabled());
     view->typeText("Convention 2026");
     screenshot("admin_tv_import");
-    view->click(find("importDialog")->property("acceptButton").value<QQuickItem*>());
+    view->click(view->popup("importDialog")->property("acceptButton").value<QQuickItem*>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("4 chaînes importées et désactivées par défaut."); }));
     const auto posts = sent("POST", "/api/admin/tv/channels");
     ASSERT_EQ(posts.size(), 4u);
@@ -217,7 +217,7 @@ TEST_F(AdminTvPanel, DISABLED_AnnouncementDraftsAndPublish)
     const auto viewerLoads = sent("GET", "/api/announcements").size();
     view->click(find("publish0"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("announcementConfirm"); }));
-    view->click(find("announcementConfirm")->property("acceptButton").value<QQuickItem*>());
+    view->click(view->popup("announcementConfirm")->property("acceptButton").value<QQuickItem*>());
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent("PATCH", "/api/admin/announcements").size() == 1; }));
     EXPECT_EQ(sent("PATCH", "/api/admin/announcements")[0].body, R"({"id":"a1","action":"publish"})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/announcements").size() > viewerLoads; }));

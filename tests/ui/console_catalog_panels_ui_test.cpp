@@ -154,7 +154,7 @@ TEST_F(ConsolePanelsUi, DISABLED_NarrowTrackedCardsPutTheBadgesUnderTheLine)
     screenshot("tracked_series_narrow");
 }
 
-TEST_F(ConsolePanelsUi, DISABLED_UnmatchedRowsRefreshAndIdentify)
+TEST_F(ConsolePanelsUi, UnmatchedRowsRefreshAndIdentify)
 {
     catalog.on("GET", "/api/library",
         Reply::json(200,

@@ -144,7 +144,7 @@ TEST_F(Screens, EpisodeRowPlaysOnEnterAndRightReachesItsButtons)
     EXPECT_FALSE(args.mediaItemId);
 }
 
-TEST_F(Screens, DISABLED_HeartAndRenameFromTheKeyboard)
+TEST_F(Screens, HeartAndRenameFromTheKeyboard)
 {
     server.on("DELETE", "/api/profiles/p1/favorites", Reply::empty(204));
     server.on("PATCH", "/api/episodes/e2", Reply::json(200, "{}"));
