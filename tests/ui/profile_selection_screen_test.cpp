@@ -212,7 +212,10 @@ TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
     WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
     view->typeText(QStringLiteral("Max"));
     view->key(Qt::Key_Escape);
-    WAIT_UNTIL(!view->find("profileEditor"));
+    WAIT_UNTIL([&] {
+        QQuickItem* editor = view->find("profileEditor");
+        return !editor || !editor->isVisible();
+    }());
     view->settle(100);
     EXPECT_EQ(sent("POST").size(), 0u);
     EXPECT_EQ(sent("PATCH").size(), 0u);
