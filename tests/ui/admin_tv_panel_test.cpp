@@ -11,6 +11,7 @@
 #include "state/announcements.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -133,13 +134,22 @@ TEST_F(AdminTvPanel, ListFiltersSwitchEditorAndDelete)
     EXPECT_EQ(sent("PATCH", "/api/admin/tv/channels")[0].body, R"({"id":"arte","isActive":true})");
     WAIT_UNTIL(sent("GET", "/api/admin/tv/channels").size() == 2);
 
-    // The editor refuses HLS without rights, from the keyboard.
+    // The change holds every button until its reload is read.
+    WAIT_UNTIL(!shown("busyBar"));
+
+    // The editor refuses HLS without rights; the name typed at once.
     view->click(find("addChannelButton"));
     WAIT_UNTIL(shown("channelEditor"));
     view->typeText("Canal test");
+    find("editorUrl")->setProperty("text", QStringLiteral("https://canal.example/live.m3u8"));
+    view->click(find("editorSourceType"));
+    WAIT_UNTIL(shown("typeHLS"));
+    view->click(find("typeHLS"));
+    WAIT_UNTIL(!shown("typeHLS"));
+    EXPECT_EQ(find("editorSourceType")->property("text").toString(), "Type de source : HLS / M3U8");
     screenshot("admin_tv_editor");
     view->click(find("editorSave"));
-    view->settle(200);
+    WAIT_EQ(SnackBarService::of(&view->engine())->text(), "Nom, URL HTTPS, numéro et droits à vérifier.");
     EXPECT_TRUE(shown("channelEditor"));
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 0u);
     view->click(find("editorCancel"));
@@ -179,7 +189,9 @@ TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)
     // A file without its header: the error line, nothing sent.
     files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/no_header.m3u");
     view->click(find("importButton"));
-    WAIT_UNTIL(showsText("En-tête M3U manquant."));
+    // The error line is selectable text, which the visible texts leave out.
+    WAIT_EQ(find("errorText")->property("text").toString(), "En-tête M3U manquant.");
+    EXPECT_TRUE(shown("errorText"));
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 4u);
 }
 
