@@ -382,4 +382,38 @@ TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
     EXPECT_EQ(text("recipientField"), "");
 }
 
+TEST_F(AdminScreen, AnEmailWrittenAndSentWithTheKeyboardAlone)
+{
+    portal.on("POST", "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":1})"));
+    open();
+    WAIT_UNTIL(shown("sidebarItem4"));
+    find("sidebarItem0")->forceActiveFocus(Qt::TabFocusReason);
+    view->keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    EXPECT_EQ(view->focusedName(), "sidebarItem4");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("recipientField"));
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "recipientField");
+    view->typeText(QStringLiteral("lea@example.fr"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "subjectField");
+    view->typeText(QStringLiteral("Bienvenue"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    view->typeText(QStringLiteral("Bonjour,"));
+    view->key(Qt::Key_Return); // a new line in the message
+    view->typeText(QStringLiteral("votre compte est ouvert."));
+    screenshot("admin_email_keyboard");
+    // Tab leaves the message (it inserts no tab) for "Envoyer".
+    view->key(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedName(), "sendEmailButton");
+    EXPECT_EQ(text("messageField"), "Bonjour,\nvotre compte est ouvert.");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(snackBars.contains("Email envoyé à 1 destinataire."));
+    const auto sent = portal.requests().back();
+    EXPECT_NE(sent.body.find(R"("email":"lea@example.fr")"), std::string::npos) << sent.body;
+    EXPECT_EQ(text("recipientField"), "");
+    EXPECT_EQ(text("messageField"), "");
+}
+
 } // namespace
