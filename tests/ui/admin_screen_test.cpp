@@ -10,6 +10,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -62,6 +63,12 @@ protected:
             QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, size);
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
+        // The window's snack bar host is not part of this view: read the service.
+        SnackBarService* service = SnackBarService::of(&view->engine());
+        QObject::connect(service, &SnackBarService::currentChanged, service, [this, service] {
+            if (!service->text().isEmpty())
+                snackBars << service->text();
+        });
     }
     QQuickItem* find(const QString& name) { return view->find(name); }
     bool shown(const QString& name)
@@ -98,6 +105,7 @@ protected:
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     ProviderContainer container;
     std::unique_ptr<test::QmlView> view;
+    QStringList snackBars;
 };
 
 TEST_F(AdminScreen, SidebarWalkedWithTheArrowsAndTheMouse)
@@ -298,7 +306,7 @@ TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
     WAIT_EQ(count("DELETE", "/api/admin/libraries/films/folders/f1"), 1);
 }
 
-TEST_F(AdminScreen, DISABLED_AServiceActionWaitsThenReloads)
+TEST_F(AdminScreen, AServiceActionWaitsThenReloads)
 {
     catalog.on("GET", "/api/admin/system/status",
         Reply::json(200, R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":60000}]})"));
@@ -317,7 +325,7 @@ TEST_F(AdminScreen, DISABLED_AServiceActionWaitsThenReloads)
             EXPECT_EQ(request.body, R"({"action":"stop","service":"media-catalog"})");
         }
     }
-    WAIT_UNTIL(view->visibleTexts().contains("Action envoyée : stop (media-catalog)."));
+    WAIT_UNTIL(snackBars.contains("Action envoyée : stop (media-catalog)."));
     EXPECT_EQ(count("GET", "/api/admin/system/status"), 1);
     advance(4000);
     WAIT_EQ(count("GET", "/api/admin/system/status"), 2);
@@ -333,7 +341,7 @@ TEST_F(AdminScreen, DISABLED_AServiceActionWaitsThenReloads)
     screenshot("admin_reboot");
 }
 
-TEST_F(AdminScreen, DISABLED_UsersSearchAndAnEmailToEveryClient)
+TEST_F(AdminScreen, UsersSearchAndAnEmailToEveryClient)
 {
     portal.on("GET", "/api/admin/users",
         Reply::json(200,
@@ -364,7 +372,7 @@ TEST_F(AdminScreen, DISABLED_UsersSearchAndAnEmailToEveryClient)
     find("subjectField")->setProperty("text", QStringLiteral(" Nouveautés "));
     find("messageField")->setProperty("text", QStringLiteral("Bonjour à tous"));
     view->click(find("sendEmailButton"));
-    WAIT_UNTIL(view->visibleTexts().contains("Email envoyé à 3 destinataires."));
+    WAIT_UNTIL(snackBars.contains("Email envoyé à 3 destinataires."));
     screenshot("admin_email");
     const auto sent = portal.requests().back();
     EXPECT_EQ(sent.path, "/api/admin/broadcast");
@@ -372,6 +380,40 @@ TEST_F(AdminScreen, DISABLED_UsersSearchAndAnEmailToEveryClient)
     EXPECT_NE(sent.body.find(R"("subject":"Nouveautés")"), std::string::npos) << sent.body;
     EXPECT_EQ(text("subjectField"), "");
     EXPECT_EQ(text("recipientField"), "");
+}
+
+TEST_F(AdminScreen, AnEmailWrittenAndSentWithTheKeyboardAlone)
+{
+    portal.on("POST", "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":1})"));
+    open();
+    WAIT_UNTIL(shown("sidebarItem4"));
+    find("sidebarItem0")->forceActiveFocus(Qt::TabFocusReason);
+    view->keys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down});
+    EXPECT_EQ(view->focusedName(), "sidebarItem4");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("recipientField"));
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "recipientField");
+    view->typeText(QStringLiteral("lea@example.fr"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "subjectField");
+    view->typeText(QStringLiteral("Bienvenue"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    view->typeText(QStringLiteral("Bonjour,"));
+    view->key(Qt::Key_Return); // a new line in the message
+    view->typeText(QStringLiteral("votre compte est ouvert."));
+    screenshot("admin_email_keyboard");
+    // Tab leaves the message (it inserts no tab) for "Envoyer".
+    view->key(Qt::Key_Tab);
+    EXPECT_EQ(view->focusedName(), "sendEmailButton");
+    EXPECT_EQ(text("messageField"), "Bonjour,\nvotre compte est ouvert.");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(snackBars.contains("Email envoyé à 1 destinataire."));
+    const auto sent = portal.requests().back();
+    EXPECT_NE(sent.body.find(R"("email":"lea@example.fr")"), std::string::npos) << sent.body;
+    EXPECT_EQ(text("recipientField"), "");
+    EXPECT_EQ(text("messageField"), "");
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "scripted_server.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
+#include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -78,7 +80,7 @@ protected:
         view = std::make_unique<test::QmlView>(
             QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize{1280, 900});
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find("sidebarItem" + QString::number(index)) != nullptr; }));
+        WAIT_UNTIL(find("sidebarItem" + QString::number(index)) != nullptr);
         view->click(find("sidebarItem" + QString::number(index)));
     }
     QQuickItem* find(const QString& name) { return view->find(name); }
@@ -110,10 +112,10 @@ protected:
     std::unique_ptr<test::QmlView> view;
 };
 
-TEST_F(AdminTvPanel, DISABLED_ListFiltersSwitchEditorAndDelete)
+TEST_F(AdminTvPanel, ListFiltersSwitchEditorAndDelete)
 {
     openSection(11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelCard1"); }));
+    WAIT_UNTIL(shown("channelCard1"));
     EXPECT_TRUE(showsText("1 actives / 2 chaînes"));
     EXPECT_TRUE(showsText("Généralistes · OFFICIAL · Active"));
     EXPECT_TRUE(showsText("Autres · HLS · Inactive"));
@@ -122,53 +124,62 @@ TEST_F(AdminTvPanel, DISABLED_ListFiltersSwitchEditorAndDelete)
 
     // The French chip keeps TF1 only.
     view->click(find("frenchChip"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("1 affichées"); }));
+    WAIT_UNTIL(showsText("1 affichées"));
     view->click(find("frenchChip"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("2 affichées"); }));
+    WAIT_UNTIL(showsText("2 affichées"));
 
     // The switch sends the new value with the id as the server wrote it.
     view->click(find("channelSwitch1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("PATCH", "/api/admin/tv/channels").size() == 1; }));
+    WAIT_UNTIL(sent("PATCH", "/api/admin/tv/channels").size() == 1);
     EXPECT_EQ(sent("PATCH", "/api/admin/tv/channels")[0].body, R"({"id":"arte","isActive":true})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/admin/tv/channels").size() == 2; }));
+    WAIT_UNTIL(sent("GET", "/api/admin/tv/channels").size() == 2);
 
-    // The editor refuses HLS without rights, from the keyboard.
+    // The change holds every button until its reload is read.
+    WAIT_UNTIL(!shown("busyBar"));
+
+    // The editor refuses HLS without rights; the name typed at once.
     view->click(find("addChannelButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelEditor"); }));
+    WAIT_UNTIL(shown("channelEditor"));
     view->typeText("Canal test");
+    find("editorUrl")->setProperty("text", QStringLiteral("https://canal.example/live.m3u8"));
+    view->click(find("editorSourceType"));
+    WAIT_UNTIL(shown("typeHLS"));
+    view->click(find("typeHLS"));
+    WAIT_UNTIL(!shown("typeHLS"));
+    EXPECT_EQ(find("editorSourceType")->property("text").toString(), "Type de source : HLS / M3U8");
     screenshot("admin_tv_editor");
     view->click(find("editorSave"));
-    view->settle(200);
+    WAIT_EQ(SnackBarService::of(&view->engine())->text(), "Nom, URL HTTPS, numéro et droits à vérifier.");
     EXPECT_TRUE(shown("channelEditor"));
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 0u);
     view->click(find("editorCancel"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("channelEditor"); }));
+    WAIT_UNTIL(!shown("channelEditor"));
 
     // Delete asks first; "Annuler" sends nothing.
     view->click(find("deleteChannel0"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("deleteDialog"); }));
+    WAIT_UNTIL(shown("deleteDialog"));
     EXPECT_TRUE(showsText("Supprimer TF1 FR 1080p et ses programmes TV ?"));
     view->key(Qt::Key_Return); // the focus starts on "Annuler"
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("deleteDialog"); }));
+    WAIT_UNTIL(!shown("deleteDialog"));
     view->settle(200);
     EXPECT_EQ(sent("DELETE", "/api/admin/tv/channels").size(), 0u);
 }
 
-TEST_F(AdminTvPanel, DISABLED_PlaylistImportedAfterTheRightsNote)
+TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)
 {
     files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/strict.m3u");
     openSection(11);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("channelCard1"); }));
+    WAIT_UNTIL(shown("channelCard1"));
     view->click(find("importButton"));
     EXPECT_EQ(files.asked, QStringList({"m3u", "m3u8"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("importDialog"); }));
+    WAIT_UNTIL(shown("importDialog"));
     EXPECT_TRUE(showsText("Importer 4 chaînes inactives ?"));
     EXPECT_TRUE(showsText("Langue 720p, Pays 720 P, Ultra 2160p, France 24 1080p"));
     EXPECT_FALSE(view->popup("importDialog")->property("acceptButton").value<QQuickItem*>()->isEnabled());
     view->typeText("Convention 2026");
     screenshot("admin_tv_import");
     view->click(view->popup("importDialog")->property("acceptButton").value<QQuickItem*>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("4 chaînes importées et désactivées par défaut."); }));
+    WAIT_UNTIL(showsText("4 chaînes importées et désactivées par défaut."));
     const auto posts = sent("POST", "/api/admin/tv/channels");
     ASSERT_EQ(posts.size(), 4u);
     EXPECT_EQ(posts[0].body,
@@ -178,11 +189,13 @@ TEST_F(AdminTvPanel, DISABLED_PlaylistImportedAfterTheRightsNote)
     // A file without its header: the error line, nothing sent.
     files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/no_header.m3u");
     view->click(find("importButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return showsText("En-tête M3U manquant."); }));
+    // The error line is selectable text, which the visible texts leave out.
+    WAIT_EQ(find("errorText")->property("text").toString(), "En-tête M3U manquant.");
+    EXPECT_TRUE(shown("errorText"));
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 4u);
 }
 
-TEST_F(AdminTvPanel, DISABLED_AnnouncementDraftsAndPublish)
+TEST_F(AdminTvPanel, AnnouncementDraftsAndPublish)
 {
     catalog.on("GET", "/api/admin/announcements",
         Reply::json(200,
@@ -196,7 +209,10 @@ TEST_F(AdminTvPanel, DISABLED_AnnouncementDraftsAndPublish)
     // The viewers' list, as the bell holds it.
     auto bell = container.listen(announcementsProvider, [](const auto&) {});
     openSection(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("announcementCard2"); }));
+    // The section opens on "Nouvel envoi"; the drafts are the second tab.
+    WAIT_UNTIL(shown("announcementsTabHistory"));
+    view->click(find("announcementsTabHistory"));
+    WAIT_UNTIL(shown("announcementCard2"));
     EXPECT_EQ(find("announcementState0")->property("text").toString(), "Brouillon");
     EXPECT_EQ(find("announcementState1")->property("text").toString(), "Publiée");
     EXPECT_EQ(find("announcementState2")->property("text").toString(), "Archivée");
@@ -210,18 +226,17 @@ TEST_F(AdminTvPanel, DISABLED_AnnouncementDraftsAndPublish)
     view->click(find("announcementTitle"));
     view->typeText("   ");
     view->click(find("saveDraftButton"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return showsText("Action impossible. Vérifie la connexion et réessaie."); }));
+    WAIT_UNTIL(showsText("Action impossible. Vérifie la connexion et réessaie."));
     EXPECT_EQ(sent("POST", "/api/admin/announcements").size(), 0u);
 
     const auto viewerLoads = sent("GET", "/api/announcements").size();
     view->click(find("publish0"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("announcementConfirm"); }));
+    WAIT_UNTIL(shown("announcementConfirm"));
     view->click(view->popup("announcementConfirm")->property("acceptButton").value<QQuickItem*>());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("PATCH", "/api/admin/announcements").size() == 1; }));
+    WAIT_UNTIL(sent("PATCH", "/api/admin/announcements").size() == 1);
     EXPECT_EQ(sent("PATCH", "/api/admin/announcements")[0].body, R"({"id":"a1","action":"publish"})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/announcements").size() > viewerLoads; }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sent("GET", "/api/admin/announcements").size() == 2; }));
+    WAIT_UNTIL(sent("GET", "/api/announcements").size() > viewerLoads);
+    WAIT_UNTIL(sent("GET", "/api/admin/announcements").size() == 2);
 }
 
 } // namespace

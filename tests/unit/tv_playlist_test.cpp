@@ -2,6 +2,7 @@
 // strict UTF-8, the M3U walk, the HD review report, the activation rules,
 // the channel filters, the editor's checks and the bulk steps' progress.
 #include "run_task.h"
+#include "screens/admin/admin_console.h"
 #include "screens/admin/admin_tv_panel.h"
 #include "screens/admin/tv_playlist.h"
 
@@ -106,6 +107,8 @@ TEST(M3uWalk, OptionsAddressesDuplicatesTypesAndCategories)
             "https://O.example/one.m3u8", "https://o.example/inner.m3u8"}));
     EXPECT_EQ(names(walk.entries, "sourceType"), QStringList({"HLS", "DASH", "HLS", "HLS"}));
     EXPECT_EQ(names(walk.entries, "category"), QStringList({"Sport", "Films", "Documentaires", "Autres"}));
+    // Only a leading mark is dropped: one inside a name stays.
+    EXPECT_EQ(channelText(walk.entries[3], "name"), QString::fromUtf8("\xEF\xBB\xBFInner 720p"));
 
     const PlaylistWalk strict =
         walked(fixture("walk.m3u"), true, {QStringLiteral("https://o.example/known.m3u8")});
@@ -277,7 +280,7 @@ QCoro::Task<void> fakeSend(QList<TvChannel>* sent, int failAt, TvChannel channel
 {
     sent->append(channel);
     if (sent->size() == failAt)
-        throw std::runtime_error("Serveur indisponible");
+        throw MessageError(QStringLiteral("Serveur indisponible"));
     co_return;
 }
 
@@ -303,8 +306,28 @@ TEST(BulkSteps, ImportProgressAndStopAtFirstFailure)
         test::runTask(importChannels(entries, QStringLiteral("Accord"), failing, progress));
         ADD_FAILURE() << "the step did not stop";
     } catch (const BulkStepError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("29 / 45 chaînes importées avant erreur : "));
+        // What the panel's error line shows: the step's own text, whole.
+        EXPECT_EQ(failureText(error), "29 / 45 chaînes importées avant erreur : Serveur indisponible");
     }
     EXPECT_EQ(sent.size(), 30);
     EXPECT_EQ(shown, QList<int>({20}));
+}
+
+TEST(BulkSteps, ActivationStopsAtFirstFailureWithItsCount)
+{
+    const QList<TvChannel> eligible = {
+        TvChannel{{"id", "a"}}, TvChannel{{"id", "b"}}, TvChannel{{"id", "c"}}};
+    QList<TvChannel> sent;
+    QList<int> shown;
+    const ChannelSend failing = [&](TvChannel change) { return fakeSend(&sent, 2, change); };
+    const ProgressShown progress = [&](int done, int) { shown.append(done); };
+    try {
+        test::runTask(activateChannels(eligible, failing, progress));
+        ADD_FAILURE() << "the step did not stop";
+    } catch (const BulkStepError& error) {
+        EXPECT_EQ(failureText(error), "1 / 3 chaînes activées. Arrêt sur erreur : Serveur indisponible");
+    }
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].dump(), R"({"id":"a","isActive":true})");
+    EXPECT_EQ(shown, QList<int>({1}));
 }

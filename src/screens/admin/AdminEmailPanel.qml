@@ -95,22 +95,30 @@ Item {
                         width: parent.width
                         label: "Objet"
                     }
-                    ScrollView {
+                    // Several lines, six at most in view; the text scrolls beyond.
+                    Rectangle {
                         width: parent.width
-                        height: Math.min(messageField.implicitHeight, 6 * 20 + 24)
-                        TextArea {
-                            id: messageField
-                            objectName: "messageField"
-                            placeholderText: "Message"
-                            wrapMode: TextEdit.Wrap
-                            color: Theme.text
-                            placeholderTextColor: Theme.mutedText
-                            activeFocusOnTab: true
-                            background: Rectangle {
-                                color: Theme.raised
-                                radius: Theme.inputRadius
-                                border.width: messageField.activeFocus ? 1.5 : 1
-                                border.color: messageField.activeFocus ? Theme.gold : Theme.inputBorder
+                        height: Math.min(Math.max(messageField.implicitHeight, 3 * 22 + 32), 6 * 22 + 32)
+                        radius: Theme.inputRadius
+                        color: Theme.raised
+                        border.width: messageField.activeFocus ? 1.5 : 1
+                        border.color: messageField.activeFocus ? Theme.gold : Theme.inputBorder
+                        ScrollView {
+                            anchors.fill: parent
+                            TextArea {
+                                id: messageField
+                                objectName: "messageField"
+                                placeholderText: "Message"
+                                placeholderTextColor: Theme.mutedText
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                color: Theme.text
+                                font: Theme.bodyLarge
+                                padding: 16
+                                background: null
+                                activeFocusOnTab: true
+                                // Tab moves on, so the keyboard reaches "Envoyer".
+                                Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
                             }
                         }
                     }

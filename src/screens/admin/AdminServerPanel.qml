@@ -170,6 +170,17 @@ Item {
         acceptText: "Redémarrer le VPS"
         destructive: true
         background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
+        // The whole machine goes down: the title says it in the danger colour.
+        header: Text {
+            text: rebootDialog.title
+            font: Theme.headlineSmall
+            color: Theme.danger
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 24
+        }
         AppTextField {
             id: wordField
             objectName: "rebootWordField"

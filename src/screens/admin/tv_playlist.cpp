@@ -352,8 +352,7 @@ QCoro::Task<int> importChannels(
             throw BulkStepError(QStringLiteral("%1 / %2 chaînes importées avant erreur : %3")
                                     .arg(done)
                                     .arg(total)
-                                    .arg(*failure)
-                                    .toStdString());
+                                    .arg(*failure));
         }
         ++done;
         if (done % 20 == 0 || done == total)
@@ -380,8 +379,7 @@ QCoro::Task<int> activateChannels(QList<TvChannel> eligible, ChannelSend update,
             throw BulkStepError(QStringLiteral("%1 / %2 chaînes activées. Arrêt sur erreur : %3")
                                     .arg(done)
                                     .arg(total)
-                                    .arg(*failure)
-                                    .toStdString());
+                                    .arg(*failure));
         }
         ++done;
         progress(done, total);

@@ -2,6 +2,8 @@
 // The live-TV panel's file tools, free of any view: strict UTF-8, the M3U
 // playlist walk, the HD review report and the activation rules, the channel
 // filters, and the two bulk steps with their progress.
+#include "api/http/friendly_error.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
@@ -79,10 +81,11 @@ inline const QStringList classifyCategories = {QStringLiteral("Sport"), QStringL
     QStringLiteral("Régionales"), QStringLiteral("Religieuses"), QStringLiteral("Divertissement"),
     QStringLiteral("Art de vivre"), QStringLiteral("Autres")};
 
-// A bulk step's failure; what() is the text for the error line.
-class BulkStepError : public std::runtime_error {
+// A bulk step's failure. Its text is the error line as it stands (how many
+// were done, and why it stopped), not a generic sentence for a request.
+class BulkStepError : public MessageError {
 public:
-    using std::runtime_error::runtime_error;
+    using MessageError::MessageError;
 };
 
 using ChannelSend = std::function<QCoro::Task<void>(TvChannel)>;
