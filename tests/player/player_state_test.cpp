@@ -190,6 +190,16 @@ TEST_F(PlayerSession, StartsFullScreenThenOutputThenOpensPausedAndPlays)
     EXPECT_TRUE(state.hasProgressTimer());
 }
 
+TEST_F(PlayerSession, SubtitlesAreDrawnCentredWhiteBoldOnABlackOutline)
+{
+    open(film());
+    for (const char* option : {"sub-visibility=yes", "sub-scale-by-window=no", "sub-font-size=20",
+             "sub-bold=yes", "sub-color=#FFFFFF", "sub-border-color=#000000", "sub-border-size=1.5",
+             "sub-shadow-offset=0", "sub-blur=1.5", "sub-ass-line-spacing=6", "sub-align-x=center",
+             "sub-align-y=bottom", "sub-margin-x=24", "sub-margin-y=36"})
+        EXPECT_TRUE(engine->subtitleOptions.contains(QLatin1String(option))) << option;
+}
+
 // Each row: the resume position, whether the seek lands on it, then the
 // positions the engine shows at the following 5-second ticks and which of them
 // reach the server.
