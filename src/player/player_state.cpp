@@ -279,6 +279,11 @@ QCoro::Task<> PlayerState::openCurrent()
     }
     qCDebug(lcResume).noquote() << QStringLiteral("ouverture à 0s, reprise différée=%1 s").arg(s);
 
+    // Subtitles the viewer turned off are off from the start: the engine then
+    // never sets up its subtitle renderer, which delays the first picture.
+    if (container()->read(preferredSubtitleProvider) == QLatin1String("off"))
+        engine_->setSubtitleTrack(QStringLiteral("no"));
+
     try {
         co_await engine_->open(url);
     } catch (const std::exception& e) {
