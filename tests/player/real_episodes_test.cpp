@@ -156,6 +156,8 @@ private:
 
 TEST_F(RealEpisodes, SkipIntroInsideTheIntroTakesPlaybackToItsEnd)
 {
+    // French subtitles on, to see them drawn in their style.
+    container.set(preferredSubtitleProvider, QStringLiteral("fre"));
     view = std::make_unique<test::QmlView>(QStringLiteral("screens/player/LegacyPlayerScreen.qml"),
         QVariantMap{{"playerArgs", QVariant::fromValue(firstEpisode())}});
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
