@@ -164,20 +164,25 @@ TEST_F(RealEpisodes, SkipIntroInsideTheIntroTakesPlaybackToItsEnd)
     PlayerState* state = player();
     ASSERT_TRUE(state);
     WAIT_UNTIL_FOR(state->engine() && state->engine()->isPlaying(), 15000);
+    // Paused with the keyboard, so that only the skip moves the position
+    // however long the chapters take to come.
+    view->root()->forceActiveFocus();
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!state->engine()->isPlaying());
 
     // The engine's chapters, read after the server had none.
-    WAIT_EQ_FOR(state->chapters().size(), 3, 6000);
+    WAIT_EQ_FOR(state->chapters().size(), 3, 8000);
     EXPECT_EQ(state->chapters()[0].title, QStringLiteral("Intro"));
     // The container's start offset shifts the chapter a few milliseconds.
     const qint64 introEnd = state->chapters()[1].startMs;
     EXPECT_NEAR(double(introEnd), 8000.0, 100.0);
+
+    // Back to the first seconds with the seek bar: inside the intro.
+    state->seekTo(1000);
     WAIT_UNTIL_FOR(shown("skipIntroButton"), 5000);
-    ASSERT_LT(state->positionMs(), 6000);
+    ASSERT_LT(state->positionMs(), introEnd - 2000);
     view->settle(100);
     view->screenshot(QStringLiteral("player_skip_intro"));
-    // Paused, so that only the skip can move the position.
-    view->click(view->find(QStringLiteral("playerPlayButton")));
-    WAIT_UNTIL(!state->engine()->isPlaying());
     view->click(view->find(QStringLiteral("skipIntroButton")));
     WAIT_UNTIL_FOR(state->positionMs() >= introEnd - 50, 5000);
     EXPECT_LT(state->positionMs(), introEnd + 1000);
