@@ -3,7 +3,8 @@
 // time of a seek to the middle until the engine stands there (median of 20),
 // and the program's PSS after ten films opened and closed one after another.
 // Run under a display:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_player_bench
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_player_bench [--subtitles-off]
+// --subtitles-off: the viewer's stored subtitle preference is "off".
 #include "app_bootstrap.h"
 #include "memory_key_store.h"
 #include "platform/video_engine.h"
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
     Profile profile;
     profile.id = QStringLiteral("p1");
     container.set(selectedProfileProvider, profile);
+    const bool subtitlesOff = QCoreApplication::arguments().contains(QStringLiteral("--subtitles-off"));
+    if (subtitlesOff)
+        container.set(preferredSubtitleProvider, QStringLiteral("off"));
 
     QQmlEngine engine;
     AppBootstrap::prepareEngine(engine);
@@ -236,7 +240,8 @@ int main(int argc, char** argv)
         threadsAfter.push_back(procField("/proc/self/status", "Threads:"));
     }
 
-    std::printf("player on the made film over loopback HTTPS (%d films, %d seeks)\n", kFilms, kSeeks);
+    std::printf("player on the made film over loopback HTTPS (%d films, %d seeks%s)\n", kFilms, kSeeks,
+        subtitlesOff ? ", subtitles off by preference" : "");
     std::printf("  first picture after opening: median %.0f ms (min %.0f, max %.0f)  aim < 400 ms\n",
         median(firstFrames), *std::min_element(firstFrames.begin(), firstFrames.end()),
         *std::max_element(firstFrames.begin(), firstFrames.end()));

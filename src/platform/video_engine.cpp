@@ -58,6 +58,29 @@ void setVideoEngineFactory(VideoEngineFactory f)
     factory() = std::move(f);
 }
 
+QList<std::pair<QByteArray, QByteArray>> subtitleStyleOptions(const SubtitleStyle& style)
+{
+    const auto number = [](double value) { return QByteArray::number(value, 'g', 6); };
+    return {
+        {"sub-visibility", "yes"},
+        // Sizes in window pixels: the engine would otherwise scale them with
+        // the window's height.
+        {"sub-scale-by-window", "no"},
+        {"sub-font-size", number(style.fontSizePx)},
+        {"sub-bold", style.bold ? "yes" : "no"},
+        {"sub-color", style.color.toLatin1()},
+        {"sub-border-color", style.outlineColor.toLatin1()},
+        {"sub-border-size", number(style.outlinePx)},
+        {"sub-shadow-offset", "0"},
+        {"sub-blur", number(style.blur)},
+        {"sub-ass-line-spacing", number(style.lineSpacingPx)},
+        {"sub-align-x", "center"},
+        {"sub-align-y", "bottom"},
+        {"sub-margin-x", QByteArray::number(style.marginXPx)},
+        {"sub-margin-y", QByteArray::number(style.marginBottomPx)},
+    };
+}
+
 QString sanitizeEngineLog(const QString& line)
 {
     static const QRegularExpression secrets(QStringLiteral("((?:token|profileId)(?:=|%3D))[^&\\s\"'<>]*"),

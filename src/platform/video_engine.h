@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -38,6 +40,24 @@ struct EngineChapter {
     QString title;
     qint64 startMs = 0;
 };
+
+// How the engine draws subtitles: centred white bold text on a soft black
+// outline, in window pixels whatever the window's size.
+struct SubtitleStyle {
+    double fontSizePx = 20;
+    bool bold = true;
+    QString color = QStringLiteral("#FFFFFF");
+    QString outlineColor = QStringLiteral("#000000");
+    double outlinePx = 1.5;
+    double blur = 1.5; // the engine's blur is about half a blur radius
+    double lineSpacingPx = 6; // line height 1.3 at 20 px
+    int marginXPx = 24;
+    int marginBottomPx = 36;
+    bool operator==(const SubtitleStyle&) const = default;
+};
+
+// The engine options that give the style, in the order they are set.
+QList<std::pair<QByteArray, QByteArray>> subtitleStyleOptions(const SubtitleStyle& style);
 
 // A failure of the engine (refused address, unreadable stream, engine gone).
 // Its text never holds the address.
@@ -80,6 +100,7 @@ public:
     virtual QList<EngineChapter> chapters() const = 0;
     // The "chapter-list" property as JSON text; none while unknown.
     virtual std::optional<QString> chapterListText() const = 0;
+    virtual void setSubtitleStyle(const SubtitleStyle& style) = 0;
 
     // The picture will be drawn by a video output (hardware decoding where it
     // works); opening waits until that output is attached.

@@ -428,6 +428,16 @@ void MpvVideoEngine::setSubtitleTrack(const QString& id)
         mpvLibrary().set_property_string(core_->handle(), "sid", id.toUtf8().constData());
 }
 
+void MpvVideoEngine::setSubtitleStyle(const SubtitleStyle& style)
+{
+    if (!core_)
+        return;
+    for (const auto& [name, value] : subtitleStyleOptions(style)) {
+        if (mpvLibrary().set_property_string(core_->handle(), name.constData(), value.constData()) < 0)
+            qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << name;
+    }
+}
+
 void MpvVideoEngine::processEvents()
 {
     while (core_) {

@@ -62,6 +62,7 @@ public:
     void setSubtitleTrack(const QString& id) override;
     QList<EngineChapter> chapters() const override { return chapters_; }
     std::optional<QString> chapterListText() const override { return chapterListText_; }
+    void setSubtitleStyle(const SubtitleStyle& style) override;
 
     void createVideoOutput() override;
     bool hasVideoOutput() const override { return videoOutput_; }

@@ -1,5 +1,7 @@
 #include "player/player_rules.h"
 
+#include "utils/activation_keys.h"
+
 #include <QRegularExpression>
 
 namespace velmora::player {
@@ -81,6 +83,11 @@ int realTrackCount(const QList<platform::EngineTrack>& tracks)
     for (const auto& track : tracks)
         n += track.id != QLatin1String("auto") && track.id != QLatin1String("no");
     return n;
+}
+
+bool togglesPlayback(int key, quint32 nativeVirtualKey, bool windows)
+{
+    return isActivationKey(key, nativeVirtualKey, windows) || key == Qt::Key_MediaTogglePlayPause;
 }
 
 } // namespace velmora::player

@@ -50,6 +50,10 @@ QString audioPreferenceOf(const platform::EngineTrack& track);
 std::optional<QString> chooseSubtitleTrack(const QList<platform::EngineTrack>& subtitles,
     const std::optional<QString>& preference, const std::optional<platform::EngineTrack>& chosenAudio);
 
+// The player's play/pause keys: the activation keys (game-pad A on Windows
+// included) and the media play/pause key.
+bool togglesPlayback(int key, quint32 nativeVirtualKey, bool windows);
+
 // Real audio tracks: all but the pseudo-tracks "auto" and "no".
 int realTrackCount(const QList<platform::EngineTrack>& tracks);
 

@@ -11,6 +11,7 @@
 #include "utils/log.h"
 
 #include <QQuickWindow>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QtDebug>
 
@@ -136,8 +137,19 @@ void PlayerState::setWindow(QQuickWindow* window)
 {
     if (window_ == window)
         return;
+    if (window_)
+        window_->removeEventFilter(this);
     window_ = window;
+    if (window_)
+        window_->installEventFilter(this);
     emit windowChanged();
+}
+
+bool PlayerState::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched == window_)
+        pressedVirtualKey_ = static_cast<QKeyEvent*>(event)->nativeVirtualKey();
+    return QObject::eventFilter(watched, event);
 }
 
 ProviderContainer* PlayerState::container() const
@@ -157,6 +169,7 @@ void PlayerState::start()
     started_ = true;
     engine_ = platform::createVideoEngine();
     engine_->setVolume(100); // the volume the user controls is the system's
+    engine_->setSubtitleStyle(platform::SubtitleStyle{});
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
     emit engineChanged();
 
@@ -265,6 +278,11 @@ QCoro::Task<> PlayerState::openCurrent()
         protectionUntil_ = platform::Clock::instance().now().addMSecs(kResumeProtectionMs);
     }
     qCDebug(lcResume).noquote() << QStringLiteral("ouverture à 0s, reprise différée=%1 s").arg(s);
+
+    // Subtitles the viewer turned off are off from the start: the engine then
+    // never sets up its subtitle renderer, which delays the first picture.
+    if (container()->read(preferredSubtitleProvider) == QLatin1String("off"))
+        engine_->setSubtitleTrack(QStringLiteral("no"));
 
     try {
         co_await engine_->open(url);

@@ -187,6 +187,11 @@ public:
     void classBegin() override { }
     void componentComplete() override { start(); }
 
+protected:
+    // Notes each key press's virtual-key code, which QML does not see: the
+    // game-pad's A button is known by it alone.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void playerArgsChanged();
     void windowChanged();
@@ -252,6 +257,7 @@ private:
     std::optional<qint64> resumeTargetMs_;
     std::optional<QDateTime> protectionUntil_;
     qint64 openStartedMs_ = 0;
+    quint32 pressedVirtualKey_ = 0;
 
     bool viewShown() const { return !disposed_; }
     Navigation* navigator() const;

@@ -485,14 +485,17 @@ bool PlayerState::handleKey(int key)
     case Qt::Key_AudioForward:
         skipForward();
         return true;
-    case Qt::Key_Select:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_MediaTogglePlayPause:
-        togglePlayPause();
-        onUserInteraction();
-        return true;
     default:
+#ifdef Q_OS_WIN
+        constexpr bool windows = true;
+#else
+        constexpr bool windows = false;
+#endif
+        if (player::togglesPlayback(key, pressedVirtualKey_, windows)) {
+            togglePlayPause();
+            onUserInteraction();
+            return true;
+        }
         onUserInteraction();
         return false;
     }

@@ -2,6 +2,7 @@
 // scripted catalog server: chapters and the intro window, the next episode and
 // the end of playback, the overlay's input rules and the menus.
 #include "player/player_features.h"
+#include "player/player_rules.h"
 #include "player/player_state.h"
 
 #include "fake_clock.h"
@@ -136,6 +137,29 @@ TEST(PlayerFeatureRules, SkipsEndAndMarks)
     for (int step = 0; step <= 7; ++step)
         ramp << player::boostRateAtStep(step).value_or(-1);
     EXPECT_EQ(ramp, (QList<double>{-1, 3, 4, 5, 6, 8, 10, -1}));
+}
+
+TEST(PlayerFeatureRules, PlayPauseKeys)
+{
+    constexpr quint32 gamepadA = 0xC3;
+    struct Case {
+        int key;
+        quint32 native;
+        bool windows, toggles;
+    };
+    const Case cases[] = {
+        {Qt::Key_Select, 0, false, true},
+        {Qt::Key_Return, 0, false, true},
+        {Qt::Key_Enter, 0, false, true},
+        {Qt::Key_MediaTogglePlayPause, 0, false, true},
+        {Qt::Key_unknown, gamepadA, true, true}, // game-pad A, known by its virtual key only
+        {Qt::Key_unknown, gamepadA, false, false}, // the same code means nothing elsewhere
+        {Qt::Key_Space, 0, false, false},
+        {Qt::Key_MediaPlay, 0, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(player::togglesPlayback(c.key, c.native, c.windows), c.toggles)
+            << c.key << " " << c.windows;
 }
 
 TEST(PlayerFeatureRules, MenuLabelsAndPreferences)

@@ -190,6 +190,16 @@ TEST_F(PlayerSession, StartsFullScreenThenOutputThenOpensPausedAndPlays)
     EXPECT_TRUE(state.hasProgressTimer());
 }
 
+TEST_F(PlayerSession, SubtitlesAreDrawnCentredWhiteBoldOnABlackOutline)
+{
+    open(film());
+    for (const char* option : {"sub-visibility=yes", "sub-scale-by-window=no", "sub-font-size=20",
+             "sub-bold=yes", "sub-color=#FFFFFF", "sub-border-color=#000000", "sub-border-size=1.5",
+             "sub-shadow-offset=0", "sub-blur=1.5", "sub-ass-line-spacing=6", "sub-align-x=center",
+             "sub-align-y=bottom", "sub-margin-x=24", "sub-margin-y=36"})
+        EXPECT_TRUE(engine->subtitleOptions.contains(QLatin1String(option))) << option;
+}
+
 // Each row: the resume position, whether the seek lands on it, then the
 // positions the engine shows at the following 5-second ticks and which of them
 // reach the server.
@@ -386,8 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Player, TrackSelection,
             std::nullopt, {"aid:2", "sid:no"}, "fr-CA"},
         TrackRow{"current_audio_still_written_back", {track("1", "eng"), track("2", "fre")}, {}, "2",
             std::nullopt, std::nullopt, {"sid:no"}, "fre"},
+        // Off before opening, then again by the rule.
         TrackRow{"subtitles_off_even_with_french", {track("1", "eng")}, kSubtitles, "1", "eng", "off",
-            {"sid:no"}, "eng"},
+            {"sid:no", "sid:no"}, "eng"},
         TrackRow{"subtitle_preference_without_match", {track("1", "eng")}, {track("1", "fre")}, "1", "eng",
             "eng", {}, "eng"},
         TrackRow{"subtitle_preference_by_title", {track("1", "eng")}, kSubtitles, "1", "eng", "english",
@@ -402,7 +413,10 @@ TEST_F(PlayerSession, TracksUnknownAfterSixSecondsApplyWhatIsKnown)
     EXPECT_FALSE(state.tracksApplied());
     advance(6000);
     EXPECT_TRUE(state.tracksApplied());
-    EXPECT_EQ(engine->count(QStringLiteral("sid")), 1);
+    // Off before the opening already, and again once the wait ended.
+    EXPECT_EQ(
+        engine->calls.indexOf(QStringLiteral("sid:no")), engine->calls.indexOf(QStringLiteral("open")) - 1);
+    EXPECT_EQ(engine->count(QStringLiteral("sid")), 2);
     // Later tracks are not considered any more.
     engine->setTracks(test::engineTracks({track("1", "fre")}));
     EXPECT_EQ(engine->count(QStringLiteral("aid")), 0);

@@ -111,6 +111,13 @@ QCoro::Task<void> FakeVideoEngine::seek(qint64 positionMs)
     co_return;
 }
 
+void FakeVideoEngine::setSubtitleStyle(const platform::SubtitleStyle& style)
+{
+    subtitleOptions.clear();
+    for (const auto& [name, value] : platform::subtitleStyleOptions(style))
+        subtitleOptions << QString::fromLatin1(name + '=' + value);
+}
+
 void FakeVideoEngine::setRate(double rate)
 {
     calls << QStringLiteral("rate:%1").arg(rate);

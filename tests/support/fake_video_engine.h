@@ -29,6 +29,8 @@ public:
     mutable int chapterReads = 0;
     std::optional<QString> stopFailure; // stop() throws with this text
     QList<double> rates; // every rate asked for
+    // The engine options of every subtitle style asked for, as "name=value".
+    QStringList subtitleOptions;
 
     // ---- what the player did ----
     QStringList
@@ -61,6 +63,7 @@ public:
         ++chapterReads;
         return chapterText;
     }
+    void setSubtitleStyle(const platform::SubtitleStyle& style) override;
     void createVideoOutput() override;
     bool hasVideoOutput() const override { return output_; }
     void dispose() override;

@@ -8,22 +8,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr quint32 kGamepadAVirtualKey = 0xC3; // VK_GAMEPAD_A
-}
-
-bool isActivationKey(int key, quint32 nativeVirtualKey, bool windows)
-{
-    switch (key) {
-    case Qt::Key_Select:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return true;
-    default:
-        return windows && nativeVirtualKey == kGamepadAVirtualKey;
-    }
-}
-
 KeyHoldTracker::KeyHoldTracker()
 {
     settle_.setSingleShot(true);

@@ -1,4 +1,6 @@
 #pragma once
+#include "utils/activation_keys.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -10,11 +12,6 @@
 class QKeyEvent;
 
 namespace velmora {
-
-// Keys that activate a tile or a button: select, return, numpad enter (same
-// key code as enter) and, on Windows, the game-pad's A button, which Qt does
-// not name and reports by its virtual-key code only.
-bool isActivationKey(int key, quint32 nativeVirtualKey, bool windows);
 
 // Which keys are held down, watched for the whole application at the window.
 // X11 sends a held key as release + press pairs, some of them not marked as
