@@ -119,7 +119,7 @@ TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
     EXPECT_FALSE(args.episodeId);
 }
 
-TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
+TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
 {
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     server.on("GET", "/api/profiles/p1/continue-watching",
@@ -161,7 +161,7 @@ TEST_F(ItemDetailScreen, ErrorViewHoldsTheFocusOnBackAndRetries)
     EXPECT_FALSE(shown("errorBackButton"));
 }
 
-TEST_F(ItemDetailScreen, DISABLED_SeriesShowsSeasonTilesAndOpensTheSeason)
+TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
 {
     server.on("GET", "/api/library/m1",
         Reply::json(200,
