@@ -16,12 +16,13 @@ using test::Reply;
 
 namespace {
 
-const char* favoritesJson = R"([
+// The server's answer: the list at `items`.
+const char* favoritesJson = R"({"items":[
   {"kind":"ITEM","id":"m1","type":"MOVIE","title":"Heat"},
   {"kind":"ITEM","id":"m2","type":"MOVIE","title":"Ronin"},
-  {"kind":"EPISODE","episodeId":"e1","mediaItemId":"s1","seriesTitle":"Dark","seasonNumber":1,
+  {"kind":"EPISODE","id":"e1","mediaItemId":"s1","seriesTitle":"Dark","seasonNumber":1,
    "episodeNumber":2,"episodeName":"Mensonges","streamUrl":"/stream/e1"}
-])";
+]})";
 
 class CatalogPages : public test::SignedInView {
 protected:
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(CatalogPages, DISABLED_AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
+TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
 {
     server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
     server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, R"({"error":"non"})"));

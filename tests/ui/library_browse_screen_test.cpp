@@ -44,8 +44,7 @@ protected:
 
 } // namespace
 
-// Disabled: the grouped grid does not show in this window yet (under investigation).
-TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
+TEST_F(LibraryScreens, FilmsOnlyLibrarySwitchesToTheGroupedGrid)
 {
     signIn("USER");
     server.on("GET", "/api/libraries",
@@ -54,9 +53,9 @@ TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
     server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
         if (request.query.find("groupCollections") != std::string::npos)
             return Reply::json(200,
-                R"({"items":[{"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
-                R"({"kind":"collection","name":"La Saga","movieIds":["m7","m8"]},)"
-                R"({"kind":"collection","name":"Vide","movieIds":[]}]})");
+                R"({"tiles":[{"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
+                R"({"kind":"collection","id":7,"name":"La Saga","movieIds":["m7","m8"]},)"
+                R"({"kind":"collection","id":8,"name":"Vide","movieIds":[]}]})");
         return Reply::json(200, kItems);
     });
     open(QStringLiteral("screens/catalog/LibraryBrowseScreen.qml"),
