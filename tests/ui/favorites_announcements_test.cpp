@@ -42,12 +42,12 @@ protected:
     }
 };
 
-// Off: under --gtest_repeat the removed card is sometimes still shown right
-// after the click.
-TEST_F(CatalogPages, DISABLED_AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
+TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
 {
     server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
-    server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, R"({"error":"non"})"));
+    // Refused a moment later, so that the card is seen gone before it comes back.
+    server.on("DELETE", "/api/profiles/p1/favorites",
+        Reply::json(500, R"({"error":"non"})").after(std::chrono::milliseconds(300)));
     router->push(QStringLiteral("/favorites"));
     open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm1") != nullptr; }));

@@ -119,9 +119,7 @@ TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
     EXPECT_FALSE(args.episodeId);
 }
 
-// Off: under --gtest_repeat the click sometimes misses the button (the
-// action row is laid out again as the resume text arrives).
-TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
+TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
 {
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     server.on("GET", "/api/profiles/p1/continue-watching",
@@ -133,8 +131,15 @@ TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
     EXPECT_EQ(view->find("playButton")->property("text").toString(), "Reprendre la lecture");
 
     server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
-    QTest::mouseClick(view->window(), Qt::LeftButton, {},
-        view->find("removeContinueButton")->mapToScene({10, 10}).toPoint());
+    // The action row lays the new button out on its next polish: click it
+    // where it is drawn, not where it was made.
+    QQuickItem* remove = view->find("removeContinueButton");
+    QQuickItem* play = view->find("playButton");
+    ASSERT_TRUE(waitFor([&] {
+        return !remove->mapRectToScene(remove->boundingRect())
+                    .intersects(play->mapRectToScene(play->boundingRect()));
+    }));
+    view->click(remove);
     ASSERT_TRUE(waitFor([&] { return !shown("removeContinueButton"); }));
     EXPECT_EQ(view->find("playButton")->property("text").toString(), "Regarder");
     for (const auto& request : server.requests()) {

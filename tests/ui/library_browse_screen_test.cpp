@@ -44,8 +44,7 @@ protected:
 
 } // namespace
 
-// Off: fails 2 runs in 5 under --gtest_repeat with the other window tests.
-TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
+TEST_F(LibraryScreens, FilmsOnlyLibrarySwitchesToTheGroupedGrid)
 {
     signIn("USER");
     server.on("GET", "/api/libraries",
@@ -64,16 +63,20 @@ TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
     WAIT_UNTIL(shown("groupedGrid"));
     EXPECT_FALSE(shown("chipAll"));
     EXPECT_FALSE(find("mediaCardAdminButton") && find("mediaCardAdminButton")->isVisible());
-    QList<QQuickItem*> tiles = view->findAll(QStringLiteral("collectionTile"));
     QQuickItem* saga = nullptr;
     QQuickItem* empty = nullptr;
-    for (QQuickItem* tile : tiles) {
-        if (!tile->isVisible())
-            continue;
-        const QString name = inside(tile, "collectionName")->property("text").toString();
-        (name == "La Saga" ? saga : empty) = tile;
-    }
-    ASSERT_TRUE(saga && empty);
+    // The grid makes its tiles as it lays out, after it shows.
+    const auto findTiles = [&] {
+        saga = empty = nullptr;
+        for (QQuickItem* tile : view->findAll(QStringLiteral("collectionTile"))) {
+            if (!tile->isVisible())
+                continue;
+            const QString name = inside(tile, "collectionName")->property("text").toString();
+            (name == "La Saga" ? saga : empty) = tile;
+        }
+        return saga && empty;
+    };
+    WAIT_UNTIL(findTiles());
     EXPECT_EQ(inside(saga, "collectionCount")->property("text").toString(), "2");
     view->screenshot(QStringLiteral("library_grouped_wide"));
 
