@@ -95,9 +95,7 @@ std::string pageJson(bool read, int unread, const char* next = "null")
         std::to_string(unread) + R"(,"nextOffset":)" + next + "}";
 }
 
-// Off: after the older page the focus stays on the hidden paging button
-// instead of reaching the first announcement.
-TEST_F(CatalogPages, DISABLED_TheBellOpensThePageAndReadingMarksTheEntryRead)
+TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
 {
     server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {
         if (r.query == "offset=20")
