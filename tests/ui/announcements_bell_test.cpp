@@ -1,14 +1,8 @@
 // The announcements bell in a real window against the scripted catalog
 // server: the badge follows the first page's unread count, and the bell opens
 // the announcements page with the keyboard and the mouse.
-#include "fake_clock.h"
-#include "memory_key_store.h"
-#include "qml_view.h"
-#include "run_task.h"
 #include "screens/catalog/announcements_bell.h"
-#include "scripted_server.h"
-#include "shell/app_session.h"
-#include "shell/router.h"
+#include "signed_in_view.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
 
@@ -37,34 +31,9 @@ std::string pageJson(int unread)
         std::to_string(unread) + R"(,"nextOffset":null})";
 }
 
-class AnnouncementsBell : public ::testing::Test {
+class AnnouncementsBell : public test::SignedInView {
 protected:
-    AnnouncementsBell()
-    {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
-    }
-    ~AnnouncementsBell() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
-    }
+    AnnouncementsBell() { signIn(); }
 
     void open(bool showLabel)
     {
@@ -80,16 +49,6 @@ protected:
         view->root()->forceActiveFocus();
     }
     QQuickItem* badge() { return view->find(QStringLiteral("announcementsBadge")); }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
 TEST_F(AnnouncementsBell, BadgeFollowsTheUnreadCountAndKeepsItThroughAFailedReload)

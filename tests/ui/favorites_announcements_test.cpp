@@ -1,13 +1,7 @@
 // The favorites and announcements pages in a real window against the
 // scripted catalog server, driven with the keyboard and the mouse.
-#include "fake_clock.h"
-#include "memory_key_store.h"
-#include "qml_view.h"
-#include "run_task.h"
-#include "scripted_server.h"
-#include "shell/app_session.h"
-#include "shell/router.h"
 #include "shell/router_args.h"
+#include "signed_in_view.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
@@ -22,48 +16,19 @@ using test::Reply;
 
 namespace {
 
-const char* favoritesJson = R"([
+// The server's answer: the list at `items`.
+const char* favoritesJson = R"({"items":[
   {"kind":"ITEM","id":"m1","type":"MOVIE","title":"Heat"},
   {"kind":"ITEM","id":"m2","type":"MOVIE","title":"Ronin"},
-  {"kind":"EPISODE","episodeId":"e1","mediaItemId":"s1","seriesTitle":"Dark","seasonNumber":1,
+  {"kind":"EPISODE","id":"e1","mediaItemId":"s1","seriesTitle":"Dark","seasonNumber":1,
    "episodeNumber":2,"episodeName":"Mensonges","streamUrl":"/stream/e1"}
-])";
+]})";
 
-class CatalogPages : public ::testing::Test {
+class CatalogPages : public test::SignedInView {
 protected:
-    CatalogPages()
-    {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
-    }
-    ~CatalogPages() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
-    }
+    CatalogPages() { signIn(); }
 
-    void open(const QString& path)
-    {
-        view = std::make_unique<test::QmlView>(path);
-        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        view->root()->forceActiveFocus();
-    }
+    void open(const QString& path) { SignedInView::open(path); }
     // Moves the focus with Right until the named stop holds it.
     bool focusByRight(const QString& name, int tries = 12)
     {
@@ -73,27 +38,16 @@ protected:
     }
     std::size_t countOf(const std::string& method, const std::string& path)
     {
-        std::size_t n = 0;
-        for (const auto& r : server.requests())
-            n += r.method == method && r.path == path;
-        return n;
+        return std::size_t(count(method, path));
     }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
-TEST_F(CatalogPages, DISABLED_AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
+TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
 {
     server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
-    server.on("DELETE", "/api/profiles/p1/favorites", Reply::json(500, R"({"error":"non"})"));
+    // Refused a moment later, so that the card is seen gone before it comes back.
+    server.on("DELETE", "/api/profiles/p1/favorites",
+        Reply::json(500, R"({"error":"non"})").after(std::chrono::milliseconds(300)));
     router->push(QStringLiteral("/favorites"));
     open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm1") != nullptr; }));
@@ -141,7 +95,7 @@ std::string pageJson(bool read, int unread, const char* next = "null")
         std::to_string(unread) + R"(,"nextOffset":)" + next + "}";
 }
 
-TEST_F(CatalogPages, DISABLED_TheBellOpensThePageAndReadingMarksTheEntryRead)
+TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
 {
     server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {
         if (r.query == "offset=20")
@@ -153,9 +107,10 @@ TEST_F(CatalogPages, DISABLED_TheBellOpensThePageAndReadingMarksTheEntryRead)
     server.on("POST", "/api/announcements/a1/read", Reply::empty(204));
     view = test::QmlView::fromSource("import QtQuick\nimport Velmora\n"
                                      "FocusRegion { focus: true\n"
-                                     "  AnnouncementsBell { objectName: \"bell\"; x: 20; y: 20 } }\n",
+                                     "  AnnouncementsBell { x: 20; y: 20 } }\n",
         {200, 100});
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_NE(view->find("announcementsBell"), nullptr);
     view->click(view->find("announcementsBell"));
     EXPECT_EQ(router->location(), "/announcements");
 

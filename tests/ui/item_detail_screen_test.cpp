@@ -1,15 +1,9 @@
 // The item page in a real window against the scripted catalog server: the
 // wide and narrow headers, the trailer asked once while the window resizes,
 // the error view, Enter on "Regarder", and the favorite and report actions.
-#include "memory_key_store.h"
-#include "fake_clock.h"
-#include "qml_view.h"
-#include "run_task.h"
 #include "screens/catalog/item_detail_actions.h"
-#include "scripted_server.h"
-#include "shell/app_session.h"
-#include "shell/router.h"
 #include "shell/router_args.h"
+#include "signed_in_view.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
@@ -38,86 +32,28 @@ bool waitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, 8000);
 }
 
-class ItemDetailScreen : public ::testing::Test {
+class ItemDetailScreen : public test::SignedInView {
 protected:
     ItemDetailScreen()
     {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
+        signIn();
         router->push(QStringLiteral("/item/m1"));
         server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
         server.on("GET", "/api/library/m1/trailer",
             Reply::json(200, R"({"url":"https://www.youtube.com/watch?v=abcdefghijk"})"));
     }
-    ~ItemDetailScreen() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
-    }
 
     void open(QSize size = {1280, 720})
     {
-        view = std::make_unique<test::QmlView>(QStringLiteral("screens/catalog/ItemDetailScreen.qml"),
+        SignedInView::open(QStringLiteral("screens/catalog/ItemDetailScreen.qml"),
             QVariantMap{{QStringLiteral("itemId"), QStringLiteral("m1")}}, size);
-        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        view->root()->forceActiveFocus();
     }
-    void resize(int width, int height = 720)
-    {
-        view->window()->resize(width, height);
-        view->root()->setSize(QSizeF(width, height));
-    }
-    QString focusedName()
-    {
-        for (QQuickItem* item = view->window()->activeFocusItem(); item; item = item->parentItem()) {
-            if (!item->objectName().isEmpty())
-                return item->objectName();
-        }
-        return {};
-    }
-    bool shown(const char* name)
-    {
-        QQuickItem* item = view->find(QString::fromLatin1(name));
-        return item && item->isVisible();
-    }
-    int count(const std::string& method, const std::string& path)
-    {
-        int n = 0;
-        for (const auto& request : server.requests())
-            n += request.method == method && request.path == path ? 1 : 0;
-        return n;
-    }
+    QString focusedName() { return view->focusedName(); }
     void screenshot(const QString& name)
     {
         QTest::qWait(300); // animations settle
         view->screenshot(name);
     }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
 TEST_F(ItemDetailScreen, WideFromSixHundredAndTheTrailerAskedOnceWhileResizing)
@@ -183,7 +119,7 @@ TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
     EXPECT_FALSE(args.episodeId);
 }
 
-TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
+TEST_F(ItemDetailScreen, ResumeAndRemoveFromContinueWatching)
 {
     server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
     server.on("GET", "/api/profiles/p1/continue-watching",
@@ -195,8 +131,15 @@ TEST_F(ItemDetailScreen, DISABLED_ResumeAndRemoveFromContinueWatching)
     EXPECT_EQ(view->find("playButton")->property("text").toString(), "Reprendre la lecture");
 
     server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
-    QTest::mouseClick(view->window(), Qt::LeftButton, {},
-        view->find("removeContinueButton")->mapToScene({10, 10}).toPoint());
+    // The action row lays the new button out on its next polish: click it
+    // where it is drawn, not where it was made.
+    QQuickItem* remove = view->find("removeContinueButton");
+    QQuickItem* play = view->find("playButton");
+    ASSERT_TRUE(waitFor([&] {
+        return !remove->mapRectToScene(remove->boundingRect())
+                    .intersects(play->mapRectToScene(play->boundingRect()));
+    }));
+    view->click(remove);
     ASSERT_TRUE(waitFor([&] { return !shown("removeContinueButton"); }));
     EXPECT_EQ(view->find("playButton")->property("text").toString(), "Regarder");
     for (const auto& request : server.requests()) {
@@ -225,7 +168,7 @@ TEST_F(ItemDetailScreen, ErrorViewHoldsTheFocusOnBackAndRetries)
     EXPECT_FALSE(shown("errorBackButton"));
 }
 
-TEST_F(ItemDetailScreen, DISABLED_SeriesShowsSeasonTilesAndOpensTheSeason)
+TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
 {
     server.on("GET", "/api/library/m1",
         Reply::json(200,

@@ -2,13 +2,7 @@
 // against the scripted catalog server: a films-only library switching to its
 // grouped grid, collection tiles, the administrator's button on hover and on
 // focus, and the delete confirmation that opens on "Annuler".
-#include "fake_clock.h"
-#include "memory_key_store.h"
-#include "qml_view.h"
-#include "run_task.h"
-#include "scripted_server.h"
-#include "shell/app_session.h"
-#include "shell/router.h"
+#include "signed_in_view.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
@@ -24,55 +18,18 @@ using test::Reply;
 
 namespace {
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
-
 const std::string kItems = R"({"items":[)"
                            R"({"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
                            R"({"id":"s1","type":"SERIES","title":"La Série","matchStatus":""}]})";
 
-class LibraryScreens : public ::testing::Test {
+class LibraryScreens : public test::SignedInView {
 protected:
     void signIn(const char* role)
     {
-        overrideKeyStore(container, store);
-        overrideServerAddresses(container, server.baseUrl(), server.baseUrl());
-        store->entries["media_catalog_auth_token"] =
-            unsignedToken(QByteArray(R"({"email":"lea@example.fr","role":")") + role + "\"}");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
+        SignedInView::signIn(QString::fromLatin1(role));
         server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame"}]})"));
     }
-    ~LibraryScreens() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-    }
-    void open(const QString& file, const QVariantMap& args, QSize size = {1280, 720})
-    {
-        view = std::make_unique<test::QmlView>(file, args, size);
-        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        view->root()->forceActiveFocus();
-    }
     QQuickItem* find(const QString& name) { return view->find(name); }
-    bool shown(const QString& name)
-    {
-        QQuickItem* item = find(name);
-        return item && item->isVisible();
-    }
     QList<QQuickItem*> cards() { return view->findAll(QStringLiteral("mediaCard")); }
     static QQuickItem* inside(QQuickItem* root, const QString& name)
     {
@@ -82,26 +39,12 @@ protected:
         }
         return nullptr;
     }
-    int requests(const std::string& method, const std::string& path)
-    {
-        int n = 0;
-        for (const auto& request : server.requests())
-            n += request.method == method && request.path == path;
-        return n;
-    }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
+    int requests(const std::string& method, const std::string& path) { return count(method, path); }
 };
 
 } // namespace
 
-// Disabled: the grouped grid does not show in this window yet (under investigation).
-TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
+TEST_F(LibraryScreens, FilmsOnlyLibrarySwitchesToTheGroupedGrid)
 {
     signIn("USER");
     server.on("GET", "/api/libraries",
@@ -110,9 +53,9 @@ TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
     server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
         if (request.query.find("groupCollections") != std::string::npos)
             return Reply::json(200,
-                R"({"items":[{"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
-                R"({"kind":"collection","name":"La Saga","movieIds":["m7","m8"]},)"
-                R"({"kind":"collection","name":"Vide","movieIds":[]}]})");
+                R"({"tiles":[{"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
+                R"({"kind":"collection","id":7,"name":"La Saga","movieIds":["m7","m8"]},)"
+                R"({"kind":"collection","id":8,"name":"Vide","movieIds":[]}]})");
         return Reply::json(200, kItems);
     });
     open(QStringLiteral("screens/catalog/LibraryBrowseScreen.qml"),
@@ -120,16 +63,20 @@ TEST_F(LibraryScreens, DISABLED_FilmsOnlyLibrarySwitchesToTheGroupedGrid)
     WAIT_UNTIL(shown("groupedGrid"));
     EXPECT_FALSE(shown("chipAll"));
     EXPECT_FALSE(find("mediaCardAdminButton") && find("mediaCardAdminButton")->isVisible());
-    QList<QQuickItem*> tiles = view->findAll(QStringLiteral("collectionTile"));
     QQuickItem* saga = nullptr;
     QQuickItem* empty = nullptr;
-    for (QQuickItem* tile : tiles) {
-        if (!tile->isVisible())
-            continue;
-        const QString name = inside(tile, "collectionName")->property("text").toString();
-        (name == "La Saga" ? saga : empty) = tile;
-    }
-    ASSERT_TRUE(saga && empty);
+    // The grid makes its tiles as it lays out, after it shows.
+    const auto findTiles = [&] {
+        saga = empty = nullptr;
+        for (QQuickItem* tile : view->findAll(QStringLiteral("collectionTile"))) {
+            if (!tile->isVisible())
+                continue;
+            const QString name = inside(tile, "collectionName")->property("text").toString();
+            (name == "La Saga" ? saga : empty) = tile;
+        }
+        return saga && empty;
+    };
+    WAIT_UNTIL(findTiles());
     EXPECT_EQ(inside(saga, "collectionCount")->property("text").toString(), "2");
     view->screenshot(QStringLiteral("library_grouped_wide"));
 

@@ -2,14 +2,8 @@
 // scripted catalog server: Right from an episode row reaches its buttons,
 // Enter on the row plays the episode, the rename dialog, and the preview's
 // wide, narrow and error views.
-#include "fake_clock.h"
-#include "memory_key_store.h"
-#include "qml_view.h"
-#include "run_task.h"
-#include "scripted_server.h"
-#include "shell/app_session.h"
-#include "shell/router.h"
 #include "shell/router_args.h"
+#include "signed_in_view.h"
 #include "state/app_state.h"
 
 #include <QQuickItem>
@@ -24,14 +18,6 @@ using test::Reply;
 
 namespace {
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
-
 const char* kSeriesJson =
     R"({"id":"s1","type":"SERIES","title":"Dark","originalTitle":"Dark","matchStatus":"MATCHED","genres":["Drame"],"seasons":[
  {"seasonNumber":1,"episodes":[
@@ -41,41 +27,17 @@ const char* kSeriesJson =
  {"seasonNumber":2,"episodes":[
   {"id":"e3","seasonNumber":2,"episodeNumber":1,"streamUrl":"/stream/e3","name":"Début"}]}]})";
 
-class Screens : public ::testing::Test {
+class Screens : public test::SignedInView {
 protected:
     Screens()
     {
-        overrideKeyStore(container, store);
-        overrideServerAddresses(container, server.baseUrl(), QStringLiteral("http://127.0.0.1:9"));
-        store->entries[QStringLiteral("media_catalog_auth_token")] =
-            unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
+        signIn(QStringLiteral("ADMIN"), QStringLiteral("http://127.0.0.1:9"));
         server.on("GET", "/api/library/s1", Reply::json(200, kSeriesJson));
         server.on("GET", "/api/profiles/p1/continue-watching",
             Reply::json(200,
                 R"({"items":[{"id":"s1","type":"SERIES","episodeId":"e2","title":"Dark","positionSeconds":754}]})"));
     }
-    ~Screens() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-    }
 
-    void open(const QString& file, const QVariantMap& inputs, QSize size = {1280, 720})
-    {
-        view = std::make_unique<test::QmlView>(file, inputs, size);
-        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        view->root()->forceActiveFocus();
-    }
     void openSeason(QSize size = {1280, 720})
     {
         SeasonInfo routeSeason;
@@ -99,13 +61,6 @@ protected:
         QTest::qWait(300);
         view->screenshot(name);
     }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
 };
 
 TEST_F(Screens, EpisodeRowPlaysOnEnterAndRightReachesItsButtons)

@@ -567,9 +567,42 @@ FocusRegion {
                             text: "Saisons"
                         }
                         Flow {
+                            id: seasonTiles
                             width: parent.width
                             spacing: 18
+
+                            // Seen from outside, only the tile last focused here
+                            // (the first at the start) is a stop: Up and Down
+                            // enter the tiles there, not at whichever lies across,
+                            // so that they are gone through in their order.
+                            property int lastIndex: 0
+                            property bool focusInside: false
+
+                            function focusTile(index) {
+                                const tile = seasonRepeater.itemAt(index)
+                                if (!tile)
+                                    return false
+                                tile.forceActiveFocus()
+                                return true
+                            }
+
+                            // Left and right run through the tiles in order,
+                            // from the end of one line to the next line.
+                            Keys.onRightPressed: (event) => {
+                                event.accepted = seasonTiles.onTile()
+                                    && seasonTiles.focusTile(seasonTiles.lastIndex + 1)
+                            }
+                            Keys.onLeftPressed: (event) => {
+                                event.accepted = seasonTiles.onTile() && seasonTiles.lastIndex > 0
+                                    && seasonTiles.focusTile(seasonTiles.lastIndex - 1)
+                            }
+                            // A tile itself holds the focus (not its administrator's button).
+                            function onTile() {
+                                return Window.activeFocusItem === seasonRepeater.itemAt(lastIndex)
+                            }
+
                             Repeater {
+                                id: seasonRepeater
                                 model: screenState.seasons
                                 TvFocusable {
                                     id: seasonTile
@@ -579,6 +612,16 @@ FocusRegion {
                                     width: 150
                                     height: seasonColumn.height
                                     onSelected: screenState.openSeason(index)
+                                    activeFocusOnTab: seasonTiles.focusInside
+                                        || index === Math.min(seasonTiles.lastIndex, seasonRepeater.count - 1)
+                                    onActiveFocusChanged: {
+                                        if (activeFocus) {
+                                            seasonTiles.lastIndex = index
+                                            seasonTiles.focusInside = true
+                                        } else if (index === seasonTiles.lastIndex) {
+                                            seasonTiles.focusInside = false
+                                        }
+                                    }
 
                                     Column {
                                         id: seasonColumn

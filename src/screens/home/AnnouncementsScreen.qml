@@ -166,12 +166,24 @@ FocusRegion {
                 font: Theme.bodyMedium
             }
             AppButton {
+                id: moreButton
                 objectName: "announcementsMore"
                 visible: screenState.hasMore
                 enabled: !screenState.loadingMore
                 variant: AppButton.Text
                 text: screenState.loadingMore ? "Chargement…" : "Afficher les annonces précédentes"
                 onClicked: screenState.loadMore()
+                // Gone with the last page while it holds the focus: the focus
+                // goes to the first announcement rather than nowhere.
+                function leave() {
+                    if (visible || Window.activeFocusItem !== moreButton)
+                        return
+                    const first = list.itemAtIndex(0)
+                    if (first)
+                        first.children[0].forceActiveFocus()
+                }
+                onVisibleChanged: Qt.callLater(leave)
+                onActiveFocusChanged: Qt.callLater(leave)
             }
         }
     }
