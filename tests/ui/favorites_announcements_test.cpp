@@ -89,10 +89,17 @@ TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
 
 std::string pageJson(bool read, int unread, const char* next = "null")
 {
-    return std::string(
-               R"({"announcements":[{"id":"a1","title":"Nouveautés de décembre","body":"Trois films ajoutés.",)") +
-        R"("important":true,"read":)" + (read ? "true" : "false") + R"(}],"unreadCount":)" +
-        std::to_string(unread) + R"(,"nextOffset":)" + next + "}";
+    // Appended piece by piece: GCC 12 warns wrongly on a long chain of string additions.
+    std::string json =
+        R"({"announcements":[{"id":"a1","title":"Nouveautés de décembre","body":"Trois films ajoutés.",)";
+    json += R"("important":true,"read":)";
+    json += read ? "true" : "false";
+    json += R"(}],"unreadCount":)";
+    json += std::to_string(unread);
+    json += R"(,"nextOffset":)";
+    json += next;
+    json += "}";
+    return json;
 }
 
 TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
