@@ -25,7 +25,7 @@ Item {
         objectName: "reportsFlick"
         visible: !reportsState.loading
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -64) reportsState.reload()
@@ -40,7 +40,7 @@ Item {
         }
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -73,7 +73,7 @@ Item {
                     required property var record
                     readonly property string commentText: reportsState.comment(index)
                     objectName: "reportCard" + index
-                    width: content.width
+                    width: pageColumn.width
                     height: lines.height + 24
                     radius: 8
                     color: Theme.surface
