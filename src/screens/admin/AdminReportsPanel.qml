@@ -105,6 +105,9 @@ Item {
                         Text {
                             objectName: "reportDetail"
                             width: parent.width
+                            // Wraps in a narrow window, so that the date stays readable.
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 3
                             elide: Text.ElideRight
                             text: reportsState.detail(card.index)
                             textFormat: Text.PlainText
