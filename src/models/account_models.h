@@ -41,7 +41,7 @@ public:
     QString planName;
     qint64 amountCents = 0;
     QString currency;
-    QDateTime issuedAt; // as the text gives it, not converted
+    QDateTime issuedAt; // local time
 
     // "FA-000042": the number on at least six digits.
     QString label() const;

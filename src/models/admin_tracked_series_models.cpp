@@ -35,7 +35,7 @@ MissingEpisode MissingEpisode::fromJson(const JsonObject& json)
     episode.seasonNumber = json.requiredInt("seasonNumber");
     episode.episodeNumber = json.requiredInt("episodeNumber");
     episode.name = json.optionalString("name");
-    episode.airDate = json.requiredDateTime("airDate", DateZone::AsGiven);
+    episode.airDate = json.requiredDateTime("airDate", DateZone::AsWritten);
     return episode;
 }
 
@@ -50,7 +50,7 @@ TrackedSeriesItem TrackedSeriesItem::fromJson(const JsonObject& json)
     // Must be a text when given; one that does not parse is no date.
     if (const std::optional<JsonValue> value = json.find("nextEpisodeAirDate"); value && !value->isNull())
         series.nextEpisodeAirDate =
-            parseIsoDateTime(value->toTextView("nextEpisodeAirDate"), DateZone::AsGiven);
+            parseIsoDateTime(value->toTextView("nextEpisodeAirDate"), DateZone::AsWritten);
     series.nextEpisodeLabel = json.optionalString("nextEpisodeLabel");
     series.missingEpisodesCount = json.intOrZero("missingEpisodesCount");
     series.missingEpisodes = json.listOrEmpty("missingEpisodes", &MissingEpisode::fromJson);

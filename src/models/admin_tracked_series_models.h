@@ -28,7 +28,7 @@ public:
     qint64 seasonNumber = 0;
     qint64 episodeNumber = 0;
     std::optional<QString> name;
-    QDateTime airDate; // as the text gives it, not converted
+    QDateTime airDate; // the calendar day as written, with the text's own offset
 
     // "S01E05 · Le départ", or the code alone without a name.
     QString label() const;
@@ -61,7 +61,7 @@ public:
     std::optional<qint64> year;
     std::optional<QString> posterUrl;
     std::optional<QString> tmdbStatus;
-    std::optional<QDateTime> nextEpisodeAirDate; // not converted
+    std::optional<QDateTime> nextEpisodeAirDate; // as written, like airDate
     std::optional<QString> nextEpisodeLabel;
     qint64 missingEpisodesCount = 0;
     QList<MissingEpisode> missingEpisodes;

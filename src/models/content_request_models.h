@@ -78,7 +78,7 @@ public:
     std::optional<QString> notes;
     QString status; // "PENDING", "APPROVED", "REJECTED" or "FULFILLED"
     std::optional<QString> userEmail;
-    QDateTime createdAt; // as the text gives it, not converted
+    QDateTime createdAt; // local time
 
     // The same request with another status (after an administrator's change).
     ContentRequestItem withStatus(const QString& newStatus) const;

@@ -225,7 +225,7 @@ public:
     QString profileName;
     QString reason;
     std::optional<QString> comment;
-    QDateTime createdAt; // as written: a UTC text stays a UTC instant
+    QDateTime createdAt; // local time
 
     static ReportEntry fromJson(const JsonObject& json);
 

@@ -250,7 +250,10 @@ std::optional<QDateTime> parseIsoDateTime(std::string_view s, DateZone zone)
 
     QDateTime result;
     if (offsetSeconds) {
-        result = QDateTime(date, time, Qt::UTC).addSecs(-*offsetSeconds);
+        result = *offsetSeconds == 0 ? QDateTime(date, time, Qt::UTC)
+                                     : QDateTime(date, time, Qt::OffsetFromUTC, *offsetSeconds);
+        if (!result.isValid()) // an offset beyond what Qt holds: keep the instant, in UTC
+            result = QDateTime(date, time, Qt::UTC).addSecs(-*offsetSeconds);
     } else {
         result = QDateTime(date, time, Qt::LocalTime);
         if (!result.isValid()) {

@@ -70,9 +70,11 @@ enum class JsonType {
     List,
 };
 
-// Whether a parsed date-time is turned into local time or kept as written
-// (a text with "Z" or an offset is then a UTC instant, one without local time).
-enum class DateZone { AsGiven, ToLocal };
+// A text with "Z" or an offset is an instant, one without is local wall time.
+// ToLocal: the instant in the viewer's local time, for times shown on a clock.
+// AsWritten: the same instant carrying the text's own offset, so that date()
+// and time() give the fields as written; for calendar days such as air dates.
+enum class DateZone { AsWritten, ToLocal };
 
 // ISO-8601 calendar date, optionally "T" or " " and hh:mm[:ss[.fraction]],
 // optionally "Z" or ±hh[:mm] / ±hhmm. None when the text is not one.

@@ -257,8 +257,8 @@ TEST_F(StandinViewerTest, GuideHoldsChannelsWithProgrammesAroundNow)
         bool onAir = false;
         for (const auto& programme : channel.at("programs")) {
             const auto starts =
-                parseIsoDateTime(programme.at("startsAt").get<std::string>(), DateZone::AsGiven);
-            const auto ends = parseIsoDateTime(programme.at("endsAt").get<std::string>(), DateZone::AsGiven);
+                parseIsoDateTime(programme.at("startsAt").get<std::string>(), DateZone::ToLocal);
+            const auto ends = parseIsoDateTime(programme.at("endsAt").get<std::string>(), DateZone::ToLocal);
             ASSERT_TRUE(starts && ends);
             EXPECT_TRUE(programme.at("title").is_string());
             onAir = onAir || (*starts <= now && now < *ends);

@@ -11,6 +11,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
+#include "wait_until.h"
 #include "widgets/snack_bar_service.h"
 
 #include <QFile>
@@ -75,8 +76,6 @@ private:
     }
 };
 
-#define WAIT_UNTIL(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return (cond); }, 5000)) << #cond
-
 class AdminPanels : public ::testing::Test {
 protected:
     AdminPanels()
@@ -103,10 +102,10 @@ protected:
         platform::FileOpener::setInstance(nullptr);
     }
 
-    void openSection(int section)
+    void openSection(int section, int width = 1280)
     {
         view = std::make_unique<test::QmlView>(
-            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize(1280, 720));
+            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize(width, 720));
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
         SnackBarService* service = SnackBarService::of(&view->engine());
@@ -115,8 +114,30 @@ protected:
                 snackBars << service->text();
         });
         const QString entry = QStringLiteral("sidebarItem%1").arg(section);
+        if (width < 600) { // the sections sit in a drawer
+            WAIT_UNTIL(shown("drawerButton"));
+            view->click(find("drawerButton"));
+            // Click once the drawer has slid in, not on an entry still moving.
+            WAIT_UNTIL(
+                view->popup("sectionsDrawer") && view->popup("sectionsDrawer")->property("opened").toBool());
+            QQuickItem* last = nullptr;
+            for (QQuickItem* item : view->findAll(entry))
+                last = item;
+            ASSERT_TRUE(last);
+            view->click(last);
+            return;
+        }
         WAIT_UNTIL(shown(entry));
         view->click(find(entry));
+    }
+    // Inside the window's width, as a narrow window must keep it.
+    bool fitsTheWindow(const QString& name)
+    {
+        QQuickItem* item = find(name);
+        if (!item)
+            return false;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return item->width() > 0 && box.left() >= 0 && box.right() <= view->window()->width() + 0.5;
     }
     QQuickItem* find(const QString& name) { return view->find(name); }
     bool shown(const QString& name)
@@ -130,6 +151,14 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
     bool showsText(const QString& wanted) { return view->visibleTexts().contains(wanted); }
+    // The send button may sit below the fold: the keyboard brings it into view, then a click.
+    void sendNotification()
+    {
+        QQuickItem* button = find("notificationSendButton");
+        button->forceActiveFocus(Qt::TabFocusReason);
+        view->settle(400);
+        view->click(button);
+    }
     std::vector<test::RecordedRequest> requestsTo(
         const test::ScriptedServer& server, const std::string& method, const std::string& path)
     {
@@ -163,7 +192,7 @@ const std::string reportsJson =
     R"({"id":"r1","mediaItemId":"m 1","itemTitle":"Dune","itemType":"MOVIE","profileName":"Léa",)"
     R"("reason":"AUDIO_ISSUE","comment":"<b>x</b>","createdAt":"2026-03-05T21:07:00Z"},)"
     R"({"id":"r2","mediaItemId":"s2","itemTitle":"Dark","itemType":"SERIES","profileName":"Marc",)"
-    R"("reason":"SOMETHING_NEW","comment":"","createdAt":"2026-03-05T20:07:00Z"}]})";
+    R"("reason":"SOMETHING_NEW","comment":"","createdAt":"2026-03-05T22:07:00+02:00"}]})";
 
 TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
 {
@@ -173,10 +202,10 @@ TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
     openSection(reportsSection);
     WAIT_UNTIL(shown("reportCard1"));
     EXPECT_EQ(text("reportsCount"), "2 signalements en attente");
-    // Dates in the zone their text carries; an unknown reason reads as "OTHER".
+    // Dates on the viewer's clock (Paris), from "Z" and from "+02:00"; an unknown reason reads as "OTHER".
     ASSERT_TRUE(showsText("Dune")) << view->visibleTexts().join("|").toStdString();
-    EXPECT_TRUE(showsText("Problème de son · signalé par Léa · 05/03/2026 à 21h07"));
-    EXPECT_TRUE(showsText("Autre problème · signalé par Marc · 05/03/2026 à 20h07"));
+    EXPECT_TRUE(showsText("Problème de son · signalé par Léa · 05/03/2026 à 22h07"));
+    EXPECT_TRUE(showsText("Autre problème · signalé par Marc · 05/03/2026 à 21h07"));
     // The comment's markup is shown as typed; an empty comment adds no line.
     EXPECT_TRUE(showsText("<b>x</b>"));
     int commentLines = 0;
@@ -245,7 +274,7 @@ TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
     EXPECT_EQ(searches[0].query, "email=lea%2Btv%40example.fr");
     EXPECT_TRUE(showsText("FA-000042"));
     EXPECT_TRUE(showsText("19.99 EUR"));
-    EXPECT_TRUE(showsText("Premium · 15/01/2026"));
+    EXPECT_TRUE(showsText("Premium · 16/01/2026"));
     screenshot("admin_invoices");
 
     QTemporaryDir dir;
@@ -309,7 +338,7 @@ TEST_F(AdminPanels, RequestsFilterAndStatusChanges)
     openSection(requestsSection);
     WAIT_UNTIL(shown("requestCard1"));
     EXPECT_EQ(requestsTo(portal, "GET", "/api/admin/requests").at(0).query, "status=PENDING");
-    EXPECT_TRUE(showsText("Série · 2021 · lea@example.fr · 01/02/2026"));
+    EXPECT_TRUE(showsText("Série · 2021 · lea@example.fr · 02/02/2026"));
     EXPECT_TRUE(showsText("Autre · 03/02/2026"));
     EXPECT_TRUE(showsText("<i>vite</i>"));
     screenshot("admin_requests");
@@ -388,7 +417,7 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     EXPECT_EQ(requestsTo(catalog, "GET", "/api/library").at(0).query, "q=ab");
 
     // An empty title sends nothing.
-    view->click(find("notificationSendButton"));
+    sendNotification();
     WAIT_UNTIL(text("notificationMessage") == "Renseigne un titre et un texte pour la notification.");
     EXPECT_TRUE(requestsTo(catalog, "POST", "/api/admin/notifications/send").empty());
 
@@ -401,11 +430,11 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     screenshot("admin_notifications");
 
     // A failure, a retry with the same id, then a new id after the success.
-    view->click(find("notificationSendButton"));
+    sendNotification();
     WAIT_UNTIL(text("notificationMessage").startsWith("Échec de l'envoi : "));
     EXPECT_EQ(text("notificationTitleField"), " Nouveau ");
     clock.advance(5000);
-    view->click(find("notificationSendButton"));
+    sendNotification();
     WAIT_UNTIL(text("notificationMessage") ==
         "Annonce enregistrée dans la cloche. Notification envoyée à 3 appareils (2 notification(s) non "
         "envoyée(s)).");
@@ -413,7 +442,7 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     EXPECT_FALSE(shown("notificationSelection"));
     find("notificationTitleField")->setProperty("text", QStringLiteral("Autre"));
     find("notificationBodyField")->setProperty("text", QStringLiteral("Texte"));
-    view->click(find("notificationSendButton"));
+    sendNotification();
     WAIT_UNTIL(requestsTo(catalog, "POST", "/api/admin/notifications/send").size() == 3);
     const auto sent = requestsTo(catalog, "POST", "/api/admin/notifications/send");
     const auto idOf = [](const test::RecordedRequest& r) {
@@ -429,6 +458,41 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     EXPECT_NE(sent[0].body.find(R"("mediaItemId":"a1")"), std::string::npos) << sent[0].body;
     EXPECT_EQ(sent[0].body.find("imageUrl"), std::string::npos) << sent[0].body;
     EXPECT_EQ(sent[2].body.find("mediaItemId"), std::string::npos) << sent[2].body;
+}
+
+TEST_F(AdminPanels, PanelsKeepInsideAPhoneWideWindow)
+{
+    catalog.on("GET", "/api/admin/reports", Reply::json(200, reportsJson));
+    portal.on("GET", "/api/admin/requests", Reply::json(200, pendingJson));
+    portal.on("GET", "/api/admin/invoices/search",
+        Reply::json(200,
+            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
+            R"("currency":"EUR","issuedAt":"2026-01-15T10:00:00Z"}]})"));
+    catalog.on("GET", "/api/announcements", Reply::json(200, R"({"items":[],"unreadCount":0})"));
+
+    openSection(reportsSection, 420);
+    WAIT_UNTIL(shown("reportCard1"));
+    EXPECT_TRUE(fitsTheWindow("reportCard0"));
+    screenshot("admin_reports_narrow");
+
+    openSection(requestsSection, 420);
+    WAIT_UNTIL(shown("requestCard1"));
+    EXPECT_TRUE(fitsTheWindow("requestCard0"));
+    screenshot("admin_requests_narrow");
+
+    openSection(invoicesSection, 420);
+    WAIT_UNTIL(shown("invoiceEmailField"));
+    find("invoiceEmailField")->forceActiveFocus();
+    view->typeText(QStringLiteral("lea@example.fr"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("invoiceCard0"));
+    EXPECT_TRUE(fitsTheWindow("invoiceCard0"));
+    screenshot("admin_invoices_narrow");
+
+    openSection(announcementsSection, 420);
+    WAIT_UNTIL(shown("notificationSendButton"));
+    EXPECT_TRUE(fitsTheWindow("notificationTitleField"));
+    screenshot("admin_notifications_narrow");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -14,9 +15,6 @@
 
 using namespace velmora;
 using test::Reply;
-
-#define WAIT_UNTIL(condition)                                                                                \
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, 5000)) << #condition
 
 namespace {
 
@@ -62,7 +60,9 @@ protected:
         if (width < 600) {
             WAIT_UNTIL(shown("drawerButton"));
             view->click(find("drawerButton"));
-            WAIT_UNTIL(shown("drawerSidebar"));
+            // Click once the drawer has slid in, not on an entry still moving.
+            WAIT_UNTIL(
+                view->popup("sectionsDrawer") && view->popup("sectionsDrawer")->property("opened").toBool());
             QQuickItem* entry = nullptr;
             for (QQuickItem* item : view->findAll("sidebarItem" + QString::number(section)))
                 entry = item;
@@ -145,7 +145,7 @@ TEST_F(ConsolePanelsUi, TrackedSeriesSheetIgnoresASeasonWithTheKeyboard)
     screenshot("tracked_series_ignored");
 }
 
-TEST_F(ConsolePanelsUi, DISABLED_NarrowTrackedCardsPutTheBadgesUnderTheLine)
+TEST_F(ConsolePanelsUi, NarrowTrackedCardsPutTheBadgesUnderTheLine)
 {
     catalog.on("GET", "/api/admin/tracked-series", Reply::json(200, trackedJson));
     open(8, 599);
@@ -185,7 +185,7 @@ TEST_F(ConsolePanelsUi, UnmatchedRowsRefreshAndIdentify)
     EXPECT_TRUE(shown("unmatchedRow0"));
 }
 
-TEST_F(ConsolePanelsUi, DISABLED_UpcomingSectionsGroupAndSchedule)
+TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
 {
     catalog.on("GET", "/api/admin/upcoming",
         Reply::json(200,
@@ -194,7 +194,7 @@ TEST_F(ConsolePanelsUi, DISABLED_UpcomingSectionsGroupAndSchedule)
             R"({"id":"e5","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":5,"subtitle":"Le piège"},)"
             R"({"id":"e3","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":3},)"
             R"({"id":"en","type":"EPISODE","title":"Lupin","seasonNumber":2},)"
-            R"({"id":"u1","type":"SERIES","title":"Dark","status":"UPCOMING","availableAt":"2099-01-10T10:00:00.000Z"}]})"));
+            R"({"id":"u1","type":"SERIES","title":"Dark","status":"UPCOMING","availableAt":"2030-01-10T10:00:00.000Z"}]})"));
     catalog.on("PATCH", "/api/admin/upcoming/u1", Reply::empty(204));
     open(12);
     WAIT_UNTIL(shown("pendingCard1"));
@@ -204,20 +204,24 @@ TEST_F(ConsolePanelsUi, DISABLED_UpcomingSectionsGroupAndSchedule)
     EXPECT_TRUE(showsText("Aucun contenu masqué."));
     EXPECT_TRUE(showsText("Saison 2 · 3 nouveaux épisodes"));
     EXPECT_TRUE(showsText("Détecté le 10/01/2026 à 09:05"));
-    EXPECT_TRUE(showsText("Disponible le 10/01/2099 à 11:00"));
+    EXPECT_TRUE(showsText("Disponible le 10/01/2030 à 11:00"));
     EXPECT_TRUE(showsText("Modifier la date"));
     screenshot("upcoming_admin");
 
-    // "Modifier la date": the calendar opens on the release's day, then the time.
+    // "Modifier la date": the calendar opens on the release's day (within the
+    // ten selectable years), then the time.
     QQuickItem* schedule = nullptr;
     for (QQuickItem* item : view->findAll("scheduleButton")) {
         if (item->property("text").toString() == "Modifier la date")
             schedule = item;
     }
     ASSERT_TRUE(schedule);
+    // Below the fold: reaching it with the keyboard scrolls it into view.
+    schedule->forceActiveFocus(Qt::TabFocusReason);
+    view->settle(400);
     view->click(schedule);
     WAIT_UNTIL(shown("datePicker") || shown("monthTitle"));
-    WAIT_UNTIL(showsText("janvier 2099"));
+    WAIT_UNTIL(showsText("janvier 2030"));
     screenshot("upcoming_date_picker");
     view->click(find("day12"));
     WAIT_UNTIL(shown("hourText"));
@@ -234,10 +238,36 @@ TEST_F(ConsolePanelsUi, DISABLED_UpcomingSectionsGroupAndSchedule)
     WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/u1") == 1);
     for (const auto& request : catalog.requests()) {
         if (request.method == "PATCH") {
-            EXPECT_EQ(request.body, R"({"action":"schedule","availableAt":"2099-01-12T11:00:00.000Z"})");
+            EXPECT_EQ(request.body, R"({"action":"schedule","availableAt":"2030-01-12T11:00:00.000Z"})");
         }
     }
     WAIT_UNTIL(showsText("Sortie programmée"));
+}
+
+TEST_F(ConsolePanelsUi, UnmatchedAndUpcomingKeepInsideAPhoneWideWindow)
+{
+    catalog.on("GET", "/api/library",
+        Reply::json(200,
+            R"({"items":[{"id":"i1","type":"MOVIE","title":"Dune","matchStatus":"UNMATCHED","genres":[]}]})"));
+    catalog.on("GET", "/api/admin/upcoming",
+        Reply::json(200,
+            R"({"autoPublishNewMedia":true,"items":[)"
+            R"({"id":"m1","type":"MOVIE","title":"Dune","status":"PENDING","mediaPath":"/mnt/nas/Films/Dune (2021)/Dune.mkv"}]})"));
+    const auto inside = [&](const QString& name) {
+        QQuickItem* item = find(name);
+        if (!item || item->width() <= 0)
+            return false;
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return box.left() >= 0 && box.right() <= view->window()->width() + 0.5;
+    };
+    open(3, 420);
+    WAIT_UNTIL(shown("unmatchedRow0"));
+    EXPECT_TRUE(inside("unmatchedRow0"));
+    screenshot("unmatched_narrow");
+    open(12, 420);
+    WAIT_UNTIL(shown("pendingCard0"));
+    EXPECT_TRUE(inside("pendingCard0"));
+    screenshot("upcoming_admin_narrow");
 }
 
 } // namespace

@@ -300,7 +300,7 @@ TEST(MissingEpisode, LabelIsTheCodeAndTheUntrimmedName)
         EXPECT_EQ(MissingEpisode::fromJson(obj(c.json)).label(), c.label) << c.json;
 }
 
-TEST(MissingEpisode, AirDateIsStrictAndKeptAsGiven)
+TEST(MissingEpisode, AirDateIsStrictAndKeptAsWritten)
 {
     const struct {
         const char* json;
@@ -317,8 +317,14 @@ TEST(MissingEpisode, AirDateIsStrictAndKeptAsGiven)
 
     const MissingEpisode episode = MissingEpisode::fromJson(
         obj(R"({"seasonNumber":1,"episodeNumber":2,"airDate":"2024-03-01T20:00:00+02:00"})"));
-    EXPECT_EQ(episode.airDate.timeSpec(), Qt::UTC);
+    EXPECT_EQ(episode.airDate.date(), QDate(2024, 3, 1)); // the day as written
     EXPECT_EQ(episode.airDate.toUTC(), QDateTime(QDate(2024, 3, 1), QTime(18, 0), Qt::UTC));
+    // Shifted to UTC or to Paris this would be the 28th or the 2nd; the written day stays.
+    for (const char* text : {"2024-03-01T00:30:00+02:00", "2024-03-01T23:30:00-05:00"}) {
+        const std::string json =
+            std::string(R"({"seasonNumber":1,"episodeNumber":2,"airDate":")") + text + "\"}";
+        EXPECT_EQ(MissingEpisode::fromJson(obj(json)).airDate.date(), QDate(2024, 3, 1)) << text;
+    }
 }
 
 TEST(TrackedSeriesItem, NextAirDateIsLenientButMustBeText)

@@ -182,13 +182,15 @@ TEST(JsonReader, IsoDateTimes)
         const char* text;
         const char* utc; // expected instant in UTC, or nullptr when it must not parse
         bool zoned;
+        const char* written = nullptr; // the wall clock AsWritten keeps, when zoned
     };
     const Case cases[] = {
-        {"2025-06-01T18:00:00Z", "2025-06-01T18:00:00.000Z", true},
-        {"2025-06-01T18:00:00.123456Z", "2025-06-01T18:00:00.123Z", true},
-        {"2025-06-01 18:00:00+02:00", "2025-06-01T16:00:00.000Z", true},
-        {"2025-06-01T18:00-0130", "2025-06-01T19:30:00.000Z", true},
-        {"2025-01-15T10:00:00+01", "2025-01-15T09:00:00.000Z", true},
+        {"2025-06-01T18:00:00Z", "2025-06-01T18:00:00.000Z", true, "2025-06-01T18:00:00"},
+        {"2025-06-01T18:00:00.123456Z", "2025-06-01T18:00:00.123Z", true, "2025-06-01T18:00:00"},
+        {"2025-06-01 18:00:00+02:00", "2025-06-01T16:00:00.000Z", true, "2025-06-01T18:00:00"},
+        {"2025-06-01T18:00-0130", "2025-06-01T19:30:00.000Z", true, "2025-06-01T18:00:00"},
+        {"2025-01-15T10:00:00+01", "2025-01-15T09:00:00.000Z", true, "2025-01-15T10:00:00"},
+        {"2025-01-15T00:30:00+02:00", "2025-01-14T22:30:00.000Z", true, "2025-01-15T00:30:00"},
         {"2025-06-01T18:00:00", "2025-06-01T16:00:00.000Z", false}, // local (summer)
         {"2025-01-15T18:00:00", "2025-01-15T17:00:00.000Z", false}, // local (winter)
         {"2025-03-30T02:30:00", "2025-03-30T01:30:00.000Z", false}, // skipped hour: 03:30 CEST
@@ -204,34 +206,50 @@ TEST(JsonReader, IsoDateTimes)
         {"2025-6-1", nullptr, false},
     };
     for (const auto& c : cases) {
-        const auto given = parseIsoDateTime(c.text, DateZone::AsGiven);
+        const auto written = parseIsoDateTime(c.text, DateZone::AsWritten);
         const auto local = parseIsoDateTime(c.text, DateZone::ToLocal);
         if (!c.utc) {
-            EXPECT_FALSE(given.has_value()) << c.text;
+            EXPECT_FALSE(written.has_value() || local.has_value()) << c.text;
             continue;
         }
-        ASSERT_TRUE(given && local) << c.text;
-        EXPECT_EQ(given->toUTC().toString(Qt::ISODateWithMs), QString(c.utc)) << c.text;
-        EXPECT_EQ(*given, *local) << c.text; // same instant
-        EXPECT_EQ(given->timeSpec(), c.zoned ? Qt::UTC : Qt::LocalTime) << c.text;
+        ASSERT_TRUE(written && local) << c.text;
+        EXPECT_EQ(local->toUTC().toString(Qt::ISODateWithMs), QString(c.utc)) << c.text;
+        EXPECT_EQ(*written, *local) << c.text; // same instant
         EXPECT_EQ(local->timeSpec(), Qt::LocalTime) << c.text;
+        if (c.zoned)
+            EXPECT_EQ(written->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), QString(c.written)) << c.text;
+        else
+            EXPECT_EQ(written->timeSpec(), Qt::LocalTime) << c.text;
     }
-    const auto paris = parseIsoDateTime("2025-06-01T18:00:00Z", DateZone::ToLocal);
-    EXPECT_EQ(paris->time(), QTime(20, 0));
+    // The viewer's clock in Paris: summer, winter, and an offset that crosses midnight.
+    const struct {
+        const char* text;
+        const char* paris;
+    } clocks[] = {
+        {"2025-06-01T18:00:00Z", "01/06/2025 20:00"},
+        {"2025-06-01T18:00:00+02:00", "01/06/2025 18:00"},
+        {"2025-01-15T18:00:00+02:00", "15/01/2025 17:00"},
+        {"2025-01-15T00:30:00+02:00", "14/01/2025 23:30"},
+        {"2025-01-14T23:30:00-05:00", "15/01/2025 05:30"},
+    };
+    for (const auto& c : clocks)
+        EXPECT_EQ(parseIsoDateTime(c.text, DateZone::ToLocal)->toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+            QString(c.paris))
+            << c.text;
 }
 
 TEST(JsonReader, StrictAndLenientDateKeys)
 {
     const JsonObject o = obj(R"({"d":"2025-06-01T18:00:00Z","bad":"soon","n":null,"num":20250601,"t":true})");
-    EXPECT_EQ(o.requiredDateTime("d", DateZone::AsGiven).timeSpec(), Qt::UTC);
-    EXPECT_EQ(failureKind([&] { o.requiredDateTime("bad", DateZone::AsGiven); }), JsonError::Kind::Format);
-    EXPECT_EQ(failureKind([&] { o.requiredDateTime("n", DateZone::AsGiven); }), JsonError::Kind::Type);
-    EXPECT_EQ(failureKind([&] { o.requiredDateTime("num", DateZone::AsGiven); }), JsonError::Kind::Type);
-    EXPECT_EQ(o.optionalDateTime("n", DateZone::AsGiven), std::nullopt);
-    EXPECT_EQ(failureKind([&] { o.optionalDateTime("bad", DateZone::AsGiven); }), JsonError::Kind::Format);
-    EXPECT_TRUE(o.lenientDateTime("d", DateZone::AsGiven).has_value());
+    EXPECT_EQ(o.requiredDateTime("d", DateZone::ToLocal).timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(failureKind([&] { o.requiredDateTime("bad", DateZone::ToLocal); }), JsonError::Kind::Format);
+    EXPECT_EQ(failureKind([&] { o.requiredDateTime("n", DateZone::ToLocal); }), JsonError::Kind::Type);
+    EXPECT_EQ(failureKind([&] { o.requiredDateTime("num", DateZone::ToLocal); }), JsonError::Kind::Type);
+    EXPECT_EQ(o.optionalDateTime("n", DateZone::ToLocal), std::nullopt);
+    EXPECT_EQ(failureKind([&] { o.optionalDateTime("bad", DateZone::ToLocal); }), JsonError::Kind::Format);
+    EXPECT_TRUE(o.lenientDateTime("d", DateZone::ToLocal).has_value());
     for (const char* k : {"bad", "n", "num", "t", "absent"})
-        EXPECT_EQ(o.lenientDateTime(k, DateZone::AsGiven), std::nullopt) << k;
+        EXPECT_EQ(o.lenientDateTime(k, DateZone::ToLocal), std::nullopt) << k;
 }
 
 TEST(JsonReader, CursorsOutliveTheirDocumentAndConvertToUntypedMaps)

@@ -12,7 +12,7 @@ namespace velmora {
 
 QString accountDateLabel(const QDateTime& time)
 {
-    // date() reads the time in its own zone or offset, as it was received.
+    // date() reads the day in the zone the time carries (local for records).
     return time.isValid() ? time.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-// dd/MM/yyyy of the date as the time's own text gives it (no local-time conversion).
+// dd/MM/yyyy of the day in the zone the time carries (records hold local time).
 QString accountDateLabel(const QDateTime& time);
 
 class AccountState : public ScreenState {

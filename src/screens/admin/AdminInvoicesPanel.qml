@@ -15,11 +15,11 @@ Item {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -44,7 +44,7 @@ Item {
                 AppTextField {
                     id: emailField
                     objectName: "invoiceEmailField"
-                    width: Math.min(360, content.width - searchButton.width - 12)
+                    width: Math.min(360, pageColumn.width - searchButton.width - 12)
                     label: "Email du client"
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     onAccepted: invoicesState.search(text)
@@ -70,7 +70,7 @@ Item {
             Text {
                 objectName: "invoiceSearchError"
                 visible: invoicesState.errorText !== ""
-                width: content.width
+                width: pageColumn.width
                 wrapMode: Text.WordWrap
                 text: invoicesState.errorText
                 textFormat: Text.PlainText
@@ -92,7 +92,7 @@ Item {
                     required property var record
                     readonly property bool busy: invoicesState.downloadingId === record.id
                     objectName: "invoiceCard" + index
-                    width: content.width
+                    width: pageColumn.width
                     height: 64
                     radius: 8
                     color: Theme.surface

@@ -18,14 +18,28 @@ Item {
         }
     }
 
+    // A stop the keyboard reaches below or above the fold scrolls into view
+    // (the tiles do it themselves; the fields and buttons do not).
+    Connections {
+        target: panel.Window.window
+        function onActiveFocusItemChanged() {
+            for (let item = panel.Window.window.activeFocusItem; item; item = item.parent) {
+                if (item === pageColumn) {
+                    FocusScroll.centre(panel.Window.window.activeFocusItem, 200)
+                    return
+                }
+            }
+        }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: Math.min(flick.width - 48, 640)
@@ -37,7 +51,7 @@ Item {
                 color: Theme.text
             }
             Text {
-                width: content.width
+                width: pageColumn.width
                 wrapMode: Text.WordWrap
                 text: "Un seul envoi : annonce avec image et description dans la cloche sur toutes les plateformes, et notification mobile. Le film ou la série est facultatif ; sa fiche ne peut être ouverte que sur téléphone et tablette."
                 textFormat: Text.PlainText
@@ -47,11 +61,11 @@ Item {
             AppTextField {
                 id: titleField
                 objectName: "notificationTitleField"
-                width: content.width
+                width: pageColumn.width
                 label: "Titre de l’annonce"
             }
             ScrollView {
-                width: content.width
+                width: pageColumn.width
                 height: Math.min(Math.max(bodyField.implicitHeight, 48), 3 * 20 + 24)
                 TextArea {
                     id: bodyField
@@ -70,17 +84,17 @@ Item {
                 }
             }
             Column {
-                width: content.width
+                width: pageColumn.width
                 spacing: 4
                 AppTextField {
                     id: imageField
                     objectName: "notificationImageField"
-                    width: content.width
+                    width: pageColumn.width
                     label: "Image personnalisée (adresse HTTPS, facultatif)"
                     inputMethodHints: Qt.ImhUrlCharactersOnly
                 }
                 Text {
-                    width: content.width
+                    width: pageColumn.width
                     wrapMode: Text.WordWrap
                     text: "Sans image personnalisée, l’affiche du contenu sélectionné est utilisée."
                     textFormat: Text.PlainText
@@ -98,7 +112,7 @@ Item {
                 id: searchField
                 objectName: "notificationSearchField"
                 visible: !notifyState.hasSelection
-                width: Math.min(400, content.width)
+                width: Math.min(400, pageColumn.width)
                 hint: "Rechercher un titre déjà présent dans le catalogue…"
                 leftPadding: 40
                 onTextChanged: notifyState.searchChanged(text)
@@ -115,7 +129,7 @@ Item {
             }
             Column {
                 visible: !notifyState.hasSelection && !notifyState.searching
-                width: content.width
+                width: pageColumn.width
                 spacing: 6
                 Repeater {
                     model: notifyState.results
@@ -125,7 +139,7 @@ Item {
                         required property var record
                         readonly property bool hasPoster: record.posterUrl !== undefined && record.posterUrl !== null && record.posterUrl !== ""
                         objectName: "notificationResult" + index
-                        width: Math.min(400, content.width)
+                        width: Math.min(400, pageColumn.width)
                         height: 56
                         showFocusRing: false
                         focusedScale: 1.0
@@ -178,7 +192,7 @@ Item {
             Rectangle {
                 objectName: "notificationSelection"
                 visible: notifyState.hasSelection
-                width: Math.min(400, content.width)
+                width: Math.min(400, pageColumn.width)
                 height: 70
                 radius: 8
                 color: Theme.surface
@@ -235,7 +249,7 @@ Item {
             Text {
                 objectName: "notificationMessage"
                 visible: notifyState.message !== ""
-                width: content.width
+                width: pageColumn.width
                 wrapMode: Text.WordWrap
                 text: notifyState.message
                 textFormat: Text.PlainText

@@ -25,7 +25,7 @@ Item {
         objectName: "reportsFlick"
         visible: !reportsState.loading
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -64) reportsState.reload()
@@ -40,7 +40,7 @@ Item {
         }
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -73,7 +73,7 @@ Item {
                     required property var record
                     readonly property string commentText: reportsState.comment(index)
                     objectName: "reportCard" + index
-                    width: content.width
+                    width: pageColumn.width
                     height: lines.height + 24
                     radius: 8
                     color: Theme.surface
@@ -105,6 +105,9 @@ Item {
                         Text {
                             objectName: "reportDetail"
                             width: parent.width
+                            // Wraps in a narrow window, so that the date stays readable.
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 3
                             elide: Text.ElideRight
                             text: reportsState.detail(card.index)
                             textFormat: Text.PlainText

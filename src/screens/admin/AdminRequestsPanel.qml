@@ -17,7 +17,7 @@ Item {
         id: flick
         objectName: "requestsFlick"
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -64) requestsState.reload()
@@ -32,7 +32,7 @@ Item {
         }
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -53,7 +53,7 @@ Item {
                 }
             }
             Flow {
-                width: content.width
+                width: pageColumn.width
                 spacing: 8
                 Repeater {
                     model: requestsState.filterChips
@@ -86,7 +86,7 @@ Item {
             }
             Item {
                 visible: requestsState.loading
-                width: content.width
+                width: pageColumn.width
                 height: 64
                 AppBusyIndicator {
                     objectName: "requestsLoading"
@@ -104,7 +104,7 @@ Item {
             Repeater {
                 model: requestsState.loading ? null : requestsState.requests
                 delegate: AdminRequestCard {
-                    width: content.width
+                    width: pageColumn.width
                     panelState: requestsState
                 }
             }

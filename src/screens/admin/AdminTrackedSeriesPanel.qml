@@ -31,13 +31,13 @@ Item {
     Flickable {
         id: flick
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -80) trackedState.load()
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -113,12 +113,12 @@ Item {
                     required property int index
                     required property var record
                     objectName: "seriesCard" + index
-                    width: content.width
+                    width: pageColumn.width
                     narrow: panel.narrow
                     series: record
                     detail: trackedState.detailLine(record)
                     missingText: trackedState.missingBadge(record.missingEpisodesCount)
-                    dateText: trackedState.nextDateText(record.nextEpisodeAirDate)
+                    dateText: trackedState.nextDateText(record)
                     onSelected: panel.showMissing(record)
                 }
             }

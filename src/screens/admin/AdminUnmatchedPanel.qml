@@ -39,13 +39,13 @@ Item {
         id: flick
         visible: !unmatchedState.loading
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -80) unmatchedState.load()
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -82,7 +82,7 @@ Item {
                     readonly property bool series: record.type === "SERIES"
                     readonly property bool busy: unmatchedState.busyId === itemId
                     objectName: "unmatchedRow" + index
-                    width: content.width
+                    width: pageColumn.width
                     height: 64
                     radius: 8
                     color: Theme.surface

@@ -13,7 +13,7 @@ Item {
         id: upcomingState
     }
 
-    readonly property int cardWidth: upcomingState.cardWidth(content.width)
+    readonly property int cardWidth: upcomingState.cardWidth(pageColumn.width)
 
     Component {
         id: pickerComponent
@@ -108,17 +108,31 @@ Item {
         }
     }
 
+    // A stop the keyboard reaches below or above the fold scrolls into view
+    // (the tiles do it themselves; the buttons and the switch do not).
+    Connections {
+        target: panel.Window.window
+        function onActiveFocusItemChanged() {
+            for (let item = panel.Window.window.activeFocusItem; item; item = item.parent) {
+                if (item === pageColumn) {
+                    FocusScroll.centre(panel.Window.window.activeFocusItem, 200)
+                    return
+                }
+            }
+        }
+    }
+
     Flickable {
         id: flick
         visible: !upcomingState.loading && upcomingState.errorText === ""
         anchors.fill: parent
-        contentHeight: content.height + 48
+        contentHeight: pageColumn.height + 48
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -80) upcomingState.load()
 
         Column {
-            id: content
+            id: pageColumn
             x: 24
             y: 24
             width: flick.width - 48
@@ -210,7 +224,7 @@ Item {
 
             Section {
                 objectName: "pendingSection"
-                width: content.width
+                width: pageColumn.width
                 title: "Détectés à valider"
                 count: upcomingState.pendingCount
                 emptyText: "Aucun nouveau média en attente."
@@ -256,7 +270,7 @@ Item {
             }
             Section {
                 objectName: "scheduledSection"
-                width: content.width
+                width: pageColumn.width
                 title: "Programmés dans le slider"
                 count: upcomingState.scheduled.length
                 emptyText: "Aucune sortie programmée."
@@ -281,7 +295,7 @@ Item {
             }
             Section {
                 objectName: "hiddenSection"
-                width: content.width
+                width: pageColumn.width
                 title: "Masqués"
                 count: upcomingState.hidden.length
                 emptyText: "Aucun contenu masqué."

@@ -23,7 +23,7 @@ QString reportDateLabel(const QDateTime& time)
 {
     if (!time.isValid())
         return {};
-    // date() and time() read the clock of the zone the value carries.
+    // Records hold local time: date() and time() read the viewer's clock.
     return time.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ") +
         time.time().toString(QStringLiteral("HH'h'mm"));
 }

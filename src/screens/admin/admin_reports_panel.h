@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-// "05/03/2026 à 21h07", in the zone the time carries.
+// "05/03/2026 à 21h07", on the clock of the zone the time carries (local for records).
 QString reportDateLabel(const QDateTime& time);
 // "0 signalement en attente", "2 signalements en attente".
 QString pendingReportsLabel(qint64 count);

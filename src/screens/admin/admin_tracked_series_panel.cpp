@@ -11,6 +11,8 @@
 
 #include <QQmlEngine>
 
+#include <functional>
+
 namespace velmora {
 
 namespace {
@@ -217,110 +219,93 @@ struct TrackedFlow {
         emit page->ignoredReady();
     }
 
-    static QCoro::Task<void> unignoreSeason(
-        QPointer<TrackedSeriesPanelState> page, IgnoredMissingSeason season)
+    // "Réafficher" on a season row or an episode row: the same path, told
+    // which list, which call and which words.
+    template <typename Row>
+    struct Unignore {
+        std::function<QCoro::Task<void>(const MediaCatalogClient&, const Row&)> send;
+        QList<Row> TrackedSeriesPanelState::*list;
+        ListModelOf<Row> TrackedSeriesPanelState::*model;
+        QString doneSuffix;
+        QString failure;
+    };
+
+    template <typename Row>
+    static QCoro::Task<void> unignore(QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how)
     {
         const auto client = page->container()->read(clientProvider);
         bool ok = false;
         try {
-            co_await client->unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
+            co_await how.send(*client, row);
             ok = true;
         } catch (const std::exception& error) {
-            qCWarning(lcUi) << "unignore season failed:" << error.what();
+            qCWarning(lcUi) << "unignore failed:" << error.what();
         }
         if (!page)
             co_return;
         if (!ok) {
-            page->showSnackBar(QStringLiteral("Impossible de réafficher cette saison."));
+            page->showSnackBar(how.failure);
             co_return;
         }
-        page->seasonList_.removeAll(season);
-        page->ignoredSeasons_.setRecords(page->seasonList_);
+        QList<Row>& rows = (*page).*how.list;
+        rows.removeAll(row);
+        ((*page).*how.model).setRecords(rows);
         emit page->ignoredChanged();
         co_await load(page);
         if (page)
-            page->showSnackBar(season.label() + QStringLiteral(" réaffichée."));
+            page->showSnackBar(row.label() + how.doneSuffix);
     }
 
-    static QCoro::Task<void> unignoreEpisode(
-        QPointer<TrackedSeriesPanelState> page, IgnoredMissingEpisode episode)
+    static Unignore<IgnoredMissingSeason> seasonUnignore()
     {
-        const auto client = page->container()->read(clientProvider);
-        bool ok = false;
-        try {
-            co_await client->unignoreMissingEpisode(
-                episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "unignore episode failed:" << error.what();
-        }
-        if (!page)
-            co_return;
-        if (!ok) {
-            page->showSnackBar(QStringLiteral("Impossible de réafficher cet épisode."));
-            co_return;
-        }
-        page->episodeList_.removeAll(episode);
-        page->ignoredEpisodes_.setRecords(page->episodeList_);
-        emit page->ignoredChanged();
-        co_await load(page);
-        if (page)
-            page->showSnackBar(episode.label() + QStringLiteral(" réaffiché."));
+        return {[](const MediaCatalogClient& client, const IgnoredMissingSeason& season) {
+                    return client.unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
+                },
+            &TrackedSeriesPanelState::seasonList_, &TrackedSeriesPanelState::ignoredSeasons_,
+            QStringLiteral(" réaffichée."), QStringLiteral("Impossible de réafficher cette saison.")};
     }
 
-    static QCoro::Task<void> ignoreEpisode(QPointer<MissingEpisodesSheetState> sheet, MissingEpisode episode)
+    static Unignore<IgnoredMissingEpisode> episodeUnignore()
+    {
+        return {[](const MediaCatalogClient& client, const IgnoredMissingEpisode& episode) {
+                    return client.unignoreMissingEpisode(
+                        episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
+                },
+            &TrackedSeriesPanelState::episodeList_, &TrackedSeriesPanelState::ignoredEpisodes_,
+            QStringLiteral(" réaffiché."), QStringLiteral("Impossible de réafficher cet épisode.")};
+    }
+
+    // Ignoring one episode or a whole season: the call, then the sheet keeps
+    // the episodes the change leaves, and closes when none is left.
+    struct Ignore {
+        std::function<QCoro::Task<void>(const MediaCatalogClient&, const QString& seriesId)> send;
+        std::function<bool(const MissingEpisode&)> removes;
+        std::function<QString(qint64 removed)> done;
+        QString failure;
+    };
+
+    static QCoro::Task<void> ignore(QPointer<MissingEpisodesSheetState> sheet, Ignore how)
     {
         const auto client = sheet->container()->read(clientProvider);
         const QString id = sheet->series_.id;
         bool ok = false;
         try {
-            co_await client->ignoreMissingEpisode(id, episode.seasonNumber, episode.episodeNumber);
+            co_await how.send(*client, id);
             ok = true;
         } catch (const std::exception& error) {
-            qCWarning(lcUi) << "ignore episode failed:" << error.what();
+            qCWarning(lcUi) << "ignore failed:" << error.what();
         }
         if (!sheet)
             co_return;
         if (!ok) {
-            sheet->showSnackBar(QStringLiteral("Impossible d'ignorer cet épisode."));
+            sheet->showSnackBar(how.failure);
             co_return;
         }
         QList<MissingEpisode> left;
+        qint64 removed = 0;
         for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
-            if (e.seasonNumber != episode.seasonNumber || e.episodeNumber != episode.episodeNumber)
-                left.append(e);
-        }
-        const bool empty = left.isEmpty();
-        sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
-        emit sheet->seriesUpdated(sheet->series());
-        if (!sheet)
-            co_return;
-        sheet->showSnackBar(episode.label() + QStringLiteral(" ignoré."));
-        if (empty)
-            emit sheet->closeRequested();
-    }
-
-    static QCoro::Task<void> ignoreSeason(QPointer<MissingEpisodesSheetState> sheet, qint64 season)
-    {
-        const auto client = sheet->container()->read(clientProvider);
-        bool ok = false;
-        try {
-            co_await client->ignoreMissingSeason(sheet->series_.id, season);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "ignore season failed:" << error.what();
-        }
-        if (!sheet)
-            co_return;
-        if (!ok) {
-            sheet->showSnackBar(QStringLiteral("Impossible d'ignorer cette saison."));
-            co_return;
-        }
-        QList<MissingEpisode> left;
-        qint64 count = 0;
-        for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
-            if (e.seasonNumber == season)
-                ++count;
+            if (how.removes(e))
+                ++removed;
             else
                 left.append(e);
         }
@@ -329,9 +314,33 @@ struct TrackedFlow {
         emit sheet->seriesUpdated(sheet->series());
         if (!sheet)
             co_return;
-        sheet->showSnackBar(seasonIgnoredText(season, count));
+        sheet->showSnackBar(how.done(removed));
         if (empty)
             emit sheet->closeRequested();
+    }
+
+    static Ignore episodeIgnore(const MissingEpisode& episode)
+    {
+        const qint64 season = episode.seasonNumber;
+        const qint64 number = episode.episodeNumber;
+        const QString label = episode.label();
+        return {[season, number](const MediaCatalogClient& client, const QString& id) {
+                    return client.ignoreMissingEpisode(id, season, number);
+                },
+            [season, number](
+                const MissingEpisode& e) { return e.seasonNumber == season && e.episodeNumber == number; },
+            [label](qint64) { return label + QStringLiteral(" ignoré."); },
+            QStringLiteral("Impossible d'ignorer cet épisode.")};
+    }
+
+    static Ignore seasonIgnore(qint64 season)
+    {
+        return {[season](const MediaCatalogClient& client, const QString& id) {
+                    return client.ignoreMissingSeason(id, season);
+                },
+            [season](const MissingEpisode& e) { return e.seasonNumber == season; },
+            [season](qint64 removed) { return seasonIgnoredText(season, removed); },
+            QStringLiteral("Impossible d'ignorer cette saison.")};
     }
 
     static QCoro::Task<void> rescan(QPointer<MissingEpisodesSheetState> sheet)
@@ -417,13 +426,13 @@ void TrackedSeriesPanelState::showIgnored()
 void TrackedSeriesPanelState::unignoreSeason(int row)
 {
     if (container() && row >= 0 && row < ignoredSeasons_.count())
-        startDetached(TrackedFlow::unignoreSeason(this, seasonAt(row)), lcUi());
+        startDetached(TrackedFlow::unignore(this, seasonAt(row), TrackedFlow::seasonUnignore()), lcUi());
 }
 
 void TrackedSeriesPanelState::unignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < ignoredEpisodes_.count())
-        startDetached(TrackedFlow::unignoreEpisode(this, episodeAt(row)), lcUi());
+        startDetached(TrackedFlow::unignore(this, episodeAt(row), TrackedFlow::episodeUnignore()), lcUi());
 }
 
 QString TrackedSeriesPanelState::progressText() const
@@ -452,11 +461,14 @@ QString TrackedSeriesPanelState::detailLine(const QVariant& value) const
     return parts.join(QStringLiteral(" · "));
 }
 
-QString TrackedSeriesPanelState::nextDateText(const QVariant& airDate) const
+QString TrackedSeriesPanelState::nextDateText(const QVariant& value) const
 {
-    if (!airDate.isValid() || airDate.isNull())
+    // Read from the record itself: a date passed through QML comes back in
+    // local time, which can change the day the server wrote.
+    const auto series = value.value<TrackedSeriesItem>();
+    if (!series.nextEpisodeAirDate)
         return {};
-    return nextEpisodeDateText(airDate.toDateTime(), currentLocalTime().date());
+    return nextEpisodeDateText(*series.nextEpisodeAirDate, currentLocalTime().date());
 }
 
 void TrackedSeriesPanelState::applyUpdated(const QVariant& value)
@@ -516,13 +528,13 @@ QString MissingEpisodesSheetState::airDateText(int row) const
 void MissingEpisodesSheetState::ignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < episodes_.count())
-        startDetached(TrackedFlow::ignoreEpisode(this, episodes_.at(row)), lcUi());
+        startDetached(TrackedFlow::ignore(this, TrackedFlow::episodeIgnore(episodes_.at(row))), lcUi());
 }
 
 void MissingEpisodesSheetState::ignoreSeason(qint64 season)
 {
     if (container())
-        startDetached(TrackedFlow::ignoreSeason(this, season), lcUi());
+        startDetached(TrackedFlow::ignore(this, TrackedFlow::seasonIgnore(season)), lcUi());
 }
 
 void MissingEpisodesSheetState::rescan()

@@ -106,7 +106,7 @@ public:
     // The card's texts.
     Q_INVOKABLE QString detailLine(const QVariant& series) const;
     Q_INVOKABLE QString missingBadge(qint64 count) const { return missingBadgeText(count); }
-    Q_INVOKABLE QString nextDateText(const QVariant& airDate) const;
+    Q_INVOKABLE QString nextDateText(const QVariant& series) const;
     Q_INVOKABLE QString seasonLine(int row) const { return ignoredSeasonLine(seasonAt(row)); }
     Q_INVOKABLE QString episodeLine(int row) const { return ignoredEpisodeLine(episodeAt(row)); }
     // A series changed in its sheet: replaced, or dropped when nothing is missing.
