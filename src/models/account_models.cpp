@@ -36,7 +36,7 @@ InvoiceInfo InvoiceInfo::fromJson(const JsonObject& json)
     invoice.planName = json.requiredString("planName");
     invoice.amountCents = json.requiredInt("amountCents");
     invoice.currency = json.requiredString("currency");
-    invoice.issuedAt = json.requiredDateTime("issuedAt", DateZone::ToLocal);
+    invoice.issuedAt = json.requiredDateTime("issuedAt", DateZone::AsWritten);
     return invoice;
 }
 

@@ -41,7 +41,7 @@ public:
     QString planName;
     qint64 amountCents = 0;
     QString currency;
-    QDateTime issuedAt; // local time
+    QDateTime issuedAt; // in the zone its text carries
 
     // "FA-000042": the number on at least six digits.
     QString label() const;

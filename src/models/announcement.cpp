@@ -14,8 +14,8 @@ VelmoraAnnouncement VelmoraAnnouncement::fromJson(const JsonObject& json)
     announcement.read = json.isTrue("read");
     announcement.imageUrl = json.optionalString("imageUrl");
     announcement.mediaItemId = json.optionalString("mediaItemId");
-    announcement.publishedAt = json.lenientDateTime("publishedAt", DateZone::ToLocal);
-    announcement.archivedAt = json.lenientDateTime("archivedAt", DateZone::ToLocal);
+    announcement.publishedAt = json.lenientDateTime("publishedAt", DateZone::AsWritten);
+    announcement.archivedAt = json.lenientDateTime("archivedAt", DateZone::AsWritten);
     return announcement;
 }
 

@@ -37,7 +37,7 @@ public:
     bool read = false;
     std::optional<QString> imageUrl;
     std::optional<QString> mediaItemId;
-    std::optional<QDateTime> publishedAt; // local time; none when it does not parse
+    std::optional<QDateTime> publishedAt; // in the zone its text carries; none when it does not parse
     std::optional<QDateTime> archivedAt; // none while the announcement is live
 
     static VelmoraAnnouncement fromJson(const JsonObject& json);

@@ -40,8 +40,8 @@ ContentRequestItem ContentRequestItem::fromJson(const JsonObject& json)
     item.notes = json.optionalString("notes");
     item.status = json.requiredString("status");
     item.userEmail = json.optionalString("userEmail");
-    item.createdAt = json.requiredDateTime("createdAt", DateZone::ToLocal);
-    json.requiredDateTime("updatedAt", DateZone::ToLocal); // checked, not kept
+    item.createdAt = json.requiredDateTime("createdAt", DateZone::AsWritten);
+    json.requiredDateTime("updatedAt", DateZone::AsWritten); // checked, not kept
     return item;
 }
 

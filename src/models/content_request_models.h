@@ -78,7 +78,7 @@ public:
     std::optional<QString> notes;
     QString status; // "PENDING", "APPROVED", "REJECTED" or "FULFILLED"
     std::optional<QString> userEmail;
-    QDateTime createdAt; // local time
+    QDateTime createdAt; // in the zone its text carries
 
     // The same request with another status (after an administrator's change).
     ContentRequestItem withStatus(const QString& newStatus) const;

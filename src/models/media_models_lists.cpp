@@ -177,7 +177,7 @@ ReportEntry ReportEntry::fromJson(const JsonObject& json)
     report.profileName = json.requiredString("profileName");
     report.reason = json.requiredString("reason");
     report.comment = json.optionalString("comment");
-    report.createdAt = json.requiredDateTime("createdAt", DateZone::ToLocal);
+    report.createdAt = json.requiredDateTime("createdAt", DateZone::AsWritten);
     return report;
 }
 

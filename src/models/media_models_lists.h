@@ -225,7 +225,7 @@ public:
     QString profileName;
     QString reason;
     std::optional<QString> comment;
-    QDateTime createdAt; // local time
+    QDateTime createdAt; // in the zone its text carries
 
     static ReportEntry fromJson(const JsonObject& json);
 
