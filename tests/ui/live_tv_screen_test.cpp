@@ -16,7 +16,15 @@
 #include "state/app_state.h"
 #include "wait_until.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -342,6 +350,93 @@ FocusRegion {
     WAIT_UNTIL(find(QStringLiteral("trailerClose")) && find(QStringLiteral("trailerClose"))->isVisible());
     view->click(find(QStringLiteral("trailerClose")));
     WAIT_EQ(view->focusedName(), "trailerButton");
+}
+
+
+// The trailer page in a real web view. The web engine stays in the process
+// that started it (its helpers, its memory), so the test runs in a child
+// copy of this program: the parent starts it and reads its verdict.
+constexpr char kTrailerChild[] = "VELMORA_TRAILER_PAGE_CHILD";
+
+TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
+{
+    if (!qEnvironmentVariableIsSet(kTrailerChild)) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the web view needs an X display (run under Xvfb)";
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kTrailerChild), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (::geteuid() == 0)
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        // The engine trusts the test authority's key only, through its own
+        // switch (its certificate store is not the system's).
+        const QList<QSslCertificate> ca = QSslCertificate::fromPath(test::testCaFile());
+        ASSERT_FALSE(ca.isEmpty());
+        const QByteArray spki =
+            QCryptographicHash::hash(ca.first().publicKey().toDer(), QCryptographicHash::Sha256).toBase64();
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+            QStringLiteral("--ignore-certificate-errors-spki-list=") + QString::fromLatin1(spki));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=TrailerPage.LoadsTheCatalogHostsTrailerPage")});
+        ASSERT_TRUE(child.waitForStarted());
+        const bool ended = child.waitForFinished(120000);
+        const QByteArray output = child.readAll();
+        if (!ended)
+            child.kill();
+        ASSERT_TRUE(ended) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+
+    std::unique_ptr<test::ScriptedServer> server = test::ScriptedServer::withTls();
+    server->on("GET", "/trailer-player",
+        Reply::html(200, "<!doctype html><html><head><title>Bande-annonce</title></head>"
+                         "<body style=\"background:#203040;color:white\"><h1>Lecteur</h1></body></html>"));
+    qputenv("VELMORA_CATALOG_URL", server->baseUrl().toUtf8());
+    QList<QUrl> handedOver;
+    TrailerDialogState::setUrlOpener([&](const QUrl& url) {
+        handedOver << url;
+        return true;
+    });
+    auto view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Item {
+    TrailerDialog { id: trailer; url: "https://youtu.be/abcDEF12345?t=12" }
+    Component.onCompleted: trailer.open()
+})",
+        QSize{1280, 800});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    auto* state = view->popup(QStringLiteral("trailerDialog"))->findChild<TrailerDialogState*>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->pageUrl().path(), "/trailer-player");
+    EXPECT_EQ(state->pageUrl().query(), "v=abcDEF12345");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->ready() || !state->errorText().isEmpty(); }, 60000));
+    EXPECT_TRUE(state->ready()) << state->errorText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& request : server->requests())
+                if (request.path == "/trailer-player" && request.query == "v=abcDEF12345")
+                    return true;
+            return false;
+        },
+        5000));
+    QQuickItem* web = view->find(QStringLiteral("trailerWebView"));
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("trailerLoading"))->isVisible());
+    QTest::qWait(500);
+    view->screenshot(QStringLiteral("trailer_page"));
+
+    // Another address is not followed: it goes to the system's browser.
+    EXPECT_FALSE(state->follows(QUrl(QStringLiteral("https://example.org/elsewhere"))));
+    EXPECT_EQ(handedOver, QList<QUrl>{QUrl(QStringLiteral("https://example.org/elsewhere"))});
+    TrailerDialogState::setUrlOpener({});
 }
 
 } // namespace
