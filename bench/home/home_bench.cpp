@@ -268,7 +268,8 @@ int main(int argc, char** argv)
     bool swapped = false;
     QObject::connect(view->window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
     view->window()->update();
-    QTest::qWaitFor([&] { return swapped; }, 5000);
+    if (!QTest::qWaitFor([&] { return swapped; }, 5000))
+        std::fprintf(stderr, "no frame after the rows were filled\n");
     const double firstFullMs = double(sinceChoice.nsecsElapsed()) / 1e6;
     QTest::qWait(1500);
     const long settledPss = memoryKb("Pss:"), settledRss = memoryKb("Rss:");

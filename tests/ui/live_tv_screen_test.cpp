@@ -203,7 +203,7 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
     EXPECT_EQ(snacks.at(1).at(0).toString(), "Ce format TV n’est pas encore pris en charge.");
 }
 
-TEST_F(LiveTvScreen, DISABLED_GuideAndAProgrammesDetails)
+TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
 {
     open();
     view->key(Qt::Key_Right);
@@ -256,6 +256,7 @@ TEST_F(LiveTvScreen, DISABLED_GuideAndAProgrammesDetails)
     view->key(Qt::Key_Escape);
     WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
     view->click(find(QStringLiteral("guideLater")));
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("02:00")));
     view->click(find(QStringLiteral("guideLater")));
     WAIT_UNTIL(!find(QStringLiteral("guideBlock0_0")));
     EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("08:00")));
