@@ -230,7 +230,9 @@ int main(int argc, char** argv)
         for (int g = 0; g < 3; ++g)
             if (genreName == QString::fromUtf8(kGenres[g]))
                 genre = g;
-        const int offset = sort == QLatin1String("playCount") ? 200 : sort == QLatin1String("recent") ? 0 : 100;
+        const int offset = sort == QLatin1String("playCount") ? 200
+            : sort == QLatin1String("recent")                 ? 0
+                                                              : 100;
         return Reply::json(200, libraryPage(base, offset, limit, genre));
     });
 
@@ -275,8 +277,9 @@ int main(int argc, char** argv)
     const long settledPss = memoryKb("Pss:"), settledRss = memoryKb("Rss:");
 
     // Every row walked to its end and back with the arrows.
-    const QStringList rows{QStringLiteral("continue"), QStringLiteral("recent"), QStringLiteral("recommended"),
-        QStringLiteral("top"), QStringLiteral("genre0"), QStringLiteral("genre1"), QStringLiteral("genre2")};
+    const QStringList rows{QStringLiteral("continue"), QStringLiteral("recent"),
+        QStringLiteral("recommended"), QStringLiteral("top"), QStringLiteral("genre0"),
+        QStringLiteral("genre1"), QStringLiteral("genre2")};
     Pass right, left;
     for (const QString& row : rows) {
         QQuickItem* first = view->find(QStringLiteral("card_%1_0").arg(row));
@@ -297,13 +300,15 @@ int main(int argc, char** argv)
         firstFullMs < 1000 ? "met" : "NOT met");
     std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB\n", "home settled", double(settledPss) / 1024.0,
         double(settledRss) / 1024.0);
-    std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB   (aim PSS < 150 MiB: %s)\n", "every row walked to its end",
-        double(walkedPss) / 1024.0, double(walkedRss) / 1024.0, walkedPss / 1024.0 < 150 ? "met" : "NOT met");
+    std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB   (aim PSS < 150 MiB: %s)\n",
+        "every row walked to its end", double(walkedPss) / 1024.0, double(walkedRss) / 1024.0,
+        walkedPss / 1024.0 < 150 ? "met" : "NOT met");
     const auto report = [](const char* name, const Pass& pass) {
         std::printf("%-34s steps %4d  frames %5zu  frame median %6.2f ms  p99 %6.2f ms  |  between frames "
                     "median %6.2f ms  p99 %6.2f ms\n",
-            name, pass.steps, pass.frameMs.size(), percentile(pass.frameMs, 0.5), percentile(pass.frameMs, 0.99),
-            percentile(pass.intervalMs, 0.5), percentile(pass.intervalMs, 0.99));
+            name, pass.steps, pass.frameMs.size(), percentile(pass.frameMs, 0.5),
+            percentile(pass.frameMs, 0.99), percentile(pass.intervalMs, 0.5),
+            percentile(pass.intervalMs, 0.99));
     };
     report("held Right along the rows", right);
     report("held Left back", left);

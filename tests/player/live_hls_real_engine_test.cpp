@@ -48,12 +48,20 @@ protected:
     {
         const bool drawn = QGuiApplication::platformName() == QLatin1String("xcb");
         platform::setVideoEngineFactory([drawn] {
-            return std::make_unique<platform::MpvVideoEngine>(platform::MpvVideoEngine::Options{drawn, false});
+            return std::make_unique<platform::MpvVideoEngine>(
+                platform::MpvVideoEngine::Options{drawn, false});
         });
         ProviderContainer::setInstance(&container);
+        // The development authority is trusted for the catalog host only.
+        savedUrl_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_CATALOG_URL", server->baseUrl().toUtf8());
     }
     ~LiveHlsRealEngine() override
     {
+        if (savedUrl_.isNull())
+            qunsetenv("VELMORA_CATALOG_URL");
+        else
+            qputenv("VELMORA_CATALOG_URL", savedUrl_);
         view.reset();
         QTest::qWait(100);
         platform::setVideoEngineFactory({});
@@ -77,7 +85,10 @@ protected:
         state = view->root()->findChild<LiveHlsPlayerState*>();
         ASSERT_TRUE(state);
     }
-    platform::VideoEngine* engine() const { return dynamic_cast<platform::VideoEngine*>(state->engineObject()); }
+    platform::VideoEngine* engine() const
+    {
+        return dynamic_cast<platform::VideoEngine*>(state->engineObject());
+    }
     QString errorShown() const
     {
         QQuickItem* panel = view->find(QStringLiteral("livePlayerError"));
@@ -95,6 +106,9 @@ protected:
     QTemporaryDir served;
     std::unique_ptr<test::QmlView> view;
     LiveHlsPlayerState* state = nullptr;
+
+private:
+    QByteArray savedUrl_;
 };
 
 TEST_F(LiveHlsRealEngine, PlaysPausesFailsWhenThePlaylistIsGoneAndRetries)
@@ -120,13 +134,15 @@ TEST_F(LiveHlsRealEngine, PlaysPausesFailsWhenThePlaylistIsGoneAndRetries)
     QTest::qWait(800);
     EXPECT_NEAR(double(engine()->positionMs()), double(pausedAt), 250.0);
     view->click(toggle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->playing() && engine()->positionMs() > pausedAt + 500; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->playing() && engine()->positionMs() > pausedAt + 500; }, 10000));
 
     // The playlist goes away: a retry ends in the panel with the engine's reason.
     ASSERT_TRUE(QDir(served.filePath(QStringLiteral("info"))).removeRecursively());
     state->retry();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errorShown().isEmpty(); }, 20000));
-    EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Lecture impossible : "))) << errorShown().toStdString();
+    EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Lecture impossible : ")))
+        << errorShown().toStdString();
     EXPECT_FALSE(view->find(QStringLiteral("livePlayerLoading"))->isVisible());
     EXPECT_FALSE(state->playing());
     view->screenshot(QStringLiteral("live_player_real_error"));
