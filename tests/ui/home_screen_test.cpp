@@ -143,10 +143,11 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
     EXPECT_EQ(router->location(), "/item/c1");
 }
 
-TEST_F(HomeScreen, DISABLED_TheSearchLayerFindsTitlesAndBackClosesIt)
+TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    // With the mouse: the rail button takes no focus, so the card gets it back.
     view->click(view->find(QStringLiteral("railSearch")));
     WAIT_EQ(view->focusedName(), QStringLiteral("searchField"));
     EXPECT_TRUE(view->visibleTexts().contains("Tape au moins 2 caractères."));
@@ -160,6 +161,25 @@ TEST_F(HomeScreen, DISABLED_TheSearchLayerFindsTitlesAndBackClosesIt)
     view->key(Qt::Key_Escape);
     WAIT_UNTIL(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
     EXPECT_EQ(container.read(searchQueryProvider), "");
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible());
+
+    // With the keyboard alone: into the rail, up to "Recherche", and back there.
+    view->key(Qt::Key_Left);
+    ASSERT_TRUE(view->focusedName().startsWith("rail")) << view->focusedName().toStdString();
+    for (int i = 0; i < 6 && view->focusedName() != "railSearch"; ++i)
+        view->key(view->focusedName() == "railHome" ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "railSearch");
+    view->key(Qt::Key_Return);
+    WAIT_EQ(view->focusedName(), QStringLiteral("searchField"));
+    EXPECT_TRUE(view->visibleTexts().contains("Tape au moins 2 caractères.")); // the text was cleared
+    view->typeText(QStringLiteral("ma"));
+    WAIT_UNTIL(view->visibleTexts().contains("Mad Men"));
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "searchField");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
     WAIT_EQ(view->focusedName(), QStringLiteral("railSearch"));
     EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible());
 }

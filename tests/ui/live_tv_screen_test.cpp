@@ -16,7 +16,15 @@
 #include "state/app_state.h"
 #include "wait_until.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <unistd.h>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -195,7 +203,7 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
     EXPECT_EQ(snacks.at(1).at(0).toString(), "Ce format TV n’est pas encore pris en charge.");
 }
 
-TEST_F(LiveTvScreen, DISABLED_GuideAndAProgrammesDetails)
+TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
 {
     open();
     view->key(Qt::Key_Right);
@@ -248,6 +256,7 @@ TEST_F(LiveTvScreen, DISABLED_GuideAndAProgrammesDetails)
     view->key(Qt::Key_Escape);
     WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
     view->click(find(QStringLiteral("guideLater")));
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("02:00")));
     view->click(find(QStringLiteral("guideLater")));
     WAIT_UNTIL(!find(QStringLiteral("guideBlock0_0")));
     EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("08:00")));
@@ -342,6 +351,105 @@ FocusRegion {
     WAIT_UNTIL(find(QStringLiteral("trailerClose")) && find(QStringLiteral("trailerClose"))->isVisible());
     view->click(find(QStringLiteral("trailerClose")));
     WAIT_EQ(view->focusedName(), "trailerButton");
+}
+
+// The trailer page in a real web view. The web engine stays in the process
+// that started it (its helpers, its memory), so the test runs in a child
+// copy of this program: the parent starts it and reads its verdict.
+constexpr char kTrailerChild[] = "VELMORA_TRAILER_PAGE_CHILD";
+
+TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
+{
+    if (!qEnvironmentVariableIsSet(kTrailerChild)) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "the web view needs an X display (run under Xvfb)";
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kTrailerChild), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        if (::geteuid() == 0)
+            env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        // The engine trusts the test authority's key only, through its own
+        // switch (its certificate store is not the system's).
+        const QList<QSslCertificate> ca = QSslCertificate::fromPath(test::testCaFile());
+        ASSERT_FALSE(ca.isEmpty());
+        const QByteArray spki =
+            QCryptographicHash::hash(ca.first().publicKey().toDer(), QCryptographicHash::Sha256).toBase64();
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+            QStringLiteral("--ignore-certificate-errors-spki-list=") + QString::fromLatin1(spki));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=TrailerPage.LoadsTheCatalogHostsTrailerPage")});
+        ASSERT_TRUE(child.waitForStarted());
+        const bool ended = child.waitForFinished(120000);
+        const QByteArray output = child.readAll();
+        if (!ended)
+            child.kill();
+        ASSERT_TRUE(ended) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        if (output.contains("[  SKIPPED ] 1 test"))
+            GTEST_SKIP() << "in the child: the web engine refused the test certificate authority";
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+
+    std::unique_ptr<test::ScriptedServer> server = test::ScriptedServer::withTls();
+    server->on("GET", "/trailer-player",
+        Reply::html(200,
+            "<!doctype html><html><head><title>Bande-annonce</title></head>"
+            "<body style=\"background:#203040;color:white\"><h1>Lecteur</h1></body></html>"));
+    qputenv("VELMORA_CATALOG_URL", server->baseUrl().toUtf8());
+    QList<QUrl> handedOver;
+    TrailerDialogState::setUrlOpener([&](const QUrl& url) {
+        handedOver << url;
+        return true;
+    });
+    auto view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Item {
+    TrailerDialog { url: "https://youtu.be/abcDEF12345?t=12" }
+})",
+        QSize{1280, 800});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QObject* dialog = view->popup(QStringLiteral("trailerDialog"));
+    ASSERT_TRUE(dialog);
+    auto* state = dialog->findChild<TrailerDialogState*>();
+    ASSERT_TRUE(state);
+    QMetaObject::invokeMethod(dialog, "open");
+    EXPECT_EQ(state->pageUrl().path(), "/trailer-player");
+    EXPECT_EQ(state->pageUrl().query(), "v=abcDEF12345");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->ready() || !state->errorText().isEmpty(); }, 60000));
+    if (!state->ready()) {
+        // Qt WebEngine trusts only its own certificate store (an NSS database
+        // in HOME, made with certutil): without it the test authority is
+        // refused, and the dialog says so as it must.
+        EXPECT_EQ(state->errorText(),
+            "Impossible de charger la bande-annonce. Verifiez WebView2 et votre connexion.");
+        view->screenshot(QStringLiteral("trailer_page_refused"));
+        GTEST_SKIP() << "the web engine refused the test certificate authority";
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const auto& request : server->requests())
+                if (request.path == "/trailer-player" && request.query == "v=abcDEF12345")
+                    return true;
+            return false;
+        },
+        5000));
+    QQuickItem* web = view->find(QStringLiteral("trailerWebView"));
+    ASSERT_TRUE(web);
+    EXPECT_TRUE(web->isVisible());
+    EXPECT_FALSE(view->find(QStringLiteral("trailerLoading"))->isVisible());
+    QTest::qWait(500);
+    view->screenshot(QStringLiteral("trailer_page"));
+
+    // Another address is not followed: it goes to the system's browser.
+    EXPECT_FALSE(state->follows(QUrl(QStringLiteral("https://example.org/elsewhere"))));
+    EXPECT_EQ(handedOver, QList<QUrl>{QUrl(QStringLiteral("https://example.org/elsewhere"))});
+    TrailerDialogState::setUrlOpener({});
 }
 
 } // namespace

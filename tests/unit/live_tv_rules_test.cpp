@@ -1,7 +1,9 @@
 // The live-TV decisions without a view: categories and chips, the https rule,
 // the current programme, the grid columns, the guide's window and blocks, and
 // the trailer's video id.
+#include "fake_clock.h"
 #include "screens/livetv/live_tv_rules.h"
+#include "screens/livetv/tv_guide.h"
 #include "screens/player/trailer_dialog.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,20 @@ TEST(LiveTvRules, WindowStartsOnTheHalfHour)
     EXPECT_EQ(windowStartFor(local(14, 37, 12)), local(14, 30));
     EXPECT_EQ(windowStartFor(local(14, 29, 59)), local(14, 0));
     EXPECT_EQ(windowStartFor(local(0, 0)), local(0, 0));
+}
+
+TEST(LiveTvRules, GuideWindowMovesBySixHoursAndBack)
+{
+    test::FakeClock clock(local(20, 10));
+    TvGuideState guide;
+    EXPECT_EQ(guide.windowStart(), local(20, 0));
+    guide.move(12);
+    EXPECT_EQ(guide.windowStart(), local(20, 0).addSecs(6 * 3600));
+    guide.move(-24);
+    EXPECT_EQ(guide.windowStart(), local(14, 0));
+    EXPECT_EQ(guide.slotLabels().value(0), QStringLiteral("14:00"));
+    guide.resetClock();
+    EXPECT_EQ(guide.windowStart(), local(20, 0));
 }
 
 TEST(LiveTvRules, GuideBlocksInTheWindow)

@@ -47,16 +47,31 @@ TvExitGuard {
     }
 
     // Once per screen life, after the frame: the first card of the first
-    // eligible row, unless a text field is being typed in.
+    // eligible row, unless a text field is being typed in. The row's first
+    // card may be made a little after the row list arrives: look again
+    // shortly until it is there.
+    property int initialFocusTries: 0
     function requestInitialFocus() {
         if (screenState.firstContentRow === "" || !screenState.takeInitialFocus())
             return
-        Qt.callLater(() => {
-            const holder = Window.activeFocusItem
-            if (page.searchOpen || (holder && holder instanceof TextInput))
-                return
-            catalog.focusFirstContent()
-        })
+        initialFocusTries = 0
+        Qt.callLater(page.giveInitialFocus)
+    }
+    function giveInitialFocus() {
+        const holder = Window.activeFocusItem
+        if (page.searchOpen || (holder && holder instanceof TextInput))
+            return
+        if (!catalog.firstCard()) {
+            if (++initialFocusTries < 100)
+                initialFocusRetry.start()
+            return
+        }
+        catalog.focusFirstContent()
+    }
+    Timer {
+        id: initialFocusRetry
+        interval: 50
+        onTriggered: page.giveInitialFocus()
     }
 
     // ---- rows --------------------------------------------------------------

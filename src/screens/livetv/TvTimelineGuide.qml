@@ -49,6 +49,7 @@ Item {
         height: 52
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             width: headerBar.width - earlier.width - nowButton.width - later.width - 3 * headerBar.spacing
             anchors.verticalCenter: parent.verticalCenter
             text: "Guide des programmes"
@@ -90,6 +91,7 @@ Item {
         width: 166
 
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             height: 45
             text: "CHAÎNES"
@@ -189,6 +191,7 @@ Item {
             Repeater {
                 model: guideState.slotLabels
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     width: guide.slotWidth
                     height: 45
@@ -235,6 +238,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "guideUnavailable"
                     visible: row.blocks.length === 0
                     x: 12

@@ -50,11 +50,9 @@ void LiveHlsPlayerState::start()
         error_ = message;
         loading_ = false;
         emit stateChanged();
+        setPlaying(false);
     });
-    connect(engine_.get(), &platform::VideoEngine::playingChanged, this, [this](bool playing) {
-        playing_ = playing;
-        emit playingChanged();
-    });
+    connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &LiveHlsPlayerState::setPlaying);
     engine_->createVideoOutput();
     emit engineChanged();
     startDetached(runStart(), lcLiveHls());
@@ -86,6 +84,17 @@ QCoro::Task<void> LiveHlsPlayerState::runStart()
         error_ = failure;
     loading_ = false;
     emit stateChanged();
+    // A failed opening leaves nothing playing, whatever the engine last said.
+    if (failed)
+        setPlaying(false);
+}
+
+void LiveHlsPlayerState::setPlaying(bool playing)
+{
+    if (playing_ == playing)
+        return;
+    playing_ = playing;
+    emit playingChanged();
 }
 
 void LiveHlsPlayerState::retry()

@@ -66,6 +66,7 @@ signals:
     void leaveRequested();
 
 private:
+    void setPlaying(bool playing);
     QCoro::Task<void> runStart();
     QCoro::Task<void> runClose();
 

@@ -26,9 +26,9 @@ void TvGuideState::resetClock()
     emit windowChanged();
 }
 
-void TvGuideState::move(int slots)
+void TvGuideState::move(int slotCount)
 {
-    start_ = start_.addSecs(qint64(slots) * livetv::kSlotSeconds);
+    start_ = start_.addSecs(qint64(slotCount) * livetv::kSlotSeconds);
     ++revision_;
     emit windowChanged();
 }

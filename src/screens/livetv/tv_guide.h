@@ -28,7 +28,7 @@ public:
     int revision() const { return revision_; }
 
     Q_INVOKABLE void resetClock();
-    Q_INVOKABLE void move(int slots);
+    Q_INVOKABLE void move(int slotCount);
 
     // [{index, left, width, title, times, secondLine, onAir}] in list order.
     Q_INVOKABLE QVariantList blocks(const QVariantMap& channel) const;

@@ -50,6 +50,7 @@ Popup {
                 width: parent.width
                 height: 56
                 Text {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: 20
                     anchors.right: closeButton.left

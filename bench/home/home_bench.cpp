@@ -1,0 +1,332 @@
+// Home with a catalog of 500 titles (posters included) served over loopback by
+// the tests' scripted server, in a real window: the time from the profile
+// choice to the first frame with every row filled, the program's memory once
+// every row has been scrolled to its end, and the frame times while an arrow
+// key is held along the rows. Run under a display:
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
+#include "memory_key_store.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+    Qt::KeyboardModifiers modifiers, const QString& text, bool autorep, ushort count);
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+constexpr int kTitles = 500;
+const char* const kGenres[] = {"Drame", "Comédie", "Action"};
+
+long memoryKb(const char* field)
+{
+    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+bool writePoster(const QString& path, int n)
+{
+    QImage image(300, 450, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 37) % 360, 160, 120));
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font;
+    font.setPixelSize(90);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(n));
+    painter.end();
+    return image.save(path, "JPEG", 85);
+}
+
+std::string itemJson(int n, const std::string& base)
+{
+    const std::string id = "t" + std::to_string(n);
+    const bool series = n % 5 == 0;
+    return R"({"id":")" + id + R"(","type":")" + (series ? "SERIES" : "MOVIE") + R"(","title":"Titre )" +
+        std::to_string(n) + R"(","matchStatus":"MATCHED","year":)" + std::to_string(1990 + n % 35) +
+        R"(,"runtimeMinutes":)" + std::to_string(80 + n % 60) + R"(,"voteAverage":)" +
+        std::to_string(5 + n % 5) + R"(.5,"genres":[")" + kGenres[n % 3] + R"("],"posterUrl":")" + base +
+        "/posters/" + std::to_string(n) + R"(.jpg","backdropUrl":")" + base + "/posters/" +
+        std::to_string(n) + R"(.jpg"})";
+}
+
+// A page of the catalog: `limit` titles from `offset`, one genre or all.
+std::string libraryPage(const std::string& base, int offset, int limit, int genre)
+{
+    std::string body = R"({"items":[)";
+    int written = 0;
+    for (int n = offset; n < kTitles + offset && written < limit; ++n) {
+        const int at = n % kTitles;
+        if (genre >= 0 && at % 3 != genre)
+            continue;
+        body += (written ? "," : "") + itemJson(at, base);
+        ++written;
+    }
+    return body + "]}";
+}
+
+std::string continueJson(const std::string& base)
+{
+    std::string body = R"({"items":[)";
+    for (int n = 0; n < 20; ++n) {
+        body += (n ? "," : "") + std::string(R"({"id":"t)") + std::to_string(n * 7) +
+            R"(","type":"MOVIE","title":"Reprise )" + std::to_string(n) +
+            R"(","positionSeconds":600,"durationSeconds":5400,"posterUrl":")" + base + "/posters/" +
+            std::to_string(n * 7) + R"(.jpg"})";
+    }
+    return body + "]}";
+}
+
+struct Pass {
+    std::vector<double> frameMs; // from the animation step to the swap: the frame's own cost
+    std::vector<double> intervalMs; // between swaps while the focus moves
+    int steps = 0;
+};
+
+// Holds the arrow key (X11-style repeats, 30 a second) until the focus stops moving.
+void holdArrow(QQuickWindow& window, int key, Pass& pass)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> begun{-1};
+    std::mutex lock;
+    std::vector<std::pair<qint64, qint64>> frames; // (begun, swapped)
+    auto started = QObject::connect(
+        &window, &QQuickWindow::afterAnimating, &window,
+        [&] {
+            if (begun.load() < 0)
+                begun = clock.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    auto swapped = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [&] {
+            const qint64 from = begun.exchange(-1);
+            const std::lock_guard<std::mutex> guard(lock);
+            frames.emplace_back(from, clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    qt_handleKeyEvent(&window, QEvent::KeyPress, key, Qt::NoModifier, {}, false, 1);
+    QQuickItem* previous = window.activeFocusItem();
+    qint64 lastMove = clock.nsecsElapsed();
+    int still = 0;
+    while (still < 15) {
+        QTest::qWait(33);
+        qt_handleKeyEvent(&window, QEvent::KeyRelease, key, Qt::NoModifier, {}, true, 1);
+        qt_handleKeyEvent(&window, QEvent::KeyPress, key, Qt::NoModifier, {}, true, 1);
+        QQuickItem* now = window.activeFocusItem();
+        if (now == previous) {
+            ++still;
+        } else {
+            still = 0;
+            ++pass.steps;
+            lastMove = clock.nsecsElapsed();
+        }
+        previous = now;
+    }
+    qt_handleKeyEvent(&window, QEvent::KeyRelease, key, Qt::NoModifier, {}, false, 1);
+    QTest::qWait(300);
+    QObject::disconnect(started);
+    QObject::disconnect(swapped);
+    const std::lock_guard<std::mutex> guard(lock);
+    // The scrolling settles within a few frames of the last move; the idle
+    // time after it is no frame.
+    const qint64 end = lastMove + 400'000'000;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].second > end)
+            break;
+        if (frames[i].first >= 0)
+            pass.frameMs.push_back(double(frames[i].second - frames[i].first) / 1e6);
+        if (i > 0)
+            pass.intervalMs.push_back(double(frames[i].second - frames[i - 1].second) / 1e6);
+    }
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+// The row lists of the home screen that are shown, and whether each has its items.
+bool everyRowFilled(test::QmlView& view, int expectedRows)
+{
+    int filled = 0;
+    for (QQuickItem* item : test::allItems(view.root())) {
+        if (!item->objectName().startsWith(QLatin1String("row_")) || !item->isVisible())
+            continue;
+        if (item->property("count").toInt() == 0)
+            return false;
+        ++filled;
+    }
+    return filled >= expectedRows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home; // a cold image cache
+    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    QGuiApplication app(argc, argv);
+
+    const QString posters = home.filePath(QStringLiteral("posters"));
+    QDir().mkpath(posters);
+    for (int n = 0; n < kTitles; ++n) {
+        if (!writePoster(posters + QStringLiteral("/%1.jpg").arg(n), n)) {
+            std::fprintf(stderr, "poster %d not written\n", n);
+            return 1;
+        }
+    }
+
+    test::ScriptedServer server;
+    const std::string base = server.baseUrl().toStdString();
+    server.mount("/posters", posters.toStdString());
+    server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, continueJson(base)));
+    server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, R"({"items":[]})"));
+    server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+    server.on("GET", "/api/genres",
+        Reply::json(200, R"({"genres":[{"name":"Drame"},{"name":"Comédie"},{"name":"Action"}]})"));
+    // The details of the titles being watched, whose genres feed "Recommandé pour vous".
+    for (int n = 0; n < 20; ++n)
+        server.on("GET", "/api/library/t" + std::to_string(n * 7), Reply::json(200, itemJson(n * 7, base)));
+    server.on("GET", "/api/library", [base](const test::RecordedRequest& request) {
+        const QUrlQuery query(QString::fromStdString(request.query));
+        const int limit = query.hasQueryItem(QStringLiteral("limit"))
+            ? query.queryItemValue(QStringLiteral("limit")).toInt()
+            : kTitles;
+        const QString sort = query.queryItemValue(QStringLiteral("sort"));
+        const QString genreName = query.queryItemValue(QStringLiteral("genre"), QUrl::FullyDecoded);
+        int genre = -1;
+        for (int g = 0; g < 3; ++g)
+            if (genreName == QString::fromUtf8(kGenres[g]))
+                genre = g;
+        const int offset = sort == QLatin1String("playCount") ? 200
+            : sort == QLatin1String("recent")                 ? 0
+                                                              : 100;
+        return Reply::json(200, libraryPage(base, offset, limit, genre));
+    });
+
+    qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
+    ProviderContainer container;
+    auto store = std::make_shared<test::MemoryKeyStore>();
+    overrideKeyStore(container, store);
+    store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
+    test::runTask(container.future(authTokenProvider));
+    ProviderContainer::setInstance(&container);
+    std::unique_ptr<Router> router(createRouter(container, nullptr));
+    router->go(QStringLiteral("/"));
+
+    // The profile choice: from here to the first frame with every row filled.
+    QElapsedTimer sinceChoice;
+    sinceChoice.start();
+    Profile profile;
+    profile.id = QStringLiteral("p1");
+    profile.name = QStringLiteral("Léa");
+    container.set(selectedProfileProvider, profile);
+    auto view = std::make_unique<test::QmlView>(
+        QStringLiteral("screens/home/HomeScreen.qml"), QVariantMap{}, QSize{1920, 1080});
+    if (!view->ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(view->errors()));
+        return 1;
+    }
+    view->root()->forceActiveFocus();
+    // continue, recent, top and the three genres ("Recommandé pour vous" stays
+    // hidden here: the scripted details carry too little to recommend from)
+    constexpr int kRows = 6;
+    if (!QTest::qWaitFor([&] { return everyRowFilled(*view, kRows); }, 30000)) {
+        std::fprintf(stderr, "the rows were not filled:\n");
+        for (QQuickItem* item : test::allItems(view->root()))
+            if (item->objectName().startsWith(QLatin1String("row_")))
+                std::fprintf(stderr, "  %s visible %d count %d\n", qPrintable(item->objectName()),
+                    int(item->isVisible()), item->property("count").toInt());
+        return 1;
+    }
+    const double filledMs = double(sinceChoice.nsecsElapsed()) / 1e6;
+    bool swapped = false;
+    QObject::connect(view->window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    view->window()->update();
+    if (!QTest::qWaitFor([&] { return swapped; }, 5000))
+        std::fprintf(stderr, "no frame after the rows were filled\n");
+    const double firstFullMs = double(sinceChoice.nsecsElapsed()) / 1e6;
+    QTest::qWait(1500);
+    const long settledPss = memoryKb("Pss:"), settledRss = memoryKb("Rss:");
+
+    // Every row walked to its end and back with the arrows.
+    const QStringList rows{QStringLiteral("continue"), QStringLiteral("recent"),
+        QStringLiteral("recommended"), QStringLiteral("top"), QStringLiteral("genre0"),
+        QStringLiteral("genre1"), QStringLiteral("genre2")};
+    Pass right, left;
+    for (const QString& row : rows) {
+        QQuickItem* first = view->find(QStringLiteral("card_%1_0").arg(row));
+        if (!first) {
+            std::fprintf(stderr, "no first card in row %s\n", qPrintable(row));
+            continue;
+        }
+        first->forceActiveFocus(Qt::TabFocusReason);
+        QTest::qWait(300);
+        holdArrow(*view->window(), Qt::Key_Right, right);
+        holdArrow(*view->window(), Qt::Key_Left, left);
+    }
+    const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:");
+
+    std::printf("home, 1920x1080 window, %d titles, posters 300x450 JPEG over loopback\n", kTitles);
+    std::printf("%-34s %8.1f ms\n", "profile choice to rows filled", filledMs);
+    std::printf("%-34s %8.1f ms   (aim < 1000 ms: %s)\n", "profile choice to first full frame", firstFullMs,
+        firstFullMs < 1000 ? "met" : "NOT met");
+    std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB\n", "home settled", double(settledPss) / 1024.0,
+        double(settledRss) / 1024.0);
+    std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB   (aim PSS < 150 MiB: %s)\n",
+        "every row walked to its end", double(walkedPss) / 1024.0, double(walkedRss) / 1024.0,
+        walkedPss / 1024.0 < 150 ? "met" : "NOT met");
+    const auto report = [](const char* name, const Pass& pass) {
+        std::printf("%-34s steps %4d  frames %5zu  frame median %6.2f ms  p99 %6.2f ms  |  between frames "
+                    "median %6.2f ms  p99 %6.2f ms\n",
+            name, pass.steps, pass.frameMs.size(), percentile(pass.frameMs, 0.5),
+            percentile(pass.frameMs, 0.99), percentile(pass.intervalMs, 0.5),
+            percentile(pass.intervalMs, 0.99));
+    };
+    report("held Right along the rows", right);
+    report("held Left back", left);
+    std::vector<double> all = right.frameMs;
+    all.insert(all.end(), left.frameMs.begin(), left.frameMs.end());
+    std::printf("aim: p99 frame < 33 ms while held: %s\n", percentile(all, 0.99) < 33 ? "met" : "NOT met");
+
+    view.reset();
+    router.reset();
+    ProviderContainer::setInstance(nullptr);
+    return 0;
+}
