@@ -299,7 +299,7 @@ TEST_F(AccountPages, InvoicesKeepTheOrderAndTheirLabels)
 {
     auto page = invoicesPage();
     EXPECT_EQ(page->invoices()->get(0).value<InvoiceInfo>().label(), "FA-000042");
-    EXPECT_EQ(page->subtitle(0), QStringLiteral("Premium · 01/01/2026")); // 23:59 UTC is 00:59 in Paris
+    EXPECT_EQ(page->subtitle(0), QStringLiteral("Premium · 31/12/2025"));
     EXPECT_EQ(page->invoices()->get(1).value<InvoiceInfo>().amountLabel(), "-0.05 EUR");
     EXPECT_EQ(page->subtitle(1), QStringLiteral("Essentiel · 15/01/2026"));
 }

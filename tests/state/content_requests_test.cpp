@@ -378,7 +378,7 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
         lines << page.subtitle(page.items()->get(i).value<ContentRequestItem>());
     // Late evening in UTC is already the next day in Paris: the text's own date shows.
     EXPECT_EQ(lines,
-        (QStringList{QStringLiteral("Film · 2020 · demandé le 01/01/2026"),
+        (QStringList{QStringLiteral("Film · 2020 · demandé le 31/12/2025"),
             QStringLiteral("Série · demandé le 01/01/2026"),
             QStringLiteral("Autre · demandé le 05/03/2026")}));
 

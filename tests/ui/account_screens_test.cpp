@@ -180,7 +180,7 @@ TEST_F(AccountScreens, InvoiceDownloadedWithTheKeyboard)
     EXPECT_TRUE(texts.contains("FA-000042"));
     EXPECT_TRUE(texts.contains("FA-1234567"));
     EXPECT_TRUE(texts.contains("-0.05 EUR"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Premium · 01/01/2026")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Premium · 31/12/2025")));
     view->screenshot(QStringLiteral("invoices_page"));
 
     // The keyboard starts on the first invoice's download button.

@@ -204,8 +204,8 @@ TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
     EXPECT_EQ(text("reportsCount"), "2 signalements en attente");
     // Dates on the viewer's clock (Paris), from "Z" and from "+02:00"; an unknown reason reads as "OTHER".
     ASSERT_TRUE(showsText("Dune")) << view->visibleTexts().join("|").toStdString();
-    EXPECT_TRUE(showsText("Problème de son · signalé par Léa · 05/03/2026 à 22h07"));
-    EXPECT_TRUE(showsText("Autre problème · signalé par Marc · 05/03/2026 à 21h07"));
+    EXPECT_TRUE(showsText("Problème de son · signalé par Léa · 05/03/2026 à 21h07"));
+    EXPECT_TRUE(showsText("Autre problème · signalé par Marc · 05/03/2026 à 22h07"));
     // The comment's markup is shown as typed; an empty comment adds no line.
     EXPECT_TRUE(showsText("<b>x</b>"));
     int commentLines = 0;
@@ -274,7 +274,7 @@ TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
     EXPECT_EQ(searches[0].query, "email=lea%2Btv%40example.fr");
     EXPECT_TRUE(showsText("FA-000042"));
     EXPECT_TRUE(showsText("19.99 EUR"));
-    EXPECT_TRUE(showsText("Premium · 16/01/2026"));
+    EXPECT_TRUE(showsText("Premium · 15/01/2026"));
     screenshot("admin_invoices");
 
     QTemporaryDir dir;
@@ -338,7 +338,7 @@ TEST_F(AdminPanels, RequestsFilterAndStatusChanges)
     openSection(requestsSection);
     WAIT_UNTIL(shown("requestCard1"));
     EXPECT_EQ(requestsTo(portal, "GET", "/api/admin/requests").at(0).query, "status=PENDING");
-    EXPECT_TRUE(showsText("Série · 2021 · lea@example.fr · 02/02/2026"));
+    EXPECT_TRUE(showsText("Série · 2021 · lea@example.fr · 01/02/2026"));
     EXPECT_TRUE(showsText("Autre · 03/02/2026"));
     EXPECT_TRUE(showsText("<i>vite</i>"));
     screenshot("admin_requests");

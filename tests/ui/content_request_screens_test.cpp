@@ -191,7 +191,7 @@ TEST_F(ContentRequestScreens, MyRequestsWithTheirStatuses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("myRequest0"); }, 15000));
     view->settle(200);
     const QStringList texts = view->visibleTexts();
-    for (const char* text : {"Dune", "Film · 2021 · demandé le 01/01/2026", "En attente", "Acceptée",
+    for (const char* text : {"Dune", "Film · 2021 · demandé le 31/12/2025", "En attente", "Acceptée",
              "Refusée", "Disponible sur le serveur", "ON_HOLD", "Autre · demandé le 03/02/2026"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
     // The keyboard walks the requests from the top bar.

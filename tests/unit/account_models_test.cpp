@@ -65,7 +65,7 @@ TEST(InvoiceInfo, AmountLabelHasTwoDecimalsAPointAndTheCurrency)
         EXPECT_EQ(invoice(1, c.cents, QString::fromUtf8(c.currency)).amountLabel(), c.label) << c.cents;
 }
 
-TEST(InvoiceInfo, ReadsEveryFieldAndReadsTheIssueTimeInLocalTime)
+TEST(InvoiceInfo, ReadsEveryFieldAndKeepsTheIssueTimeAsGiven)
 {
     const InvoiceInfo info =
         InvoiceInfo::fromJson(obj(R"({"id":"inv_1","invoiceNumber":42,"planName":"Premium",
@@ -74,9 +74,10 @@ TEST(InvoiceInfo, ReadsEveryFieldAndReadsTheIssueTimeInLocalTime)
     EXPECT_EQ(info.planName, "Premium");
     EXPECT_EQ(info.label(), "FA-000042");
     EXPECT_EQ(info.amountLabel(), "12.99 EUR");
-    EXPECT_EQ(info.issuedAt.timeSpec(), Qt::LocalTime);
+    // In the zone its text carries, not turned into local time.
+    EXPECT_EQ(info.issuedAt.offsetFromUtc(), 2 * 3600);
+    EXPECT_EQ(info.issuedAt.time(), QTime(10, 0));
     EXPECT_EQ(info.issuedAt.toUTC(), QDateTime(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC));
-    EXPECT_EQ(info.issuedAt.time(), QTime(9, 0)); // Paris in winter
 }
 
 TEST(InvoiceInfo, BadFieldsFailTheInvoiceAndTheWholeList)

@@ -23,8 +23,8 @@ TEST(VelmoraAnnouncementFromJson, Table)
                 EXPECT_TRUE(a.important);
                 EXPECT_FALSE(a.read);
                 ASSERT_TRUE(a.publishedAt);
-                EXPECT_EQ(a.publishedAt->timeSpec(), Qt::LocalTime);
-                EXPECT_EQ(a.publishedAt->toUTC().time(), QTime(18, 0));
+                EXPECT_EQ(a.publishedAt->timeSpec(), Qt::UTC); // not converted
+                EXPECT_EQ(a.publishedAt->time(), QTime(18, 0));
                 EXPECT_FALSE(a.archivedAt);
             }},
         {"important the text true", set("important", "true"), Outcome::Reads,

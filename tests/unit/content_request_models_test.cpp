@@ -84,7 +84,7 @@ TEST(ContentRequestItem, UpdateTimeIsRequiredAndStrictThoughNotKept)
     }
 }
 
-TEST(ContentRequestItem, CreationTimeIsStrictAndReadInLocalTime)
+TEST(ContentRequestItem, CreationTimeIsStrictAndKeptAsGiven)
 {
     const ContentRequestItem item = ContentRequestItem::fromJson(obj(R"({"id":"r","title":"t","type":"SERIES",
         "status":"APPROVED","tmdbId":42,"year":2021,"notes":"VF svp","userEmail":"a@b.fr",
@@ -94,7 +94,8 @@ TEST(ContentRequestItem, CreationTimeIsStrictAndReadInLocalTime)
     EXPECT_EQ(item.notes, QStringLiteral("VF svp"));
     EXPECT_EQ(item.userEmail, QStringLiteral("a@b.fr"));
     EXPECT_EQ(item.posterUrl, std::nullopt);
-    EXPECT_EQ(item.createdAt.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(item.createdAt.offsetFromUtc(), 3600); // the zone its text carries
+    EXPECT_EQ(item.createdAt.time(), QTime(4, 5, 6));
     EXPECT_EQ(item.createdAt.toUTC(), QDateTime(QDate(2024, 2, 3), QTime(3, 5, 6), Qt::UTC));
     EXPECT_EQ(failureOf([] {
         ContentRequestItem::fromJson(obj(R"({"id":"r","title":"t","type":"MOVIE","status":"PENDING",

@@ -231,8 +231,8 @@ TEST(ReportEntryFromJson, TableAndReasonLabels)
         {"audio issue", {}, Outcome::Reads,
             [](const ReportEntry& r) {
                 EXPECT_EQ(r.reasonLabel(), QString::fromUtf8("Problème de son"));
-                EXPECT_EQ(r.createdAt.timeSpec(), Qt::LocalTime);
-                EXPECT_EQ(r.createdAt.time(), QTime(11, 0)); // 10:00 UTC on a Paris clock
+                EXPECT_EQ(r.createdAt.timeSpec(), Qt::UTC); // not converted
+                EXPECT_EQ(r.createdAt.time(), QTime(10, 0));
             }},
         {"unlisted reason", set("reason", "SOMETHING"), Outcome::Reads,
             [](const ReportEntry& r) { EXPECT_EQ(r.reasonLabel(), QString::fromUtf8("Autre problème")); }},
