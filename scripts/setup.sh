@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
   ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont qt6-translations-l10n
-  mingw-w64 g++-mingw-w64-x86-64-posix wine64
+  libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -17,11 +17,10 @@
 #include "wait_until.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QDir>
 #include <QProcess>
 #include <QQuickItem>
-#include <QSslCertificate>
 #include <QSslKey>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -369,14 +368,22 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
         env.insert(QStringLiteral("HOME"), home.path());
         if (::geteuid() == 0)
             env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        // The engine trusts the test authority's key only, through its own
-        // switch (its certificate store is not the system's).
-        const QList<QSslCertificate> ca = QSslCertificate::fromPath(test::testCaFile());
-        ASSERT_FALSE(ca.isEmpty());
-        const QByteArray spki =
-            QCryptographicHash::hash(ca.first().publicKey().toDer(), QCryptographicHash::Sha256).toBase64();
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-            QStringLiteral("--ignore-certificate-errors-spki-list=") + QString::fromLatin1(spki));
+        // The web engine reads its trusted authorities from an NSS database in
+        // HOME, not from the system's store: the test authority goes there.
+        const QString nssDb = QStringLiteral("sql:") + home.path() + QStringLiteral("/.pki/nssdb");
+        ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/.pki/nssdb")));
+        const auto certutil = [](const QStringList& arguments) {
+            QProcess tool;
+            tool.start(QStringLiteral("certutil"), arguments);
+            return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit &&
+                tool.exitCode() == 0;
+        };
+        ASSERT_TRUE(
+            certutil({QStringLiteral("-N"), QStringLiteral("-d"), nssDb, QStringLiteral("--empty-password")}))
+            << "certutil (libnss3-tools) is needed";
+        ASSERT_TRUE(certutil({QStringLiteral("-A"), QStringLiteral("-d"), nssDb, QStringLiteral("-n"),
+            QStringLiteral("velmora-test-ca"), QStringLiteral("-t"), QStringLiteral("C,,"),
+            QStringLiteral("-i"), test::testCaFile()}));
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
@@ -389,8 +396,6 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
             child.kill();
         ASSERT_TRUE(ended) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        if (output.contains("[  SKIPPED ] 1 test"))
-            GTEST_SKIP() << "in the child: the web engine refused the test certificate authority";
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
         return;
     }
@@ -422,15 +427,7 @@ Item {
     EXPECT_EQ(state->pageUrl().path(), "/trailer-player");
     EXPECT_EQ(state->pageUrl().query(), "v=abcDEF12345");
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->ready() || !state->errorText().isEmpty(); }, 60000));
-    if (!state->ready()) {
-        // Qt WebEngine trusts only its own certificate store (an NSS database
-        // in HOME, made with certutil): without it the test authority is
-        // refused, and the dialog says so as it must.
-        EXPECT_EQ(state->errorText(),
-            "Impossible de charger la bande-annonce. Verifiez WebView2 et votre connexion.");
-        view->screenshot(QStringLiteral("trailer_page_refused"));
-        GTEST_SKIP() << "the web engine refused the test certificate authority";
-    }
+    ASSERT_TRUE(state->ready()) << state->errorText().toStdString();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const auto& request : server->requests())
