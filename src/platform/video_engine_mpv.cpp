@@ -24,6 +24,9 @@ constexpr quint64 kLoadKey = 1; // the opening in progress
 constexpr quint64 kRenderKey = 2; // waiting for the video output's render context
 constexpr int kRenderWaitMs = 10'000;
 constexpr int kDisposed = MPV_ERROR_UNINITIALIZED;
+// Playlist entry of the opening: not answered yet, or an engine that names none.
+constexpr qint64 kEntryPending = -1;
+constexpr qint64 kEntryAny = 0;
 
 enum Observed : quint64 {
     TimePos = 1,
@@ -309,7 +312,7 @@ void MpvVideoEngine::dispose()
         resolve(key, kDisposed);
 }
 
-QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args)
+QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args, quint64* sentKey)
 {
     if (!core_)
         co_return kDisposed;
@@ -318,6 +321,8 @@ QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args)
         argv.push_back(arg.constData());
     argv.push_back(nullptr);
     const quint64 key = nextReply_++;
+    if (sentKey)
+        *sentKey = key;
     const int sent = mpvLibrary().command_async(core_->handle(), key, argv.data());
     if (sent < 0)
         co_return sent;
@@ -366,8 +371,9 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     loading_ = true;
     loaded_ = false;
     completed_ = false;
+    loadEntry_ = kEntryPending;
     QList<QByteArray> load{QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace")};
-    const int accepted = co_await command(std::move(load));
+    const int accepted = co_await command(std::move(load), &loadReply_);
     if (accepted < 0) {
         loading_ = false;
         throw VideoEngineError(("adresse refusée: " + errorText(accepted)).toStdString());
@@ -448,13 +454,29 @@ void MpvVideoEngine::processEvents()
     }
 }
 
+bool MpvVideoEngine::isLoadEntry(qint64 entry) const
+{
+    return loadEntry_ == kEntryAny || (loadEntry_ != kEntryPending && entry == loadEntry_);
+}
+
 void MpvVideoEngine::handleEvent(const mpv_event& event)
 {
     switch (event.event_id) {
     case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == loadReply_ && loading_ && event.error >= 0) {
+            const auto* reply = static_cast<const mpv_event_command*>(event.data);
+            const qint64 entry = integerOf(mapValue(reply->result, "playlist_entry_id"));
+            loadEntry_ = entry > 0 ? entry : kEntryAny;
+        }
         resolve(event.reply_userdata, event.error);
         break;
+    case MPV_EVENT_START_FILE:
+        startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        break;
     case MPV_EVENT_FILE_LOADED:
+        // A file replaced by the opening may still report itself loaded.
+        if (loading_ && !isLoadEntry(startedEntry_))
+            break;
         loading_ = false;
         loaded_ = true;
         resolve(kLoadKey, 0);
@@ -463,7 +485,10 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        if (loading_ && !isLoadEntry(end->playlist_entry_id)) {
+            // The end of a file the opening replaced (stopped, or failed
+            // earlier): it says nothing about the opening.
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
             const QString message = errorText(end->error);
             if (loading_) {
                 loading_ = false;

@@ -87,7 +87,8 @@ private:
     Wait waitFor(quint64 key);
     void resolve(quint64 key, int result);
     void handleEvent(const mpv_event& event);
-    QCoro::Task<int> command(QList<QByteArray> args);
+    QCoro::Task<int> command(QList<QByteArray> args, quint64* sentKey = nullptr);
+    bool isLoadEntry(qint64 entry) const;
 
     Options options_;
     std::shared_ptr<MpvCore> core_;
@@ -97,6 +98,12 @@ private:
     bool videoOutput_ = false;
     bool renderAttached_ = false;
     bool loading_ = false;
+    // The opening's loadfile reply, the playlist entry it names (-1 until it
+    // answers, 0 when it names none) and the entry last started: events of
+    // the files it replaces are not the opening's.
+    quint64 loadReply_ = 0;
+    qint64 loadEntry_ = -1;
+    qint64 startedEntry_ = 0;
     bool loaded_ = false;
     bool paused_ = true;
     bool buffering_ = false;
