@@ -2,11 +2,10 @@
 // catalog server: typing keeps the focus in the field, the keyboard path into
 // the results and back, opening a result, going home, a resize, and a slow
 // earlier search that must not replace the newer one.
-#include "fake_clock.h"
-#include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
+#include "signed_in_view.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
@@ -52,34 +51,12 @@ const std::string kMaJson = R"({"items":[
     {"id":"s1","type":"SERIES","matchStatus":"MATCHED","title":"Mad Men"},
     {"id":"f2","type":"MOVIE","matchStatus":"MATCHED","title":"Mamma Mia!"}]})";
 
-class AppTopBarView : public ::testing::Test {
+class AppTopBarView : public test::SignedInView {
 protected:
     AppTopBarView()
     {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
+        signIn();
         router->push(QStringLiteral("/favorites"));
-    }
-    ~AppTopBarView() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
     }
 
     void open(QSize size = {1280, 720})
@@ -116,16 +93,6 @@ protected:
         QTest::qWait(300); // animations settle
         view->screenshot(name);
     }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
 TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)

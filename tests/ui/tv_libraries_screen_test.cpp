@@ -7,6 +7,7 @@
 #include "run_task.h"
 #include "screens/home/tv_libraries_screen.h"
 #include "scripted_server.h"
+#include "signed_in_view.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "shell/router_args.h"
@@ -39,34 +40,12 @@ std::string librariesJson(int moviesCount, const QString& cover = {})
         R"({"id":"kids","name":"Jeunesse et animation pour toute la famille","itemCount":2,"movieCount":2,"seriesCount":0}]})";
 }
 
-class TvLibrariesScreen : public ::testing::Test {
+class TvLibrariesScreen : public test::SignedInView {
 protected:
     TvLibrariesScreen()
     {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000); // past the splash
-        router->go(QStringLiteral("/"));
+        signIn();
         router->push(QStringLiteral("/tv/libraries"));
-    }
-    ~TvLibrariesScreen() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
     }
 
     void open(QSize size = {1280, 720})
@@ -109,16 +88,6 @@ protected:
         QTest::qWait(300); // animations settle
         view->screenshot(name);
     }
-
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
 TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
