@@ -6,6 +6,7 @@
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
+#include "signed_in_view.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
@@ -36,12 +37,10 @@ std::string itemsJson(const std::vector<std::string>& items)
     return body + "]}";
 }
 
-class HomeScreen : public ::testing::Test {
+class HomeScreen : public test::SignedInView {
 protected:
     HomeScreen()
     {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
         server.on("GET", "/api/profiles/p1/continue-watching",
             Reply::json(200,
                 R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,)"
@@ -59,27 +58,7 @@ protected:
                 return Reply::json(200, itemsJson({}));
             return Reply::json(200, itemsJson(recent));
         });
-        overrideKeyStore(container, store);
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        profile.name = QStringLiteral("Léa");
-        container.set(selectedProfileProvider, profile);
-        ProviderContainer::setInstance(&container);
-        router.reset(createRouter(container, nullptr));
-        clock.advance(4000);
-        router->go(QStringLiteral("/"));
-    }
-    ~HomeScreen() override
-    {
-        view.reset();
-        router.reset();
-        ProviderContainer::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
+        signIn();
     }
 
     void open(QSize size = {1920, 1080})
@@ -97,15 +76,6 @@ protected:
 
     std::vector<std::string> recent{
         itemJson("r1", "Nouveau 1"), itemJson("r2", "Nouveau 2"), itemJson("r3", "Nouveau 3")};
-    test::FakeClock clock;
-    test::ScriptedServer server;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    ProviderContainer container;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<test::QmlView> view;
-
-private:
-    QByteArray previousUrl_;
 };
 
 TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
