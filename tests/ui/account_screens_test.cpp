@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
+#include "signed_in_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +55,7 @@ private:
     }
 };
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
+using test::unsignedToken;
 
 class AccountScreens : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "state/navigation.h"
 #include "wait_until.h"
 #include "widgets/snack_bar_service.h"
+#include "signed_in_view.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -35,13 +36,7 @@ constexpr int invoicesSection = 6;
 constexpr int requestsSection = 7;
 constexpr int announcementsSection = 10;
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
+using test::unsignedToken;
 
 class StubDialog final : public platform::SaveFileDialog {
 public:

@@ -11,6 +11,7 @@
 #include "state/app_state.h"
 #include "wait_until.h"
 #include "widgets/snack_bar_service.h"
+#include "signed_in_view.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -28,13 +29,7 @@ const std::string librariesJson =
     R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
     R"("_count":{"items":12}},{"id":"kids","name":"Jeunesse","folders":[],"_count":{"items":1}}]})";
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
+using test::unsignedToken;
 
 class AdminScreen : public ::testing::Test {
 protected:

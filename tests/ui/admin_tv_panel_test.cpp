@@ -12,6 +12,7 @@
 #include "state/app_state.h"
 #include "wait_until.h"
 #include "widgets/snack_bar_service.h"
+#include "signed_in_view.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -29,13 +30,7 @@ const std::string channelsJson =
     R"({"id":"arte","name":"Arte 4K","sourceType":"HLS","sourceUrl":"https://arte.example/live.m3u8",)"
     R"("rightsNote":"Accord","isActive":false}]})";
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
+using test::unsignedToken;
 
 class ChosenFile final : public platform::OpenFileDialog {
 public:

@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "signed_in_view.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -18,13 +19,7 @@ using test::Reply;
 
 namespace {
 
-QString unsignedToken(const QByteArray& claims)
-{
-    const auto part = [](const QByteArray& raw) {
-        return raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part(R"({"alg":"HS256"})") + '.' + part(claims) + ".c2ln");
-}
+using test::unsignedToken;
 
 class ConsolePanelsUi : public ::testing::Test {
 protected:
