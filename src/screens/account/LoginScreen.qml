@@ -196,42 +196,13 @@ TvExitGuard {
                 }
             }
 
-            CheckBox {
+            AppCheckBox {
                 id: rememberBox
                 objectName: "rememberBox"
                 visible: !screenState.codeMode
                 text: "Se souvenir de mes identifiants"
                 checked: screenState.remember
                 onToggled: screenState.remember = checked
-                activeFocusOnTab: true
-                leftPadding: 0
-                indicator: Rectangle {
-                    implicitWidth: 20
-                    implicitHeight: 20
-                    x: rememberBox.leftPadding
-                    y: (rememberBox.height - height) / 2
-                    radius: 4
-                    color: rememberBox.checked ? Theme.gold : "transparent"
-                    border.width: rememberBox.visualFocus || FocusMark.shown ? 2 : 1.5
-                    border.color: rememberBox.checked || rememberBox.activeFocus ? Theme.gold : Theme.mutedText
-                    AppIcon {
-                        anchors.centerIn: parent
-                        visible: rememberBox.checked
-                        name: "check"
-                        size: 16
-                        color: "#0B0F1A"
-                    }
-                }
-                contentItem: Text {
-                    leftPadding: rememberBox.indicator.width + 10
-                    text: rememberBox.text
-                    textFormat: Text.PlainText
-                    color: rememberBox.activeFocus ? Theme.gold : Theme.text
-                    font: Theme.bodyMedium
-                    verticalAlignment: Text.AlignVCenter
-                }
-                Keys.onReturnPressed: toggle()
-                Keys.onEnterPressed: toggle()
             }
 
             // Code mode.

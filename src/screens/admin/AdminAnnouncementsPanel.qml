@@ -98,20 +98,12 @@ Item {
                 font: Theme.bodyFont(11)
                 color: Theme.mutedText
             }
-            CheckBox {
+            AppCheckBox {
                 id: importantBox
                 objectName: "importantBox"
                 text: "Annonce importante"
                 enabled: !annState.busy
-                activeFocusOnTab: true
-                contentItem: Text {
-                    leftPadding: importantBox.indicator.width + 8
-                    text: importantBox.text
-                    textFormat: Text.PlainText
-                    font: Theme.bodyFont(14)
-                    color: Theme.text
-                    verticalAlignment: Text.AlignVCenter
-                }
+                font: Theme.bodyFont(14)
             }
             AppButton {
                 objectName: "saveDraftButton"

@@ -533,21 +533,13 @@ Item {
                 font: Theme.bodyFont(13)
                 color: Theme.text
             }
-            CheckBox {
+            AppCheckBox {
                 id: confirmBox
                 objectName: "activationConfirmBox"
                 width: parent.width
-                activeFocusOnTab: true
+                wrap: true
                 text: "Je confirme avoir vérifié les autorisations de diffusion de toutes les chaînes concernées."
-                contentItem: Text {
-                    leftPadding: confirmBox.indicator.width + 8
-                    text: confirmBox.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    font: Theme.bodyFont(13)
-                    color: Theme.text
-                    verticalAlignment: Text.AlignVCenter
-                }
+                font: Theme.bodyFont(13)
             }
         }
         Binding {
