@@ -693,17 +693,22 @@ FocusRegion {
                         BrandHeading {
                             text: "Distribution"
                         }
+                        // Room around the cards for the focus ring's glow; the
+                        // cards stay aligned with the heading.
                         Flickable {
-                            width: parent.width
-                            height: castRow.height + 24
-                            contentWidth: castRow.width + 24
+                            id: castFlick
+                            readonly property real inset: 18
+                            x: -inset
+                            width: parent.width + 2 * inset
+                            height: castRow.height + 2 * inset
+                            contentWidth: castRow.width + 2 * inset
                             flickableDirection: Flickable.HorizontalFlick
                             boundsBehavior: Flickable.StopAtBounds
                             clip: true
                             Row {
                                 id: castRow
-                                x: 12
-                                y: 12
+                                x: castFlick.inset
+                                y: castFlick.inset
                                 spacing: 16
                                 Repeater {
                                     model: screenState.cast
@@ -713,10 +718,11 @@ FocusRegion {
                                         required property var modelData
                                         objectName: "castCard" + index
                                         width: 110
-                                        height: castColumn.height
+                                        height: castColumn.height + 16
                                         onSelected: screenState.openActor(modelData.name)
                                         Column {
                                             id: castColumn
+                                            y: 8
                                             width: castCard.width
                                             spacing: 4
                                             Rectangle {
