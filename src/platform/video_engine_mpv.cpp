@@ -40,6 +40,16 @@ enum Observed : quint64 {
     Sid,
 };
 
+// Sound outputs tried in turn: the one the system's volume controls first,
+// then a silent one, so that a machine without a sound device still plays
+// the film (and its audio track) instead of probing every other driver, each
+// open attempt costing up to seconds, at each track change.
+#if defined(_WIN32)
+constexpr const char* kAudioOutputs = "wasapi,null";
+#else
+constexpr const char* kAudioOutputs = "pulse,alsa,null";
+#endif
+
 // Where the TLS layer finds the system's authorities (Debian's bundle).
 QString systemCaFile()
 {
@@ -234,7 +244,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         {"network-timeout", "20"},
         {"hwdec", "no"},
         {"vo", options_.renderOutput ? "libmpv" : "null"},
-        {"ao", options_.audio ? "" : "null"},
+        {"ao", options_.audio ? kAudioOutputs : "null"},
     };
     for (const auto& [name, value] : settings) {
         if (*value)
