@@ -339,6 +339,17 @@ QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args, quint64* sentKe
     co_return co_await waitFor(key);
 }
 
+// Never waits for the engine: while it waits for a picture to be drawn, the
+// drawing waits for this thread, and a waiting call here stalls both until
+// the engine gives up on the picture. Requests are taken in order.
+void MpvVideoEngine::setProperty(const char* name, const QByteArray& value, quint64 reply)
+{
+    if (!core_)
+        return;
+    const char* text = value.constData();
+    mpvLibrary().set_property_async(core_->handle(), reply, name, MPV_FORMAT_STRING, &text);
+}
+
 void MpvVideoEngine::setVolume(double percent)
 {
     if (core_) {
@@ -351,7 +362,7 @@ void MpvVideoEngine::createVideoOutput()
 {
     videoOutput_ = true;
     if (core_ && options_.renderOutput)
-        mpvLibrary().set_property_string(core_->handle(), "hwdec", "auto-safe"); // software where it fails
+        setProperty("hwdec", "auto-safe"); // software where it fails
 }
 
 void MpvVideoEngine::renderContextAttached()
@@ -372,12 +383,11 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     }
     if (!core_)
         throw VideoEngineError("moteur vidéo arrêté");
-    mpv_handle* handle = core_->handle();
-    mpvLibrary().set_property_string(handle, "pause", "yes");
+    setProperty("pause", "yes");
     const QString devCa = developmentCaFileFor(url);
     const QByteArray caFile = QFile::encodeName(devCa.isEmpty() ? systemCaFile() : devCa);
     if (!caFile.isEmpty())
-        mpvLibrary().set_property_string(handle, "tls-ca-file", caFile.constData());
+        setProperty("tls-ca-file", caFile);
     loading_ = true;
     loaded_ = false;
     completed_ = false;
@@ -397,15 +407,13 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
 
 QCoro::Task<void> MpvVideoEngine::play()
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "pause", "no");
+    setProperty("pause", "no");
     co_return;
 }
 
 QCoro::Task<void> MpvVideoEngine::pause()
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "pause", "yes");
+    setProperty("pause", "yes");
     co_return;
 }
 
@@ -434,14 +442,12 @@ void MpvVideoEngine::setRate(double rate)
 
 void MpvVideoEngine::setAudioTrack(const QString& id)
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "aid", id.toUtf8().constData());
+    setProperty("aid", id.toUtf8());
 }
 
 void MpvVideoEngine::setSubtitleTrack(const QString& id)
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "sid", id.toUtf8().constData());
+    setProperty("sid", id.toUtf8());
 }
 
 void MpvVideoEngine::setSubtitleStyle(const SubtitleStyle& style)
@@ -449,8 +455,9 @@ void MpvVideoEngine::setSubtitleStyle(const SubtitleStyle& style)
     if (!core_)
         return;
     for (const auto& [name, value] : subtitleStyleOptions(style)) {
-        if (mpvLibrary().set_property_string(core_->handle(), name.constData(), value.constData()) < 0)
-            qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << name;
+        const quint64 key = nextReply_++;
+        styleReplies_[key] = name;
+        setProperty(name.constData(), value, key);
     }
 }
 
@@ -479,6 +486,13 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
             loadEntry_ = entry > 0 ? entry : kEntryAny;
         }
         resolve(event.reply_userdata, event.error);
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (const auto style = styleReplies_.find(event.reply_userdata); style != styleReplies_.end()) {
+            if (event.error < 0)
+                qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << style->second;
+            styleReplies_.erase(style);
+        }
         break;
     case MPV_EVENT_START_FILE:
         startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
