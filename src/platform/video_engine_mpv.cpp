@@ -12,6 +12,7 @@
 #include "platform/mpv_library.h"
 
 #include <clocale>
+#include <set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -38,7 +39,18 @@ enum Observed : quint64 {
     ChapterList,
     Aid,
     Sid,
+    HwdecCurrent,
+    VideoCodec,
 };
+
+// Codecs the hardware decoder turned out unable to take on this machine.
+// Later films leave them to the software decoder at once instead of probing
+// every hardware interface again; other codecs still try the hardware.
+std::set<QByteArray>& softwareOnlyCodecs()
+{
+    static std::set<QByteArray> codecs;
+    return codecs;
+}
 
 // Sound outputs tried in turn: the one the system's volume controls first,
 // then a silent one, so that a machine without a sound device still plays
@@ -271,6 +283,8 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     mpvLibrary().observe_property(handle, ChapterList, "chapter-list", MPV_FORMAT_NODE);
     mpvLibrary().observe_property(handle, Aid, "aid", MPV_FORMAT_STRING);
     mpvLibrary().observe_property(handle, Sid, "sid", MPV_FORMAT_STRING);
+    mpvLibrary().observe_property(handle, HwdecCurrent, "hwdec-current", MPV_FORMAT_STRING);
+    mpvLibrary().observe_property(handle, VideoCodec, "current-tracks/video/codec", MPV_FORMAT_STRING);
     mpvLibrary().set_wakeup_callback(
         handle,
         [](void* self) {
@@ -361,14 +375,39 @@ void MpvVideoEngine::setVolume(double percent)
 void MpvVideoEngine::createVideoOutput()
 {
     videoOutput_ = true;
-    if (core_ && options_.renderOutput)
-        setProperty("hwdec", "auto-safe"); // software where it fails
+    if (!core_ || !options_.renderOutput)
+        return;
+    if (!softwareOnlyCodecs().empty()) {
+        QList<QByteArray> codecs;
+        char* defaults = mpvLibrary().get_property_string(core_->handle(), "hwdec-codecs");
+        if (defaults) {
+            for (const QByteArray& codec : QByteArray(defaults).split(',')) {
+                if (!softwareOnlyCodecs().count(codec))
+                    codecs.append(codec);
+            }
+            mpvLibrary().free(defaults);
+        }
+        if (codecs.isEmpty())
+            return; // software decoding, the default
+        setProperty("hwdec-codecs", codecs.join(','));
+    }
+    hardwareAsked_ = true;
+    setProperty("hwdec", "auto-safe"); // software where it fails
 }
 
 void MpvVideoEngine::renderContextAttached()
 {
     renderAttached_ = true;
-    resolve(kRenderKey, 0);
+    // Called by the video item from the event loop, never from inside the
+    // event reading: the opening may go on at once, without another turn of
+    // the event loop.
+    const auto it = pending_.find(kRenderKey);
+    if (it == pending_.end())
+        return;
+    Pending* pending = it->second;
+    pending_.erase(it);
+    pending->result = 0;
+    pending->handle.resume();
 }
 
 QCoro::Task<void> MpvVideoEngine::open(QString url)
@@ -469,6 +508,14 @@ void MpvVideoEngine::processEvents()
             break;
         handleEvent(*event);
     }
+}
+
+void MpvVideoEngine::noteSoftwareDecoding()
+{
+    // "no" once the decoder is open: every hardware interface failed (or
+    // failed later and handed over to software) for this codec.
+    if (hardwareAsked_ && hardwareDecoder_ == "no" && !videoCodec_.isEmpty())
+        softwareOnlyCodecs().insert(videoCodec_);
 }
 
 bool MpvVideoEngine::isLoadEntry(qint64 entry) const
@@ -601,6 +648,14 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         case Aid:
             audioTrack_ =
                 present ? QString::fromUtf8(*static_cast<char**>(property->data)) : QStringLiteral("no");
+            break;
+        case HwdecCurrent:
+            hardwareDecoder_ = present ? QByteArray(*static_cast<char**>(property->data)) : QByteArray();
+            noteSoftwareDecoding();
+            break;
+        case VideoCodec:
+            videoCodec_ = present ? QByteArray(*static_cast<char**>(property->data)) : QByteArray();
+            noteSoftwareDecoding();
             break;
         case Sid:
             subtitleTrack_ =
