@@ -32,6 +32,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace velmora;
 
@@ -114,6 +117,9 @@ bool seekTo(platform::VideoEngine* engine, qint64 target, double* ms)
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 4); // as the program's start does, before any thread
+#endif
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);

@@ -4,6 +4,9 @@
 #include <QWindow>
 #include <cstdlib>
 #include <filesystem>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string_view>
 #include <xcb/xcb.h>
 
@@ -96,7 +99,17 @@ std::optional<std::string> displayProblem(int argc, char** argv)
 }
 
 void prepareProcess()
-{ }
+{
+#if defined(__GLIBC__)
+    // Each film starts the video engine's threads anew and glibc gives new
+    // threads arenas of their own, up to eight per core; small blocks still
+    // in use pin the freed packets and frames around them, so every arena
+    // keeps megabytes (some 25 MB over the first films). A few shared arenas
+    // are reused film after film. Fixed once the second thread allocates:
+    // set before any thread starts.
+    mallopt(M_ARENA_MAX, 4);
+#endif
+}
 void finishProcess()
 { }
 

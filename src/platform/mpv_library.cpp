@@ -65,6 +65,8 @@ MpvLibrary load()
         resolve(library, "mpv_terminate_destroy", found.terminate_destroy) &&
         resolve(library, "mpv_set_option_string", found.set_option_string) &&
         resolve(library, "mpv_set_property_string", found.set_property_string) &&
+        resolve(library, "mpv_get_property_string", found.get_property_string) &&
+        resolve(library, "mpv_free", found.free) &&
         resolve(library, "mpv_set_property_async", found.set_property_async) &&
         resolve(library, "mpv_command_async", found.command_async) &&
         resolve(library, "mpv_observe_property", found.observe_property) &&

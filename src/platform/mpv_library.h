@@ -18,6 +18,8 @@ struct MpvLibrary {
     decltype(&mpv_terminate_destroy) terminate_destroy;
     decltype(&mpv_set_option_string) set_option_string;
     decltype(&mpv_set_property_string) set_property_string;
+    decltype(&mpv_get_property_string) get_property_string;
+    decltype(&mpv_free) free;
     decltype(&mpv_set_property_async) set_property_async;
     decltype(&mpv_command_async) command_async;
     decltype(&mpv_observe_property) observe_property;

@@ -12,6 +12,7 @@
 #include "platform/mpv_library.h"
 
 #include <clocale>
+#include <set>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -38,7 +39,28 @@ enum Observed : quint64 {
     ChapterList,
     Aid,
     Sid,
+    HwdecCurrent,
+    VideoCodec,
 };
+
+// Codecs the hardware decoder turned out unable to take on this machine.
+// Later films leave them to the software decoder at once instead of probing
+// every hardware interface again; other codecs still try the hardware.
+std::set<QByteArray>& softwareOnlyCodecs()
+{
+    static std::set<QByteArray> codecs;
+    return codecs;
+}
+
+// Sound outputs tried in turn: the one the system's volume controls first,
+// then a silent one, so that a machine without a sound device still plays
+// the film (and its audio track) instead of probing every other driver, each
+// open attempt costing up to seconds, at each track change.
+#if defined(_WIN32)
+constexpr const char* kAudioOutputs = "wasapi,null";
+#else
+constexpr const char* kAudioOutputs = "pulse,alsa,null";
+#endif
 
 // Where the TLS layer finds the system's authorities (Debian's bundle).
 QString systemCaFile()
@@ -234,7 +256,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         {"network-timeout", "20"},
         {"hwdec", "no"},
         {"vo", options_.renderOutput ? "libmpv" : "null"},
-        {"ao", options_.audio ? "" : "null"},
+        {"ao", options_.audio ? kAudioOutputs : "null"},
     };
     for (const auto& [name, value] : settings) {
         if (*value)
@@ -261,6 +283,8 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     mpvLibrary().observe_property(handle, ChapterList, "chapter-list", MPV_FORMAT_NODE);
     mpvLibrary().observe_property(handle, Aid, "aid", MPV_FORMAT_STRING);
     mpvLibrary().observe_property(handle, Sid, "sid", MPV_FORMAT_STRING);
+    mpvLibrary().observe_property(handle, HwdecCurrent, "hwdec-current", MPV_FORMAT_STRING);
+    mpvLibrary().observe_property(handle, VideoCodec, "current-tracks/video/codec", MPV_FORMAT_STRING);
     mpvLibrary().set_wakeup_callback(
         handle,
         [](void* self) {
@@ -329,6 +353,17 @@ QCoro::Task<int> MpvVideoEngine::command(QList<QByteArray> args, quint64* sentKe
     co_return co_await waitFor(key);
 }
 
+// Never waits for the engine: while it waits for a picture to be drawn, the
+// drawing waits for this thread, and a waiting call here stalls both until
+// the engine gives up on the picture. Requests are taken in order.
+void MpvVideoEngine::setProperty(const char* name, const QByteArray& value, quint64 reply)
+{
+    if (!core_)
+        return;
+    const char* text = value.constData();
+    mpvLibrary().set_property_async(core_->handle(), reply, name, MPV_FORMAT_STRING, &text);
+}
+
 void MpvVideoEngine::setVolume(double percent)
 {
     if (core_) {
@@ -340,14 +375,39 @@ void MpvVideoEngine::setVolume(double percent)
 void MpvVideoEngine::createVideoOutput()
 {
     videoOutput_ = true;
-    if (core_ && options_.renderOutput)
-        mpvLibrary().set_property_string(core_->handle(), "hwdec", "auto-safe"); // software where it fails
+    if (!core_ || !options_.renderOutput)
+        return;
+    if (!softwareOnlyCodecs().empty()) {
+        QList<QByteArray> codecs;
+        char* defaults = mpvLibrary().get_property_string(core_->handle(), "hwdec-codecs");
+        if (defaults) {
+            for (const QByteArray& codec : QByteArray(defaults).split(',')) {
+                if (!softwareOnlyCodecs().count(codec))
+                    codecs.append(codec);
+            }
+            mpvLibrary().free(defaults);
+        }
+        if (codecs.isEmpty())
+            return; // software decoding, the default
+        setProperty("hwdec-codecs", codecs.join(','));
+    }
+    hardwareAsked_ = true;
+    setProperty("hwdec", "auto-safe"); // software where it fails
 }
 
 void MpvVideoEngine::renderContextAttached()
 {
     renderAttached_ = true;
-    resolve(kRenderKey, 0);
+    // Called by the video item from the event loop, never from inside the
+    // event reading: the opening may go on at once, without another turn of
+    // the event loop.
+    const auto it = pending_.find(kRenderKey);
+    if (it == pending_.end())
+        return;
+    Pending* pending = it->second;
+    pending_.erase(it);
+    pending->result = 0;
+    pending->handle.resume();
 }
 
 QCoro::Task<void> MpvVideoEngine::open(QString url)
@@ -362,12 +422,11 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     }
     if (!core_)
         throw VideoEngineError("moteur vidéo arrêté");
-    mpv_handle* handle = core_->handle();
-    mpvLibrary().set_property_string(handle, "pause", "yes");
+    setProperty("pause", "yes");
     const QString devCa = developmentCaFileFor(url);
     const QByteArray caFile = QFile::encodeName(devCa.isEmpty() ? systemCaFile() : devCa);
     if (!caFile.isEmpty())
-        mpvLibrary().set_property_string(handle, "tls-ca-file", caFile.constData());
+        setProperty("tls-ca-file", caFile);
     loading_ = true;
     loaded_ = false;
     completed_ = false;
@@ -387,15 +446,13 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
 
 QCoro::Task<void> MpvVideoEngine::play()
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "pause", "no");
+    setProperty("pause", "no");
     co_return;
 }
 
 QCoro::Task<void> MpvVideoEngine::pause()
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "pause", "yes");
+    setProperty("pause", "yes");
     co_return;
 }
 
@@ -424,14 +481,12 @@ void MpvVideoEngine::setRate(double rate)
 
 void MpvVideoEngine::setAudioTrack(const QString& id)
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "aid", id.toUtf8().constData());
+    setProperty("aid", id.toUtf8());
 }
 
 void MpvVideoEngine::setSubtitleTrack(const QString& id)
 {
-    if (core_)
-        mpvLibrary().set_property_string(core_->handle(), "sid", id.toUtf8().constData());
+    setProperty("sid", id.toUtf8());
 }
 
 void MpvVideoEngine::setSubtitleStyle(const SubtitleStyle& style)
@@ -439,8 +494,9 @@ void MpvVideoEngine::setSubtitleStyle(const SubtitleStyle& style)
     if (!core_)
         return;
     for (const auto& [name, value] : subtitleStyleOptions(style)) {
-        if (mpvLibrary().set_property_string(core_->handle(), name.constData(), value.constData()) < 0)
-            qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << name;
+        const quint64 key = nextReply_++;
+        styleReplies_[key] = name;
+        setProperty(name.constData(), value, key);
     }
 }
 
@@ -452,6 +508,14 @@ void MpvVideoEngine::processEvents()
             break;
         handleEvent(*event);
     }
+}
+
+void MpvVideoEngine::noteSoftwareDecoding()
+{
+    // "no" once the decoder is open: every hardware interface failed (or
+    // failed later and handed over to software) for this codec.
+    if (hardwareAsked_ && hardwareDecoder_ == "no" && !videoCodec_.isEmpty())
+        softwareOnlyCodecs().insert(videoCodec_);
 }
 
 bool MpvVideoEngine::isLoadEntry(qint64 entry) const
@@ -469,6 +533,13 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
             loadEntry_ = entry > 0 ? entry : kEntryAny;
         }
         resolve(event.reply_userdata, event.error);
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (const auto style = styleReplies_.find(event.reply_userdata); style != styleReplies_.end()) {
+            if (event.error < 0)
+                qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << style->second;
+            styleReplies_.erase(style);
+        }
         break;
     case MPV_EVENT_START_FILE:
         startedEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -577,6 +648,14 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         case Aid:
             audioTrack_ =
                 present ? QString::fromUtf8(*static_cast<char**>(property->data)) : QStringLiteral("no");
+            break;
+        case HwdecCurrent:
+            hardwareDecoder_ = present ? QByteArray(*static_cast<char**>(property->data)) : QByteArray();
+            noteSoftwareDecoding();
+            break;
+        case VideoCodec:
+            videoCodec_ = present ? QByteArray(*static_cast<char**>(property->data)) : QByteArray();
+            noteSoftwareDecoding();
             break;
         case Sid:
             subtitleTrack_ =

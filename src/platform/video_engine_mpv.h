@@ -89,14 +89,20 @@ private:
     void handleEvent(const mpv_event& event);
     QCoro::Task<int> command(QList<QByteArray> args, quint64* sentKey = nullptr);
     bool isLoadEntry(qint64 entry) const;
+    void noteSoftwareDecoding();
+    void setProperty(const char* name, const QByteArray& value, quint64 reply = 0);
 
     Options options_;
     std::shared_ptr<MpvCore> core_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(false);
     std::map<quint64, Pending*> pending_;
+    std::map<quint64, QByteArray> styleReplies_; // subtitle style settings awaiting the engine's answer
     quint64 nextReply_ = 16;
     bool videoOutput_ = false;
     bool renderAttached_ = false;
+    bool hardwareAsked_ = false;
+    QByteArray hardwareDecoder_; // the decoder's hardware interface, "no" for software
+    QByteArray videoCodec_;
     bool loading_ = false;
     // The opening's loadfile reply, the playlist entry it names (-1 until it
     // answers, 0 when it names none) and the entry last started: events of
