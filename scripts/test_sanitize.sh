@@ -3,30 +3,53 @@
 # build-asan/ and runs every test suite there, under the same display, session
 # bus and key ring as scripts/test.sh. No benchmarks and no Windows
 # cross-check: the sanitizers reach neither. Run after scripts/test.sh (which
-# does the set-up).
+# does the set-up). Any finding fails the run, in a test program or in a
+# program a test starts (the client, the stand-in).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
+# The compiler cache when there is one; it cannot reuse precompiled headers,
+# so they are left out then.
+cache=()
+if command -v ccache >/dev/null 2>&1; then
+  cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+fi
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
-  -DVELMORA_WERROR=$werror >/dev/null
+  -DVELMORA_WERROR=$werror "${cache[@]}" >/dev/null
 # What the suites run and nothing more: the test programs, the program the
 # end-to-end runs start, the stand-in and its media.
 cmake --build "$here/build-asan" -j "$(nproc)" --target \
   test_unit test_client test_state test_player test_ui test_standin test_e2e Velmora velmora-standin standin_assets
 
-# Leaks inside the libraries named in the suppressions file only; any other
-# finding fails the suite that made it.
-export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS=suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+# Reports go to files as well as failing their program: a program that a
+# test starts may end without the test looking at how.
+reports=$home/reports
+mkdir -p "$reports"
+# Leaks inside the libraries named in the suppressions file only.
+export ASAN_OPTIONS=detect_leaks=1:log_path=$reports/asan
+export LSAN_OPTIONS=suppressions=$here/tests/sanitize/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
+
 cd "$here/build-asan"
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-    ctest --output-on-failure -j "$(nproc)" "$@"' sh "$@"
+    ctest --output-on-failure -j "$(nproc)" "$@"' sh "$@" || status=$?
+
+if [ -n "$(ls -A "$reports")" ]; then
+  for report in "$reports"/*; do
+    echo "==== $(basename "$report")" >&2
+    cat "$report" >&2
+  done
+  echo "Sanitizer findings: see the reports above." >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

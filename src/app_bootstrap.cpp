@@ -111,12 +111,14 @@ void AppBootstrap::preloadVideoEngineOnceSignedIn()
         platform::preloadVideoEngine();
         return;
     }
-    auto* connection = new QMetaObject::Connection;
-    *connection = connect(router_, &Router::locationChanged, this, [signedIn, connection] {
+    // The watch is a child: it ends with the bootstrap when no one signs in.
+    auto* watch = new QObject(this);
+    Router* router = router_;
+    connect(router_, &Router::locationChanged, watch, [signedIn, router, watch] {
         if (!signedIn())
             return;
-        QObject::disconnect(*connection);
-        delete connection;
+        QObject::disconnect(router, nullptr, watch, nullptr);
+        watch->deleteLater();
         platform::preloadVideoEngine();
     });
 }

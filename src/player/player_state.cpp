@@ -44,8 +44,9 @@ private:
 
 // Waits for the window's next frame swap, at most a second. The swap is
 // signalled from the render thread, possibly twice before this thread runs:
-// one queued resumption on the context's thread, the rest ignored. Nothing
-// resumes once the context is gone.
+// one queued resumption on the context's thread, the rest ignored. A context
+// gone first resumes it as it goes: the coroutine then sees its owner gone
+// and ends, instead of staying suspended with its frame lost.
 class NextSwap {
 public:
     NextSwap(QQuickWindow* window, QObject* context)
@@ -65,6 +66,7 @@ public:
         QObject::connect(window_, &QQuickWindow::frameSwapped, context_, resume,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         QTimer::singleShot(1000, context_, resume);
+        QObject::connect(context_, &QObject::destroyed, resume);
         window_->update();
     }
     void await_resume() const noexcept { }

@@ -1,6 +1,7 @@
 #include "fake_clock.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace velmora::test {
 
@@ -33,6 +34,27 @@ FakeClock::FakeClock(QDateTime start)
 
 FakeClock::~FakeClock()
 {
+    // Time runs out with the clock: the one-shot timers still pending fire,
+    // in order, so that a coroutine suspended on one runs to its end (its
+    // owner, gone by now, tells it to stop) instead of staying suspended with
+    // its frame lost. Repeating timers belong to live owners and stay silent.
+    for (int fired = 0; fired < 10'000; ++fired) {
+        std::erase_if(timers_, [](const auto& e) { return !e->active; });
+        auto next = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (!(*it)->repeat &&
+                (next == timers_.end() ||
+                    std::tie((*it)->due, (*it)->order) < std::tie((*next)->due, (*next)->order)))
+                next = it;
+        }
+        if (next == timers_.end())
+            break;
+        const auto entry = *next;
+        elapsed_ = std::max(elapsed_, entry->due);
+        entry->active = false;
+        const auto callback = entry->callback;
+        callback();
+    }
     platform::Clock::setInstance(previous_);
 }
 

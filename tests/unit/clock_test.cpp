@@ -68,6 +68,26 @@ TEST(FakeClock, aRepeatingTimerMayCancelItselfFromItsCallback)
     EXPECT_EQ(runs, 3);
 }
 
+// A coroutine waiting on a fake timer must not stay suspended for ever when
+// the test ends: the clock's end fires what is still pending, once.
+TEST(FakeClock, pendingOneShotTimersFireWhenTheClockGoes)
+{
+    QStringList fired;
+    TimerHandle once, repeating, cancelled, chained;
+    {
+        test::FakeClock clock;
+        once = clock.startTimer(5000, false, [&] {
+            fired << "once";
+            chained = platform::Clock::instance().startTimer(10, false, [&] { fired << "chained"; });
+        });
+        repeating = clock.startTimer(100, true, [&] { fired << "repeating"; });
+        cancelled = clock.startTimer(10, false, [&] { fired << "cancelled"; });
+        cancelled.cancel();
+    }
+    EXPECT_EQ(fired, (QStringList{"once", "chained"}));
+    EXPECT_NE(dynamic_cast<platform::SystemClock*>(&platform::Clock::instance()), nullptr);
+}
+
 TEST(SystemClock, firesOnTheEventLoopAndCancelledTimersNever)
 {
     platform::SystemClock clock;
