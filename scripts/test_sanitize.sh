@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs every test suite there, under the same display, session
-# bus and key ring as scripts/test.sh. No benchmarks and no Windows
-# cross-check: the sanitizers reach neither. Run after scripts/test.sh (which
-# does the set-up). Any finding fails the run, in a test program or in a
-# program a test starts (the client, the stand-in).
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
+# and runs test suites there, under the same display, session bus and key ring
+# as scripts/test.sh: the suites named as arguments, or every suite. No
+# benchmarks and no Windows cross-check: the sanitizers reach neither. Run
+# after scripts/test.sh (which does the set-up). Any finding fails the run, in
+# a test program or in a program a test starts (the client, the stand-in).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 werror=OFF
@@ -18,10 +18,19 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
   -DVELMORA_WERROR=$werror "${cache[@]}" >/dev/null
-# What the suites run and nothing more: the test programs, the program the
-# end-to-end runs start, the stand-in and its media.
-cmake --build "$here/build-asan" -j "$(nproc)" --target \
-  test_unit test_client test_state test_player test_ui test_standin test_e2e Velmora velmora-standin standin_assets
+# What the suites run and nothing more: their test programs, and the program
+# the end-to-end runs start, the stand-in and the made media where they need them.
+suites=("$@")
+[ ${#suites[@]} -gt 0 ] || suites=(unit client state player ui standin e2e)
+targets=()
+for suite in "${suites[@]}"; do
+  targets+=("test_$suite")
+  case $suite in
+    player | ui) targets+=(standin_assets) ;;
+    standin | e2e) targets+=(Velmora velmora-standin standin_assets) ;;
+  esac
+done
+cmake --build "$here/build-asan" -j "$(nproc)" --target "${targets[@]}"
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -42,7 +51,7 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-    ctest --output-on-failure -j "$(nproc)" "$@"' sh "$@" || status=$?
+    ctest --output-on-failure -j "$(nproc)" -R "^($1)\$"' sh "$(IFS='|'; echo "${suites[*]}")" || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
   for report in "$reports"/*; do
