@@ -7,7 +7,9 @@
 #include "shell/app_session.h"
 #include "shell/app_window_listener.h"
 #include "shell/catalog_freshness_host.h"
+#include "shell/first_frame_key_store.h"
 #include "shell/router.h"
+#include "state/app_state.h"
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
@@ -56,6 +58,8 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
     // The one container of the process; it lives until the process ends.
     static ProviderContainer container;
     ProviderContainer::setInstance(&container);
+    overrideKeyStore(
+        container, std::make_shared<FirstFrameKeyStore>(platform::KeyStore::createSystem(), window));
 
     if (!app->createRootView()) {
         windowManager->setPreventClose(false);
