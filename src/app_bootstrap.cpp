@@ -7,7 +7,9 @@
 #include "shell/app_session.h"
 #include "shell/app_window_listener.h"
 #include "shell/catalog_freshness_host.h"
+#include "shell/first_frame_key_store.h"
 #include "shell/router.h"
+#include "state/app_state.h"
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
@@ -23,6 +25,24 @@
 extern void qml_register_types_Velmora();
 
 namespace velmora {
+
+namespace {
+
+// The scene graph sizes its one texture atlas after the window (2048 x 1024,
+// 8 MB, at the first window size) as soon as any small image shows, and
+// under software OpenGL that memory is the process's own. The start shows
+// two logos; larger images have always had textures of their own, and those
+// that no longer fit get one too. Set before the window's first frame; a
+// size given in the environment stays.
+void limitTextureAtlas()
+{
+    if (qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
+        return;
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+}
+
+} // namespace
 
 AppBootstrap::AppBootstrap(QQuickWindow* window)
     : QObject(window)
@@ -43,6 +63,7 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
     // The UI framework first: no platform service is used before it.
+    limitTextureAtlas();
     loadApplicationFonts();
     installUiDefaults();
     runWindowsBrandingMigration();
@@ -56,6 +77,8 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
     // The one container of the process; it lives until the process ends.
     static ProviderContainer container;
     ProviderContainer::setInstance(&container);
+    overrideKeyStore(
+        container, std::make_shared<FirstFrameKeyStore>(platform::KeyStore::createSystem(), window));
 
     if (!app->createRootView()) {
         windowManager->setPreventClose(false);

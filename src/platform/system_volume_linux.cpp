@@ -1,6 +1,7 @@
 #ifndef _WIN32
 #include "platform/system_volume.h"
 
+#include <QLibrary>
 #include <QtDebug>
 
 #include <pulse/pulseaudio.h>
@@ -11,6 +12,75 @@
 namespace velmora::platform {
 
 namespace {
+
+// libpulse and the dozen libraries it brings are loaded on the first use of
+// the volume, not with the application: the first page needs none of them.
+struct PulseApi {
+    bool loaded = false;
+    decltype(&pa_cvolume_avg) cvolume_avg = nullptr;
+    decltype(&pa_cvolume_set) cvolume_set = nullptr;
+    decltype(&pa_threaded_mainloop_lock) threaded_mainloop_lock = nullptr;
+    decltype(&pa_threaded_mainloop_unlock) threaded_mainloop_unlock = nullptr;
+    decltype(&pa_threaded_mainloop_signal) threaded_mainloop_signal = nullptr;
+    decltype(&pa_threaded_mainloop_new) threaded_mainloop_new = nullptr;
+    decltype(&pa_threaded_mainloop_get_api) threaded_mainloop_get_api = nullptr;
+    decltype(&pa_threaded_mainloop_start) threaded_mainloop_start = nullptr;
+    decltype(&pa_threaded_mainloop_wait) threaded_mainloop_wait = nullptr;
+    decltype(&pa_threaded_mainloop_stop) threaded_mainloop_stop = nullptr;
+    decltype(&pa_threaded_mainloop_free) threaded_mainloop_free = nullptr;
+    decltype(&pa_context_set_sink_volume_by_name) context_set_sink_volume_by_name = nullptr;
+    decltype(&pa_context_get_state) context_get_state = nullptr;
+    decltype(&pa_context_new) context_new = nullptr;
+    decltype(&pa_context_set_state_callback) context_set_state_callback = nullptr;
+    decltype(&pa_context_connect) context_connect = nullptr;
+    decltype(&pa_context_disconnect) context_disconnect = nullptr;
+    decltype(&pa_context_unref) context_unref = nullptr;
+    decltype(&pa_operation_get_state) operation_get_state = nullptr;
+    decltype(&pa_operation_unref) operation_unref = nullptr;
+    decltype(&pa_context_get_sink_info_by_name) context_get_sink_info_by_name = nullptr;
+};
+
+template <typename F>
+bool resolve(QLibrary& library, const char* name, F& target)
+{
+    target = reinterpret_cast<F>(library.resolve(name));
+    return target != nullptr;
+}
+
+const PulseApi& pulse()
+{
+    static const PulseApi api = [] {
+        PulseApi found;
+        // Never unloaded: its threads may outlive any owner here.
+        QLibrary library(QStringLiteral("pulse"), 0);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
+        if (!library.load())
+            return PulseApi{};
+        found.loaded = resolve(library, "pa_cvolume_avg", found.cvolume_avg) &&
+            resolve(library, "pa_cvolume_set", found.cvolume_set) &&
+            resolve(library, "pa_threaded_mainloop_lock", found.threaded_mainloop_lock) &&
+            resolve(library, "pa_threaded_mainloop_unlock", found.threaded_mainloop_unlock) &&
+            resolve(library, "pa_threaded_mainloop_signal", found.threaded_mainloop_signal) &&
+            resolve(library, "pa_threaded_mainloop_new", found.threaded_mainloop_new) &&
+            resolve(library, "pa_threaded_mainloop_get_api", found.threaded_mainloop_get_api) &&
+            resolve(library, "pa_threaded_mainloop_start", found.threaded_mainloop_start) &&
+            resolve(library, "pa_threaded_mainloop_wait", found.threaded_mainloop_wait) &&
+            resolve(library, "pa_threaded_mainloop_stop", found.threaded_mainloop_stop) &&
+            resolve(library, "pa_threaded_mainloop_free", found.threaded_mainloop_free) &&
+            resolve(library, "pa_context_set_sink_volume_by_name", found.context_set_sink_volume_by_name) &&
+            resolve(library, "pa_context_get_state", found.context_get_state) &&
+            resolve(library, "pa_context_new", found.context_new) &&
+            resolve(library, "pa_context_set_state_callback", found.context_set_state_callback) &&
+            resolve(library, "pa_context_connect", found.context_connect) &&
+            resolve(library, "pa_context_disconnect", found.context_disconnect) &&
+            resolve(library, "pa_context_unref", found.context_unref) &&
+            resolve(library, "pa_operation_get_state", found.operation_get_state) &&
+            resolve(library, "pa_operation_unref", found.operation_unref) &&
+            resolve(library, "pa_context_get_sink_info_by_name", found.context_get_sink_info_by_name);
+        return found.loaded ? found : PulseApi{};
+    }();
+    return api;
+}
 
 // The default sink's volume through PulseAudio's threaded main loop. Each
 // call waits for the server's answer (a few milliseconds on a local socket).
@@ -24,7 +94,7 @@ public:
     double volume() override
     {
         SinkState sink = readSink();
-        return std::clamp(double(pa_cvolume_avg(&sink.volume)) / double(PA_VOLUME_NORM), 0.0, 1.0);
+        return std::clamp(double(pulse().cvolume_avg(&sink.volume)) / double(PA_VOLUME_NORM), 0.0, 1.0);
     }
 
     void setVolume(double fraction) override
@@ -32,16 +102,16 @@ public:
         SinkState sink = readSink();
         const double clamped = std::clamp(fraction, 0.0, 1.0);
         const auto value = pa_volume_t(std::lround(clamped * PA_VOLUME_NORM));
-        pa_cvolume_set(&sink.volume, sink.volume.channels ? sink.volume.channels : 2, value);
-        pa_threaded_mainloop_lock(loop_);
-        pa_operation* op = pa_context_set_sink_volume_by_name(
+        pulse().cvolume_set(&sink.volume, sink.volume.channels ? sink.volume.channels : 2, value);
+        pulse().threaded_mainloop_lock(loop_);
+        pa_operation* op = pulse().context_set_sink_volume_by_name(
             context_, sink.name.constData(), &sink.volume,
             [](pa_context*, int, void* loop) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+                pulse().threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
             },
             loop_);
         waitFor(op);
-        pa_threaded_mainloop_unlock(loop_);
+        pulse().threaded_mainloop_unlock(loop_);
     }
 
     // PulseAudio shows no display of its own; the desktop's volume applet is
@@ -57,29 +127,31 @@ private:
 
     bool connect()
     {
-        if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
+        if (context_ && pulse().context_get_state(context_) == PA_CONTEXT_READY)
             return true;
         disconnect();
-        loop_ = pa_threaded_mainloop_new();
+        if (!pulse().loaded)
+            return false;
+        loop_ = pulse().threaded_mainloop_new();
         if (!loop_)
             return false;
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Velmora");
-        pa_context_set_state_callback(
+        context_ = pulse().context_new(pulse().threaded_mainloop_get_api(loop_), "Velmora");
+        pulse().context_set_state_callback(
             context_,
             [](pa_context*, void* loop) {
-                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+                pulse().threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
             },
             loop_);
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
-            pa_threaded_mainloop_start(loop_) < 0) {
+        if (pulse().context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            pulse().threaded_mainloop_start(loop_) < 0) {
             disconnect();
             return false;
         }
-        pa_threaded_mainloop_lock(loop_);
+        pulse().threaded_mainloop_lock(loop_);
         pa_context_state_t state;
-        while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
-            pa_threaded_mainloop_wait(loop_);
-        pa_threaded_mainloop_unlock(loop_);
+        while ((state = pulse().context_get_state(context_)) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(state))
+            pulse().threaded_mainloop_wait(loop_);
+        pulse().threaded_mainloop_unlock(loop_);
         if (state != PA_CONTEXT_READY) {
             disconnect();
             return false;
@@ -90,14 +162,14 @@ private:
     void disconnect()
     {
         if (loop_)
-            pa_threaded_mainloop_stop(loop_);
+            pulse().threaded_mainloop_stop(loop_);
         if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+            pulse().context_disconnect(context_);
+            pulse().context_unref(context_);
             context_ = nullptr;
         }
         if (loop_) {
-            pa_threaded_mainloop_free(loop_);
+            pulse().threaded_mainloop_free(loop_);
             loop_ = nullptr;
         }
     }
@@ -106,9 +178,9 @@ private:
     {
         if (!op)
             return;
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(loop_);
-        pa_operation_unref(op);
+        while (pulse().operation_get_state(op) == PA_OPERATION_RUNNING)
+            pulse().threaded_mainloop_wait(loop_);
+        pulse().operation_unref(op);
     }
 
     SinkState readSink()
@@ -119,8 +191,8 @@ private:
             pa_threaded_mainloop* loop;
             SinkState sink;
         } query{loop_, {}};
-        pa_threaded_mainloop_lock(loop_);
-        pa_operation* op = pa_context_get_sink_info_by_name(
+        pulse().threaded_mainloop_lock(loop_);
+        pa_operation* op = pulse().context_get_sink_info_by_name(
             context_, "@DEFAULT_SINK@",
             [](pa_context*, const pa_sink_info* info, int eol, void* data) {
                 auto* q = static_cast<Query*>(data);
@@ -129,11 +201,11 @@ private:
                     q->sink.volume = info->volume;
                     q->sink.found = true;
                 }
-                pa_threaded_mainloop_signal(q->loop, 0);
+                pulse().threaded_mainloop_signal(q->loop, 0);
             },
             &query);
         waitFor(op);
-        pa_threaded_mainloop_unlock(loop_);
+        pulse().threaded_mainloop_unlock(loop_);
         if (!query.sink.found)
             throw SystemVolumeUnavailable();
         return query.sink;
