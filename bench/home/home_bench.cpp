@@ -265,7 +265,8 @@ int main(int argc, char** argv)
     }
     view->root()->forceActiveFocus();
     // continue, recent, top and the three genres ("Recommandé pour vous" stays
-    // hidden here: the scripted details carry too little to recommend from)
+    // hidden here: the scripted details lack "originalTitle", so no detail is
+    // read and nothing is recommended)
     constexpr int kRows = 6;
     if (!QTest::qWaitFor([&] { return everyRowFilled(*view, kRows); }, 30000)) {
         std::fprintf(stderr, "the rows were not filled:\n");
@@ -291,6 +292,10 @@ int main(int argc, char** argv)
         QStringLiteral("genre1"), QStringLiteral("genre2")};
     Pass right, left;
     for (const QString& row : rows) {
+        // A row the screen leaves out (empty: "Recommandé pour vous" here) has nothing to walk.
+        QQuickItem* list = view->find(QStringLiteral("row_%1").arg(row));
+        if (list && !list->isVisible())
+            continue;
         QQuickItem* first = view->find(QStringLiteral("card_%1_0").arg(row));
         if (!first) {
             std::fprintf(stderr, "no first card in row %s\n", qPrintable(row));
