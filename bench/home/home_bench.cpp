@@ -2,7 +2,10 @@
 // the tests' scripted server, in a real window: the time from the profile
 // choice to the first frame with every row filled, the program's memory once
 // every row has been scrolled to its end, and the frame times while an arrow
-// key is held along the rows. Run under a display:
+// key is held along the rows. It runs twice: a first start with empty caches
+// (just installed), then a second process on the shader caches the first
+// left (its images come from a new server address): a returning user. Run
+// under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
 #include "memory_key_store.h"
 #include "qml_view.h"
@@ -20,6 +23,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,13 +203,16 @@ bool everyRowFilled(test::QmlView& view, int expectedRows)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home; // a cold image cache
-    qputenv("XDG_CACHE_HOME", home.path().toUtf8());
+    // "--second-start DIR": the caches of a first start in DIR.
+    const bool secondStart = argc == 3 && qstrcmp(argv[1], "--second-start") == 0;
+    QTemporaryDir fresh; // empty shader and image caches
+    const QString cacheHome = secondStart ? QString::fromLocal8Bit(argv[2]) : fresh.path();
+    qputenv("XDG_CACHE_HOME", cacheHome.toUtf8());
     QGuiApplication app(argc, argv);
 
-    const QString posters = home.filePath(QStringLiteral("posters"));
+    const QString posters = QDir(cacheHome).filePath(QStringLiteral("posters"));
     QDir().mkpath(posters);
-    for (int n = 0; n < kTitles; ++n) {
+    for (int n = 0; n < kTitles && !secondStart; ++n) {
         if (!writePoster(posters + QStringLiteral("/%1.jpg").arg(n), n)) {
             std::fprintf(stderr, "poster %d not written\n", n);
             return 1;
@@ -265,7 +272,8 @@ int main(int argc, char** argv)
     }
     view->root()->forceActiveFocus();
     // continue, recent, top and the three genres ("Recommandé pour vous" stays
-    // hidden here: the scripted details carry too little to recommend from)
+    // hidden here: the scripted details lack "originalTitle", so no detail is
+    // read and nothing is recommended)
     constexpr int kRows = 6;
     if (!QTest::qWaitFor([&] { return everyRowFilled(*view, kRows); }, 30000)) {
         std::fprintf(stderr, "the rows were not filled:\n");
@@ -291,6 +299,10 @@ int main(int argc, char** argv)
         QStringLiteral("genre1"), QStringLiteral("genre2")};
     Pass right, left;
     for (const QString& row : rows) {
+        // A row the screen leaves out (empty: "Recommandé pour vous" here) has nothing to walk.
+        QQuickItem* list = view->find(QStringLiteral("row_%1").arg(row));
+        if (list && !list->isVisible())
+            continue;
         QQuickItem* first = view->find(QStringLiteral("card_%1_0").arg(row));
         if (!first) {
             std::fprintf(stderr, "no first card in row %s\n", qPrintable(row));
@@ -303,7 +315,8 @@ int main(int argc, char** argv)
     }
     const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:");
 
-    std::printf("home, 1920x1080 window, %d titles, posters 300x450 JPEG over loopback\n", kTitles);
+    std::printf("home, 1920x1080 window, %d titles, posters 300x450 JPEG over loopback, %s\n", kTitles,
+        secondStart ? "second start (shader caches of the first)" : "first start (empty caches)");
     std::printf("%-34s %8.1f ms\n", "profile choice to rows filled", filledMs);
     std::printf("%-34s %8.1f ms   (aim < 1000 ms: %s)\n", "profile choice to first full frame", firstFullMs,
         firstFullMs < 1000 ? "met" : "NOT met");
@@ -328,5 +341,10 @@ int main(int argc, char** argv)
     view.reset();
     router.reset();
     ProviderContainer::setInstance(nullptr);
-    return 0;
+    if (secondStart)
+        return 0;
+    std::fflush(stdout);
+    // A new process: nothing warm in memory, only what the first start left on disk.
+    return QProcess::execute(
+        QCoreApplication::applicationFilePath(), {QStringLiteral("--second-start"), cacheHome});
 }

@@ -3,9 +3,10 @@ import Velmora
 
 // A picture from the network: http and https addresses only (anything else
 // shows the placeholder), decoded at the size it is shown (sourceSize), so
-// long lists of posters stay bounded in memory; the placeholder also shows
-// while loading and when the load fails. Images come through the engine's
-// disk cache.
+// long lists of posters stay bounded in memory, and never above its own size
+// (the stock loader scales a small picture up to cover a cropped box); the
+// placeholder also shows while loading and when the load fails. Images come
+// through the engine's disk cache.
 Item {
     id: root
 
@@ -38,7 +39,7 @@ Item {
         id: image
         objectName: "networkImage"
         anchors.fill: parent
-        source: NetworkImages.accepted(root.source)
+        source: NetworkImages.providerSource(root.source, root.fillMode === Image.PreserveAspectCrop)
         sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
         fillMode: root.fillMode
         asynchronous: true

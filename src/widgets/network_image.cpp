@@ -1,12 +1,21 @@
 #include "widgets/network_image.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QQuickAsyncImageProvider>
 #include <QStandardPaths>
+#include <QThreadStorage>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -51,13 +60,130 @@ public:
     }
 };
 
+ImageNetworkAccessFactory& imageNetworkAccessFactory()
+{
+    static ImageNetworkAccessFactory factory; // outlives every engine
+    return factory;
+}
+
+const QString kProviderId = QStringLiteral("netimage");
+
+// One download and decode. Created and finished on the engine's image loading
+// thread, whose event loop runs the reply.
+class NetworkImageResponse : public QQuickImageResponse {
+public:
+    NetworkImageResponse(const QUrl& url, const QSize& box, bool crop)
+        : box_(box)
+        , crop_(crop)
+    {
+        if (!isNetworkImageSource(url)) {
+            error_ = QStringLiteral("not a network image");
+            QTimer::singleShot(0, this, [this] { emit finished(); });
+            return;
+        }
+        // One manager per loading thread, deleted with it.
+        static QThreadStorage<QNetworkAccessManager*> managers;
+        if (!managers.hasLocalData())
+            managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
+        reply_ = managers.localData()->get(QNetworkRequest(url));
+        connect(reply_, &QNetworkReply::finished, this, &NetworkImageResponse::read);
+    }
+
+    ~NetworkImageResponse() override
+    {
+        if (reply_)
+            reply_->deleteLater();
+    }
+
+    QQuickTextureFactory* textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(image_);
+    }
+    QString errorString() const override { return error_; }
+    void cancel() override
+    {
+        if (reply_)
+            reply_->abort();
+    }
+
+private:
+    void read()
+    {
+        if (reply_->error() != QNetworkReply::NoError) {
+            error_ = reply_->errorString();
+        } else {
+            QByteArray bytes = reply_->readAll();
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            const QSize size = decodedImageSize(reader.size(), box_, crop_);
+            if (size.isValid())
+                reader.setScaledSize(size);
+            image_ = reader.read();
+            if (image_.isNull())
+                error_ = reader.errorString();
+        }
+        reply_->deleteLater();
+        reply_ = nullptr;
+        emit finished();
+    }
+
+    QSize box_;
+    bool crop_;
+    QPointer<QNetworkReply> reply_;
+    QImage image_;
+    QString error_;
+};
+
+class NetworkImageProvider : public QQuickAsyncImageProvider {
+public:
+    // id: "crop/<address>" or "fit/<address>", the address base64url-encoded.
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override
+    {
+        const qsizetype slash = id.indexOf(QLatin1Char('/'));
+        const QUrl url = QUrl::fromEncoded(QByteArray::fromBase64(
+            id.mid(slash + 1).toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return new NetworkImageResponse(url, requestedSize, id.left(slash) == QLatin1String("crop"));
+    }
+};
+
 } // namespace
+
+QSize decodedImageSize(const QSize& original, const QSize& box, bool crop)
+{
+    if (original.isEmpty())
+        return {};
+    double ratio = 0;
+    const auto take = [&](int shown, int own) {
+        if (shown <= 0)
+            return;
+        const double r = double(shown) / own;
+        ratio = ratio == 0 ? r : crop ? std::max(ratio, r) : std::min(ratio, r);
+    };
+    take(box.width(), original.width());
+    take(box.height(), original.height());
+    if (ratio == 0 || ratio >= 1)
+        return original;
+    return {
+        std::max(1, int(original.width() * ratio + 0.5)), std::max(1, int(original.height() * ratio + 0.5))};
+}
+
+QUrl NetworkImages::providerSource(const QUrl& url, bool crop) const
+{
+    if (!isNetworkImageSource(url))
+        return {};
+    return QUrl(QStringLiteral("image://%1/%2/%3")
+                    .arg(kProviderId, crop ? QStringLiteral("crop") : QStringLiteral("fit"),
+                        QString::fromLatin1(url.toEncoded().toBase64(
+                            QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))));
+}
 
 void installImageNetworkAccess(QQmlEngine& engine)
 {
-    static ImageNetworkAccessFactory factory; // outlives every engine
     if (!engine.networkAccessManagerFactory())
-        engine.setNetworkAccessManagerFactory(&factory);
+        engine.setNetworkAccessManagerFactory(&imageNetworkAccessFactory());
+    if (!engine.imageProvider(kProviderId))
+        engine.addImageProvider(kProviderId, new NetworkImageProvider);
 }
 
 } // namespace velmora

@@ -15,9 +15,15 @@ bool isNetworkImageSource(const QUrl& url);
 inline constexpr qint64 kImageDiskCacheBytes = 150ll * 1024 * 1024;
 
 // Gives the engine's image loading a bounded disk cache and requests without
-// HTTP pipelining (it stalls image batches against some servers). Call once
-// per engine, before it loads anything.
+// HTTP pipelining (it stalls image batches against some servers), and the
+// "netimage" provider. Call once per engine, before it loads anything.
 void installImageNetworkAccess(QQmlEngine& engine);
+
+// The decoded size of an image of `original` pixels shown in `box` with the
+// aspect kept (cropping to cover it, or fitting inside it): scaled down to the
+// shown size, never up (the scene graph scales a small image up when drawing).
+// An empty box dimension leaves that side free.
+QSize decodedImageSize(const QSize& original, const QSize& box, bool crop);
 
 class NetworkImages : public QObject {
     Q_OBJECT
@@ -27,6 +33,8 @@ public:
     using QObject::QObject;
     // The address itself when it may be loaded, else an empty one.
     Q_INVOKABLE QUrl accepted(const QUrl& url) const { return isNetworkImageSource(url) ? url : QUrl(); }
+    // The provider address loading `url` at most at its own size, or an empty one.
+    Q_INVOKABLE QUrl providerSource(const QUrl& url, bool crop) const;
 };
 
 } // namespace velmora

@@ -271,6 +271,29 @@ Rectangle {
     }
 }
 
+TEST(KitNetworkImage, ASmallPictureInALargeBoxIsNotDecodedLarger)
+{
+    velmora::test::ScriptedServer server;
+    server.on(
+        "GET", "/small.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    NetworkImage { objectName: "hero"; width: 600; height: 400 }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* hero = view->find("hero");
+    hero->setProperty("source", QUrl(server.url("/small.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hero->property("showingImage").toBool(); }, 5000));
+    QQuickItem* image = view->find("networkImage");
+    EXPECT_EQ(QSizeF(image->implicitWidth(), image->implicitHeight()), QSizeF(100, 150));
+    EXPECT_EQ(image->size(), QSizeF(600, 400)) << "still drawn over the whole box";
+    view->screenshot("kit_network_image_small");
+}
+
 TEST(KitAsyncList, ThreeStatesWithoutASpinnerOverData)
 {
     auto view = QmlView::fromSource(R"(

@@ -214,3 +214,24 @@ TEST(NetworkImageSource, OnlyHttpAndHttpsWithAHost)
     for (const auto& c : cases)
         EXPECT_EQ(isNetworkImageSource(QUrl(QString::fromUtf8(c.url))), c.accepted) << c.url;
 }
+
+TEST(NetworkImageSize, DecodedAtTheShownSizeButNeverAboveItsOwn)
+{
+    const struct {
+        const char* name;
+        QSize original, box;
+        bool crop;
+        QSize decoded;
+    } cases[] = {
+        {"large poster cropped to a card", {500, 750}, {160, 240}, true, {160, 240}},
+        {"wide image cropped to a tall card covers it", {1000, 500}, {160, 240}, true, {480, 240}},
+        {"wide image fitted in a tall card", {1000, 500}, {160, 240}, false, {160, 80}},
+        {"small poster in a large hero keeps its size", {300, 450}, {922, 600}, true, {300, 450}},
+        {"small image fitted in a large box keeps its size", {300, 450}, {1920, 1080}, false, {300, 450}},
+        {"only a width given", {1000, 500}, {250, 0}, true, {250, 125}},
+        {"no box keeps its size", {300, 450}, {0, 0}, true, {300, 450}},
+        {"unreadable size left to the reader", {}, {160, 240}, true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodedImageSize(c.original, c.box, c.crop), c.decoded) << c.name;
+}

@@ -10,13 +10,16 @@ HomeCardBase {
     scale: focused ? 1.075 : 1.0
     Behavior on scale { NumberAnimation { duration: 145; easing.type: Easing.OutQuad } }
 
-    RectangularGlow {
+    // Made for the focused card only: a row holds dozens of cards, one glows.
+    Loader {
         anchors.fill: box
-        glowRadius: 11
-        spread: 0.2
-        cornerRadius: 9
-        color: "#8CE8B54A"
-        visible: poster.focused
+        active: poster.focused
+        sourceComponent: RectangularGlow {
+            glowRadius: 11
+            spread: 0.2
+            cornerRadius: 9
+            color: "#8CE8B54A"
+        }
     }
     Rectangle {
         id: box

@@ -106,6 +106,10 @@ TvExitGuard {
             leftMargin: 28 - 18 + inset
             rightMargin: 40 - 18 + inset
             spacing: posterRow.ranked ? 5 : 13
+            // Two cards past each edge: enough for an arrow to find the next
+            // card before it scrolls in, without a screen's width of cards
+            // and posters held beyond what shows.
+            cacheBuffer: 2 * ((posterRow.ranked ? 205 : 132) + spacing)
             model: posterRow.model
             delegate: Item {
                 id: cell
@@ -114,17 +118,19 @@ TvExitGuard {
                 width: posterRow.ranked ? 205 : 132
                 height: posterRow.ranked ? 258 : 242
                 y: ListView.view.inset
-                Text {
-                    visible: posterRow.ranked
+                Loader {
+                    active: posterRow.ranked
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
-                    text: String(cell.index + 1)
-                    textFormat: Text.PlainText
-                    color: "transparent"
-                    style: Text.Outline
-                    styleColor: "#61FFFFFF"
-                    lineHeight: 0.82
-                    font: Theme.bodyFont(132, 900)
+                    sourceComponent: Text {
+                        text: String(cell.index + 1)
+                        textFormat: Text.PlainText
+                        color: "transparent"
+                        style: Text.Outline
+                        styleColor: "#61FFFFFF"
+                        lineHeight: 0.82
+                        font: Theme.bodyFont(132, 900)
+                    }
                 }
                 HomePosterCard {
                     anchors.right: parent.right
@@ -345,6 +351,7 @@ TvExitGuard {
                         height: 176 + 2 * inset
                         leftMargin: 28 - 18 + inset
                         spacing: 14
+                        cacheBuffer: 2 * (238 + spacing)
                         model: screenState.continueWatching
                         delegate: HomeWideCard {
                             required property var record
@@ -370,6 +377,7 @@ TvExitGuard {
                         height: 176 + 2 * inset
                         leftMargin: 28 - 18 + inset
                         spacing: 14
+                        cacheBuffer: 2 * (238 + spacing)
                         model: screenState.nextUp
                         delegate: HomeWideCard {
                             required property var record
