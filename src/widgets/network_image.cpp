@@ -86,6 +86,12 @@ public:
         if (!managers.hasLocalData())
             managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
         reply_ = managers.localData()->get(QNetworkRequest(url));
+        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > kMaxImageBytes && reply_) {
+                tooLarge_ = true;
+                reply_->abort();
+            }
+        });
         connect(reply_, &QNetworkReply::finished, this, &NetworkImageResponse::read);
     }
 
@@ -109,7 +115,9 @@ public:
 private:
     void read()
     {
-        if (reply_->error() != QNetworkReply::NoError) {
+        if (tooLarge_) {
+            error_ = QStringLiteral("image too large");
+        } else if (reply_->error() != QNetworkReply::NoError) {
             error_ = reply_->errorString();
         } else {
             QByteArray bytes = reply_->readAll();
@@ -128,8 +136,13 @@ private:
         emit finished();
     }
 
+    // Posters and backdrops weigh far less; an answer past this is not read
+    // into memory.
+    static constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+
     QSize box_;
     bool crop_;
+    bool tooLarge_ = false;
     QPointer<QNetworkReply> reply_;
     QImage image_;
     QString error_;

@@ -294,6 +294,33 @@ Rectangle {
     view->screenshot("kit_network_image_small");
 }
 
+TEST(KitNetworkImage, AnAnswerTooLargeForAnImageShowsThePlaceholder)
+{
+    velmora::test::ScriptedServer server;
+    server.on("GET", "/huge.png",
+        velmora::test::Reply::bytes(
+            200, pngOf(10, 10).toStdString() + std::string(40 << 20, '\0'), "image/png"));
+    server.on(
+        "GET", "/small.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    NetworkImage { objectName: "poster"; width: 160; height: 240 }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* poster = view->find("poster");
+    poster->setProperty("source", QUrl(server.url("/huge.png")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return poster->property("status").toInt() == 3; }, 10000)); // Image.Error
+    EXPECT_TRUE(view->find("imagePlaceholder")->isVisible());
+    // The next picture still loads.
+    poster->setProperty("source", QUrl(server.url("/small.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poster->property("showingImage").toBool(); }, 5000));
+}
+
 TEST(KitAsyncList, ThreeStatesWithoutASpinnerOverData)
 {
     auto view = QmlView::fromSource(R"(
