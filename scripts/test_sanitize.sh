@@ -5,6 +5,13 @@
 # benchmarks and no Windows cross-check: the sanitizers reach neither. Run
 # after scripts/test.sh (which does the set-up). Any finding fails the run, in
 # a test program or in a program a test starts (the client, the stand-in).
+#
+# Still reported by the window suites (player, ui, standin, e2e), to settle
+# before they join CI: two blocks of Mesa's software GL driver, which is
+# unloaded before the leak check so no suppression can name it; a chain of four
+# Qt objects whose stack stops inside Qt; a texture of the software scene graph
+# kept past its window (standin); UBSan's vptr check on a pop-up lookup in the
+# trailer page's child process.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 werror=OFF
