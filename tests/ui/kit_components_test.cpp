@@ -271,21 +271,43 @@ Rectangle {
     }
 }
 
-TEST(KitNetworkImage, ASmallPictureInALargeBoxIsNotDecodedLarger)
-{
-    velmora::test::ScriptedServer server;
-    server.on(
-        "GET", "/small.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
-    auto view = QmlView::fromSource(R"(
+// A NetworkImage named "picture" in a box of the given size, with the small
+// picture and an answer far too large for one served beside it.
+class KitNetworkImageDecode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.on("GET", "/small.png",
+            velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
+        server.on("GET", "/huge.png",
+            velmora::test::Reply::bytes(
+                200, pngOf(10, 10).toStdString() + std::string(40 << 20, '\0'), "image/png"));
+    }
+    QQuickItem* show(int width, int height)
+    {
+        view = QmlView::fromSource(QStringLiteral(R"(
 import QtQuick
 import Velmora
 Rectangle {
     color: Theme.background
-    NetworkImage { objectName: "hero"; width: 600; height: 400 }
+    NetworkImage { objectName: "picture"; width: %1; height: %2 }
 }
-)");
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    QQuickItem* hero = view->find("hero");
+)")
+                                       .arg(width)
+                                       .arg(height)
+                                       .toUtf8());
+        EXPECT_TRUE(view->ok()) << view->errors().toStdString();
+        return view->find("picture");
+    }
+
+    velmora::test::ScriptedServer server;
+    std::unique_ptr<QmlView> view;
+};
+
+TEST_F(KitNetworkImageDecode, ASmallPictureInALargeBoxIsNotDecodedLarger)
+{
+    QQuickItem* hero = show(600, 400);
+    ASSERT_TRUE(hero);
     hero->setProperty("source", QUrl(server.url("/small.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hero->property("showingImage").toBool(); }, 5000));
     QQuickItem* image = view->find("networkImage");
@@ -294,24 +316,10 @@ Rectangle {
     view->screenshot("kit_network_image_small");
 }
 
-TEST(KitNetworkImage, AnAnswerTooLargeForAnImageShowsThePlaceholder)
+TEST_F(KitNetworkImageDecode, AnAnswerTooLargeForAnImageShowsThePlaceholder)
 {
-    velmora::test::ScriptedServer server;
-    server.on("GET", "/huge.png",
-        velmora::test::Reply::bytes(
-            200, pngOf(10, 10).toStdString() + std::string(40 << 20, '\0'), "image/png"));
-    server.on(
-        "GET", "/small.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
-    auto view = QmlView::fromSource(R"(
-import QtQuick
-import Velmora
-Rectangle {
-    color: Theme.background
-    NetworkImage { objectName: "poster"; width: 160; height: 240 }
-}
-)");
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    QQuickItem* poster = view->find("poster");
+    QQuickItem* poster = show(160, 240);
+    ASSERT_TRUE(poster);
     poster->setProperty("source", QUrl(server.url("/huge.png")));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return poster->property("status").toInt() == 3; }, 10000)); // Image.Error
