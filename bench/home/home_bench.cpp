@@ -15,6 +15,7 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "../proc_fields.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,16 +48,7 @@ namespace {
 constexpr int kTitles = 500;
 const char* const kGenres[] = {"Drame", "Comédie", "Action"};
 
-long memoryKb(const char* field)
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using velmora::bench::memoryKb;
 
 bool writePoster(const QString& path, int n)
 {

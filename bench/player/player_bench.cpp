@@ -15,6 +15,7 @@
 #include "scripted_server.h"
 #include "shell/router_args.h"
 #include "state/app_state.h"
+#include "../proc_fields.h"
 #include "state/catalog_providers.h"
 #include "state/provider_container.h"
 #include "utils/log.h"
@@ -44,27 +45,9 @@ constexpr int kFilms = 10;
 constexpr int kSeeks = 20;
 constexpr qint64 kReachedMs = 500; // the engine stands at the target within this
 
-// One field of /proc/self/status or /proc/self/smaps_rollup.
-long procField(const char* path, const char* field)
-{
-    QFile file(QString::fromLatin1(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 long pssKb()
 {
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
-    return -1;
+    return bench::memoryKb("Pss:");
 }
 
 double median(std::vector<double> values)
@@ -243,7 +226,7 @@ int main(int argc, char** argv)
         delete view;
         QTest::qWait(500); // the engine is deleted from the event loop
         pssAfter.push_back(pssKb());
-        threadsAfter.push_back(procField("/proc/self/status", "Threads:"));
+        threadsAfter.push_back(bench::procField(QStringLiteral("/proc/self/status"), "Threads:"));
     }
 
     std::printf("player on the made film over loopback HTTPS (%d films, %d seeks%s)\n", kFilms, kSeeks,

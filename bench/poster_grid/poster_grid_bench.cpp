@@ -7,6 +7,7 @@
 #include "app_bootstrap.h"
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
+#include "../proc_fields.h"
 
 #include <httplib.h>
 
@@ -35,17 +36,7 @@ namespace {
 
 constexpr int kPosters = 500;
 
-// Kilobytes of one line of /proc/self/smaps_rollup ("Pss:", "Rss:").
-long memoryKb(const char* field)
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+using velmora::bench::memoryKb;
 
 std::string poster(int n)
 {

@@ -7,6 +7,7 @@
 // widgets application, the window, then the application library loaded from
 // the data folder.
 #include "../../src/app_entry.h"
+#include "../proc_fields.h"
 #include "startup_clock.h"
 
 #include <QApplication>
@@ -55,13 +56,7 @@ int runProgram(int argc, char** argv)
 
 long pssKbOf(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLong();
-    return -1;
+    return velmora::bench::procField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
 }
 
 double median(std::vector<double> values)
