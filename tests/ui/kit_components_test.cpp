@@ -215,6 +215,31 @@ QByteArray pngOf(int width, int height)
 
 } // namespace
 
+TEST(KitCheckBox, TheKeyboardReachesAndTogglesIt)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppButton { objectName: "before"; x: 40; y: 40; text: "Avant"; Component.onCompleted: forceActiveFocus() }
+    AppCheckBox { objectName: "box"; x: 40; y: 120; text: "Annonce importante" }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "before"; }, 3000));
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "box");
+    QQuickItem* box = view->find("box");
+    for (const int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        const bool was = box->property("checked").toBool();
+        view->key(key);
+        EXPECT_NE(box->property("checked").toBool(), was) << key;
+        EXPECT_EQ(view->focusedName(), "box") << key;
+    }
+    view->screenshot("kit_check_box");
+}
+
 TEST(KitNetworkImage, OnlyHttpSourcesLoadAndFailuresShowThePlaceholder)
 {
     velmora::test::ScriptedServer server;
