@@ -31,9 +31,8 @@ class NetworkImages : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    // The address itself when it may be loaded, else an empty one.
-    Q_INVOKABLE QUrl accepted(const QUrl& url) const { return isNetworkImageSource(url) ? url : QUrl(); }
-    // The provider address loading `url` at most at its own size, or an empty one.
+    // The provider address loading `url` at most at its own size, or an empty
+    // one when it may not be loaded.
     Q_INVOKABLE QUrl providerSource(const QUrl& url, bool crop) const;
 };
 
