@@ -48,6 +48,11 @@ grep -q '^ready$' "$log" || { cat "$log" >&2; echo "demo: serveurs de démonstra
 export VELMORA_CATALOG_URL=$(awk '$1 == "catalog" { print $2 }' "$log")
 export VELMORA_PORTAL_URL=$(awk '$1 == "portal" { print $2 }' "$log")
 export VELMORA_DEV_CA_FILE=$certs/ca.pem
+# The trailer's web engine keeps its own list of authorities: there, trust the
+# demo server's own key, and no other.
+spki=$(openssl x509 -in "$certs/server.pem" -pubkey -noout | openssl pkey -pubin -outform der |
+  openssl dgst -sha256 -binary | base64)
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:+$QTWEBENGINE_CHROMIUM_FLAGS }--ignore-certificate-errors-spki-list=$spki"
 # Qt WebEngine (the trailer's web view) refuses to start as root with its sandbox.
 [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
