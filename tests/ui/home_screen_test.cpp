@@ -95,6 +95,14 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     EXPECT_TRUE(view->visibleTexts().contains("★ 7.4"));
     screenshot(QStringLiteral("home_wide"));
 
+    // The focused card grows; its title stays inside its row's clip.
+    QQuickItem* row = view->find(QStringLiteral("row_recent"));
+    ASSERT_NE(row, nullptr);
+    WAIT_EQ(card->scale(), 1.075);
+    const QRectF grown = card->mapRectToItem(row, QRectF(0, 0, card->width(), card->height()));
+    EXPECT_GE(grown.top(), 0);
+    EXPECT_LE(grown.bottom(), row->height());
+
     // The periodic refresh puts a title before it: the same card keeps the focus.
     recent.insert(recent.begin(), itemJson("r0", "Nouveau 0"));
     container.invalidate(tvRecentItemsProvider);
