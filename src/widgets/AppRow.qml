@@ -26,8 +26,8 @@ ListView {
     // Keep the neighbours of the visible tiles alive, so that an arrow at an
     // edge finds the next tile before it scrolls in.
     cacheBuffer: Math.max(0, width)
-    // The tiles sit `inset` below the top (a horizontal list never moves
-    // its content vertically).
-    contentY: -inset
+    // The delegates place themselves `inset` below the top (y:
+    // ListView.view.inset); the content is not offset as well, so that the
+    // room below the tiles stays free for a focused tile's growth and ring.
     activeFocusOnTab: false
 }

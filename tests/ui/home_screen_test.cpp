@@ -13,7 +13,9 @@
 #include "state/catalog_providers.h"
 #include "wait_until.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -41,11 +43,18 @@ class HomeScreen : public test::SignedInView {
 protected:
     HomeScreen()
     {
+        // The first title to resume has a plain red poster, which the hero shows.
+        QImage poster(300, 450, QImage::Format_RGB32);
+        poster.fill(QColor(200, 0, 0));
+        poster.save(images.filePath(QStringLiteral("red.jpg")), "JPEG", 95);
+        server.mount("/img", images.path().toStdString());
         server.on("GET", "/api/profiles/p1/continue-watching",
             Reply::json(200,
                 R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,)"
-                R"("durationSeconds":1200},{"id":"c2","type":"MOVIE","title":"Amélie",)"
-                R"("positionSeconds":10}]})"));
+                R"("durationSeconds":1200,"posterUrl":")" +
+                    server.baseUrl().toStdString() +
+                    R"(/img/red.jpg"},{"id":"c2","type":"MOVIE","title":"Amélie",)"
+                    R"("positionSeconds":10}]})"));
         server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, R"({"items":[]})"));
         server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
         server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
@@ -74,6 +83,7 @@ protected:
         view->screenshot(name);
     }
 
+    QTemporaryDir images;
     std::vector<std::string> recent{
         itemJson("r1", "Nouveau 1"), itemJson("r2", "Nouveau 2"), itemJson("r3", "Nouveau 3")};
 };
@@ -95,6 +105,14 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     EXPECT_TRUE(view->visibleTexts().contains("★ 7.4"));
     screenshot(QStringLiteral("home_wide"));
 
+    // The focused card grows; its title stays inside its row's clip.
+    QQuickItem* row = view->find(QStringLiteral("row_recent"));
+    ASSERT_NE(row, nullptr);
+    WAIT_EQ(card->scale(), 1.075);
+    const QRectF grown = card->mapRectToItem(row, QRectF(0, 0, card->width(), card->height()));
+    EXPECT_GE(grown.top(), 0);
+    EXPECT_LE(grown.bottom(), row->height());
+
     // The periodic refresh puts a title before it: the same card keeps the focus.
     recent.insert(recent.begin(), itemJson("r0", "Nouveau 0"));
     container.invalidate(tvRecentItemsProvider);
@@ -103,6 +121,26 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     EXPECT_NE(view->focusedName(), focusedCard); // its index moved by one
 
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QQuickItem* hero = view->find(QStringLiteral("heroImage"));
+    ASSERT_NE(hero, nullptr);
+    WAIT_UNTIL(hero->property("showingImage").toBool());
+    QTest::qWait(100);
+    const QImage frame = view->window()->grabWindow();
+    const QRectF box = hero->mapRectToScene(QRectF(0, 0, hero->width(), hero->height()));
+    const auto red = [&](double across) {
+        return qRed(frame.pixel(int(box.left() + across * box.width()), int(box.top() + 20)));
+    };
+    // Black at the box's left edge, the image from 45 % of its width on.
+    EXPECT_LT(red(0.01), 30);
+    EXPECT_GT(red(0.25), red(0.05));
+    EXPECT_GT(red(0.6), 120);
+    EXPECT_NEAR(red(0.6), red(0.95), 8);
 }
 
 TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)

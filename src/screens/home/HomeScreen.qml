@@ -172,24 +172,21 @@ TvExitGuard {
                 objectName: "heroImage"
                 anchors.fill: parent
                 source: screenState.heroImageUrl
-                visible: false
+                visible: showingImage
             }
-            LinearGradient {
-                id: heroMask
-                anchors.fill: parent
-                visible: false
-                start: Qt.point(0, 0)
-                end: Qt.point(width, 0)
-                gradient: Gradient {
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.45; color: "white" }
-                }
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: heroImage
-                maskSource: heroMask
+            // The fade in from the left: black over the black page gives the
+            // look of the image's own alpha ramp, drawn as a plain gradient
+            // rectangle instead of a mask and two offscreen layers.
+            // Only the ramp's 45 % is blended; the rest of the image is drawn as it is.
+            Rectangle {
+                width: parent.width * 0.45
+                height: parent.height
                 visible: heroImage.showingImage
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "black" }
+                    GradientStop { position: 1; color: "transparent" }
+                }
             }
         }
 
