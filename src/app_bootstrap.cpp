@@ -16,11 +16,13 @@
 #include "utils/log.h"
 #include "widgets/network_image.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 
 extern void qml_register_types_Velmora();
 
@@ -64,7 +66,13 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
     // The UI framework first: no platform service is used before it.
     limitTextureAtlas();
-    loadApplicationFonts();
+    {
+        // The window exists but shows nothing yet: told that the font database
+        // changed, it would lay out every text again at its first frame and
+        // load each face a second time on the render thread.
+        const QSignalBlocker quiet(QGuiApplication::instance());
+        loadApplicationFonts();
+    }
     installUiDefaults();
     runWindowsBrandingMigration();
     platform::initializeVideoEngine();
