@@ -26,10 +26,21 @@ Rectangle {
         }
     }
 
-    WindowsUpdateHost {
-        objectName: "windowsUpdateHost"
+    // Nothing of the update host shows before the first page is drawn: it is
+    // made after the window's first frame, so its dialogs are not built at start.
+    Loader {
+        id: updateHost
         anchors.fill: parent
-        navigatorReady: pages.hasPage
+        active: false
+        sourceComponent: WindowsUpdateHost {
+            objectName: "windowsUpdateHost"
+            navigatorReady: pages.hasPage
+        }
+    }
+    Connections {
+        target: root.Window.window
+        enabled: !updateHost.active
+        function onFrameSwapped() { updateHost.active = true }
     }
 
     SnackBarHost {
