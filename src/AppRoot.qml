@@ -27,20 +27,25 @@ Rectangle {
     }
 
     // Nothing of the update host shows before the first page is drawn: it is
-    // made after the window's first frame, so its dialogs are not built at start.
+    // loaded after the window's first frame, so neither its types nor its
+    // dialogs are built at start.
     Loader {
         id: updateHost
         anchors.fill: parent
-        active: false
-        sourceComponent: WindowsUpdateHost {
-            objectName: "windowsUpdateHost"
-            navigatorReady: pages.hasPage
-        }
+    }
+    Binding {
+        target: updateHost.item
+        property: "navigatorReady"
+        value: pages.hasPage
+        when: updateHost.item !== null
     }
     Connections {
         target: root.Window.window
-        enabled: !updateHost.active
-        function onFrameSwapped() { updateHost.active = true }
+        enabled: updateHost.status === Loader.Null
+        function onFrameSwapped() {
+            updateHost.setSource(Qt.resolvedUrl("services/WindowsUpdateHost.qml"),
+                                 { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
+        }
     }
 
     SnackBarHost {

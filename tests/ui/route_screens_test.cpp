@@ -143,6 +143,7 @@ TEST_F(RouteScreens, TheRootViewShowsTheFirstPageUnderTheSnackBarHost)
     EXPECT_LT(layers.indexOf(stack), layers.indexOf(updateHost->parentItem()));
     EXPECT_LT(layers.indexOf(updateHost->parentItem()), layers.indexOf(snackBars));
     EXPECT_EQ(updateHost->size(), QSizeF(1280, 720));
+    EXPECT_TRUE(updateHost->property("navigatorReady").toBool()) << "the update check never starts";
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }
 
