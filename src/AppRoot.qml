@@ -26,10 +26,26 @@ Rectangle {
         }
     }
 
-    WindowsUpdateHost {
-        objectName: "windowsUpdateHost"
+    // Nothing of the update host shows before the first page is drawn: it is
+    // loaded after the window's first frame, so neither its types nor its
+    // dialogs are built at start.
+    Loader {
+        id: updateHost
         anchors.fill: parent
-        navigatorReady: pages.hasPage
+    }
+    Binding {
+        target: updateHost.item
+        property: "navigatorReady"
+        value: pages.hasPage
+        when: updateHost.item !== null
+    }
+    Connections {
+        target: root.Window.window
+        enabled: updateHost.status === Loader.Null
+        function onFrameSwapped() {
+            updateHost.setSource(Qt.resolvedUrl("services/WindowsUpdateHost.qml"),
+                                 { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
+        }
     }
 
     SnackBarHost {

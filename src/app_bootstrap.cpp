@@ -16,11 +16,16 @@
 #include "utils/log.h"
 #include "widgets/network_image.h"
 
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 
 extern void qml_register_types_Velmora();
 
@@ -42,6 +47,41 @@ void limitTextureAtlas()
     qputenv("QSG_ATLAS_HEIGHT", "512");
 }
 
+// The PNG pictures bundled under qrc:/Velmora/assets, as "image://bundled/<name>".
+// Read as PNG from the start: given a file, Qt's reader first loads every
+// image plugin (SVG, JPEG and their libraries) to ask each whether it reads
+// it, and the splash logo is on the first frame.
+class BundledImageProvider : public QQuickImageProvider {
+public:
+    BundledImageProvider()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    { }
+
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override
+    {
+        static const QRegularExpression name(QStringLiteral("^[a-z0-9_]+(/[a-z0-9_]+)*\\.png$"));
+        QImage image;
+        if (name.match(id).hasMatch()) {
+            QImageReader reader(QStringLiteral(":/Velmora/assets/") + id, "png");
+            reader.setAutoDetectImageFormat(false);
+            const QSize full = reader.size();
+            QSize target = full;
+            if (full.isValid() && requestedSize.width() > 0 && requestedSize.height() > 0)
+                target = full.scaled(requestedSize, Qt::KeepAspectRatio);
+            else if (full.isValid() && requestedSize.width() > 0)
+                target = full.scaled(requestedSize.width(), full.height(), Qt::KeepAspectRatio);
+            else if (full.isValid() && requestedSize.height() > 0)
+                target = full.scaled(full.width(), requestedSize.height(), Qt::KeepAspectRatio);
+            if (target != full)
+                reader.setScaledSize(target);
+            image = reader.read();
+        }
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
 } // namespace
 
 AppBootstrap::AppBootstrap(QQuickWindow* window)
@@ -58,13 +98,21 @@ void AppBootstrap::prepareEngine(QQmlEngine& engine)
     (void)registered;
     engine.addImportPath(QStringLiteral("qrc:/"));
     installImageNetworkAccess(engine);
+    if (!engine.imageProvider(QStringLiteral("bundled")))
+        engine.addImageProvider(QStringLiteral("bundled"), new BundledImageProvider);
 }
 
 bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
 {
     // The UI framework first: no platform service is used before it.
     limitTextureAtlas();
-    loadApplicationFonts();
+    {
+        // The window exists but shows nothing yet: told that the font database
+        // changed, it would lay out every text again at its first frame and
+        // load each face a second time on the render thread.
+        const QSignalBlocker quiet(QGuiApplication::instance());
+        loadApplicationFonts();
+    }
     installUiDefaults();
     runWindowsBrandingMigration();
     platform::initializeVideoEngine();

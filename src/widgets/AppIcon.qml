@@ -8,7 +8,9 @@ Text {
     property int size: 24
 
     text: name
-    font: Theme.iconFont(size)
+    // No glyph, no icon face: hidden icons of buttons would otherwise load
+    // that face at start.
+    font: name !== "" ? Theme.iconFont(size) : Theme.bodyMedium
     color: Theme.text
     textFormat: Text.PlainText
     horizontalAlignment: Text.AlignHCenter

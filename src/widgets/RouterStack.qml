@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Velmora
 
 // The router's page stack: one StackView item per router page, kept in step

@@ -136,6 +136,14 @@ TEST_F(RouteScreens, TheRootViewShowsTheFirstPageUnderTheSnackBarHost)
     EXPECT_GT(snackBars->z(), stack->z() - 1); // drawn above the pages
     const QList<QQuickItem*> layers = view.root()->childItems();
     EXPECT_LT(layers.indexOf(stack), layers.indexOf(snackBars));
+    // The update host is made once the window has drawn, between the two.
+    QQuickItem* updateHost = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (updateHost = view.find(QStringLiteral("windowsUpdateHost"))) != nullptr; }, 5000));
+    EXPECT_LT(layers.indexOf(stack), layers.indexOf(updateHost->parentItem()));
+    EXPECT_LT(layers.indexOf(updateHost->parentItem()), layers.indexOf(snackBars));
+    EXPECT_EQ(updateHost->size(), QSizeF(1280, 720));
+    EXPECT_TRUE(updateHost->property("navigatorReady").toBool()) << "the update check never starts";
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }
 

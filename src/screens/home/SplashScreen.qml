@@ -28,7 +28,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 240
             height: 240
-            source: "qrc:/Velmora/assets/icon/windows_velmora.png"
+            source: "image://bundled/icon/windows_velmora.png"
             sourceSize: Qt.size(480, 480)
             fillMode: Image.PreserveAspectFit
             smooth: true
