@@ -6,12 +6,11 @@
 # after scripts/test.sh (which does the set-up). Any finding fails the run, in
 # a test program or in a program a test starts (the client, the stand-in).
 #
-# Still reported by the window suites (player, ui, standin, e2e), to settle
-# before they join CI: two blocks of Mesa's software GL driver, which is
-# unloaded before the leak check so no suppression can name it; a chain of four
-# Qt objects whose stack stops inside Qt; a texture of the software scene graph
-# kept past its window (standin); UBSan's vptr check on a pop-up lookup in the
-# trailer page's child process.
+# The window suites run clean as well. The sanitizer build keeps Mesa's
+# software GL driver loaded to the end (tests/sanitize/keep_gl_driver.cpp), so
+# its blocks stay reachable at the leak check. The trailer page's child process,
+# which hosts the web engine, runs without the leak and delete-size checks (see
+# that test): only the web engine's own code fails them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 werror=OFF

@@ -94,11 +94,14 @@ namespace {
 // A pop-up (dialog, sheet, menu) is no item: its name stays on the QObject
 // declared inside an item, and the window holds its own item instead. The
 // pop-up's item stands for it, so that it can be found and its visibility read.
+// The name is matched inside Qt: some children come from libraries built
+// without type information (the web engine's own items), and a call on one of
+// them from here fails the undefined-behaviour checker's type check.
 QObject* popupNamed(const QQuickItem* declaring, const QString& objectName)
 {
-    for (QObject* child : declaring->children())
-        if (child->objectName() == objectName && !qobject_cast<QQuickItem*>(child) &&
-            child->inherits("QQuickPopup"))
+    const QList<QObject*> named = declaring->findChildren<QObject*>(objectName, Qt::FindDirectChildrenOnly);
+    for (QObject* child : named)
+        if (!qobject_cast<QQuickItem*>(child) && child->inherits("QQuickPopup"))
             return child;
     return nullptr;
 }

@@ -229,7 +229,8 @@ TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
     view->typeText(QStringLiteral("ma"));
     view->typeText(QStringLiteral("t"));
     WAIT_UNTIL(view->visibleTexts().contains("Films (1)"));
-    EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
+    // The count can show a frame before its result's card is made.
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f1")));
     // Long enough for the first answer to arrive.
     WAIT_UNTIL(searchQueries().size() == 2);
     QTest::qWait(1200);

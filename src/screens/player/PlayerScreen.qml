@@ -12,6 +12,7 @@ Rectangle {
 
     PlayerScreenState {
         id: screenState
+        window: root.Window.window
     }
 
     function leave() {
@@ -26,15 +27,6 @@ Rectangle {
         running: screenState.useNativePlayer === undefined
         visible: running
     }
-
-    Connections {
-        target: root.Window.window
-        enabled: screenState.useNativePlayer === undefined
-        function onFrameSwapped() {
-            screenState.resolvePlayer()
-        }
-    }
-    Component.onCompleted: if (root.Window.window) root.Window.window.update()
 
     Loader {
         id: player
