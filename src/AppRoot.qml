@@ -39,13 +39,10 @@ Rectangle {
         value: pages.hasPage
         when: updateHost.item !== null
     }
-    Connections {
-        target: root.Window.window
-        enabled: updateHost.status === Loader.Null
-        function onFrameSwapped() {
-            updateHost.setSource(Qt.resolvedUrl("services/WindowsUpdateHost.qml"),
-                                 { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
-        }
+    FirstFrameWatch {
+        window: root.Window.window
+        onShownChanged: updateHost.setSource(Qt.resolvedUrl("services/WindowsUpdateHost.qml"),
+                                             { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
     }
 
     SnackBarHost {

@@ -12,7 +12,10 @@ Rectangle {
 
     PlayerScreenState {
         id: screenState
+    }
+    FirstFrameWatch {
         window: root.Window.window
+        onShownChanged: screenState.resolvePlayer()
     }
 
     function leave() {

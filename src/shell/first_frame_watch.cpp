@@ -1,0 +1,31 @@
+#include "shell/first_frame_watch.h"
+
+#include <QQuickWindow>
+
+namespace velmora {
+
+void FirstFrameWatch::setWindow(QQuickWindow* window)
+{
+    if (window == window_)
+        return;
+    if (window_)
+        disconnect(window_, &QQuickWindow::frameSwapped, this, nullptr);
+    window_ = window;
+    if (window_ && !shown_) {
+        connect(window_, &QQuickWindow::frameSwapped, this, &FirstFrameWatch::markShown,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // A window with nothing to redraw would draw no frame.
+        window_->update();
+    }
+    emit windowChanged();
+}
+
+void FirstFrameWatch::markShown()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    emit shownChanged();
+}
+
+} // namespace velmora
