@@ -227,6 +227,9 @@ TEST_F(ProfileSelectionScreen, DeleteOpensOnCancelAndEnterDeletesNothing)
     server.on("DELETE", "/api/profiles/p1", Reply::json(200, R"({"ok":true})"));
     open(true); // manage mode: edit mode once the page is shown
     WAIT_UNTIL(view->find("editHint") && view->find("editHint")->isVisible());
+    // The tiles' row lays itself out again at its next polish once edit mode
+    // changes what it shows: click where the badge ends up.
+    view->settle(150);
     view->screenshot("profiles-edit");
     QQuickItem* badge = nullptr;
     for (QQuickItem* b : view->findAll("deleteBadge")) {
