@@ -1,40 +1,23 @@
 #include "shell/first_frame_key_store.h"
 
+#include "shell/first_frame_watch.h"
+
 #include <QCoroSignal>
-#include <QQuickWindow>
-#include <QTimer>
 
 namespace velmora {
-
-FirstFrameGate::FirstFrameGate(QQuickWindow* window, int fallbackMs)
-{
-    // frameSwapped comes from the render thread: the gate opens on its own thread.
-    if (window)
-        connect(window, &QQuickWindow::frameSwapped, this, &FirstFrameGate::open,
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-    QTimer::singleShot(fallbackMs, this, &FirstFrameGate::open);
-}
-
-void FirstFrameGate::open()
-{
-    if (open_)
-        return;
-    open_ = true;
-    emit opened();
-}
 
 FirstFrameKeyStore::FirstFrameKeyStore(
     std::unique_ptr<platform::KeyStore> inner, QQuickWindow* window, int fallbackMs)
     : inner_(std::move(inner))
-    , gate_(std::make_unique<FirstFrameGate>(window, fallbackMs))
+    , firstFrame_(std::make_unique<FirstFrameWatch>(window, fallbackMs))
 { }
 
 FirstFrameKeyStore::~FirstFrameKeyStore() = default;
 
 QCoro::Task<void> FirstFrameKeyStore::untilOpen()
 {
-    if (!gate_->isOpen())
-        co_await qCoro(gate_.get(), &FirstFrameGate::opened);
+    if (!firstFrame_->shown())
+        co_await qCoro(firstFrame_.get(), &FirstFrameWatch::shownChanged);
 }
 
 QCoro::Task<std::optional<QString>> FirstFrameKeyStore::readEntry(QString key)

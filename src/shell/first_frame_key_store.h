@@ -1,32 +1,13 @@
 #pragma once
 #include "platform/key_store.h"
 
-#include <QObject>
-#include <QPointer>
-
 #include <memory>
 
 class QQuickWindow;
 
 namespace velmora {
 
-// Opens once, at the window's first frame or when the wait runs out.
-class FirstFrameGate : public QObject {
-    Q_OBJECT
-public:
-    // Waits at most fallbackMs for the first frame: a window that is never
-    // exposed must not hold the gate for ever.
-    FirstFrameGate(QQuickWindow* window, int fallbackMs);
-
-    bool isOpen() const { return open_; }
-    void open();
-
-signals:
-    void opened();
-
-private:
-    bool open_ = false;
-};
+class FirstFrameWatch;
 
 // The system key store, whose work waits for the window's first frame: its
 // first use loads the store's client library and opens a bus connection (or
@@ -49,7 +30,7 @@ private:
     QCoro::Task<void> untilOpen();
 
     std::unique_ptr<platform::KeyStore> inner_;
-    std::unique_ptr<FirstFrameGate> gate_;
+    std::unique_ptr<FirstFrameWatch> firstFrame_;
 };
 
 } // namespace velmora

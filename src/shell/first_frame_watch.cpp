@@ -1,8 +1,15 @@
 #include "shell/first_frame_watch.h"
 
 #include <QQuickWindow>
+#include <QTimer>
 
 namespace velmora {
+
+FirstFrameWatch::FirstFrameWatch(QQuickWindow* window, int fallbackMs)
+{
+    setWindow(window);
+    QTimer::singleShot(fallbackMs, this, &FirstFrameWatch::markShown);
+}
 
 void FirstFrameWatch::setWindow(QQuickWindow* window)
 {

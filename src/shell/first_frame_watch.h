@@ -1,9 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
-
-class QQuickWindow;
 
 namespace velmora {
 
@@ -14,11 +13,15 @@ class FirstFrameWatch : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickWindow* window READ window WRITE setWindow NOTIFY windowChanged)
-    // false until the window's first frame after `window` was set
+    // false until the window's first frame after `window` was set (or the
+    // longest wait given at construction)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
     using QObject::QObject;
+    // Waits at most fallbackMs for the frame: a window that is never exposed
+    // must not keep its watchers waiting for ever.
+    FirstFrameWatch(QQuickWindow* window, int fallbackMs);
     QQuickWindow* window() const { return window_; }
     void setWindow(QQuickWindow* window);
     bool shown() const { return shown_; }
