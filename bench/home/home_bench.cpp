@@ -1,13 +1,16 @@
 // Home with a catalog of 500 titles (posters included) served over loopback by
-// the tests' scripted server, in a real window: the time from the profile
-// choice to the first frame with every row filled, the program's memory once
-// every row has been scrolled to its end, and the frame times while an arrow
-// key is held along the rows. It runs twice: a first start with empty caches
-// (just installed), then a second process on the shader caches the first
-// left (its images come from a new server address): a returning user. Run
-// under a display:
+// the tests' scripted server, in the program's own root view: the profiles
+// page is up and drawn, as it is when a viewer chooses; the clock runs from
+// the Enter on a profile to the first frame of home with every row filled.
+// Then the program's memory once every row has been scrolled to its end, and
+// the frame times while an arrow key is held along the rows. It runs twice: a
+// first start with empty caches (just installed), then, in the same process
+// replaced by a new program image (so no other process shares its pages), a
+// second start on the shader caches the first left (its images come from a
+// new server address): a returning user. Run under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
 #include "memory_key_store.h"
+#include "platform/video_engine.h"
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
@@ -24,7 +27,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
@@ -197,7 +200,8 @@ int main(int argc, char** argv)
 {
     // "--second-start DIR": the caches of a first start in DIR.
     const bool secondStart = argc == 3 && qstrcmp(argv[1], "--second-start") == 0;
-    QTemporaryDir fresh; // empty shader and image caches
+    QTemporaryDir fresh; // empty shader and image caches, removed by the second start
+    fresh.setAutoRemove(false);
     const QString cacheHome = secondStart ? QString::fromLocal8Bit(argv[2]) : fresh.path();
     qputenv("XDG_CACHE_HOME", cacheHome.toUtf8());
     QGuiApplication app(argc, argv);
@@ -217,6 +221,10 @@ int main(int argc, char** argv)
     server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, continueJson(base)));
     server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, R"({"items":[]})"));
     server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+    server.on("GET", "/api/profiles",
+        Reply::json(200,
+            R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":true},)"
+            R"({"id":"p2","name":"Max","avatarKey":"bolt","isMaster":false}]})"));
     server.on("GET", "/api/genres",
         Reply::json(200, R"({"genres":[{"name":"Drame"},{"name":"Comédie"},{"name":"Action"}]})"));
     // The details of the titles being watched, whose genres feed "Recommandé pour vous".
@@ -247,22 +255,30 @@ int main(int argc, char** argv)
     test::runTask(container.future(authTokenProvider));
     ProviderContainer::setInstance(&container);
     std::unique_ptr<Router> router(createRouter(container, nullptr));
-    router->go(QStringLiteral("/"));
-
-    // The profile choice: from here to the first frame with every row filled.
-    QElapsedTimer sinceChoice;
-    sinceChoice.start();
-    Profile profile;
-    profile.id = QStringLiteral("p1");
-    profile.name = QStringLiteral("Léa");
-    container.set(selectedProfileProvider, profile);
-    auto view = std::make_unique<test::QmlView>(
-        QStringLiteral("screens/home/HomeScreen.qml"), QVariantMap{}, QSize{1920, 1080});
+    auto view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{"router", QVariant::fromValue(router.get())}}, QSize{1920, 1080});
     if (!view->ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(view->errors()));
         return 1;
     }
-    view->root()->forceActiveFocus();
+    router->go(QStringLiteral("/"));
+    // Past the splash, the profiles page, drawn; the program loads its video
+    // engine in the background once a signed-in page shows.
+    if (!QTest::qWaitFor([&] { return view->find(QStringLiteral("masterTile")) != nullptr; }, 15000)) {
+        std::fprintf(stderr, "the profiles page did not show\n");
+        return 1;
+    }
+    platform::preloadVideoEngine();
+    QTest::qWait(1500);
+    if (view->focusedName() != QLatin1String("masterTile")) {
+        std::fprintf(stderr, "the profiles page has no focused tile\n");
+        return 1;
+    }
+
+    // The profile choice: from here to the first frame with every row filled.
+    QElapsedTimer sinceChoice;
+    sinceChoice.start();
+    view->key(Qt::Key_Return);
     // continue, recent, top and the three genres ("Recommandé pour vous" stays
     // hidden here: the scripted details lack "originalTitle", so no detail is
     // read and nothing is recommended)
@@ -333,10 +349,19 @@ int main(int argc, char** argv)
     view.reset();
     router.reset();
     ProviderContainer::setInstance(nullptr);
-    if (secondStart)
+    if (secondStart) {
+        QDir(cacheHome).removeRecursively();
         return 0;
+    }
     std::fflush(stdout);
-    // A new process: nothing warm in memory, only what the first start left on disk.
-    return QProcess::execute(
-        QCoreApplication::applicationFilePath(), {QStringLiteral("--second-start"), cacheHome});
+    std::fflush(stderr);
+    // The same process as a new program: nothing warm in memory and no page
+    // shared with the first start, only what it left on disk.
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    const QByteArray dir = cacheHome.toLocal8Bit();
+    char* const arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("--second-start"),
+        const_cast<char*>(dir.constData()), nullptr};
+    execv(program.constData(), arguments);
+    std::perror("execv");
+    return 1;
 }
