@@ -15,10 +15,13 @@
 
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace velmora;
 using test::Reply;
@@ -141,6 +144,65 @@ TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)
     EXPECT_GT(red(0.25), red(0.05));
     EXPECT_GT(red(0.6), 120);
     EXPECT_NEAR(red(0.6), red(0.95), 8);
+}
+
+// The hero of a title with no backdrop, grabbed alone on a transparent
+// background, shows the title's shadow as it is: black, as dark and as wide as
+// a blur of 16 around the letters (the figures are those of the look chosen).
+TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->key(Qt::Key_Right);
+    QQuickItem* title = view->find(QStringLiteral("heroTitle"));
+    ASSERT_NE(title, nullptr);
+    WAIT_EQ(title->property("text").toString(), QStringLiteral("Amélie"));
+    QQuickItem* hero = view->find(QStringLiteral("hero"));
+    ASSERT_NE(hero, nullptr);
+    QTest::qWait(100);
+    const QSharedPointer<QQuickItemGrabResult> grab = hero->grabToImage();
+    ASSERT_TRUE(grab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grab->image().isNull(); }));
+    const QImage image = grab->image().convertToFormat(QImage::Format_ARGB32);
+
+    // The letters' ink: the white pixels inside the title's box.
+    const QRect box = title->mapRectToItem(hero, QRectF(0, 0, title->width(), title->height())).toRect();
+    QRect ink;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 200 && qRed(image.pixel(x, y)) > 200)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+
+    // The darkest shadow at a distance above the letters and left of them.
+    const auto above = [&](int d) {
+        int alpha = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            alpha = std::max(alpha, qAlpha(image.pixel(x, ink.top() - d)));
+        return alpha;
+    };
+    const auto left = [&](int d) {
+        int alpha = 0;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            alpha = std::max(alpha, qAlpha(image.pixel(ink.left() - d, y)));
+        return alpha;
+    };
+    // Distance in pixels, then the alpha above and left of the letters.
+    const int profile[][3] = {{3, 40, 45}, {6, 22, 25}, {9, 10, 12}, {12, 4, 5}, {15, 1, 1}, {18, 0, 0}};
+    for (const auto& [d, alphaAbove, alphaLeft] : profile) {
+        EXPECT_NEAR(above(d), alphaAbove, 4) << "above, at " << d;
+        EXPECT_NEAR(left(d), alphaLeft, 4) << "left, at " << d;
+    }
+    // The shadow is black.
+    int shadowPixels = 0;
+    for (int x = ink.left(); x <= ink.right(); ++x) {
+        const QRgb pixel = image.pixel(x, ink.top() - 3);
+        if (qAlpha(pixel) > 15) {
+            ++shadowPixels;
+            EXPECT_LT(qRed(pixel) + qGreen(pixel) + qBlue(pixel), 24) << "at " << x;
+        }
+    }
+    EXPECT_GT(shadowPixels, 10);
 }
 
 TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)

@@ -195,19 +195,58 @@ TvExitGuard {
             y: page.compact ? 74 : 86
             width: Math.max(0, page.width - x - (page.compact ? 16 : page.width * 0.44))
             spacing: 12
-            Text {
-                objectName: "heroTitle"
+            // The title over a black shadow of blur 16. The shadow is two passes
+            // of a blur baked when the program is built: across, into a layer the
+            // size of the title plus the blur's margin, then down, drawn under
+            // the text.
+            Item {
                 width: parent.width
-                text: screenState.heroTitle
-                textFormat: Text.PlainText
-                color: "white"
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                lineHeight: 1.05
-                font: Theme.bodyFont(page.compact ? 24 : 31, 800)
-                layer.enabled: true
-                layer.effect: DropShadow { radius: 16; samples: 25; color: "black" }
+                height: heroTitle.height
+                ShaderEffectSource {
+                    id: heroTitleAlpha
+                    readonly property int margin: 16
+                    width: heroTitle.width + 2 * margin
+                    height: heroTitle.height + 2 * margin
+                    sourceItem: heroTitle
+                    sourceRect: Qt.rect(-margin, -margin, width, height)
+                    visible: false
+                }
+                ShaderEffect {
+                    id: heroTitleAcross
+                    width: heroTitleAlpha.width
+                    height: heroTitleAlpha.height
+                    property var source: heroTitleAlpha
+                    property vector2d dirstep: Qt.vector2d(1 / width, 0)
+                    property color color: "white"
+                    fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
+                    blending: false
+                    visible: false
+                    layer.enabled: true
+                    layer.smooth: true
+                }
+                ShaderEffect {
+                    x: -heroTitleAlpha.margin
+                    y: -heroTitleAlpha.margin
+                    width: heroTitleAlpha.width
+                    height: heroTitleAlpha.height
+                    property var source: heroTitleAcross
+                    property vector2d dirstep: Qt.vector2d(0, 1 / height)
+                    property color color: "black"
+                    fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
+                }
+                Text {
+                    id: heroTitle
+                    objectName: "heroTitle"
+                    width: parent.width
+                    text: screenState.heroTitle
+                    textFormat: Text.PlainText
+                    color: "white"
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    lineHeight: 1.05
+                    font: Theme.bodyFont(page.compact ? 24 : 31, 800)
+                }
             }
             Flow {
                 width: parent.width
