@@ -68,7 +68,9 @@ protected:
                         itemJson("s1", "Mad Men", "SERIES")}));
             if (request.query.find("genre=") != std::string::npos)
                 return Reply::json(200, itemsJson({}));
-            return Reply::json(200, itemsJson(recent));
+            // The first focus goes to whichever eligible row shows first: the
+            // titles to resume come before the new ones, as they do for a viewer.
+            return Reply::json(200, itemsJson(recent)).after(std::chrono::milliseconds(400));
         });
         signIn();
     }
