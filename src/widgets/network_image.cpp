@@ -10,12 +10,16 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QMutex>
 #include <QQuickAsyncImageProvider>
+#include <QQuickWindow>
+#include <QSGTexture>
 #include <QStandardPaths>
 #include <QThreadStorage>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -68,6 +72,82 @@ ImageNetworkAccessFactory& imageNetworkAccessFactory()
 
 const QString kProviderId = QStringLiteral("netimage");
 
+// Decodes `bytes` as read from the network, at most at `box` (see
+// decodedImageSize), in a format the scene graph uploads without converting.
+QImage decodeImage(QByteArray bytes, const QSize& box, bool crop, QString* error)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = decodedImageSize(reader.size(), box, crop);
+    if (size.isValid())
+        reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return image;
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// Qt's own factory keeps the decoded picture for as long as the Image lives,
+// beside the texture made of it. This one lets the pixels go once a texture
+// holds them and keeps only the encoded bytes (a small fraction of the
+// decoded size): any later need (a rebuilt scene graph, a second window, a
+// grab) decodes them again, at the same size.
+class ReleasingTextureFactory : public QQuickTextureFactory {
+public:
+    ReleasingTextureFactory(QByteArray encoded, const QSize& box, bool crop, QImage decoded)
+        : encoded_(std::move(encoded))
+        , box_(box)
+        , crop_(crop)
+        , size_(decoded.size())
+        , byteCount_(int(decoded.sizeInBytes()))
+        , image_(std::move(decoded))
+    { }
+
+    // On the render thread.
+    QSGTexture* createTexture(QQuickWindow* window) const override
+    {
+        QImage image;
+        {
+            QMutexLocker lock(&mutex_);
+            image = std::exchange(image_, QImage());
+        }
+        if (image.isNull())
+            image = decodeImage(encoded_, box_, crop_, nullptr);
+        if (image.isNull())
+            return nullptr;
+        return window->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas);
+    }
+
+    QSize textureSize() const override { return size_; }
+    int textureByteCount() const override { return byteCount_; }
+
+    // On any thread.
+    QImage image() const override
+    {
+        {
+            QMutexLocker lock(&mutex_);
+            if (!image_.isNull())
+                return image_;
+        }
+        return decodeImage(encoded_, box_, crop_, nullptr);
+    }
+
+private:
+    const QByteArray encoded_;
+    const QSize box_;
+    const bool crop_;
+    const QSize size_;
+    const int byteCount_;
+    mutable QMutex mutex_;
+    mutable QImage image_; // until the first texture
+};
+
 // One download and decode. Created and finished on the engine's image loading
 // thread, whose event loop runs the reply.
 class NetworkImageResponse : public QQuickImageResponse {
@@ -103,7 +183,9 @@ public:
 
     QQuickTextureFactory* textureFactory() const override
     {
-        return QQuickTextureFactory::textureFactoryForImage(image_);
+        if (image_.isNull())
+            return nullptr;
+        return new ReleasingTextureFactory(bytes_, box_, crop_, image_);
     }
     QString errorString() const override { return error_; }
     void cancel() override
@@ -120,16 +202,10 @@ private:
         } else if (reply_->error() != QNetworkReply::NoError) {
             error_ = reply_->errorString();
         } else {
-            QByteArray bytes = reply_->readAll();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            const QSize size = decodedImageSize(reader.size(), box_, crop_);
-            if (size.isValid())
-                reader.setScaledSize(size);
-            image_ = reader.read();
+            bytes_ = reply_->readAll();
+            image_ = decodeImage(bytes_, box_, crop_, &error_);
             if (image_.isNull())
-                error_ = reader.errorString();
+                bytes_.clear();
         }
         reply_->deleteLater();
         reply_ = nullptr;
@@ -144,6 +220,7 @@ private:
     bool crop_;
     bool tooLarge_ = false;
     QPointer<QNetworkReply> reply_;
+    QByteArray bytes_;
     QImage image_;
     QString error_;
 };
