@@ -1,6 +1,9 @@
 #include "widgets/network_image.h"
 
+#include "platform/heap.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace velmora {
@@ -148,6 +152,43 @@ private:
     mutable QImage image_; // until the first texture
 };
 
+// Loads in flight, over every loading thread. The allocator keeps the pages a
+// burst of decoding freed for itself; once the last load of a burst has ended
+// and none has started for a moment, they are given back.
+std::atomic<int> loadsInFlight{0};
+constexpr int kLoadsSettledMs = 500;
+
+void loadStarted()
+{
+    ++loadsInFlight;
+}
+
+void loadEnded()
+{
+    if (--loadsInFlight != 0)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [app] {
+            // One timer, on the GUI thread, gone with the application.
+            static QPointer<QTimer> settled;
+            if (!settled) {
+                settled = new QTimer(app);
+                settled->setSingleShot(true);
+                settled->setInterval(kLoadsSettledMs);
+                QObject::connect(settled, &QTimer::timeout, [] {
+                    if (loadsInFlight == 0)
+                        platform::releaseFreeHeap();
+                });
+            }
+            settled->start();
+        },
+        Qt::QueuedConnection);
+}
+
 // One download and decode. Created and finished on the engine's image loading
 // thread, whose event loop runs the reply.
 class NetworkImageResponse : public QQuickImageResponse {
@@ -166,6 +207,8 @@ public:
         if (!managers.hasLocalData())
             managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
         reply_ = managers.localData()->get(QNetworkRequest(url));
+        loadStarted();
+        loading_ = true;
         connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
             if (received > kMaxImageBytes && reply_) {
                 tooLarge_ = true;
@@ -179,6 +222,8 @@ public:
     {
         if (reply_)
             reply_->deleteLater();
+        if (loading_)
+            loadEnded();
     }
 
     QQuickTextureFactory* textureFactory() const override
@@ -209,6 +254,8 @@ private:
         }
         reply_->deleteLater();
         reply_ = nullptr;
+        loading_ = false;
+        loadEnded();
         emit finished();
     }
 
@@ -219,6 +266,7 @@ private:
     QSize box_;
     bool crop_;
     bool tooLarge_ = false;
+    bool loading_ = false;
     QPointer<QNetworkReply> reply_;
     QByteArray bytes_;
     QImage image_;
