@@ -125,7 +125,10 @@ public:
             image = decodeImage(encoded_, box_, crop_, nullptr);
         if (image.isNull())
             return nullptr;
-        return window->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas);
+        // A texture of its own, not a place in the shared atlas: the atlas
+        // is one window-sized texture that never shrinks, and the software
+        // renderer keeps all of it in memory.
+        return window->createTextureFromImage(image);
     }
 
     QSize textureSize() const override { return size_; }
