@@ -405,6 +405,7 @@ Rectangle {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return redAt(window, *poster); }, 5000)) << "after hide and show";
+    view->screenshot("kit_network_image_redrawn");
 
     // Moved to a second window, which makes its own texture.
     QQuickWindow second;
@@ -413,7 +414,6 @@ Rectangle {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
     poster->setParentItem(second.contentItem());
     EXPECT_TRUE(QTest::qWaitFor([&] { return redAt(second, *poster); }, 5000)) << "in a second window";
-    view->screenshot("kit_network_image_redrawn");
     poster->setParentItem(window.contentItem());
 }
 
