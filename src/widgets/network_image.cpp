@@ -99,13 +99,15 @@ QImage decodeImage(QByteArray bytes, const QSize& box, bool crop, QString* error
 
 // Qt's own factory keeps the decoded picture for as long as the Image lives,
 // beside the texture made of it. This one lets the pixels go once a texture
-// holds them and keeps only the encoded bytes (a small fraction of the
+// holds them and keeps only the encoded bytes (mostly a small fraction of the
 // decoded size): any later need (a rebuilt scene graph, a second window, a
-// grab) decodes them again, at the same size.
+// grab) decodes them again, at the same size. A large original shown small
+// weighs more encoded than decoded: then the decoded picture is kept.
 class ReleasingTextureFactory : public QQuickTextureFactory {
 public:
     ReleasingTextureFactory(QByteArray encoded, const QSize& box, bool crop, QImage decoded)
-        : encoded_(std::move(encoded))
+        : keepDecoded_(encoded.size() >= decoded.sizeInBytes())
+        , encoded_(keepDecoded_ ? QByteArray() : std::move(encoded))
         , box_(box)
         , crop_(crop)
         , size_(decoded.size())
@@ -119,7 +121,7 @@ public:
         QImage image;
         {
             QMutexLocker lock(&mutex_);
-            image = std::exchange(image_, QImage());
+            image = keepDecoded_ ? image_ : std::exchange(image_, QImage());
         }
         if (image.isNull())
             image = decodeImage(encoded_, box_, crop_, nullptr);
@@ -146,13 +148,14 @@ public:
     }
 
 private:
+    const bool keepDecoded_;
     const QByteArray encoded_;
     const QSize box_;
     const bool crop_;
     const QSize size_;
     const int byteCount_;
     mutable QMutex mutex_;
-    mutable QImage image_; // until the first texture
+    mutable QImage image_; // until the first texture, unless kept
 };
 
 // Loads in flight, over every loading thread. The allocator keeps the pages a

@@ -8,9 +8,11 @@
 #include <QAbstractListModel>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QQuickAsyncImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRandomGenerator>
 #include <QRunnable>
 #include <QSGTexture>
 #include <QSignalSpy>
@@ -417,8 +419,27 @@ Rectangle {
     poster->setParentItem(window.contentItem());
 }
 
+// A large photograph-like original (noise around a red middle), which weighs
+// more encoded than decoded at a poster's size.
+QByteArray noisyJpegWithRedMiddle(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000);
+    QPainter(&image).fillRect(width / 3, height / 3, width / 3, height / 3, Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
 TEST_F(KitNetworkImageRedraw, TheFactoryStillGivesThePictureAfterItsTextureWasMade)
 {
+    server.on("GET", "/large.jpg",
+        velmora::test::Reply::bytes(200, noisyJpegWithRedMiddle(900, 1350).toStdString(), "image/jpeg"));
     auto view = QmlView::fromSource(R"(
 import QtQuick
 Item {}
@@ -428,27 +449,10 @@ Item {}
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSceneGraphInitialized(); }, 5000));
     auto* provider = dynamic_cast<QQuickAsyncImageProvider*>(view->engine().imageProvider("netimage"));
     ASSERT_NE(provider, nullptr);
-    const QUrl address = velmora::NetworkImages().providerSource(QUrl(server.url("/red.png")), true);
-    ASSERT_EQ(address.scheme(), "image");
-    std::unique_ptr<QQuickImageResponse> response(
-        provider->requestImageResponse(address.path().mid(1), QSize(100, 150)));
-    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-    ASSERT_TRUE(finished.wait(5000));
-    ASSERT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
-    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
-    ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->textureSize(), QSize(100, 150));
-    EXPECT_EQ(factory->textureByteCount(), 100 * 150 * 4);
 
-    // Twice on the render thread, as after a rebuilt scene graph.
-    struct Made {
-        QSize first, second;
-    };
-    auto made = std::make_shared<Made>();
-    std::atomic<bool> done = false;
     class Job : public QRunnable {
     public:
-        Job(std::function<void()> run)
+        explicit Job(std::function<void()> run)
             : run_(std::move(run))
         { }
         void run() override { run_(); }
@@ -456,23 +460,41 @@ Item {}
     private:
         std::function<void()> run_;
     };
-    QQuickTextureFactory* f = factory.get();
-    window.scheduleRenderJob(new Job([&window, f, made, &done] {
-        std::unique_ptr<QSGTexture> first(f->createTexture(&window));
-        made->first = first ? first->textureSize() : QSize();
-        std::unique_ptr<QSGTexture> second(f->createTexture(&window));
-        made->second = second ? second->textureSize() : QSize();
-        done = true;
-    }),
-        QQuickWindow::BeforeRenderingStage);
-    window.update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 5000));
-    EXPECT_EQ(made->first, QSize(100, 150));
-    EXPECT_EQ(made->second, QSize(100, 150));
+    for (const char* path : {"/red.png", "/large.jpg"}) {
+        const QUrl address = velmora::NetworkImages().providerSource(QUrl(server.url(path)), true);
+        ASSERT_EQ(address.scheme(), "image");
+        std::unique_ptr<QQuickImageResponse> response(
+            provider->requestImageResponse(address.path().mid(1), QSize(100, 150)));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        ASSERT_TRUE(finished.wait(5000)) << path;
+        ASSERT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
+        std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+        ASSERT_NE(factory, nullptr) << path;
+        EXPECT_EQ(factory->textureSize(), QSize(100, 150)) << path;
+        EXPECT_EQ(factory->textureByteCount(), 100 * 150 * 4) << path;
 
-    const QImage picture = factory->image();
-    ASSERT_EQ(picture.size(), QSize(100, 150));
-    EXPECT_EQ(picture.pixelColor(50, 75), QColor(Qt::red));
+        // Twice on the render thread, as after a rebuilt scene graph.
+        auto made = std::make_shared<std::pair<QSize, QSize>>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        QQuickTextureFactory* f = factory.get();
+        window.scheduleRenderJob(new Job([&window, f, made, done] {
+            std::unique_ptr<QSGTexture> first(f->createTexture(&window));
+            made->first = first ? first->textureSize() : QSize();
+            std::unique_ptr<QSGTexture> second(f->createTexture(&window));
+            made->second = second ? second->textureSize() : QSize();
+            *done = true;
+        }),
+            QQuickWindow::BeforeRenderingStage);
+        window.update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 5000)) << path;
+        EXPECT_EQ(made->first, QSize(100, 150)) << path;
+        EXPECT_EQ(made->second, QSize(100, 150)) << path;
+
+        const QImage picture = factory->image();
+        ASSERT_EQ(picture.size(), QSize(100, 150)) << path;
+        const QColor middle = picture.pixelColor(50, 75);
+        EXPECT_TRUE(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60) << path;
+    }
 }
 
 TEST(KitAsyncList, ThreeStatesWithoutASpinnerOverData)
