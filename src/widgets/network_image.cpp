@@ -1,6 +1,9 @@
 #include "widgets/network_image.h"
 
+#include "platform/heap.h"
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -10,12 +13,17 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QMutex>
 #include <QQuickAsyncImageProvider>
+#include <QQuickWindow>
+#include <QSGTexture>
 #include <QStandardPaths>
 #include <QThreadStorage>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 namespace velmora {
 
@@ -68,6 +76,125 @@ ImageNetworkAccessFactory& imageNetworkAccessFactory()
 
 const QString kProviderId = QStringLiteral("netimage");
 
+// Decodes `bytes` as read from the network, at most at `box` (see
+// decodedImageSize), in a format the scene graph uploads without converting.
+QImage decodeImage(QByteArray bytes, const QSize& box, bool crop, QString* error)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = decodedImageSize(reader.size(), box, crop);
+    if (size.isValid())
+        reader.setScaledSize(size);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (error)
+            *error = reader.errorString();
+        return image;
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+// Qt's own factory keeps the decoded picture for as long as the Image lives,
+// beside the texture made of it. This one lets the pixels go once a texture
+// holds them and keeps only the encoded bytes (mostly a small fraction of the
+// decoded size): any later need (a rebuilt scene graph, a second window, a
+// grab) decodes them again, at the same size. A large original shown small
+// weighs more encoded than decoded: then the decoded picture is kept.
+class ReleasingTextureFactory : public QQuickTextureFactory {
+public:
+    ReleasingTextureFactory(QByteArray encoded, const QSize& box, bool crop, QImage decoded)
+        : keepDecoded_(encoded.size() >= decoded.sizeInBytes())
+        , encoded_(keepDecoded_ ? QByteArray() : std::move(encoded))
+        , box_(box)
+        , crop_(crop)
+        , size_(decoded.size())
+        , byteCount_(int(decoded.sizeInBytes()))
+        , image_(std::move(decoded))
+    { }
+
+    // On the render thread.
+    QSGTexture* createTexture(QQuickWindow* window) const override
+    {
+        QImage image;
+        {
+            QMutexLocker lock(&mutex_);
+            image = keepDecoded_ ? image_ : std::exchange(image_, QImage());
+        }
+        if (image.isNull())
+            image = decodeImage(encoded_, box_, crop_, nullptr);
+        if (image.isNull())
+            return nullptr;
+        // A texture of its own, not a place in the shared atlas: the atlas
+        // is one window-sized texture that never shrinks, and the software
+        // renderer keeps all of it in memory.
+        return window->createTextureFromImage(image);
+    }
+
+    QSize textureSize() const override { return size_; }
+    int textureByteCount() const override { return byteCount_; }
+
+    // On any thread.
+    QImage image() const override
+    {
+        {
+            QMutexLocker lock(&mutex_);
+            if (!image_.isNull())
+                return image_;
+        }
+        return decodeImage(encoded_, box_, crop_, nullptr);
+    }
+
+private:
+    const bool keepDecoded_;
+    const QByteArray encoded_;
+    const QSize box_;
+    const bool crop_;
+    const QSize size_;
+    const int byteCount_;
+    mutable QMutex mutex_;
+    mutable QImage image_; // until the first texture, unless kept
+};
+
+// Loads in flight, over every loading thread. The allocator keeps the pages a
+// burst of decoding freed for itself; once the last load of a burst has ended
+// and none has started for a moment, they are given back.
+std::atomic<int> loadsInFlight{0};
+constexpr int kLoadsSettledMs = 500;
+
+void loadStarted()
+{
+    ++loadsInFlight;
+}
+
+void loadEnded()
+{
+    if (--loadsInFlight != 0)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [app] {
+            // One timer, on the GUI thread, gone with the application.
+            static QPointer<QTimer> settled;
+            if (!settled) {
+                settled = new QTimer(app);
+                settled->setSingleShot(true);
+                settled->setInterval(kLoadsSettledMs);
+                QObject::connect(settled, &QTimer::timeout, [] {
+                    if (loadsInFlight == 0)
+                        platform::releaseFreeHeap();
+                });
+            }
+            settled->start();
+        },
+        Qt::QueuedConnection);
+}
+
 // One download and decode. Created and finished on the engine's image loading
 // thread, whose event loop runs the reply.
 class NetworkImageResponse : public QQuickImageResponse {
@@ -86,6 +213,8 @@ public:
         if (!managers.hasLocalData())
             managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
         reply_ = managers.localData()->get(QNetworkRequest(url));
+        loadStarted();
+        loading_ = true;
         connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
             if (received > kMaxImageBytes && reply_) {
                 tooLarge_ = true;
@@ -99,11 +228,15 @@ public:
     {
         if (reply_)
             reply_->deleteLater();
+        if (loading_)
+            loadEnded();
     }
 
     QQuickTextureFactory* textureFactory() const override
     {
-        return QQuickTextureFactory::textureFactoryForImage(image_);
+        if (image_.isNull())
+            return nullptr;
+        return new ReleasingTextureFactory(bytes_, box_, crop_, image_);
     }
     QString errorString() const override { return error_; }
     void cancel() override
@@ -120,19 +253,15 @@ private:
         } else if (reply_->error() != QNetworkReply::NoError) {
             error_ = reply_->errorString();
         } else {
-            QByteArray bytes = reply_->readAll();
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            const QSize size = decodedImageSize(reader.size(), box_, crop_);
-            if (size.isValid())
-                reader.setScaledSize(size);
-            image_ = reader.read();
+            bytes_ = reply_->readAll();
+            image_ = decodeImage(bytes_, box_, crop_, &error_);
             if (image_.isNull())
-                error_ = reader.errorString();
+                bytes_.clear();
         }
         reply_->deleteLater();
         reply_ = nullptr;
+        loading_ = false;
+        loadEnded();
         emit finished();
     }
 
@@ -143,7 +272,9 @@ private:
     QSize box_;
     bool crop_;
     bool tooLarge_ = false;
+    bool loading_ = false;
     QPointer<QNetworkReply> reply_;
+    QByteArray bytes_;
     QImage image_;
     QString error_;
 };

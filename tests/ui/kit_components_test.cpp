@@ -3,11 +3,18 @@
 // the three states of an async list, the bottom sheet and the pop-up menu.
 #include "qml_view.h"
 #include "scripted_server.h"
+#include "widgets/network_image.h"
 
 #include <QAbstractListModel>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QQuickAsyncImageProvider>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRandomGenerator>
+#include <QRunnable>
+#include <QSGTexture>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,10 +209,10 @@ FocusRegion {
 
 namespace {
 
-QByteArray pngOf(int width, int height)
+QByteArray pngOf(int width, int height, QColor colour = QColor(0x33, 0x66, 0x99))
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(0x33, 0x66, 0x99));
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -352,6 +359,142 @@ TEST_F(KitNetworkImageDecode, AnAnswerTooLargeForAnImageShowsThePlaceholder)
     // The next picture still loads.
     poster->setProperty("source", QUrl(server.url("/small.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return poster->property("showingImage").toBool(); }, 5000));
+}
+
+// The picture's own pixels must come back whenever the scene graph makes its
+// texture again: a red poster, read back from the window.
+class KitNetworkImageRedraw : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.on("GET", "/red.png",
+            velmora::test::Reply::bytes(200, pngOf(300, 450, Qt::red).toStdString(), "image/png"));
+    }
+    static bool redAt(QQuickWindow& window, QQuickItem& item)
+    {
+        const QImage frame = window.grabWindow();
+        const QPoint centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2)).toPoint();
+        const QColor pixel = frame.pixelColor(centre * frame.devicePixelRatio());
+        return pixel.red() > 200 && pixel.green() < 50 && pixel.blue() < 50;
+    }
+
+    velmora::test::ScriptedServer server;
+};
+
+TEST_F(KitNetworkImageRedraw, APosterStillShowsWhenTheSceneGraphIsRebuiltOrInAnotherWindow)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    NetworkImage { objectName: "poster"; x: 20; y: 20; width: 160; height: 240 }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickWindow& window = *view->window();
+    QQuickItem* poster = view->find("poster");
+    poster->setProperty("source", QUrl(server.url("/red.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poster->property("showingImage").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redAt(window, *poster); }, 5000));
+
+    // Hidden and shown with nothing kept: a new scene graph.
+    window.setPersistentSceneGraph(false);
+    window.setPersistentGraphics(false);
+    window.hide();
+    window.releaseResources();
+    QTest::qWait(100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return redAt(window, *poster); }, 5000)) << "after hide and show";
+    view->screenshot("kit_network_image_redrawn");
+
+    // Moved to a second window, which makes its own texture.
+    QQuickWindow second;
+    second.resize(400, 400);
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    poster->setParentItem(second.contentItem());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return redAt(second, *poster); }, 5000)) << "in a second window";
+    poster->setParentItem(window.contentItem());
+}
+
+// A large photograph-like original (noise around a red middle), which weighs
+// more encoded than decoded at a poster's size.
+QByteArray noisyJpegWithRedMiddle(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000);
+    QPainter(&image).fillRect(width / 3, height / 3, width / 3, height / 3, Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return bytes;
+}
+
+TEST_F(KitNetworkImageRedraw, TheFactoryStillGivesThePictureAfterItsTextureWasMade)
+{
+    server.on("GET", "/large.jpg",
+        velmora::test::Reply::bytes(200, noisyJpegWithRedMiddle(900, 1350).toStdString(), "image/jpeg"));
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+Item {}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickWindow& window = *view->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isSceneGraphInitialized(); }, 5000));
+    auto* provider = dynamic_cast<QQuickAsyncImageProvider*>(view->engine().imageProvider("netimage"));
+    ASSERT_NE(provider, nullptr);
+
+    class Job : public QRunnable {
+    public:
+        explicit Job(std::function<void()> run)
+            : run_(std::move(run))
+        { }
+        void run() override { run_(); }
+
+    private:
+        std::function<void()> run_;
+    };
+    for (const char* path : {"/red.png", "/large.jpg"}) {
+        const QUrl address = velmora::NetworkImages().providerSource(QUrl(server.url(path)), true);
+        ASSERT_EQ(address.scheme(), "image");
+        std::unique_ptr<QQuickImageResponse> response(
+            provider->requestImageResponse(address.path().mid(1), QSize(100, 150)));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        ASSERT_TRUE(finished.wait(5000)) << path;
+        ASSERT_TRUE(response->errorString().isEmpty()) << response->errorString().toStdString();
+        std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+        ASSERT_NE(factory, nullptr) << path;
+        EXPECT_EQ(factory->textureSize(), QSize(100, 150)) << path;
+        EXPECT_EQ(factory->textureByteCount(), 100 * 150 * 4) << path;
+
+        // Twice on the render thread, as after a rebuilt scene graph.
+        auto made = std::make_shared<std::pair<QSize, QSize>>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        QQuickTextureFactory* f = factory.get();
+        window.scheduleRenderJob(new Job([&window, f, made, done] {
+            std::unique_ptr<QSGTexture> first(f->createTexture(&window));
+            made->first = first ? first->textureSize() : QSize();
+            std::unique_ptr<QSGTexture> second(f->createTexture(&window));
+            made->second = second ? second->textureSize() : QSize();
+            *done = true;
+        }),
+            QQuickWindow::BeforeRenderingStage);
+        window.update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 5000)) << path;
+        EXPECT_EQ(made->first, QSize(100, 150)) << path;
+        EXPECT_EQ(made->second, QSize(100, 150)) << path;
+
+        const QImage picture = factory->image();
+        ASSERT_EQ(picture.size(), QSize(100, 150)) << path;
+        const QColor middle = picture.pixelColor(50, 75);
+        EXPECT_TRUE(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60) << path;
+    }
 }
 
 TEST(KitAsyncList, ThreeStatesWithoutASpinnerOverData)
