@@ -207,6 +207,74 @@ TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
     EXPECT_GT(shadowPixels, 10);
 }
 
+// The upcoming card, grabbed in its row on a transparent background: black
+// below and beside its face while it has the focus, nothing once it lost it.
+TEST_F(HomeScreen, TheActiveUpcomingCardHasABlackShadowBelowItsFace)
+{
+    server.on("GET", "/api/upcoming",
+        Reply::json(200,
+            R"({"items":[{"id":"u1","type":"MOVIE","title":"Bientôt","availableAt":"2031-05-01T18:00:00Z"}]})"));
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QQuickItem* row = nullptr;
+    WAIT_UNTIL((row = view->find(QStringLiteral("row_upcoming"))) && row->isVisible());
+    QQuickItem* card = nullptr;
+    WAIT_UNTIL((card = view->find(QStringLiteral("card_upcoming_0"))) != nullptr);
+    const auto grab = [&] {
+        QTest::qWait(100);
+        const QSharedPointer<QQuickItemGrabResult> result = row->grabToImage();
+        EXPECT_TRUE(result);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !result->image().isNull(); }));
+        return result->image().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto face = [&] { return card->mapRectToItem(row, QRectF(0, 0, card->width(), card->height())); };
+    // The darkest shadow at a distance below the face, across its middle half,
+    // and right of it, along its middle half.
+    const auto below = [&](const QImage& image, int d) {
+        const QRectF box = face();
+        int alpha = 0;
+        for (int x = int(box.left() + box.width() / 4); x < int(box.right() - box.width() / 4); ++x)
+            alpha = std::max(alpha, qAlpha(image.pixel(x, int(box.bottom()) + d)));
+        return alpha;
+    };
+    const auto right = [&](const QImage& image, int d) {
+        const QRectF box = face();
+        int alpha = 0;
+        for (int y = int(box.top() + box.height() / 4); y < int(box.bottom() - box.height() / 4); ++y)
+            alpha = std::max(alpha, qAlpha(image.pixel(int(box.right()) + d, y)));
+        return alpha;
+    };
+
+    for (int step = 0; step < 6 && view->focusedName() != QStringLiteral("card_upcoming_0"); ++step)
+        view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("card_upcoming_0"));
+    WAIT_EQ(card->scale(), 1.045);
+    const QImage active = grab();
+    // Distance in pixels, then the alpha below and right of the face.
+    const int profile[][3] = {
+        {2, 134, 72}, {4, 120, 54}, {6, 104, 43}, {8, 91, 31}, {10, 76, 20}, {12, 59, 14}};
+    for (const auto& [d, alphaBelow, alphaRight] : profile) {
+        EXPECT_NEAR(below(active, d), alphaBelow, 6) << "below, at " << d;
+        EXPECT_NEAR(right(active, d), alphaRight, 6) << "right, at " << d;
+    }
+    // The shadow is black.
+    const QRectF box = face();
+    const QRgb pixel = active.pixel(int(box.center().x()), int(box.bottom()) + 4);
+    EXPECT_LT(qRed(pixel) + qGreen(pixel) + qBlue(pixel), 6);
+
+    view->key(Qt::Key_Up);
+    WAIT_EQ(card->scale(), 1.0);
+    const QImage inactive = grab();
+    QQuickItem* shadow = view->find(QStringLiteral("upcomingShadow"));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->property("item").value<QObject*>(), nullptr); // nothing made while inactive
+    for (int d = 2; d <= 12; d += 2) {
+        EXPECT_EQ(below(inactive, d), 0) << "below, at " << d;
+        EXPECT_EQ(right(inactive, d), 0) << "right, at " << d;
+    }
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
 TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
 {
     open();
