@@ -220,6 +220,16 @@ QByteArray pngOf(int width, int height, QColor colour = QColor(0x33, 0x66, 0x99)
     return bytes;
 }
 
+// One network poster, 160×240, on the page's background.
+const QByteArray kPosterScene = R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    NetworkImage { objectName: "poster"; x: 20; y: 20; width: 160; height: 240 }
+}
+)";
+
 } // namespace
 
 TEST(KitCheckBox, TheKeyboardReachesAndTogglesIt)
@@ -268,14 +278,7 @@ TEST(KitNetworkImage, OnlyHttpSourcesLoadAndFailuresShowThePlaceholder)
         {"nothing listens", "http://127.0.0.1:1/poster.png", false},
     };
     for (const auto& c : cases) {
-        auto view = QmlView::fromSource(R"(
-import QtQuick
-import Velmora
-Rectangle {
-    color: Theme.background
-    NetworkImage { objectName: "poster"; x: 20; y: 20; width: 160; height: 240 }
-}
-)");
+        auto view = QmlView::fromSource(kPosterScene);
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         QQuickItem* poster = view->find("poster");
         poster->setProperty("source", QUrl(c.source));
@@ -383,14 +386,7 @@ protected:
 
 TEST_F(KitNetworkImageRedraw, APosterStillShowsWhenTheSceneGraphIsRebuiltOrInAnotherWindow)
 {
-    auto view = QmlView::fromSource(R"(
-import QtQuick
-import Velmora
-Rectangle {
-    color: Theme.background
-    NetworkImage { objectName: "poster"; x: 20; y: 20; width: 160; height: 240 }
-}
-)");
+    auto view = QmlView::fromSource(kPosterScene);
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     QQuickWindow& window = *view->window();
     QQuickItem* poster = view->find("poster");
