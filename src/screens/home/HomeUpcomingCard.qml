@@ -28,22 +28,14 @@ Item {
         }
     }
 
-    // The active card's shadow: black at 65 %, 8 px down, soft over about 18 px.
-    // A glow of a rectangle drawn by a ready-made shader, sized to fall off like
-    // a Gaussian blur of the face; made only while the card is active.
-    Loader {
-        objectName: "upcomingShadow"
-        x: 16
-        y: 8 + 16
-        width: upcomingFace.width - 32
-        height: upcomingFace.height - 32
-        active: upcomingCard.active
-        sourceComponent: RectangularGlow {
-            glowRadius: 35
-            cornerRadius: 12
-            spread: 0.14
-            color: "#A6000000"
-        }
+    DropShadow {
+        anchors.fill: upcomingFace
+        source: upcomingFace
+        verticalOffset: 8
+        radius: 18
+        samples: 25
+        color: "#A6000000"
+        visible: upcomingCard.active
     }
     Rectangle {
         id: upcomingFace
