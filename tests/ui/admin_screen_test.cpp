@@ -275,6 +275,38 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
 }
 
+// A refused deletion says why, and the sheet stays on the library.
+TEST_F(AdminScreen, AFailedLibraryDeletionIsShown)
+{
+    catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(409, R"({"error":"Scan en cours"})"));
+    catalog.on("DELETE", "/api/admin/libraries/films", Reply::json(500, "<html>oops</html>"));
+    open();
+    const auto deleteFromItsSheet = [&](const QString& card) {
+        WAIT_UNTIL(find(card));
+        find(card)->forceActiveFocus(Qt::TabFocusReason);
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown("deleteLibraryButton"));
+        view->settle(300);
+        find("deleteLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown("deleteLibraryDialog"));
+        WAIT_EQ(view->focusedName(), "dialogCancel");
+        view->key(Qt::Key_Right);
+        view->key(Qt::Key_Return);
+    };
+    deleteFromItsSheet("libraryCard1");
+    WAIT_UNTIL(snackBars.contains("Scan en cours"));
+    EXPECT_TRUE(shown("librarySheet"));
+    screenshot("admin_delete_library_failed");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!shown("librarySheet"));
+
+    deleteFromItsSheet("libraryCard0");
+    WAIT_UNTIL(!snackBars.filter(QStringLiteral("Échec de la suppression : ")).isEmpty());
+    EXPECT_TRUE(shown("librarySheet"));
+    EXPECT_EQ(count("GET", "/api/admin/libraries"), 1);
+}
+
 TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
 {
     catalog.on("DELETE", "/api/admin/libraries/films/folders/f1", Reply::json(200, "{}"));
