@@ -15,8 +15,10 @@
 #include "signed_in_view.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,38 @@ TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)
     WAIT_EQ(find("errorText")->property("text").toString(), "En-tête M3U manquant.");
     EXPECT_TRUE(shown("errorText"));
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 4u);
+}
+
+// Reports that once ended the program: each gives its "Rapport invalide"
+// line, and a good report loaded afterwards still reads.
+TEST_F(AdminTvPanel, HostileReportsGiveTheirLineAndTheProgramGoesOn)
+{
+    QTemporaryDir dir;
+    const auto report = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray deep = "{\"channels\":[" + QByteArray(90'000, '[') + QByteArray(90'000, ']') + "]}";
+    openSection(11);
+    WAIT_UNTIL(shown("channelCard1"));
+    const std::pair<QString, QString> cases[] = {
+        {report("nombre.json", R"({"channels":[],"x":1e400})"),
+            "Rapport invalide : JSON invalide : nombre mal formé ou hors limites."},
+        {report("profond.json", deep), "Rapport invalide : JSON trop imbriqué (plus de 1024 niveaux)."},
+    };
+    for (const auto& [path, line] : cases) {
+        files.path = path;
+        view->click(find("loadReportButton"));
+        WAIT_EQ(find("errorText")->property("text").toString(), line);
+    }
+    screenshot("admin_tv_hostile_report");
+    files.path =
+        report("bon.json", R"({"channels":[{"id":"arte","name":"Arte","categorySuggestion":"Autres"}]})");
+    view->click(find("loadReportButton"));
+    WAIT_UNTIL(showsText("1 candidates HD, 1 à classer."));
+    EXPECT_EQ(find("errorText")->property("text").toString(), QString());
 }
 
 TEST_F(AdminTvPanel, AnnouncementDraftsAndPublish)
