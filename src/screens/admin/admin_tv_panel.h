@@ -2,6 +2,7 @@
 // The console's "Chaînes TV" section: the channel list with its filters,
 // switch, editor and delete, the M3U import and the HD review, every change
 // run one at a time under the busy flag and followed by a reload.
+#include "screens/admin/tv_bulk_steps.h"
 #include "screens/admin/tv_playlist.h"
 #include "state/screen_state.h"
 
@@ -93,6 +94,7 @@ private:
     friend struct TvFlow;
     void showSnackBar(const QString& text);
     void setError(const QString& text);
+    void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
     QList<TvChannel> channels_;
     bool busy_ = false;

@@ -6,8 +6,10 @@
 #include "state/catalog_providers.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QtDebug>
 
 #include <exception>
@@ -334,10 +336,9 @@ void EditMetadataState::save(const QString& title, const QString& year, const QS
     if (!container())
         return;
     const auto client = container()->read(clientProvider);
-    const auto ticket = saves_.next();
     startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, MetadataEdit edit,
-            LatestRequest::Ticket ticket, QPointer<EditMetadataState> self) -> QCoro::Task<> {
+        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
+            MetadataEdit edit, QPointer<EditMetadataState> self) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
                 co_await client->editItemMetadata(
@@ -345,22 +346,35 @@ void EditMetadataState::save(const QString& title, const QString& year, const QS
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (!self || !ticket.isLatest())
-                co_return; // closed meanwhile
+            if (!self) {
+                // The page that opened the editor is gone; the change is on
+                // the server, so what shows it must reload.
+                if (!failure)
+                    invalidateItemEverywhere(*providers, id);
+                co_return;
+            }
             if (!failure) {
                 // The saving flag stays on until the dialog closes.
                 emit self->saved();
                 co_return;
             }
             self->saving_ = false;
-            self->setError(QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure));
-        }(client, itemId_, *checked.edit, ticket, this),
+            const QString text = QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure);
+            if (!self->closed_) {
+                self->setError(text);
+                co_return;
+            }
+            emit self->changed();
+            if (SnackBarService* snackBar = SnackBarService::of(qmlEngine(self)))
+                snackBar->show(text, 4000);
+            emit self->saveAbandoned();
+        }(client, container(), itemId_, *checked.edit, this),
         lcUi());
 }
 
 void EditMetadataState::stop()
 {
-    saves_.cancel();
+    closed_ = true;
 }
 
 // ---- Actions button ----
@@ -429,15 +443,18 @@ void AdminActionsState::setLocked(bool locked)
     emit lockedChanged();
 }
 
+void invalidateItemEverywhere(ProviderContainer& container, const QString& itemId)
+{
+    ProviderContainer::Batch batch(container);
+    container.invalidate(librarySummariesProvider);
+    container.invalidate(libraryProvider);
+    container.invalidate(itemDetailProvider(itemId));
+}
+
 void AdminActionsState::invalidateEverywhere()
 {
-    ProviderContainer* providers = container();
-    if (!providers)
-        return;
-    ProviderContainer::Batch batch(*providers);
-    providers->invalidate(librarySummariesProvider);
-    providers->invalidate(libraryProvider);
-    providers->invalidate(itemDetailProvider(itemId_));
+    if (ProviderContainer* providers = container())
+        invalidateItemEverywhere(*providers, itemId_);
 }
 
 void AdminActionsState::refresh()

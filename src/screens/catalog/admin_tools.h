@@ -29,6 +29,11 @@ QString quotedTitle(const QString& title);
 QString seriesRefreshMessage(const QString& title, qint64 added, qint64 removed);
 QString filmRefreshMessage(const QString& title, const std::optional<QString>& posterUrl);
 
+class ProviderContainer;
+// After a change to an item's metadata: the library lists, every library
+// page and the item's detail reload.
+void invalidateItemEverywhere(ProviderContainer& container, const QString& itemId);
+
 // What the metadata editor sends. A field is sent when its caller gave it or
 // the administrator changed it, so that a caller that does not know the
 // synopsis never erases it.
@@ -160,13 +165,17 @@ public:
     // Checks and sends; saved() on success, else the error text.
     Q_INVOKABLE void save(const QString& title, const QString& year, const QString& overview,
         const QString& genres, const QString& posterUrl);
-    // The dialog closed: a late answer closes nothing.
+    // The dialog closed. A save still under way goes on: its success is
+    // saved() all the same, its failure a snack bar and saveAbandoned(); when
+    // the state itself is gone, a success still reloads the item everywhere.
     Q_INVOKABLE void stop();
 
 signals:
     void inputsChanged();
     void changed();
     void saved();
+    // A save that failed after the dialog closed.
+    void saveAbandoned();
 
 protected:
     void started() override { }
@@ -181,8 +190,8 @@ private:
     std::optional<QStringList> genres_;
     std::optional<QString> posterUrl_;
     bool saving_ = false;
+    bool closed_ = false;
     QString errorText_;
-    LatestRequest saves_;
 };
 
 // The actions button's state: the lock flag (its own once started), the busy
