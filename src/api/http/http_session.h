@@ -108,6 +108,8 @@ struct HttpSessionOptions {
 // connection lost before the answer is a connection error, not a second try.
 // At most connectionsPerOrigin requests per origin are in flight; the others
 // wait their turn before their own limits run, for at most connect + receive.
+// An answer read into memory is refused as soon as it passes its limit, with
+// or without a Content-Length; Qt's buffer of each reply is bounded too.
 // A status from 200 to 299 is a success; anything else throws HttpException.
 class HttpSession {
 public:
