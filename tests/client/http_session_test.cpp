@@ -464,12 +464,12 @@ TEST(HttpSession, RequestsWaitingForAConnectionRunNoConnectLimit)
     EXPECT_EQ(server.requestCount(), 8u);
 }
 
-TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
+TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsASlowServer)
 {
     // Six slow requests, each allowed a long answer, hold every connection;
     // the seventh and eighth wait at most connect + receive of their own
-    // limits, then fail as requests that could not connect, without ever
-    // reaching the server. The line is sound afterwards.
+    // limits, then fail as a server too slow to answer (it is reachable, only
+    // busy), without ever reaching it. The line is sound afterwards.
     ScriptedServer server;
     server.on("GET", "/slow", Reply::json(200, R"({"ok":true})").after(1500ms));
     const HttpSession session = sessionFor(server, {200ms, 0ms, 300ms});
@@ -489,9 +489,10 @@ TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
             continue;
         }
         const HttpException failure = httpFailure(std::move(burst[std::size_t(i)]));
-        EXPECT_EQ(failure.kind(), HttpErrorKind::connectionTimeout) << i;
+        EXPECT_EQ(failure.kind(), HttpErrorKind::receiveTimeout) << i;
+        EXPECT_FALSE(failure.hasResponse()) << i;
         EXPECT_EQ(velmora::friendlyErrorMessage(failure),
-            QStringLiteral("Impossible de joindre le serveur. Vérifie ta connexion."));
+            QStringLiteral("Le serveur met trop de temps à répondre. Réessaie."));
     }
     EXPECT_EQ(server.requestCount(), 6u);
 

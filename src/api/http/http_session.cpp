@@ -608,15 +608,16 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
 
     // The connect limit does not run while the request waits for a connection
     // of its own. The wait is bounded by the time a request ahead may take to
-    // connect and be answered; a request that waits longer fails as one that
-    // could not connect. No bound when either limit is lifted.
+    // connect and be answered; a request that waits longer fails as a server
+    // too slow to answer: the server is reachable, its connections are busy.
+    // No bound when either limit is lifted.
     const Milliseconds queueLimit = rules.limits.connect.count() > 0 && rules.limits.receive.count() > 0
         ? rules.limits.connect + rules.limits.receive
         : Milliseconds(0);
     const auto waitedTooLong = [&] {
         if (sink)
             sink->remove();
-        return fail(HttpException(HttpErrorKind::connectionTimeout, request.method, path, 0, {},
+        return fail(HttpException(HttpErrorKind::receiveTimeout, request.method, path, 0, {},
             QStringLiteral("aucune connexion libre à temps")));
     };
     QString origin = originKey(url);

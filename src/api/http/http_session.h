@@ -26,7 +26,8 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // connect: from the moment the request gets a connection of its own until the
 // connection stands (TLS included); a request waiting for a free connection
 // does not run it, but waits at most connect + receive (when both are set)
-// before it fails as a connection time-out. send: until the body is written. receive: for answers read
+// before it fails as a receive time-out (the server is slow, not unreachable).
+// send: until the body is written. receive: for answers read
 // into memory, the whole answer (redirects included) from the end of the
 // request to its last byte; for downloads to a file, the longest silence, so a
 // long download on a slow line still finishes. Zero means no limit.
