@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-compiles the host's Windows code with mingw-w64 so it never rots, and
-# runs the pure host tests built for Windows under wine when wine starts here.
+# runs the pure host tests built for Windows under wine (required in CI).
 set -euo pipefail
 src=$1
 out=$2
@@ -54,16 +54,9 @@ echo "cross-compiled: $out/update_tests.exe"
   -c "$src/src/platform/system_volume_endpoint.cpp" -o "$out/system_volume_endpoint.o"
 echo "cross-compiled: $out/system_volume_endpoint.o"
 
-wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
-if [ ! -x "$wine" ]; then
-  echo "wine not installed: Windows tests not run"
-  exit 0
-fi
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if ! timeout 120 "$wine" cmd /c exit >/dev/null 2>&1; then
-  echo "wine does not start here: Windows tests not run"
-  exit 0
-fi
+# Fails in CI without a working wine, skips elsewhere (exit 77), saying so.
+wine=$(bash "$src/tests/windows/find_wine.sh") || exit $?
 # Wine's null graphics driver: real windows without any display.
 if [ ! -f "$out/wineprefix/.null-driver" ]; then
   timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
