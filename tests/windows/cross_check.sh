@@ -5,6 +5,9 @@ set -euo pipefail
 src=$1
 out=$2
 make_icon=$3
+# The folder of the generated velmora_version.h and the build's version text.
+generated=$4
+version=$5
 mkdir -p "$out"
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
@@ -16,7 +19,21 @@ for f in win/win_api win/platform_win core/host_core; do
   "$cxx" "${flags[@]}" -c "$src/host/$f.cpp" -o "$out/$(basename "$f").o"
 done
 "$make_icon" "$out/velmora.ico"
-x86_64-w64-mingw32-windres -I"$out" -I"$src/host/win" "$src/host/win/velmora.rc" -O coff -o "$out/velmora_res.o"
+x86_64-w64-mingw32-windres -I"$out" -I"$generated" -I"$src/host/win" "$src/host/win/velmora.rc" -O coff \
+  -o "$out/velmora_res.o"
+# The built resource, read back, carries the build's version in numbers and in text.
+numbers=${version/+/.}
+numbers=${numbers//./, }
+rc=$(x86_64-w64-mingw32-windres -J coff -i "$out/velmora_res.o" -O rc)
+for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" "VALUE \"FileVersion\", \"$version\"" \
+  "VALUE \"ProductVersion\", \"$version\""; do
+  if ! grep -qF -- "$line" <<<"$rc"; then
+    echo "FAILED: the built resource lacks: $line" >&2
+    grep -iE 'version' <<<"$rc" >&2
+    exit 1
+  fi
+done
+echo "version block: $version"
 
 # GoogleTest from Debian's sources, built once for Windows.
 gt=/usr/src/googletest/googletest
@@ -25,10 +42,10 @@ if [ ! -f "$out/gtest.o" ]; then
   "$cxx" -std=c++20 -O1 -static -I"$gt/include" -I"$gt" -c "$gt/src/gtest_main.cc" -o "$out/gtest_main.o"
 fi
 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/host" -I"$gt/include" \
-  "$src/tests/unit/host_core_test.cpp" "$src/tests/windows/win_api_test.cpp" \
+  -DVELMORA_VERSION_TEXT="\"$version\"" "$src/tests/unit/host_core_test.cpp" "$src/tests/windows/win_api_test.cpp" \
   "$src/tests/windows/native_handle_stub.cpp" \
   "$out/host_core.o" "$out/win_api.o" "$out/platform_win.o" "$out/velmora_res.o" "$out/gtest.o" \
-  "$out/gtest_main.o" -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -o "$out/host_tests.exe"
+  "$out/gtest_main.o" -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -lversion -o "$out/host_tests.exe"
 echo "cross-compiled: $out/host_tests.exe"
 
 # Every Windows source of the application's platform layer (free of Qt); the
