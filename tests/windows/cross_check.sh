@@ -5,9 +5,11 @@ set -euo pipefail
 src=$1
 out=$2
 make_icon=$3
-# The folder of the generated velmora_version.h and the build's version text.
+# The folder of the generated velmora_version.h, the build's version text and
+# the publisher that must have signed the installer.
 generated=$4
 version=$5
+publisher=$6
 mkdir -p "$out"
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
@@ -61,8 +63,8 @@ echo "cross-compiled: $out/key_store_tests.exe"
 # The update installer's hand-off: process start and Authenticode check, free
 # of Qt, with their own tests (their own wmain: the test starts itself).
 "$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -municode -I"$src/src" -I"$gt/include" \
-  "$src/src/platform/win/process_start.cpp" "$src/src/platform/win/authenticode.cpp" \
-  "$src/tests/windows/update_platform_test.cpp" "$out/gtest.o" -lwintrust -lshell32 \
+  -DVELMORA_PUBLISHER="L\"$publisher\"" "$src/src/platform/win/process_start.cpp" "$src/src/platform/win/authenticode.cpp" \
+  "$src/tests/windows/update_platform_test.cpp" "$out/gtest.o" -lwintrust -lcrypt32 -lshell32 \
   -o "$out/update_tests.exe"
 echo "cross-compiled: $out/update_tests.exe"
 

@@ -41,7 +41,7 @@ done
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror
   -DVELMORA_VERSION_TEXT='"0.0.0+0"' -DVELMORA_CATALOG_URL='"https://catalog.invalid"'
   -DVELMORA_PORTAL_URL='"https://portal.invalid"' -DVELMORA_WEB_DOMAIN='"velmora.invalid"'
-  -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' "${includes[@]}")
+  -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' -DVELMORA_PUBLISHER='"Publisher"' "${includes[@]}")
 
 # The Qt headers must have taken their Windows side, or nothing below is proved.
 printf '#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error "Qt did not see a Windows target"\n#endif\n' \
