@@ -50,12 +50,13 @@ void ProcessLauncher::setInstance(ProcessLauncher* launcher)
     installed() = launcher;
 }
 
-bool hasTrustedSignature(const QString& file)
+bool hasTrustedSignature(const QString& file, const QString& publisher)
 {
 #ifdef _WIN32
-    return win::hasTrustedSignature(QDir::toNativeSeparators(file).toStdWString());
+    return win::hasTrustedSignature(QDir::toNativeSeparators(file).toStdWString(), publisher.toStdWString());
 #else
     (void)file;
+    (void)publisher;
     return true;
 #endif
 }

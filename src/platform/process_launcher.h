@@ -18,9 +18,10 @@ public:
     static void setInstance(ProcessLauncher* launcher);
 };
 
-// Whether a downloaded program carries a signature the system trusts
-// (Authenticode on Windows). Elsewhere programs are not signed this way and
-// every file passes.
-bool hasTrustedSignature(const QString& file);
+// Whether a downloaded program carries a signature the system trusts, made
+// by `publisher` (the signer's subject name), with no certificate of its chain
+// revoked (Authenticode on Windows). Elsewhere programs are not signed this
+// way and every file passes.
+bool hasTrustedSignature(const QString& file, const QString& publisher);
 
 } // namespace velmora::platform

@@ -96,6 +96,7 @@ WindowsUpdateSettings WindowsUpdateSettings::fromBuild()
     s.formerWebDomain = QStringLiteral(VELMORA_FORMER_WEB_DOMAIN).toLower();
     s.versionText = QStringLiteral(VELMORA_VERSION_TEXT);
     s.tempFolder = QDir::tempPath();
+    s.publisher = QStringLiteral(VELMORA_PUBLISHER);
     s.signatureTrusted = platform::hasTrustedSignature;
     return s;
 }
@@ -259,8 +260,11 @@ QCoro::Task<QString> WindowsUpdateService::download(WindowsUpdateInfo info, http
 QCoro::Task<void> WindowsUpdateService::installAndQuit(QString file)
 {
     const WindowsUpdateSettings settings = currentSettings();
-    if (!settings.signatureTrusted || !settings.signatureTrusted(file))
+    if (!settings.signatureTrusted || !settings.signatureTrusted(file, settings.publisher)) {
+        // Never left where it could be started by hand, or by the next run.
+        QFile::remove(file);
         throw FileSystemError(QStringLiteral("Signature de l'installateur non reconnue."), file);
+    }
     if (!platform::ProcessLauncher::instance().startDetached(file, installerSwitches()))
         throw FileSystemError(QStringLiteral("Installateur impossible à lancer."), file);
 

@@ -36,8 +36,11 @@ struct WindowsUpdateSettings {
     // The user's temporary folder.
     QString tempFolder;
     QList<QSslCertificate> extraCaCertificates;
-    // Checked on the downloaded installer before it is started.
-    std::function<bool(const QString& file)> signatureTrusted;
+    // Subject name of the certificate that signs the installer.
+    QString publisher;
+    // Checked on the downloaded installer before it is started: signed by
+    // `publisher`, nothing of its chain revoked. A refused file is deleted.
+    std::function<bool(const QString& file, const QString& publisher)> signatureTrusted;
 
     // The values of this build (the catalog address as configured at run time).
     static WindowsUpdateSettings fromBuild();

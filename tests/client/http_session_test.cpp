@@ -7,8 +7,12 @@
 #include "api/http/friendly_error.h"
 #include "api/server_addresses.h"
 
+#include "../../bench/proc_fields.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -459,12 +464,12 @@ TEST(HttpSession, RequestsWaitingForAConnectionRunNoConnectLimit)
     EXPECT_EQ(server.requestCount(), 8u);
 }
 
-TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
+TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsASlowServer)
 {
     // Six slow requests, each allowed a long answer, hold every connection;
     // the seventh and eighth wait at most connect + receive of their own
-    // limits, then fail as requests that could not connect, without ever
-    // reaching the server. The line is sound afterwards.
+    // limits, then fail as a server too slow to answer (it is reachable, only
+    // busy), without ever reaching it. The line is sound afterwards.
     ScriptedServer server;
     server.on("GET", "/slow", Reply::json(200, R"({"ok":true})").after(1500ms));
     const HttpSession session = sessionFor(server, {200ms, 0ms, 300ms});
@@ -484,9 +489,10 @@ TEST(HttpSession, ARequestWaitingForAConnectionTooLongFailsAsAConnectionTimeOut)
             continue;
         }
         const HttpException failure = httpFailure(std::move(burst[std::size_t(i)]));
-        EXPECT_EQ(failure.kind(), HttpErrorKind::connectionTimeout) << i;
+        EXPECT_EQ(failure.kind(), HttpErrorKind::receiveTimeout) << i;
+        EXPECT_FALSE(failure.hasResponse()) << i;
         EXPECT_EQ(velmora::friendlyErrorMessage(failure),
-            QStringLiteral("Impossible de joindre le serveur. Vérifie ta connexion."));
+            QStringLiteral("Le serveur met trop de temps à répondre. Réessaie."));
     }
     EXPECT_EQ(server.requestCount(), 6u);
 
@@ -667,6 +673,67 @@ TEST(HttpSession, AnswersReadIntoMemoryHaveASizeLimit)
     QTemporaryDir dir;
     runTask(session.download(small, dir.filePath(QStringLiteral("list.json"))));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size(), qint64(big.size()));
+}
+
+TEST(HttpSession, AnAnswerWithoutALengthIsRefusedAsSoonAsItPassesTheLimit)
+{
+    // A chunked answer of 1 GiB in chunks of 4 KiB: refused once it passes the
+    // limit, with no more of it held than the limit and Qt's bounded buffer.
+    ScriptedServer server;
+    constexpr std::size_t oneGiB = std::size_t(1) << 30;
+    const Reply stream = Reply::chunkedStream(200, oneGiB, 4096);
+    server.on("GET", "/api/library", stream);
+    HttpSessionOptions options;
+    options.baseUrl = server.baseUrl();
+    options.defaultHeaders = {{"Accept-Encoding", "identity"}};
+    const HttpSession session(options);
+
+    // The peak resident size starts again from the present one.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
+    ASSERT_EQ(clearRefs.write("5"), 1);
+    clearRefs.close();
+    const long before = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
+    // The event loop is held up as soon as the request is out, as a window's
+    // is while it lays out a large page: Qt's network thread goes on reading
+    // meanwhile. Held until half the answer was sent, or until the server
+    // has been kept from sending for a moment (the client reads no more).
+    QTimer::singleShot(0, [&stream] {
+        std::size_t seen = 0;
+        auto still = std::chrono::steady_clock::now();
+        for (int round = 0; round < 3000; ++round) {
+            std::this_thread::sleep_for(10ms);
+            const std::size_t now = stream.streamed->load();
+            if (now >= oneGiB / 2)
+                return;
+            if (now != seen) {
+                seen = now;
+                still = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - still > 500ms) {
+                return;
+            }
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const HttpException failure = httpFailure(session.get(QStringLiteral("/api/library")));
+    const qint64 elapsedMs = clock.elapsed();
+    const long peak = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
+
+    EXPECT_EQ(failure.kind(), HttpErrorKind::badResponse);
+    EXPECT_EQ(failure.statusCode(), 200);
+    EXPECT_NE(std::string(failure.what()).find("trop volumineuse"), std::string::npos) << failure.what();
+    ASSERT_GT(before, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed blocks aside for a while (256 MiB).
+    constexpr long boundKb = 512L * 1024;
+#else
+    constexpr long boundKb = 192L * 1024;
+#endif
+    EXPECT_LT(peak - before, boundKb) << "kB over the start";
+    EXPECT_LT(stream.streamed->load(), oneGiB / 8) << "bytes sent before the refusal";
+    std::printf("chunked 1 GiB: peak +%ld kB, %zu bytes sent, refused after %lld ms\n", peak - before,
+        stream.streamed->load(), static_cast<long long>(elapsedMs));
 }
 
 TEST(HttpSession, ReceiveLimitBoundsAnAnswerInMemoryAndEachSilenceOfADownload)

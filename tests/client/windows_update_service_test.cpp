@@ -60,6 +60,28 @@ public:
     std::vector<std::string>* events = nullptr;
 };
 
+// The fake launcher and window manager, installed for one test, writing to one list.
+struct InstalledFakes {
+    InstalledFakes()
+    {
+        launcher.events = &events;
+        windows.events = &events;
+        platform::ProcessLauncher::setInstance(&launcher);
+        platform::WindowManager::setInstance(&windows);
+    }
+    ~InstalledFakes()
+    {
+        platform::ProcessLauncher::setInstance(nullptr);
+        platform::WindowManager::setInstance(nullptr);
+    }
+    InstalledFakes(const InstalledFakes&) = delete;
+    InstalledFakes& operator=(const InstalledFakes&) = delete;
+
+    std::vector<std::string> events;
+    FakeLauncher launcher;
+    FakeWindowManager windows;
+};
+
 class WindowsUpdateServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,7 +105,8 @@ protected:
         s.versionText = QStringLiteral("1.3.87+122");
         s.tempFolder = temp.path();
         s.extraCaCertificates = QSslCertificate::fromPath(test::testCaFile());
-        s.signatureTrusted = [](const QString&) { return true; };
+        s.publisher = QStringLiteral("Velmora Test Publisher");
+        s.signatureTrusted = [](const QString&, const QString&) { return true; };
         return s;
     }
 
@@ -366,13 +389,8 @@ TEST_F(WindowsUpdateServiceTest, FollowsOnlyTrustedRedirects)
 
 TEST_F(WindowsUpdateServiceTest, StartsTheInstallerThenDestroysTheWindow)
 {
-    std::vector<std::string> events;
-    FakeLauncher launcher;
-    launcher.events = &events;
-    FakeWindowManager windows;
-    windows.events = &events;
-    platform::ProcessLauncher::setInstance(&launcher);
-    platform::WindowManager::setInstance(&windows);
+    InstalledFakes fakes;
+    auto& [events, launcher, windows] = fakes;
 
     runTask(WindowsUpdateService::installAndQuit(QStringLiteral("/tmp/Velmora-Setup-1.4.0.exe")));
     ASSERT_EQ(launcher.calls.size(), 1u);
@@ -385,7 +403,7 @@ TEST_F(WindowsUpdateServiceTest, StartsTheInstallerThenDestroysTheWindow)
     // An installer whose signature is not trusted, or that cannot start, leaves the window.
     events.clear();
     WindowsUpdateSettings untrusted = settingsFor(origin());
-    untrusted.signatureTrusted = [](const QString&) { return false; };
+    untrusted.signatureTrusted = [](const QString&, const QString&) { return false; };
     WindowsUpdateService::setSettings(untrusted);
     EXPECT_THROW(
         runTask(WindowsUpdateService::installAndQuit(QStringLiteral("/tmp/x.exe"))), FileSystemError);
@@ -394,9 +412,33 @@ TEST_F(WindowsUpdateServiceTest, StartsTheInstallerThenDestroysTheWindow)
     EXPECT_THROW(
         runTask(WindowsUpdateService::installAndQuit(QStringLiteral("/tmp/x.exe"))), FileSystemError);
     EXPECT_EQ(events, (std::vector<std::string>{"start"}));
+}
 
-    platform::ProcessLauncher::setInstance(nullptr);
-    platform::WindowManager::setInstance(nullptr);
+TEST_F(WindowsUpdateServiceTest, AnInstallerWhoseSignatureIsRefusedIsDeletedAndNeverStarted)
+{
+    InstalledFakes fakes;
+
+    // Unsigned, signed by another publisher or with a revoked certificate: the
+    // platform check refuses each the same way.
+    QStringList asked;
+    WindowsUpdateSettings refusing = settingsFor(origin());
+    refusing.signatureTrusted = [&asked](const QString& file, const QString& publisher) {
+        asked << file << publisher;
+        return false;
+    };
+    WindowsUpdateService::setSettings(refusing);
+    QDir().mkpath(temp.filePath(QStringLiteral("Velmora-Update")));
+    const QString file = installerPath(QStringLiteral("1.4.0"));
+    QFile installer(file);
+    ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+    installer.write(QByteArray(200000, 'x'));
+    installer.close();
+
+    EXPECT_THROW(runTask(WindowsUpdateService::installAndQuit(file)), FileSystemError);
+    EXPECT_EQ(asked, QStringList({file, QStringLiteral("Velmora Test Publisher")}));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "a refused installer is not left to be started";
+    EXPECT_TRUE(fakes.launcher.calls.empty());
+    EXPECT_TRUE(fakes.events.empty()) << "the window stays";
 }
 
 TEST(WindowsUpdateSettings, AsksTheCatalogOriginForTheManifest)
@@ -413,6 +455,7 @@ TEST(WindowsUpdateSettings, AsksTheCatalogOriginForTheManifest)
         EXPECT_EQ(s.manifestUrl(), QString::fromUtf8(manifestUrl)) << configured;
         EXPECT_EQ(WindowsUpdateService::buildNumber(s.versionText), 122);
         EXPECT_TRUE(s.signatureTrusted) << "every build checks the installer before starting it";
+        EXPECT_FALSE(s.publisher.isEmpty()) << "and knows who must have signed it";
     }
     if (before.isEmpty())
         qunsetenv("VELMORA_CATALOG_URL");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <dirent.h>
 #include <map>
 #include <mutex>
@@ -160,6 +161,16 @@ Reply Reply::chunked(int status, std::string data, std::string contentType)
     return reply;
 }
 
+Reply Reply::chunkedStream(int status, std::size_t length, std::size_t piece, std::string contentType)
+{
+    Reply reply = bytes(status, {}, std::move(contentType));
+    reply.mode = Mode::chunkedStream;
+    reply.declaredLength = length;
+    reply.piece = std::clamp<std::size_t>(piece, 1, std::size_t(1) << 16);
+    reply.streamed = std::make_shared<std::atomic<std::size_t>>(0);
+    return reply;
+}
+
 Reply& Reply::header(std::string name, std::string value)
 {
     headers.emplace_back(std::move(name), std::move(value));
@@ -280,6 +291,34 @@ struct ScriptedServer::State {
                         return sink.write(body.data() + offset, piece);
                     }
                     sink.done();
+                    return true;
+                });
+            return;
+        }
+        case Reply::Mode::chunkedStream: {
+            res.status = reply.status;
+            for (const auto& [name, value] : reply.headers)
+                res.set_header(name, value);
+            // One block of letters that do not compress, sent over and over.
+            auto block = std::make_shared<std::string>(std::size_t(1) << 16, '\0');
+            std::uint32_t noise = 7;
+            for (char& c : *block) {
+                noise = noise * 1664525u + 1013904223u;
+                c = char('a' + (noise >> 24) % 26);
+            }
+            const std::size_t length = reply.declaredLength;
+            const std::size_t pieceSize = reply.piece;
+            res.set_chunked_content_provider(reply.contentType,
+                [block, length, pieceSize, streamed = reply.streamed](
+                    std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= length) {
+                        sink.done();
+                        return true;
+                    }
+                    const std::size_t piece = std::min(pieceSize, length - offset);
+                    if (!sink.write(block->data(), piece))
+                        return false;
+                    *streamed += piece;
                     return true;
                 });
             return;

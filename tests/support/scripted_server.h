@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -47,19 +49,26 @@ public:
     // Sends the body in chunked transfer encoding, in pieces a moment apart: no
     // Content-Length is announced.
     static Reply chunked(int status, std::string data, std::string contentType = "application/octet-stream");
+    // Sends `length` made-up bytes in chunked transfer encoding, one chunk per
+    // `piece` bytes (at most 64 KiB), as fast as the client reads them, without
+    // holding them; `streamed` counts what went out.
+    static Reply chunkedStream(int status, std::size_t length, std::size_t piece = 65536,
+        std::string contentType = "application/json");
 
     Reply& header(std::string name, std::string value);
     // Waits this long before sending the headers.
     Reply& after(std::chrono::milliseconds delay);
 
-    enum class Mode { answer, stall, stallUnread, stallBody, close, chunked };
+    enum class Mode { answer, stall, stallUnread, stallBody, close, chunked, chunkedStream };
     Mode mode = Mode::answer;
     int status = 200;
     std::string contentType;
     std::string body;
     std::size_t declaredLength = 0;
+    std::size_t piece = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};
+    std::shared_ptr<std::atomic<std::size_t>> streamed;
 };
 
 class ScriptedServer {

@@ -9,6 +9,7 @@
 #include <shellapi.h>
 
 #include <chrono>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,8 +97,36 @@ TEST(UpdateProcessStart, StartsTheProgramWithItsArgumentsWithoutWaiting)
 
 TEST(UpdateSignature, RefusesUnsignedAndMissingFiles)
 {
-    EXPECT_FALSE(hasTrustedSignature(selfPath())) << "the test program carries no signature";
-    EXPECT_FALSE(hasTrustedSignature(L"C:\\no\\such\\Velmora-Setup.exe"));
+    // With the build's publisher, and with none at all.
+    for (const std::wstring& publisher : {std::wstring(VELMORA_PUBLISHER), std::wstring()}) {
+        EXPECT_FALSE(hasTrustedSignature(selfPath(), publisher)) << "the test program carries no signature";
+        EXPECT_FALSE(hasTrustedSignature(L"C:\\no\\such\\Velmora-Setup.exe", publisher));
+    }
+}
+
+TEST(UpdateSignature, OnlyTheBuildsPublisherSigns)
+{
+    const std::wstring publisher = VELMORA_PUBLISHER;
+    ASSERT_FALSE(publisher.empty());
+    EXPECT_TRUE(isExpectedPublisher(publisher, publisher));
+    const struct {
+        std::wstring signer;
+        const char* why;
+    } foreign[] = {
+        {L"", "no signer name"},
+        {L"Someone Else Ltd", "another publisher"},
+        {publisher + L" ", "a trailing space"},
+        {L" " + publisher, "a leading space"},
+        {publisher + L" Ltd", "a longer name"},
+        {publisher.substr(0, publisher.size() - 1), "a shorter name"},
+    };
+    for (const auto& c : foreign)
+        EXPECT_FALSE(isExpectedPublisher(c.signer, publisher)) << c.why;
+    std::wstring otherCase = publisher;
+    for (wchar_t& ch : otherCase)
+        ch = iswupper(ch) ? towlower(ch) : towupper(ch);
+    EXPECT_FALSE(isExpectedPublisher(otherCase, publisher)) << "another case";
+    EXPECT_FALSE(isExpectedPublisher(L"", L"")) << "an empty publisher matches nothing";
 }
 
 int wmain(int argc, wchar_t** argv)

@@ -2,6 +2,12 @@
 #include "platform.h"
 #include "win/win_api.h"
 
+#include <winver.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace velmora::host;
@@ -117,4 +123,40 @@ TEST_F(Win32WindowTest, ReappliesTheTitleBarWhenTheSystemThemeChanges)
     DestroyWindow(window_);
     window_ = nullptr;
     EXPECT_EQ(themeChanges, 2);
+}
+
+// The program's version block, as Windows reads it, is the build's version.
+TEST(WinVersionBlock, CarriesTheBuildVersion)
+{
+    const std::string text = VELMORA_VERSION_TEXT;
+    unsigned parts[4] = {};
+    ASSERT_EQ(std::sscanf(text.c_str(), "%u.%u.%u+%u", &parts[0], &parts[1], &parts[2], &parts[3]), 4);
+
+    wchar_t path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_NE(fixed, nullptr);
+    for (const auto& [ms, ls] : {std::pair{fixed->dwFileVersionMS, fixed->dwFileVersionLS},
+             std::pair{fixed->dwProductVersionMS, fixed->dwProductVersionLS}}) {
+        EXPECT_EQ(HIWORD(ms), parts[0]);
+        EXPECT_EQ(LOWORD(ms), parts[1]);
+        EXPECT_EQ(HIWORD(ls), parts[2]);
+        EXPECT_EQ(LOWORD(ls), parts[3]);
+    }
+
+    const std::wstring expected(text.begin(), text.end());
+    for (const wchar_t* name :
+        {L"\\StringFileInfo\\040904e4\\FileVersion", L"\\StringFileInfo\\040904e4\\ProductVersion"}) {
+        wchar_t* value = nullptr;
+        ASSERT_TRUE(VerQueryValueW(block.data(), name, reinterpret_cast<void**>(&value), &length)) << name;
+        EXPECT_EQ(std::wstring(value), expected);
+    }
 }

@@ -41,6 +41,9 @@ struct HttpSession::Impl {
 
 namespace {
 
+// The most bytes Qt holds for one reply before it stops reading the socket.
+constexpr qint64 replyReadBuffer = qint64(1) << 20;
+
 bool isAbsoluteHttp(const QString& path)
 {
     return path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
@@ -274,6 +277,7 @@ public:
         uploadDone_ = false;
         errorBody_.clear();
         errorBodyCut_ = false;
+        body_.clear();
         watch(next);
         if (sink_) {
             answered_ = false;
@@ -285,6 +289,13 @@ public:
     }
 
     std::optional<HttpErrorKind> expired() const { return expired_; }
+    // A successful answer read into memory: what was taken in as it came, and the rest.
+    QByteArray takeBody()
+    {
+        if (reply_->isOpen())
+            body_ += reply_->readAll();
+        return std::move(body_);
+    }
     bool certificateRejected() const { return certificateRejected_; }
     bool sinkFailed() const { return sinkFailed_; }
     bool tooLarge() const { return tooLarge_; }
@@ -301,6 +312,9 @@ private:
     void watch(QNetworkReply* reply)
     {
         reply_ = reply;
+        // Qt's own buffer of a reply is bounded, so that an answer without a
+        // length never piles up unread: readyRead takes each piece in.
+        reply->setReadBufferSize(replyReadBuffer);
         connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
         connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
         connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
@@ -391,6 +405,12 @@ private:
     {
         if (received > 0)
             dataArrived();
+        // Progress comes far more often than readyRead while an answer
+        // without a length streams in: its size is checked here as well.
+        if (!sink_ && !tooLarge_ && isSuccess(status()) && received > answerLimit()) {
+            refuseAsTooLarge();
+            return;
+        }
         if (onProgress_ && received > 0)
             onProgress_(received, total);
     }
@@ -410,8 +430,11 @@ private:
             return;
         }
         if (!sink_) {
-            if (reply_->bytesAvailable() > answerLimit())
+            body_ += reply_->readAll();
+            if (body_.size() > answerLimit()) {
+                body_.clear();
                 refuseAsTooLarge();
+            }
             return;
         }
         const QByteArray chunk = reply_->readAll();
@@ -449,6 +472,7 @@ private:
     bool tooLarge_ = false;
     bool errorBodyCut_ = false;
     QByteArray errorBody_;
+    QByteArray body_;
     std::optional<HttpErrorKind> expired_;
 };
 
@@ -584,15 +608,16 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
 
     // The connect limit does not run while the request waits for a connection
     // of its own. The wait is bounded by the time a request ahead may take to
-    // connect and be answered; a request that waits longer fails as one that
-    // could not connect. No bound when either limit is lifted.
+    // connect and be answered; a request that waits longer fails as a server
+    // too slow to answer: the server is reachable, its connections are busy.
+    // No bound when either limit is lifted.
     const Milliseconds queueLimit = rules.limits.connect.count() > 0 && rules.limits.receive.count() > 0
         ? rules.limits.connect + rules.limits.receive
         : Milliseconds(0);
     const auto waitedTooLong = [&] {
         if (sink)
             sink->remove();
-        return fail(HttpException(HttpErrorKind::connectionTimeout, request.method, path, 0, {},
+        return fail(HttpException(HttpErrorKind::receiveTimeout, request.method, path, 0, {},
             QStringLiteral("aucune connexion libre à temps")));
     };
     QString origin = originKey(url);
@@ -718,7 +743,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     if (!sink)
-        response.body = reply->readAll();
+        response.body = watch.takeBody();
     co_return response;
 }
 

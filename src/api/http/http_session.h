@@ -26,7 +26,8 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // connect: from the moment the request gets a connection of its own until the
 // connection stands (TLS included); a request waiting for a free connection
 // does not run it, but waits at most connect + receive (when both are set)
-// before it fails as a connection time-out. send: until the body is written. receive: for answers read
+// before it fails as a receive time-out (the server is slow, not unreachable).
+// send: until the body is written. receive: for answers read
 // into memory, the whole answer (redirects included) from the end of the
 // request to its last byte; for downloads to a file, the longest silence, so a
 // long download on a slow line still finishes. Zero means no limit.
@@ -108,6 +109,8 @@ struct HttpSessionOptions {
 // connection lost before the answer is a connection error, not a second try.
 // At most connectionsPerOrigin requests per origin are in flight; the others
 // wait their turn before their own limits run, for at most connect + receive.
+// An answer read into memory is refused as soon as it passes its limit, with
+// or without a Content-Length; Qt's buffer of each reply is bounded too.
 // A status from 200 to 299 is a success; anything else throws HttpException.
 class HttpSession {
 public:
