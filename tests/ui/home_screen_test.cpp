@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace velmora;
 using test::Reply;
@@ -468,6 +469,68 @@ TEST_F(HomeScreen, TheHeroTextScrollsWithTheRowsAndNeverLiesBehindThem)
     ASSERT_TRUE(view->focusedName().startsWith("card_top_")) << view->focusedName().toStdString();
     EXPECT_LT(sceneRect(text).top(), 86) << "the text did not move with the rows";
     screenshot(QStringLiteral("home_top10_focused"));
+}
+
+// Choosing a profile on the profiles page of the application's window: from
+// the first frame on, one home is drawn (two built one after the other slid
+// over each other, their rails side by side), and its rows stay in place.
+TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
+{
+    server.on("GET", "/api/profiles",
+        Reply::json(200,
+            R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
+            R"({"id":"p2","name":"Max","avatarKey":"bolt","isMaster":true}]})"));
+    container.set(selectedProfileProvider, std::nullopt);
+    ASSERT_EQ(router->location(), "/profiles");
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_UNTIL(view->find(QStringLiteral("profileTile0")));
+    view->settle(300);
+
+    // What each frame is about to draw.
+    struct Frame {
+        qsizetype homes = 0;
+        double rail = 0;
+        bool top = false;
+        double topY = 0;
+    };
+    std::vector<Frame> frames;
+    const auto connection = QObject::connect(view->window(), &QQuickWindow::afterAnimating, [&] {
+        Frame frame;
+        frame.homes = view->findAll(QStringLiteral("homeScreen")).size();
+        if (QQuickItem* rail = view->find(QStringLiteral("homeRail")))
+            frame.rail = rail->width();
+        if (QQuickItem* top = view->find(QStringLiteral("row_top"))) {
+            frame.top = top->isVisible();
+            frame.topY = top->mapToScene({0, 0}).y();
+        }
+        frames.push_back(frame);
+    });
+    view->click(view->find(QStringLiteral("profileTile0")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Top 10"));
+    view->settle(500);
+    QObject::disconnect(connection);
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_EQ(router->depth(), 1);
+
+    ASSERT_FALSE(frames.empty());
+    std::optional<double> topY;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        if (frame.homes == 0)
+            continue; // the profiles page's last frames
+        EXPECT_EQ(frame.homes, 1) << "frame " << i;
+        EXPECT_EQ(frame.rail, 84.0) << "frame " << i;
+        if (frame.top) {
+            if (!topY)
+                topY = frame.topY;
+            EXPECT_EQ(frame.topY, *topY) << "the Top 10 row moved at frame " << i;
+        }
+    }
+    EXPECT_TRUE(topY.has_value());
+    screenshot(QStringLiteral("home_after_profile_choice"));
 }
 
 } // namespace

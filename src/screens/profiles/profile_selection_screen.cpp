@@ -129,6 +129,10 @@ void ProfileSelectionState::select(const QString& profileId)
     if (found.isNull())
         return;
     const Profile profile = found.value<Profile>();
+    // One batch: the router's redirect, which follows the profile, runs after
+    // the replace and finds home already there, so home is built once (two
+    // homes would slide over each other in the first frames).
+    ProviderContainer::Batch batch(*container());
     container()->set(selectedProfileProvider, profile);
     container()->set(preferredAudioLanguageProvider, profile.preferredAudioLanguage);
     container()->set(preferredSubtitleProvider, profile.preferredSubtitleLanguage);
