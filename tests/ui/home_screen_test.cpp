@@ -451,7 +451,7 @@ TEST_F(HomeScreen, TheHeroTextScrollsWithTheRowsAndNeverLiesBehindThem)
     open({1280, 720});
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     WAIT_UNTIL(view->visibleTexts().contains("Top 10"));
-    QQuickItem* text = view->find(QStringLiteral("heroText"));
+    QQuickItem* text = view->find(QStringLiteral("heroTitle"));
     ASSERT_NE(text, nullptr);
     const QStringList rows{"row_continue", "row_recent", "row_top"};
     // Down through the rows to the Top 10: the catalog scrolls, the hero's
