@@ -8,8 +8,8 @@ import Velmora
 Item {
     id: backdrop
     property string source
-    // The front picture is drawn (fully or fading in).
-    readonly property bool showingImage: front.showingImage && front.opacity > 0
+    // The front picture is drawn in full (not fading in or out).
+    readonly property bool showingImage: front.showingImage && front.opacity === 1
     readonly property int fadeDuration: 220
 
     // 0: the first picture is in front, 1: the second.

@@ -177,11 +177,11 @@ TvExitGuard {
             // The fade in from the left: black over the black page gives the
             // look of the image's own alpha ramp, drawn as a plain gradient
             // rectangle instead of a mask and two offscreen layers.
-            // Only the ramp's 45 % is blended; the rest of the image is drawn as it is.
+            // Only the ramp's 45 % is blended; the rest of the image is drawn as
+            // it is. Without a picture it is black on the black page.
             Rectangle {
                 width: parent.width * 0.45
                 height: parent.height
-                visible: heroImage.showingImage
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: "black" }
