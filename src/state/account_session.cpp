@@ -8,13 +8,23 @@ namespace velmora {
 
 QCoro::Task<void> signOut(ProviderContainer& container)
 {
-    container.set(selectedProfileProvider, std::nullopt);
     // The notifiers live as long as the container; a sign-out started from a
     // page that closes meanwhile still completes.
     const auto portal = container.notifier(portalTokenProvider);
-    co_await portal->clear();
     const auto session = container.notifier(authTokenProvider);
-    co_await session->logout();
+    // From here the session is over: a 401 answered meanwhile, to a request
+    // made before, must not report it as interrupted or end it a second time.
+    session->beginEnding();
+    portal->beginEnding();
+    container.set(selectedProfileProvider, std::nullopt);
+    try {
+        co_await portal->clear();
+        co_await session->logout();
+    } catch (...) {
+        session->cancelEnding();
+        portal->cancelEnding();
+        throw;
+    }
     qCDebug(lcSession) << "signed out";
 }
 

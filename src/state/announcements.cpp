@@ -15,6 +15,9 @@ constexpr int reloadIntervalMs = 60'000;
 const FutureProvider<AnnouncementPage> announcementsProvider(
     "announcements",
     [](Ref ref) -> QCoro::Task<AnnouncementPage> {
+        // Signed out: an empty page, without a request (a new token recomputes it).
+        if (!catalogSignedIn(ref))
+            co_return AnnouncementPage{};
         const auto client = ref.watch(clientProvider);
         // One-shot: the next computation starts its own timer.
         auto timer = std::make_shared<platform::TimerHandle>(

@@ -5,7 +5,7 @@
 namespace velmora {
 
 // The first page of announcements, reloaded 60 s after each computation while
-// watched; asked with or without a token.
+// watched; an empty page without a catalog token, without a request.
 extern const FutureProvider<AnnouncementPage> announcementsProvider;
 
 } // namespace velmora

@@ -31,6 +31,13 @@ std::optional<QString> currentToken(const AsyncValue<std::optional<QString>>& st
 
 } // namespace
 
+bool catalogSignedIn(const Ref& ref)
+{
+    const auto token = ref.watch(authTokenProvider);
+    const auto* value = token.dataOrNull();
+    return value && value->has_value();
+}
+
 QString sessionInterruptedMessage()
 {
     return QStringLiteral("Ta session a été interrompue (le serveur a peut-être redémarré) — "
@@ -75,6 +82,7 @@ QCoro::Task<void> StoredTokenNotifier::setToken(QString token)
     auto self = shared_from_this();
     auto store = store_;
     co_await store->write(key_, token);
+    ending_ = false;
     setData(std::move(token));
 }
 
@@ -88,11 +96,24 @@ QCoro::Task<void> StoredTokenNotifier::clear()
 
 void StoredTokenNotifier::unauthorized(const std::optional<QString>& builtWith)
 {
-    if (!builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
+    if (ending_ || !builtWith || !ref().isCurrent() || currentToken(state()) != builtWith)
         return;
     ProviderContainer& container = ref().container();
     container.set(logoutMessageProvider, sessionInterruptedMessage());
-    startDetached(endSession(), lcSession());
+    startDetached(endSessionOnce(), lcSession());
+}
+
+QCoro::Task<void> StoredTokenNotifier::endSessionOnce()
+{
+    auto self = shared_from_this();
+    // A burst of 401 answers ends the session once.
+    beginEnding();
+    try {
+        co_await endSession();
+    } catch (...) {
+        cancelEnding();
+        throw;
+    }
 }
 
 AuthTokenNotifier::AuthTokenNotifier()

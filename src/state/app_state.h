@@ -36,8 +36,13 @@ class StoredTokenNotifier : public AsyncNotifier<std::optional<QString>> {
 public:
     QCoro::Task<void> setToken(QString token);
     // A client's 401 hook: ends the session only while builtWith is still the
-    // current token, so a late answer to a replaced client does nothing.
+    // current token, so a late answer to a replaced client does nothing, and
+    // only while the session is not already ending.
     void unauthorized(const std::optional<QString>& builtWith);
+    // A sign-out under way: until it is cancelled (a failed step) or a new
+    // token is set, a 401 changes nothing.
+    void beginEnding() { ending_ = true; }
+    void cancelEnding() { ending_ = false; }
 
 protected:
     explicit StoredTokenNotifier(QString key);
@@ -50,7 +55,11 @@ protected:
     std::shared_ptr<platform::KeyStore> store_;
 
 private:
+    // endSession, marked as ending while it runs (and after it succeeded).
+    QCoro::Task<void> endSessionOnce();
+
     QString key_;
+    bool ending_ = false;
 };
 
 // The catalog token ("media_catalog_auth_token").
@@ -122,6 +131,10 @@ extern const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider;
 extern const Provider<std::shared_ptr<AccountPortalClient>> accountPortalClientProvider;
 // The catalog token's claims, or none without a token.
 extern const Provider<std::optional<DecodedToken>> currentUserProvider;
+
+// Watches the catalog token: true while one is stored (false while it still
+// loads). Providers that ask the catalog server check it first.
+bool catalogSignedIn(const Ref& ref);
 
 // The text both 401 hooks put into logoutMessageProvider.
 QString sessionInterruptedMessage();

@@ -1,5 +1,6 @@
 #include "state/catalog_providers.h"
 
+#include "api/http/friendly_error.h"
 #include "api/media_catalog_client.h"
 #include "state/app_state.h"
 
@@ -27,14 +28,6 @@ size_t combine(size_t seed, const Fields&... fields)
     return seed;
 }
 
-// The current catalog token is a text (none while it is still loading).
-bool signedIn(const Ref& ref)
-{
-    const auto token = ref.watch(authTokenProvider);
-    const auto* value = token.dataOrNull();
-    return value && value->has_value();
-}
-
 std::optional<QString> idOf(const std::optional<Profile>& profile)
 {
     return profile ? std::optional<QString>(profile->id) : std::nullopt;
@@ -60,14 +53,14 @@ size_t qHash(const GroupedMoviesQuery& key, size_t seed) noexcept
 // ---- Token-conditioned, without the profile ----------------------------------
 
 const FutureProvider<QList<Profile>> profilesProvider("profiles", [](Ref ref) -> QCoro::Task<QList<Profile>> {
-    if (!signedIn(ref))
+    if (!catalogSignedIn(ref))
         co_return {};
     const auto client = ref.watch(clientProvider);
     co_return co_await client->getProfiles();
 });
 
 const FutureProvider<QStringList> genresProvider("genres", [](Ref ref) -> QCoro::Task<QStringList> {
-    if (!signedIn(ref))
+    if (!catalogSignedIn(ref))
         co_return {};
     const auto client = ref.watch(clientProvider);
     co_return co_await client->getGenres();
@@ -76,7 +69,7 @@ const FutureProvider<QStringList> genresProvider("genres", [](Ref ref) -> QCoro:
 const FutureProvider<QList<LibrarySummary>> allLibrarySummariesProvider(
     "allLibrarySummaries",
     [](Ref ref) -> QCoro::Task<QList<LibrarySummary>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         co_return co_await client->getLibrarySummaries();
@@ -86,7 +79,7 @@ const FutureProvider<QList<LibrarySummary>> allLibrarySummariesProvider(
 const FutureProvider<QList<UpcomingRelease>> upcomingReleasesProvider(
     "upcomingReleases",
     [](Ref ref) -> QCoro::Task<QList<UpcomingRelease>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         co_return co_await client->getUpcoming();
@@ -96,7 +89,7 @@ const FutureProvider<QList<UpcomingRelease>> upcomingReleasesProvider(
 const FutureProviderFamily<QList<LibraryItem>, QString> recentItemsByLibraryProvider(
     "recentItemsByLibrary",
     [](Ref ref, QString libraryId) -> QCoro::Task<QList<LibraryItem>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         // A named local: g++ 12 destroys an aggregate temporary inside co_await twice.
@@ -110,7 +103,7 @@ const FutureProviderFamily<QList<LibraryItem>, QString> recentItemsByLibraryProv
 const FutureProvider<QList<LibrarySummary>> librarySummariesProvider(
     "librarySummaries",
     [](Ref ref) -> QCoro::Task<QList<LibrarySummary>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
@@ -120,7 +113,7 @@ const FutureProvider<QList<LibrarySummary>> librarySummariesProvider(
 
 const FutureProviderFamily<QList<LibraryItem>, GetLibraryArgs> libraryProvider(
     "library", [](Ref ref, GetLibraryArgs key) -> QCoro::Task<QList<LibraryItem>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         key.profileId = idOf(ref.watch(selectedProfileProvider));
@@ -129,7 +122,7 @@ const FutureProviderFamily<QList<LibraryItem>, GetLibraryArgs> libraryProvider(
 
 const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMoviesProvider(
     "groupedMovies", [](Ref ref, GroupedMoviesQuery key) -> QCoro::Task<QList<GroupedTile>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
@@ -141,7 +134,7 @@ const FutureProviderFamily<QList<GroupedTile>, GroupedMoviesQuery> groupedMovies
 const FutureProviderFamily<QList<LibraryItem>, QString> tvGenreItemsProvider(
     "tvGenreItems",
     [](Ref ref, QString genre) -> QCoro::Task<QList<LibraryItem>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
@@ -154,7 +147,7 @@ const FutureProviderFamily<QList<LibraryItem>, QString> tvGenreItemsProvider(
 const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
     "tvTopItems",
     [](Ref ref) -> QCoro::Task<QList<LibraryItem>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
@@ -176,7 +169,7 @@ const FutureProvider<QList<LibraryItem>> tvTopItemsProvider(
 const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider(
     "tvRecentItems",
     [](Ref ref) -> QCoro::Task<QList<LibraryItem>> {
-        if (!signedIn(ref))
+        if (!catalogSignedIn(ref))
             co_return {};
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
@@ -185,12 +178,14 @@ const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider(
     },
     Lifetime::AutoDispose);
 
-// ---- Profile-conditioned ------------------------------------------------------
+// ---- Token- and profile-conditioned ---------------------------------------------
+// The profile outlives the token when a 401 ends the session: the token is
+// checked too, so nothing is asked without one.
 
 const FutureProvider<QList<FavoriteEntry>> favoritesProvider(
     "favorites", [](Ref ref) -> QCoro::Task<QList<FavoriteEntry>> {
         const auto profile = ref.watch(selectedProfileProvider);
-        if (!profile)
+        if (!catalogSignedIn(ref) || !profile)
             co_return {};
         const auto client = ref.watch(clientProvider);
         co_return co_await client->getFavorites(profile->id);
@@ -200,7 +195,7 @@ const FutureProvider<QList<NextUpItem>> nextUpProvider(
     "nextUp",
     [](Ref ref) -> QCoro::Task<QList<NextUpItem>> {
         const auto profile = ref.watch(selectedProfileProvider);
-        if (!profile)
+        if (!catalogSignedIn(ref) || !profile)
             co_return {};
         const auto client = ref.watch(clientProvider);
         co_return co_await client->getNextUp(profile->id);
@@ -211,7 +206,7 @@ const FutureProvider<QList<ContinueWatchingItem>> continueWatchingProvider(
     "continueWatching",
     [](Ref ref) -> QCoro::Task<QList<ContinueWatchingItem>> {
         const auto profile = ref.watch(selectedProfileProvider);
-        if (!profile)
+        if (!catalogSignedIn(ref) || !profile)
             co_return {};
         const auto client = ref.watch(clientProvider);
         co_return co_await client->getContinueWatching(profile->id);
@@ -248,7 +243,7 @@ QCoro::Task<std::optional<QList<LibraryItem>>> bestRatedOf(Client client, QStrin
 QCoro::Task<QList<LibraryItem>> recommendations(Ref ref)
 {
     const std::optional<Profile> profile = ref.watch(selectedProfileProvider);
-    if (!profile)
+    if (!catalogSignedIn(ref) || !profile)
         co_return {};
     const QList<ContinueWatchingItem> watching = co_await ref.watchFuture(continueWatchingProvider);
     if (watching.isEmpty())
@@ -298,11 +293,14 @@ QCoro::Task<QList<LibraryItem>> recommendations(Ref ref)
 const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider(
     "tvRecommendedItems", &recommendations, Lifetime::AutoDispose);
 
-// ---- Without a condition -------------------------------------------------------
+// ---- A detail, only with a token ------------------------------------------------
 
 const FutureProviderFamily<ItemDetail, QString> itemDetailProvider(
     "itemDetail",
     [](Ref ref, QString id) -> QCoro::Task<ItemDetail> {
+        // Signed out, a request would only earn a 401.
+        if (!catalogSignedIn(ref))
+            throw MessageError(QStringLiteral("Connecte-toi pour voir ce titre."));
         const auto client = ref.watch(clientProvider);
         const auto profileId = idOf(ref.watch(selectedProfileProvider));
         co_return co_await client->getItem(id, profileId);

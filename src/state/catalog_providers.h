@@ -1,7 +1,7 @@
 #pragma once
-// The catalog's lists and details as providers. Token-conditioned lists are
-// empty without a catalog token, profile-conditioned ones without a selected
-// profile, and then no request is sent.
+// The catalog's lists and details as providers. Without a catalog token
+// nothing is asked: the lists are empty and a detail fails; profile-conditioned
+// lists are also empty without a selected profile.
 #include "api/catalog_viewer_args.h"
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
@@ -52,7 +52,7 @@ extern const FutureProvider<QList<LibraryItem>> tvTopItemsProvider;
 extern const FutureProvider<QList<LibraryItem>> tvRecentItemsProvider;
 // Up to 20 items of the genres of the first three continue-watching titles.
 extern const FutureProvider<QList<LibraryItem>> tvRecommendedItemsProvider;
-// Key: item id; asked with or without a token.
+// Key: item id; fails without a token, without a request.
 extern const FutureProviderFamily<ItemDetail, QString> itemDetailProvider;
 extern const FutureProvider<QList<UpcomingRelease>> upcomingReleasesProvider;
 

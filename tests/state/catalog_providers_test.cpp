@@ -5,14 +5,17 @@
 #include "state/catalog_providers.h"
 
 #include "api/http/http_error.h"
+#include "api/media_catalog_client.h"
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "run_task.h"
 #include "scripted_server.h"
+#include "state/account_session.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -167,23 +170,33 @@ std::vector<std::pair<const char*, ListSize>> tokenLists()
     };
 }
 
-TEST_F(CatalogProviders, SignedOutEveryConditionedListIsEmptyWithoutARequest)
+TEST_F(CatalogProviders, SignedOutNothingIsAskedWithoutAToken)
 {
     signedOut();
     select(QStringLiteral("p1")); // a profile alone does not lift the token's condition
     for (const auto& [name, size] : tokenLists())
         EXPECT_EQ(size(*this), 0) << name;
+    // The profile outlives the token after a 401: its lists ask nothing either.
+    for (const auto& [name, size] : profileLists())
+        EXPECT_EQ(size(*this), 0) << name;
     container.set(selectedProfileProvider, std::nullopt);
     for (const auto& [name, size] : profileLists())
         EXPECT_EQ(size(*this), 0) << name;
+
+    // No bell reload and no detail without a token.
+    const AnnouncementPage page = result(announcementsProvider);
+    EXPECT_TRUE(page.announcements.isEmpty());
+    EXPECT_EQ(page.unreadCount, 0);
+    EXPECT_THROW(result(itemDetailProvider(QStringLiteral("i1"))), std::exception);
     EXPECT_EQ(server.requestCount(), 0u);
 
-    // Unconditioned: asked anyway, without a token.
+    // Signed in, both are asked, with the token.
+    runTask(container.notifier(authTokenProvider)->setToken(QStringLiteral("t0k3n")));
     EXPECT_EQ(result(itemDetailProvider(QStringLiteral("i1"))).id, QStringLiteral("i1"));
     result(announcementsProvider);
     ASSERT_EQ(server.requestCount(), 2u);
     for (const auto& request : server.requests())
-        EXPECT_FALSE(request.hasHeader("Authorization")) << request.target;
+        EXPECT_EQ(request.header("Authorization"), "Bearer t0k3n") << request.target;
 }
 
 TEST_F(CatalogProviders, TokenStillLoadingCountsAsSignedOut)
@@ -403,6 +416,53 @@ TEST_F(CatalogProviders, RecommendationsSkipFailuresAndFailWithTheirSource)
     server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(500, "{}"));
     container.invalidate(continueWatchingProvider);
     EXPECT_THROW(result(tvRecommendedItemsProvider), http::HttpException);
+}
+
+// "Déconnexion" while home and the bell watch their lists: nothing is asked
+// without a token, and a 401 to a request made before the sign-out neither
+// reports an interrupted session nor ends it a second time.
+TEST_F(CatalogProviders, ASignOutAsksNothingWithoutATokenAndEndsTheSessionOnce)
+{
+    for (const char* path :
+        {"/api/profiles/p1/continue-watching", "/api/profiles/p1/next-up", "/api/profiles/p1/favorites"})
+        server.on("GET", path, Reply::json(200, R"({"items":[]})"));
+    server.on("GET", "/api/libraries", Reply::json(401, R"({"error":"expired"})"));
+    signIn();
+    select(QStringLiteral("p1"));
+    std::vector<Subscription> watched;
+    const auto keep = [&](const auto& provider) {
+        watched.push_back(container.listen(provider, [](const auto&) {}));
+        result(provider);
+    };
+    keep(announcementsProvider);
+    keep(continueWatchingProvider);
+    keep(nextUpProvider);
+    keep(favoritesProvider);
+    keep(tvRecentItemsProvider);
+    keep(tvTopItemsProvider);
+    keep(itemDetailProvider(QStringLiteral("i1")));
+    const auto client = container.read(clientProvider);
+
+    // The key store answers slowly: a 401 arrives while the sign-out runs.
+    store->hold();
+    bool done = false;
+    auto signingOut = [](ProviderContainer& c, bool& done) -> QCoro::Task<> {
+        co_await signOut(c);
+        done = true;
+    }(container, done);
+    EXPECT_THROW(runTask(client->getLibrarySummaries()), http::HttpException);
+    store->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    settle();
+    EXPECT_FALSE(container.read(logoutMessageProvider)) << "the user signed out, nothing was interrupted";
+    EXPECT_FALSE(container.read(authTokenProvider).data());
+    int removes = 0;
+    for (const QString& operation : store->operations)
+        removes += operation == QStringLiteral("remove:media_catalog_auth_token") ? 1 : 0;
+    EXPECT_EQ(removes, 1) << store->operations.join(' ').toStdString();
+
+    for (const auto& request : server.requests())
+        EXPECT_TRUE(request.hasHeader("Authorization")) << "sent without a token: " << request.target;
 }
 
 TEST_F(CatalogProviders, AnnouncementsReloadEveryMinuteWhileWatched)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 using namespace velmora;
@@ -237,6 +238,48 @@ TEST_F(AppTopBarView, ASlowEarlierSearchDoesNotReplaceTheNewerOne)
     EXPECT_FALSE(view->find(QStringLiteral("searchResult_old")));
     EXPECT_FALSE(view->visibleTexts().contains("Ancien résultat"));
     EXPECT_TRUE(view->find(QStringLiteral("searchResult_f1")));
+}
+
+// The periodic refresh of the lists reaches the results while they show: a
+// title added shows, a title removed goes, the focused tile keeps the focus;
+// and the title says what covers the page.
+TEST_F(AppTopBarView, TheResultsFollowARefreshInPlaceAndTheTitleNamesTheSearch)
+{
+    std::atomic<int> round{0};
+    server.on("GET", "/api/library", [&round](const test::RecordedRequest&) {
+        if (round == 0)
+            return Reply::json(200, kMaJson);
+        return Reply::json(200, R"({"items":[
+            {"id":"f2","type":"MOVIE","matchStatus":"MATCHED","title":"Mamma Mia!"},
+            {"id":"f3","type":"MOVIE","matchStatus":"MATCHED","title":"Matilda"},
+            {"id":"s1","type":"SERIES","matchStatus":"MATCHED","title":"Mad Men"}]})");
+    });
+    open();
+    QQuickItem* title = view->find(QStringLiteral("barTitle"));
+    const QString pageTitle = title->property("text").toString();
+    view->click(field());
+    view->typeText(QStringLiteral("ma"));
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f2")));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Résultats pour \"ma\""));
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "searchResult_f2");
+    QQuickItem* focused = view->focused();
+
+    round = 1;
+    container.invalidate(libraryProvider);
+    WAIT_UNTIL(view->find(QStringLiteral("searchResult_f3")));
+    WAIT_UNTIL(!view->find(QStringLiteral("searchResult_f1")));
+    EXPECT_TRUE(view->visibleTexts().contains("Films (2)"));
+    EXPECT_EQ(view->focused(), focused);
+    EXPECT_EQ(view->focusedName(), "searchResult_f2");
+    EXPECT_EQ(searchQueries().size(), 2);
+    screenshot(QStringLiteral("app_top_bar_results_refreshed"));
+
+    // Closed, the page's own title is back.
+    view->key(Qt::Key_Escape);
+    EXPECT_FALSE(layerShown());
+    EXPECT_EQ(title->property("text").toString(), pageTitle);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The home screen in a real window against the scripted catalog server: the
 // first focus, the arrows between rows, a refresh that keeps the focused
-// card, opening an item, and the search layer closed with back.
+// card, opening an item, the hero's backdrop and text, the rail's "Accueil",
+// and the search layer: a chosen result, what shows behind it, closing it.
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
@@ -13,8 +14,10 @@
 #include "state/catalog_providers.h"
 #include "wait_until.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickItemGrabResult>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 using namespace velmora;
 using test::Reply;
@@ -40,6 +44,29 @@ std::string itemsJson(const std::vector<std::string>& items)
     for (std::size_t i = 0; i < items.size(); ++i)
         body += (i ? "," : "") + items[i];
     return body + "]}";
+}
+
+std::string jpegOf(QColor colour)
+{
+    QImage image(300, 450, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes.toStdString();
+}
+
+// The most green of any pixel of the window's frame inside rect: white
+// letters have it, the red backdrop and the red glow do not.
+int brightest(const QImage& frame, const QRect& rect)
+{
+    int most = 0;
+    const QRect inside = rect & frame.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            most = std::max(most, qGreen(frame.pixel(x, y)));
+    return most;
 }
 
 class HomeScreen : public test::SignedInView {
@@ -87,6 +114,21 @@ protected:
         QTest::qWait(300);
         view->screenshot(name);
     }
+
+    QRectF sceneRect(const QQuickItem* item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+    // The search layer opened with the mouse, showing the results for "ma".
+    void searchMa()
+    {
+        view->click(view->find(QStringLiteral("railSearch")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("searchField"));
+        view->typeText(QStringLiteral("ma"));
+        WAIT_UNTIL(view->find(QStringLiteral("result_series_0")));
+        WAIT_UNTIL(view->find(QStringLiteral("result_films_1")));
+    }
+    bool searchShown() const { return view->find(QStringLiteral("homeSearchLayer"))->isVisible(); }
 
     QTemporaryDir images;
     std::vector<std::string> recent{
@@ -262,6 +304,233 @@ TEST_F(HomeScreen, CompactWindow)
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     EXPECT_EQ(view->find(QStringLiteral("homeRail"))->width(), 64.0);
     screenshot(QStringLiteral("home_compact"));
+}
+
+TEST_F(HomeScreen, ChoosingASearchResultOpensItsPageByKeyboardAndByMouse)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+
+    // The keyboard: down from the field to the first film, Enter.
+    searchMa();
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "result_films_0");
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(router->location(), "/item/m1");
+    EXPECT_EQ(router->depth(), 2); // over home
+    EXPECT_FALSE(searchShown());
+    EXPECT_EQ(container.read(searchQueryProvider), "");
+
+    // Back on home: no layer, and the text starts empty at the next opening.
+    router->pop();
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_FALSE(searchShown());
+
+    // The mouse: a click on the series.
+    searchMa();
+    screenshot(QStringLiteral("home_search_results"));
+    view->click(view->find(QStringLiteral("result_series_0")));
+    EXPECT_EQ(router->location(), "/item/s1");
+    EXPECT_FALSE(searchShown());
+    EXPECT_EQ(container.read(searchQueryProvider), "");
+}
+
+TEST_F(HomeScreen, TheSearchLayerHidesHomesTextsBehindIt)
+{
+    open({1280, 720});
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
+    const QRect rail = sceneRect(view->find(QStringLiteral("homeRail"))).toRect();
+    // The profile's name: the letters only, at the strip's right, above the
+    // layer's field.
+    QQuickItem* name = view->find(QStringLiteral("profileName"));
+    const double nameWidth = name->property("contentWidth").toDouble();
+    const QRect profile = name->mapRectToScene(QRectF(name->width() - nameWidth, 12, nameWidth, 14)).toRect();
+    QTest::qWait(300);
+    // Without the layer the rail's labels and the profile's name are drawn.
+    EXPECT_GT(brightest(view->window()->grabWindow(), rail), 120);
+    EXPECT_GT(brightest(view->window()->grabWindow(), profile), 120);
+
+    searchMa();
+    QTest::qWait(300);
+    const QImage frame = view->window()->grabWindow();
+    screenshot(QStringLiteral("home_search_over_home"));
+    // Under the layer's backdrop nothing of them shows, not even faintly.
+    EXPECT_LT(brightest(frame, rail), 6);
+    EXPECT_LT(brightest(frame, profile), 6);
+    // Closed, home shows again as it was.
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!searchShown());
+    QTest::qWait(300);
+    EXPECT_GT(brightest(view->window()->grabWindow(), rail), 120);
+}
+
+TEST_F(HomeScreen, AccueilOnHomeOnlyFocusesTheFirstRow)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
+    QSignalSpy resets(router.get(), &Router::stackReset);
+    QQuickItem* heroTitle = view->find(QStringLiteral("heroTitle"));
+
+    // The keyboard: from a card of the second row to the rail's "Accueil".
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Down);
+    ASSERT_TRUE(view->focusedName().startsWith("card_recent_")) << view->focusedName().toStdString();
+    for (int i = 0; i < 4 && !view->focusedName().startsWith("rail"); ++i)
+        view->key(Qt::Key_Left);
+    for (int i = 0; i < 8 && view->focusedName() != "railHome"; ++i)
+        view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "railHome");
+    const QString before = heroTitle->property("text").toString();
+    view->key(Qt::Key_Return);
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(resets.count(), 0) << "home was built again";
+    EXPECT_NE(before, QStringLiteral("Matrix"));
+    EXPECT_EQ(heroTitle->property("text").toString(), QStringLiteral("Matrix")); // the first card's title
+
+    // The mouse.
+    view->key(Qt::Key_Down);
+    ASSERT_TRUE(view->focusedName().startsWith("card_recent_")) << view->focusedName().toStdString();
+    view->click(view->find(QStringLiteral("railHome")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)
+{
+    // The second title's picture takes a while to arrive.
+    server.on("GET", "/slow/green.jpg",
+        Reply::bytes(200, jpegOf(QColor(0, 170, 0)), "image/jpeg").after(std::chrono::milliseconds(900)));
+    const std::string base = server.baseUrl().toStdString();
+    server.on("GET", "/api/profiles/p1/continue-watching",
+        Reply::json(200,
+            R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"posterUrl":")" +
+                base +
+                R"(/img/red.jpg"},{"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10,)"
+                R"("posterUrl":")" +
+                base + R"(/slow/green.jpg"}]})"));
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QQuickItem* hero = view->find(QStringLiteral("heroImage"));
+    ASSERT_NE(hero, nullptr);
+    WAIT_UNTIL(hero->property("showingImage").toBool());
+    QTest::qWait(400);
+    const QPoint probe = sceneRect(hero).topLeft().toPoint() + QPoint(int(hero->width() * 0.7), 40);
+    const auto pixel = [&] { return view->window()->grabWindow().pixel(probe); };
+    ASSERT_GT(qRed(pixel()), 120);
+
+    // While the next picture loads, the previous one stays: never black.
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "card_continue_1");
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(100);
+        const QRgb shown = pixel();
+        EXPECT_GT(qRed(shown), 120) << "after " << (i + 1) * 100 << " ms";
+        EXPECT_LT(qGreen(shown), 40) << "after " << (i + 1) * 100 << " ms";
+    }
+    // Then the new one takes its place, through a blend of the two.
+    bool blended = false;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            const QRgb shown = pixel();
+            blended = blended || (qRed(shown) > 30 && qGreen(shown) > 30);
+            EXPECT_GT(qRed(shown) + qGreen(shown), 120) << "black between the two pictures";
+            return qGreen(shown) > 130 && qRed(shown) < 30;
+        },
+        5000);
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(blended);
+    screenshot(QStringLiteral("home_hero_second_title"));
+}
+
+TEST_F(HomeScreen, TheHeroTextScrollsWithTheRowsAndNeverLiesBehindThem)
+{
+    open({1280, 720});
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Top 10"));
+    QQuickItem* text = view->find(QStringLiteral("heroTitle"));
+    ASSERT_NE(text, nullptr);
+    const QStringList rows{"row_continue", "row_recent", "row_top"};
+    // Down through the rows to the Top 10: the catalog scrolls, the hero's
+    // text with it, and no row ever passes over the letters.
+    for (int step = 0; step < 6 && !view->focusedName().startsWith("card_top_"); ++step) {
+        view->key(Qt::Key_Down);
+        QTest::qWait(400); // the scroll into view
+        for (const QString& name : rows) {
+            QQuickItem* row = view->find(name);
+            ASSERT_NE(row, nullptr) << name.toStdString();
+            EXPECT_FALSE(sceneRect(text).intersects(sceneRect(row)))
+                << name.toStdString() << " over the hero's text at " << view->focusedName().toStdString();
+        }
+    }
+    ASSERT_TRUE(view->focusedName().startsWith("card_top_")) << view->focusedName().toStdString();
+    EXPECT_LT(sceneRect(text).top(), 86) << "the text did not move with the rows";
+    screenshot(QStringLiteral("home_top10_focused"));
+}
+
+// Choosing a profile on the profiles page of the application's window: from
+// the first frame on, one home is drawn (two built one after the other slid
+// over each other, their rails side by side), and its rows stay in place.
+TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
+{
+    server.on("GET", "/api/profiles",
+        Reply::json(200,
+            R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
+            R"({"id":"p2","name":"Max","avatarKey":"bolt","isMaster":true}]})"));
+    container.set(selectedProfileProvider, std::nullopt);
+    ASSERT_EQ(router->location(), "/profiles");
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_UNTIL(view->find(QStringLiteral("profileTile0")));
+    view->settle(300);
+
+    // What each frame is about to draw.
+    struct Frame {
+        qsizetype homes = 0;
+        double rail = 0;
+        bool top = false;
+        double topY = 0;
+    };
+    std::vector<Frame> frames;
+    const auto connection = QObject::connect(view->window(), &QQuickWindow::afterAnimating, [&] {
+        Frame frame;
+        frame.homes = view->findAll(QStringLiteral("homeScreen")).size();
+        if (QQuickItem* rail = view->find(QStringLiteral("homeRail")))
+            frame.rail = rail->width();
+        if (QQuickItem* top = view->find(QStringLiteral("row_top"))) {
+            frame.top = top->isVisible();
+            frame.topY = top->mapToScene({0, 0}).y();
+        }
+        frames.push_back(frame);
+    });
+    view->click(view->find(QStringLiteral("profileTile0")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->visibleTexts().contains("Top 10"));
+    view->settle(500);
+    QObject::disconnect(connection);
+    EXPECT_EQ(router->location(), "/");
+    EXPECT_EQ(router->depth(), 1);
+
+    ASSERT_FALSE(frames.empty());
+    std::optional<double> topY;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        if (frame.homes == 0)
+            continue; // the profiles page's last frames
+        EXPECT_EQ(frame.homes, 1) << "frame " << i;
+        EXPECT_EQ(frame.rail, 84.0) << "frame " << i;
+        if (frame.top) {
+            if (!topY)
+                topY = frame.topY;
+            EXPECT_EQ(frame.topY, *topY) << "the Top 10 row moved at frame " << i;
+        }
+    }
+    EXPECT_TRUE(topY.has_value());
+    screenshot(QStringLiteral("home_after_profile_choice"));
 }
 
 } // namespace

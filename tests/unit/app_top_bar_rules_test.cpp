@@ -73,3 +73,20 @@ TEST(AppTopBarRules, HeadersAndTexts)
     EXPECT_DOUBLE_EQ(tile.height(), tile.width() / 0.62);
     EXPECT_DOUBLE_EQ(narrowResultTileSize(10).width(), 0.0);
 }
+
+TEST(AppTopBarRules, TheTitleNamesTheSearchWhileResultsShow)
+{
+    const struct {
+        const char* query;
+        bool resultsShown;
+        const char* title;
+    } cases[] = {
+        {"", false, "Mes favoris"}, {"m", false, "Mes favoris"}, {"ma", true, "Résultats pour \"ma\""},
+        {"  mad men ", true, "Résultats pour \"mad men\""},
+        {"ma", false, "Mes favoris"}, // dismissed: the page's own title again
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(topBarTitle(QStringLiteral("Mes favoris"), QString::fromUtf8(c.query), c.resultsShown),
+            QString::fromUtf8(c.title))
+            << c.query;
+}

@@ -15,8 +15,9 @@ import Velmora
 // search field, the announcements bell and the account menu; every way out
 // closes the search first. Typing two or more characters (not counting the
 // white space at the ends) shows the results layer over the whole window below
-// the bar; choosing a result opens "/item/<id>" over the page. The layout is
-// narrow when the window's smaller side is under 600 px.
+// the bar, and the title then names the search; choosing a result opens
+// "/item/<id>" over the page. The layout is narrow when the window's smaller
+// side is under 600 px.
 // Keys: Down in the field goes to the first result, Up from the first line of
 // results back to the field; Escape in the results (or in a field holding a
 // query) closes the search.
@@ -36,6 +37,7 @@ Item {
 
     AppTopBarState {
         id: barState
+        pageTitle: bar.title
         // The focus leaves the field and the results but stays on the page:
         // the bar holds it, and the arrows go on from the page's last stop.
         onDismissed: {
@@ -92,7 +94,8 @@ Item {
             visible: !row.fieldOnly
             Layout.fillWidth: true
             Layout.leftMargin: bar.narrow ? 0 : 4
-            text: bar.title
+            // While results cover the page, the title says what they are.
+            text: barState.shownTitle
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

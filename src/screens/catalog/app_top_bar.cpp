@@ -4,7 +4,6 @@
 #include "api/http/url_encoding.h"
 #include "state/catalog_providers.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QtDebug>
 
@@ -55,8 +54,23 @@ AppTopBarState::AppTopBarState(QObject* parent)
 
 AppTopBarState::~AppTopBarState()
 {
-    // A search still in flight finds its ticket stale and changes nothing.
-    searches_.cancel();
+    // First: a late value must not reach a half-destroyed state.
+    search_.reset();
+}
+
+QString topBarTitle(const QString& pageTitle, const QString& query, bool resultsShown)
+{
+    if (!resultsShown)
+        return pageTitle;
+    return QStringLiteral("Résultats pour \"%1\"").arg(query.trimmed());
+}
+
+void AppTopBarState::setPageTitle(const QString& title)
+{
+    if (title == pageTitle_)
+        return;
+    pageTitle_ = title;
+    emit titleChanged();
 }
 
 void AppTopBarState::started()
@@ -98,57 +112,63 @@ void AppTopBarState::clearResults()
 
 void AppTopBarState::updateResults()
 {
-    // The results of an earlier query never show under this one.
-    searches_.cancel();
+    // The list of an earlier query never shows under this one.
+    search_.reset();
     clearResults();
     resultsShown_ = searchQualifies(query_);
     loading_ = resultsShown_;
+    if (resultsShown_ && container()) {
+        // The text goes as typed; the list is kept per query, so an earlier
+        // query typed again shows at once, and every refresh of it (the
+        // periodic one included) updates the tiles in place.
+        GetLibraryArgs key;
+        key.query = query_;
+        const auto provider = libraryProvider(key);
+        search_ = container()->listen(provider,
+            [this, query = query_](const AsyncValue<QList<LibraryItem>>& value) { showValue(query, value); });
+        showValue(query_, container()->read(provider));
+        return;
+    }
     emit resultsChanged();
-    if (resultsShown_ && container())
-        startDetached(search(query_), lcUi());
+    emit titleChanged();
 }
 
-QCoro::Task<void> AppTopBarState::search(QString query)
+void AppTopBarState::showValue(const QString& query, const AsyncValue<QList<LibraryItem>>& value)
 {
-    const auto ticket = searches_.next();
-    // The text goes as typed; the list is kept per query, so an earlier query
-    // typed again shows at once.
-    GetLibraryArgs key;
-    key.query = query;
-    const auto provider = libraryProvider(key);
-    QList<LibraryItem> items;
-    std::exception_ptr failure;
-    try {
-        auto pending = container()->future(provider);
-        items = co_await std::move(pending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!ticket.isLatest())
-        co_return;
     loading_ = false;
-    if (failure) {
-        errorText_ = friendlyErrorMessage(failure);
-    } else if (items.isEmpty()) {
-        emptyText_ = noSearchResultText(query);
-    } else {
+    errorText_.clear();
+    emptyText_.clear();
+    if (value.hasData()) {
+        // Shown data stays through a refresh, and through a refresh that failed.
+        const QList<LibraryItem>& items = value.data();
         const SearchSplit split = splitSearchResults(items);
         films_.setRecords(split.films);
         series_.setRecords(split.series);
+        if (items.isEmpty())
+            emptyText_ = noSearchResultText(query);
+    } else {
+        films_.setRecords({});
+        series_.setRecords({});
+        if (value.hasError())
+            errorText_ = friendlyErrorMessage(value.error());
+        else
+            loading_ = true;
     }
     emit resultsChanged();
+    emit titleChanged();
 }
 
 void AppTopBarState::dismiss()
 {
     const bool changed = !query_.isEmpty() || resultsShown_;
-    searches_.cancel();
+    search_.reset();
     query_.clear();
     resultsShown_ = false;
     clearResults();
     if (changed) {
         emit queryChanged();
         emit resultsChanged();
+        emit titleChanged();
     }
     emit dismissed();
 }

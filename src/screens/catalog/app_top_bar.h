@@ -1,10 +1,9 @@
 #pragma once
 // The top bar of the browsing pages and its catalog search: the layout choice,
 // the query, the results split into films and series, and the bar's ways out
-// (back, home, favorites, a result). Only the newest search may change the
-// results shown.
+// (back, home, favorites, a result). The results follow the query's list as
+// it is refreshed, in place by id; only the current query's list shows.
 #include "models/media_models.h"
-#include "state/latest_request.h"
 #include "state/screen_state.h"
 
 #include <QList>
@@ -33,9 +32,15 @@ QString noSearchResultText(const QString& query);
 // A tile of the narrow two-column flow, for the row's available width.
 QSizeF narrowResultTileSize(double availableWidth);
 
+// The bar's title: the page's own, or while results show, what they are.
+QString topBarTitle(const QString& pageTitle, const QString& query, bool resultsShown);
+
 class AppTopBarState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
+    // The page's title, given by the bar; shownTitle is what the bar shows.
+    Q_PROPERTY(QString pageTitle READ pageTitle WRITE setPageTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY titleChanged)
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     Q_PROPERTY(bool resultsShown READ resultsShown NOTIFY resultsChanged)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY searchOpenChanged)
@@ -52,6 +57,9 @@ public:
     explicit AppTopBarState(QObject* parent = nullptr);
     ~AppTopBarState() override;
 
+    QString pageTitle() const { return pageTitle_; }
+    void setPageTitle(const QString& title);
+    QString shownTitle() const { return topBarTitle(pageTitle_, query_, resultsShown_); }
     QString query() const { return query_; }
     bool resultsShown() const { return resultsShown_; }
     bool searchOpen() const { return searchOpen_; }
@@ -86,6 +94,7 @@ public:
     Q_INVOKABLE void openItem(const QString& id);
 
 signals:
+    void titleChanged();
     void queryChanged();
     void resultsChanged();
     void searchOpenChanged();
@@ -97,9 +106,10 @@ protected:
 
 private:
     void updateResults();
-    QCoro::Task<void> search(QString query);
+    void showValue(const QString& query, const AsyncValue<QList<LibraryItem>>& value);
     void clearResults();
 
+    QString pageTitle_;
     QString query_;
     bool resultsShown_ = false;
     bool searchOpen_ = false;
@@ -109,7 +119,9 @@ private:
     QString emptyText_;
     ListModelOf<LibraryItem> films_;
     ListModelOf<LibraryItem> series_;
-    LatestRequest searches_;
+    // The current query's list; replaced with the query, so an earlier
+    // query's answer never reaches the results.
+    Subscription search_;
 };
 
 } // namespace velmora

@@ -23,6 +23,8 @@ TvExitGuard {
     HomeState {
         id: screenState
         onRowsChanged: page.requestInitialFocus()
+        onSearchCloseRequested: page.closeSearch()
+        onFirstContentFocusRequested: catalog.focusFirstContent()
     }
 
     function openSearch() {
@@ -166,22 +168,20 @@ TvExitGuard {
             y: page.layout.heroY
             width: page.layout.heroWidth
             height: page.layout.heroHeight
-            visible: screenState.heroImageUrl !== ""
-            NetworkImage {
+            HomeHeroBackdrop {
                 id: heroImage
                 objectName: "heroImage"
                 anchors.fill: parent
                 source: screenState.heroImageUrl
-                visible: showingImage
             }
             // The fade in from the left: black over the black page gives the
             // look of the image's own alpha ramp, drawn as a plain gradient
             // rectangle instead of a mask and two offscreen layers.
-            // Only the ramp's 45 % is blended; the rest of the image is drawn as it is.
+            // Only the ramp's 45 % is blended; the rest of the image is drawn as
+            // it is. Without a picture it is black on the black page.
             Rectangle {
                 width: parent.width * 0.45
                 height: parent.height
-                visible: heroImage.showingImage
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: "black" }
@@ -190,9 +190,14 @@ TvExitGuard {
             }
         }
 
+        // The text block scrolls with the catalog's top spacer, so it always
+        // lies above the first row and never behind the cards; it is hidden
+        // behind the search layer.
         Column {
+            objectName: "heroText"
             x: page.compact ? 78 : 118
-            y: page.compact ? 74 : 86
+            y: (page.compact ? 74 : 86) - catalog.contentY
+            visible: !page.searchOpen
             width: Math.max(0, page.width - x - (page.compact ? 16 : page.width * 0.44))
             spacing: 12
             // The title over a black shadow of blur 16. The shadow is two passes
@@ -311,6 +316,8 @@ TvExitGuard {
         anchors.fill: parent
         enabled: !page.searchOpen
         Accessible.ignored: page.searchOpen
+        // Its texts would show through the search layer's backdrop.
+        opacity: page.searchOpen ? 0 : 1
 
         HomeRail {
             id: rail

@@ -169,12 +169,9 @@ FocusRegion {
                                 next.forceActiveFocus()
                         }
                         : null
-                onSelected: {
-                    const key = section.key
-                    const at = index
-                    section.owner.closeRequested()
-                    section.screen.openSearchResult(key, at)
-                }
+                // The state closes the layer (through the home screen) once it
+                // has the result's id, then opens the item.
+                onSelected: section.screen.openSearchResult(section.key, index)
             }
         }
         Item { width: 1; height: 30 - 14 }

@@ -337,7 +337,7 @@ bool HomeState::takeInitialFocus()
 void HomeState::openSection(const QString& section)
 {
     if (section == QLatin1String("home"))
-        navigation().go(QStringLiteral("/"));
+        emit firstContentFocusRequested();
     else if (section == QLatin1String("favorites"))
         navigation().push(QStringLiteral("/favorites"));
     else if (section == QLatin1String("liveTv"))
@@ -414,7 +414,9 @@ void HomeState::openSearchResult(const QString& section, int index)
     ListModelOf<LibraryItem>& model = section == QLatin1String("series") ? searchSeries_ : searchFilms_;
     if (index < 0 || index >= model.count())
         return;
-    openItem(model.at(index).id);
+    const QString id = model.at(index).id;
+    emit searchCloseRequested();
+    openItem(id);
 }
 
 } // namespace velmora

@@ -98,13 +98,17 @@ public:
     // The first focus goes to the first content card once per screen life.
     Q_INVOKABLE bool takeInitialFocus();
     // A rail entry: "home", "favorites", "liveTv", "libraries", "requests".
+    // The rail shows only on home, so "home" rebuilds nothing: it only asks
+    // for the first row's focus (firstContentFocusRequested).
     Q_INVOKABLE void openSection(const QString& section);
 
     // The search layer's text, exactly as typed.
     Q_INVOKABLE void setSearchText(const QString& text);
     // The layer closed: the shared text goes back to "".
     Q_INVOKABLE void clearSearch();
-    // "films" or "series"; the layer closes first (QML), then this pushes the item.
+    // A result of "films" or "series" chosen: its id is taken, the layer
+    // closes (searchCloseRequested, which empties the results), then the
+    // item opens over home.
     Q_INVOKABLE void openSearchResult(const QString& section, int index);
 
     void setHero(const HomeHero& hero);
@@ -114,6 +118,8 @@ signals:
     void profileNameChanged();
     void heroChanged();
     void searchChanged();
+    void searchCloseRequested();
+    void firstContentFocusRequested();
 
 protected:
     void started() override;

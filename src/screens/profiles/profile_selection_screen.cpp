@@ -1,6 +1,7 @@
 #include "screens/profiles/profile_selection_screen.h"
 
 #include "api/media_catalog_client.h"
+#include "state/account_session.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "utils/log.h"
@@ -128,6 +129,10 @@ void ProfileSelectionState::select(const QString& profileId)
     if (found.isNull())
         return;
     const Profile profile = found.value<Profile>();
+    // One batch: the router's redirect, which follows the profile, runs after
+    // the replace and finds home already there, so home is built once (two
+    // homes would slide over each other in the first frames).
+    ProviderContainer::Batch batch(*container());
     container()->set(selectedProfileProvider, profile);
     container()->set(preferredAudioLanguageProvider, profile.preferredAudioLanguage);
     container()->set(preferredSubtitleProvider, profile.preferredSubtitleLanguage);
@@ -249,20 +254,8 @@ void ProfileSelectionState::remove(const QString& profileId)
 
 void ProfileSelectionState::logout()
 {
-    if (!container())
-        return;
-    container()->set(selectedProfileProvider, std::nullopt);
-    const auto portal = container()->notifier(portalTokenProvider);
-    const auto session = container()->notifier(authTokenProvider);
-    startDetached(
-        [](std::shared_ptr<PortalTokenNotifier> portal, std::shared_ptr<AuthTokenNotifier> session,
-            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
-            co_await portal->clear();
-            co_await session->logout();
-            if (self)
-                self->navigation().go(QStringLiteral("/login"));
-        }(portal, session, this),
-        lcUi());
+    if (container())
+        startDetached(signOutToLogin(*container(), this), lcSession());
 }
 
 } // namespace velmora
