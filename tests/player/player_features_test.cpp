@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace velmora;
 using platform::EngineTrack;
 using player::Chapter;
@@ -62,6 +64,11 @@ TEST(PlayerFeatureRules, IntroWindow)
         {"unsorted list", {{"A", 60'000}, {"Intro", 0}}, 1000, true, 60'000},
         {"before a late intro", {{"Cold open", 0}, {"Intro", 30'000}, {"A", 90'000}}, 10'000, true,
             std::nullopt},
+        // The server's starts may be any whole number: no difference overflows.
+        {"intro at the lowest start", {{"Intro", std::numeric_limits<qint64>::min()}, {"A", 46'500}}, 1000,
+            true, std::nullopt},
+        {"next at the highest start", {{"Intro", 0}, {"A", std::numeric_limits<qint64>::max()}}, 1000, true,
+            std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(player::introTargetAt(c.chapters, c.position, c.episode), c.target) << c.name;
@@ -82,6 +89,29 @@ TEST(PlayerFeatureRules, EngineChapterText)
         EXPECT_THROW(player::parseEngineChapters(QString::fromUtf8(bad)), std::runtime_error) << bad;
 }
 
+TEST(PlayerFeatureRules, EngineChapterTimesOutOfRangeAreIgnored)
+{
+    const struct {
+        const char* text;
+        QList<Chapter> chapters;
+    } cases[] = {
+        {R"([{"time":1e300,"title":"Intro"},{"time":46.5}])", {{"Chapitre", 46'500}}},
+        {R"([{"time":-1e300,"title":"Intro"},{"time":46.5}])", {{"Chapitre", 46'500}}},
+        {R"([{"time":1000000001},{"time":1000000000,"title":"Fin"}])", {{"Fin", 1'000'000'000'000}}},
+        // The container's start offset may put the first chapter just before 0.
+        {R"([{"time":-0.023,"title":"Intro"},{"time":8},{"time":9}])",
+            {{"Intro", -23}, {"Chapitre", 8000}, {"Chapitre", 9000}}},
+    };
+    for (const auto& c : cases) {
+        const QList<Chapter> list = player::parseEngineChapters(QString::fromUtf8(c.text));
+        EXPECT_EQ(list, c.chapters) << c.text;
+        // The ignored intro opens no window.
+        if (c.chapters.size() == 1) {
+            EXPECT_FALSE(player::introTargetAt(list, 1000, true).has_value()) << c.text;
+        }
+    }
+}
+
 TEST(PlayerFeatureRules, TextsOfTheOverlay)
 {
     EXPECT_EQ(player::formatDuration(0), "0:00");
@@ -100,8 +130,12 @@ TEST(PlayerFeatureRules, TextsOfTheOverlay)
     // The next episode's playback title and card line, with parts missing.
     EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", QStringLiteral("Retour")),
         "Série — S01E02 Retour");
-    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", QStringLiteral("Retour")), " — S01E02 Retour");
-    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", std::nullopt), "Série — S01E02 ");
+    // Without a series title or a name, no dangling separator or space.
+    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", QStringLiteral("Retour")), "S01E02 Retour");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral(""), "S01E02", QStringLiteral("Retour")), "S01E02 Retour");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", std::nullopt), "Série — S01E02");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", QStringLiteral(" ")), "Série — S01E02");
+    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", std::nullopt), "S01E02");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", QStringLiteral("Retour")), "S01E02 — Retour");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", std::nullopt), "S01E02");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", QString()), "S01E02");
