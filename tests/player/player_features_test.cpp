@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,8 @@ struct RecordingNavigation final : Navigation {
     bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
     bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
     bool pop() override { return record("pop", {}, {}); }
+    QString pathBelow() const override { return below; }
+    QString below;
     bool record(const QString& kind, const QString& location, const QVariant& extra)
     {
         changes << kind + QLatin1Char(' ') + location;
@@ -660,6 +663,120 @@ TEST_F(PlayerFeatures, MenusCheckTheCurrentChoiceAndWriteThePreference)
     withToken.streamUrl = QStringLiteral("/api/stream/film-a?token=s3cret&x=1&profileId=p1");
     s.setArgs(withToken);
     EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
+}
+
+// ---- one change at a time, the close first, the end, the busy ring ----
+
+TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
+{
+    const struct {
+        const char* name;
+        std::function<void(PlayerState&, FakeVideoEngine&)> asks;
+    } cases[] = {
+        {"the button twice", [](PlayerState& s, FakeVideoEngine&) { s.nextEpisode(); s.nextEpisode(); }},
+        {"the card twice", [](PlayerState& s, FakeVideoEngine&) { s.openNextEpisode(); s.openNextEpisode(); }},
+        {"the card then the button",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.openNextEpisode();
+                s.nextEpisode();
+            }},
+        {"the button then the end",
+            [](PlayerState& s, FakeVideoEngine& e) {
+                s.nextEpisode();
+                e.setPosition(59'900);
+                e.complete();
+            }},
+        {"the end then the button",
+            [](PlayerState& s, FakeVideoEngine& e) {
+                e.setPosition(59'900);
+                s.nextEpisode();
+                s.openNextEpisode();
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation->changes.clear();
+        navigation->extras.clear();
+        auto& s = open(series(0));
+        engine->setPosition(52'000);
+        c.asks(s, *engine);
+        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
+        advance(500);
+        QTest::qWait(100);
+        pump();
+        EXPECT_EQ(navigation->changes, QStringList{"replace /player"});
+        EXPECT_EQ(engine->count("stop"), 1);
+        EXPECT_TRUE(s.changingEpisode());
+    }
+}
+
+TEST_F(PlayerFeatures, ACloseBeforeTheFirstFrameIsNotFollowedByFullScreen)
+{
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    QSignalSpy leaves(state.get(), &PlayerState::leaveRequested);
+    state->start();
+    state->close(); // before the start sequence's first frame
+    ASSERT_TRUE(waitFor([&] { return leaves.count() == 1; }));
+    advance(1000);
+    QTest::qWait(50);
+    pump();
+    EXPECT_TRUE(windows.calls.isEmpty()) << windows.calls.join(' ').toStdString();
+    EXPECT_FALSE(windows.full);
+    EXPECT_FALSE(state->hasVideoOutput());
+    EXPECT_EQ(FakeVideoEngine::made().last()->count("open"), 0);
+    EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
+}
+
+TEST_F(PlayerFeatures, TheEndGoesBackToTheItemPageBelowInsteadOfACopy)
+{
+    const struct {
+        const char* below;
+        QStringList changes;
+    } cases[] = {
+        {"/item/film-a", {"pop "}},
+        {"/", {"replace /item/film-a"}},
+        {"/item/film-b", {"replace /item/film-a"}},
+        {"", {"replace /item/film-a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        navigation->changes.clear();
+        navigation->below = QString::fromUtf8(c.below);
+        auto& s = open(film());
+        engine->setPosition(59'000);
+        engine->complete();
+        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
+        EXPECT_EQ(navigation->changes, c.changes);
+        EXPECT_TRUE(s.isClosing());
+    }
+}
+
+TEST_F(PlayerFeatures, TheBusyRingShowsWhileOpeningOrBufferingOnly)
+{
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    state->start();
+    EXPECT_TRUE(state->isBuffering()); // opening
+    engine = FakeVideoEngine::made().last();
+    ASSERT_TRUE(waitFor([&] { return engine->count("open") == 1; }));
+    pump();
+    // The engine never said it buffers: playing, no ring.
+    EXPECT_FALSE(state->isBuffering());
+    emit engine->bufferingChanged(true);
+    EXPECT_TRUE(state->isBuffering());
+    emit engine->bufferingChanged(false);
+    EXPECT_FALSE(state->isBuffering());
+
+    // An opening that fails leaves no ring either.
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    state->start();
+    FakeVideoEngine* failing = FakeVideoEngine::made().last();
+    failing->openFailure = QStringLiteral("introuvable");
+    ASSERT_TRUE(waitFor([&] { return failing->count("open") >= 1; }));
+    pump();
+    EXPECT_FALSE(state->isBuffering());
 }
 
 } // namespace
