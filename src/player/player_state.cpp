@@ -173,6 +173,7 @@ void PlayerState::start()
     engine_->setVolume(100); // the volume the user controls is the system's
     engine_->setSubtitleStyle(platform::SubtitleStyle{});
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
+    awake_.watch(engine_.get());
     emit engineChanged();
 
     try {
@@ -635,6 +636,7 @@ QCoro::Task<> PlayerState::handleClose()
     const auto alive = alive_;
     closing_ = true;
     emit closingChanged();
+    awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
     if (!*alive)
@@ -672,6 +674,7 @@ void PlayerState::dispose()
         return;
     disposed_ = true;
     *alive_ = false;
+    awake_.release();
     progressTimer_.cancel();
     hideTimer_.cancel();
     speedBoostTimer_.cancel();

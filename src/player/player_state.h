@@ -4,6 +4,7 @@
 // report-now hook the shell calls, the close and the disposal.
 #include "platform/clock.h"
 #include "platform/video_engine.h"
+#include "player/playback_awake.h"
 #include "player/player_features.h"
 #include "player/progress_reports.h"
 #include "shell/router_args.h"
@@ -102,6 +103,7 @@ public:
     std::optional<QDateTime> resumeProtectionUntil() const { return protectionUntil_; }
     bool tracksApplied() const { return tracksApplied_; }
     bool hasProgressTimer() const { return progressTimer_.isActive(); }
+    bool keepsDisplayAwake() const { return awake_.holding(); }
 
     // ---- chapters, skip-intro, next episode, completion ----
     const QList<player::Chapter>& chapters() const { return chapters_; }
@@ -273,6 +275,7 @@ private:
     std::shared_ptr<MediaCatalogClient> reportBase_;
     std::shared_ptr<MediaCatalogClient> reportClient_;
     player::ProgressReports reports_{[this] { return sendProgress(); }};
+    PlaybackAwake awake_;
     quint32 pressedVirtualKey_ = 0;
 
     bool viewShown() const { return !disposed_; }

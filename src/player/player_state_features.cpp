@@ -169,6 +169,7 @@ QCoro::Task<> PlayerState::onPlaybackCompleted()
     }
     closing_ = true;
     emit closingChanged();
+    awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
     if (!*alive)
@@ -242,6 +243,7 @@ QCoro::Task<> PlayerState::changeEpisode(int index, bool manualSkip)
     if (!*alive)
         co_return;
     c->set(activePlaybackReportProvider, std::nullopt);
+    awake_.release(); // the next player holds the display for itself
     try {
         if (engine_)
             co_await engine_->stop();

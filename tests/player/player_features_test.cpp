@@ -9,6 +9,7 @@
 #include "fake_video_engine.h"
 #include "log_capture.h"
 #include "memory_key_store.h"
+#include "platform/display_awake.h"
 #include "platform/system_volume.h"
 #include "platform/window_manager.h"
 #include "run_task.h"
@@ -19,6 +20,7 @@
 #include "state/provider_container.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -777,6 +779,53 @@ TEST_F(PlayerFeatures, TheBusyRingShowsWhileOpeningOrBufferingOnly)
     ASSERT_TRUE(waitFor([&] { return failing->count("open") >= 1; }));
     pump();
     EXPECT_FALSE(state->isBuffering());
+}
+
+// ---- the display kept awake ----
+
+struct RecordingDisplay final : platform::DisplayAwake {
+    void setKeptAwake(bool on) override { calls << (on ? QStringLiteral("awake") : QStringLiteral("free")); }
+    QStringList calls;
+};
+
+TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
+{
+    auto display = std::make_shared<RecordingDisplay>();
+    platform::DisplayAwake::setInstance(display);
+    auto& s = open(film());
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    EXPECT_EQ(display->calls, QStringList{"awake"});
+    EXPECT_TRUE(s.keepsDisplayAwake());
+    s.togglePlayPause(); // paused: released
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
+    s.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit engine->errorOccurred(QStringLiteral("flux illisible")); // failure: released
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free", "awake", "free"}));
+    s.togglePlayPause();
+    s.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.keepsDisplayAwake(); }));
+    s.close(); // close: released at once, whatever the report takes
+    EXPECT_FALSE(s.keepsDisplayAwake());
+    EXPECT_EQ(display->calls.last(), "free");
+
+    // The application suspended or hidden pauses the picture; inactive does not.
+    auto& other = open(film());
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    pump();
+    EXPECT_TRUE(engine->isPlaying());
+    emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    other.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit qApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    EXPECT_FALSE(other.keepsDisplayAwake());
+    state.reset();
+    EXPECT_EQ(display->calls.last(), "free");
+    platform::DisplayAwake::setInstance(nullptr);
 }
 
 } // namespace

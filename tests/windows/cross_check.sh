@@ -54,6 +54,12 @@ echo "cross-compiled: $out/update_tests.exe"
   -c "$src/src/platform/system_volume_endpoint.cpp" -o "$out/system_volume_endpoint.o"
 echo "cross-compiled: $out/system_volume_endpoint.o"
 
+# The display kept on during playback (thread execution state), with its own tests.
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
+  "$out/platform_display_power.o" "$src/tests/windows/display_power_test.cpp" \
+  "$out/gtest.o" "$out/gtest_main.o" -o "$out/display_power_tests.exe"
+echo "cross-compiled: $out/display_power_tests.exe"
+
 wine=$(command -v wine64 || command -v wine || echo /usr/lib/wine/wine64)
 if [ ! -x "$wine" ]; then
   echo "wine not installed: Windows tests not run"
@@ -74,3 +80,4 @@ fi
 timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/update_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
+timeout 300 "$wine" "$out/display_power_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
