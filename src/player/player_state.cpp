@@ -171,7 +171,7 @@ void PlayerState::start()
     started_ = true;
     engine_ = platform::createVideoEngine();
     engine_->setVolume(100); // the volume the user controls is the system's
-    engine_->setSubtitleStyle(platform::SubtitleStyle{});
+    engine_->setSubtitleStyle(subtitleStyle_);
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
     awake_.watch(engine_.get());
     emit engineChanged();

@@ -144,6 +144,12 @@ public:
     bool showVolumeSlider() const { return showVolumeSlider_; }
     Q_INVOKABLE void onUserInteraction();
     void scheduleAutoHide();
+    // While a control of the bars has the pointer or the keyboard focus, the
+    // overlay stays; once neither, it hides 4 s later.
+    Q_INVOKABLE void setControlsHeld(bool held);
+    // Raises the subtitles by this many pixels (the bottom bar while it shows).
+    Q_INVOKABLE void setSubtitleLift(int px);
+    bool controlsHeld() const { return controlsHeld_; }
     Q_INVOKABLE void onVideoTap();
     Q_INVOKABLE void onDoubleTapDown(double x);
     Q_INVOKABLE void onDoubleTap(double screenWidth);
@@ -289,6 +295,8 @@ private:
     bool showNextEpisodeCard_ = false;
     bool buffering_ = true; // while the stream opens, then as the engine says
     bool controlsLocked_ = false;
+    bool controlsHeld_ = false;
+    platform::SubtitleStyle subtitleStyle_;
     bool showVolumeSlider_ = false;
     std::optional<double> lastDoubleTapX_;
     bool speedBoostActive_ = false;

@@ -346,9 +346,29 @@ void PlayerState::scheduleAutoHide()
 {
     hideTimer_.cancel();
     hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
-        if (!disposed_)
+        if (!disposed_ && !controlsHeld_)
             setControlsVisible(false);
     });
+}
+
+void PlayerState::setControlsHeld(bool held)
+{
+    if (held == controlsHeld_)
+        return;
+    controlsHeld_ = held;
+    if (!held && controlsVisible_ && !controlsLocked_)
+        scheduleAutoHide();
+}
+
+void PlayerState::setSubtitleLift(int px)
+{
+    platform::SubtitleStyle style = subtitleStyle_;
+    style.marginBottomPx = platform::SubtitleStyle{}.marginBottomPx + std::max(0, px);
+    if (style == subtitleStyle_)
+        return;
+    subtitleStyle_ = style;
+    if (engine_)
+        engine_->setSubtitleStyle(style);
 }
 
 void PlayerState::onVideoTap()
