@@ -42,7 +42,8 @@ private:
             complainOnce(QStringLiteral("pas de bus de session"));
             return;
         }
-        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
         call << QStringLiteral("Velmora") << QStringLiteral("Lecture vidéo");
         pending_ = true;
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -12,7 +12,8 @@ PlaybackAwake::PlaybackAwake(QObject* parent)
     : QObject(parent)
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::applicationStateChanged, this, &PlaybackAwake::applicationStateChanged);
+        connect(
+            app, &QGuiApplication::applicationStateChanged, this, &PlaybackAwake::applicationStateChanged);
 }
 
 PlaybackAwake::~PlaybackAwake()

@@ -346,8 +346,8 @@ QCoro::Task<> PlayerState::openCurrent()
 
     progressTimer_.cancel();
     if (hasIds()) {
-        progressTimer_ = platform::Clock::instance().startTimer(
-            kReportIntervalMs, true, [this] { reports_.tick(); });
+        progressTimer_ =
+            platform::Clock::instance().startTimer(kReportIntervalMs, true, [this] { reports_.tick(); });
         QMetaObject::invokeMethod(this, &PlayerState::publishHook, Qt::QueuedConnection);
     }
 
@@ -551,8 +551,8 @@ QCoro::Task<> PlayerState::reportProgress()
     if (disposed_)
         co_return;
     if (!co_await reports_.now(kAwaitedReportBoundMs))
-        qCDebug(lcProgress).noquote()
-            << QStringLiteral("rapport sans réponse après %1 s, on continue").arg(kAwaitedReportBoundMs / 1000);
+        qCDebug(lcProgress).noquote() << QStringLiteral("rapport sans réponse après %1 s, on continue")
+                                             .arg(kAwaitedReportBoundMs / 1000);
 }
 
 std::shared_ptr<MediaCatalogClient> PlayerState::reportClient()

@@ -675,8 +675,16 @@ TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
         const char* name;
         std::function<void(PlayerState&, FakeVideoEngine&)> asks;
     } cases[] = {
-        {"the button twice", [](PlayerState& s, FakeVideoEngine&) { s.nextEpisode(); s.nextEpisode(); }},
-        {"the card twice", [](PlayerState& s, FakeVideoEngine&) { s.openNextEpisode(); s.openNextEpisode(); }},
+        {"the button twice",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.nextEpisode();
+                s.nextEpisode();
+            }},
+        {"the card twice",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.openNextEpisode();
+                s.openNextEpisode();
+            }},
         {"the card then the button",
             [](PlayerState& s, FakeVideoEngine&) {
                 s.openNextEpisode();

@@ -304,7 +304,8 @@ TEST_F(PlayerOverlayView, NoToolTipOutlivesItsBar)
     state->onVideoTap(); // the overlay hides at once
     view->settle(400);
     EXPECT_DOUBLE_EQ(view->find("playerOverlay")->opacity(), 0.0);
-    EXPECT_FALSE(view->visibleTexts().contains("Sous-titres")) << view->visibleTexts().join('|').toStdString();
+    EXPECT_FALSE(view->visibleTexts().contains("Sous-titres"))
+        << view->visibleTexts().join('|').toStdString();
 }
 
 TEST_F(PlayerOverlayView, SubtitlesRiseAboveTheBottomBarWhileItShows)
