@@ -18,6 +18,7 @@
 #include "state/catalog_providers.h"
 #include "state/navigation.h"
 #include "state/provider_container.h"
+#include "screens/livetv/live_hls_player.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -833,6 +834,24 @@ TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
     EXPECT_FALSE(other.keepsDisplayAwake());
     state.reset();
     EXPECT_EQ(display->calls.last(), "free");
+    platform::DisplayAwake::setInstance(nullptr);
+}
+
+TEST_F(PlayerFeatures, ALiveChannelKeepsTheDisplayAwakeUntilItsClose)
+{
+    auto display = std::make_shared<RecordingDisplay>();
+    platform::DisplayAwake::setInstance(display);
+    auto live = std::make_unique<LiveHlsPlayerState>();
+    live->setName(QStringLiteral("Chaîne"));
+    live->setSourceUrl(QStringLiteral("https://tv.example/live.m3u8"));
+    live->start();
+    FakeVideoEngine* channel = FakeVideoEngine::made().last();
+    ASSERT_TRUE(waitFor([&] { return channel->isPlaying(); }));
+    EXPECT_EQ(display->calls, QStringList{"awake"});
+    live->close();
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
+    live.reset();
+    EXPECT_EQ(display->calls.size(), 2);
     platform::DisplayAwake::setInstance(nullptr);
 }
 
