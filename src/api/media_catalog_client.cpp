@@ -73,6 +73,19 @@ MediaCatalogClient::MediaCatalogClient(Passkey, std::optional<QString> token, Un
     , session_(clientOptions(token_, profileId_, std::move(onUnauthorized), settings))
 { }
 
+MediaCatalogClient::MediaCatalogClient(Passkey, const MediaCatalogClient& from, http::HttpSession session)
+    : baseUrl_(from.baseUrl_)
+    , token_(from.token_)
+    , profileId_(from.profileId_)
+    , session_(std::move(session))
+    , agePolicySupported_(from.agePolicySupported_)
+{ }
+
+std::shared_ptr<MediaCatalogClient> MediaCatalogClient::withOwnConnections() const
+{
+    return std::make_shared<MediaCatalogClient>(Passkey(), *this, session_.withOwnConnections());
+}
+
 QString MediaCatalogClient::absoluteUrl(const QString& address) const
 {
     const QString joined = address.startsWith(QLatin1String("http")) ? address : baseUrl_ + address;

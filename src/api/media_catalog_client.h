@@ -67,6 +67,12 @@ public:
         CatalogClientSettings settings = {});
     MediaCatalogClient(Passkey, std::optional<QString> token, UnauthorizedHook onUnauthorized,
         std::optional<QString> profileId, CatalogClientSettings settings);
+    MediaCatalogClient(Passkey, const MediaCatalogClient& from, http::HttpSession session);
+
+    // The same client on connections of its own (same token, profile, limits
+    // and hook): a request that must not queue behind this client's requests,
+    // such as the player's progress report on closing.
+    std::shared_ptr<MediaCatalogClient> withOwnConnections() const;
 
     const QString& baseUrl() const { return baseUrl_; }
     const std::optional<QString>& token() const { return token_; }

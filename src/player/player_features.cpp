@@ -31,12 +31,17 @@ QList<Chapter> parseEngineChapters(const std::optional<QString>& text)
         const QJsonValue time = object.value(QLatin1String("time"));
         if (!time.isUndefined() && !time.isNull() && !time.isDouble())
             throw std::runtime_error("temps de chapitre invalide");
+        const double seconds = time.toDouble(0);
+        // A time that is not finite or lies beyond any film has no place on
+        // the seek bar, and its milliseconds would not fit.
+        if (!std::isfinite(seconds) || std::abs(seconds) > kMaxChapterSeconds)
+            continue;
         const QJsonValue title = object.value(QLatin1String("title"));
         Chapter chapter;
         chapter.title = title.isString() && !title.toString().trimmed().isEmpty()
             ? title.toString()
             : QStringLiteral("Chapitre");
-        chapter.startMs = std::llround(time.toDouble(0) * 1000.0);
+        chapter.startMs = std::llround(seconds * 1000.0);
         chapters.append(chapter);
     }
     return chapters;
@@ -55,7 +60,10 @@ std::optional<qint64> introTargetAt(const QList<Chapter>& chapters, qint64 posit
             continue;
         const qint64 s = sorted[i].startMs;
         const qint64 e = sorted[i + 1].startMs;
-        if (s < e && e - s <= 360'000 && positionMs >= s && positionMs < e - 2000)
+        // Compared without differences that could overflow: the server's
+        // starts may be any whole number.
+        if (s < e && quint64(e) - quint64(s) <= 360'000 && positionMs >= s && positionMs < e &&
+            e - positionMs > 2000)
             return e;
     }
     return std::nullopt;
@@ -76,8 +84,12 @@ bool nextEpisodeCardAt(qint64 positionMs, qint64 durationMs, bool closing)
 QString episodeTitle(
     const std::optional<QString>& seriesTitle, const QString& code, const std::optional<QString>& name)
 {
-    return seriesTitle.value_or(QString()) + QStringLiteral(" — ") + code + QLatin1Char(' ') +
-        name.value_or(QString());
+    QString episode = code;
+    if (name && !name->trimmed().isEmpty())
+        episode += QLatin1Char(' ') + *name;
+    if (!seriesTitle || seriesTitle->trimmed().isEmpty())
+        return episode;
+    return *seriesTitle + QStringLiteral(" — ") + episode;
 }
 
 QString nextEpisodeLine(const QString& code, const std::optional<QString>& name)

@@ -17,6 +17,8 @@ struct Chapter {
     bool operator==(const Chapter&) const = default;
 };
 
+// Chapter times beyond this many seconds, either way, are ignored.
+constexpr double kMaxChapterSeconds = 1e9;
 // The engine's "chapter-list" text. Empty for an absent, empty or "[]" text;
 // throws std::runtime_error (French text) for a text of the wrong form.
 QList<Chapter> parseEngineChapters(const std::optional<QString>& text);
@@ -31,7 +33,8 @@ bool endReachedAt(qint64 positionMs, qint64 durationMs);
 // The next-episode card: shown in the last 10 seconds, never while closing.
 bool nextEpisodeCardAt(qint64 positionMs, qint64 durationMs, bool closing);
 
-// The playback title of another episode of the list.
+// The playback title of another episode of the list: "Série — S01E02 Nom",
+// without the separator or the space when a part is missing.
 QString episodeTitle(
     const std::optional<QString>& seriesTitle, const QString& code, const std::optional<QString>& name);
 // The card's line: the code, then " — " and the name when it has one.

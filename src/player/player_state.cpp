@@ -171,8 +171,9 @@ void PlayerState::start()
     started_ = true;
     engine_ = platform::createVideoEngine();
     engine_->setVolume(100); // the volume the user controls is the system's
-    engine_->setSubtitleStyle(platform::SubtitleStyle{});
+    engine_->setSubtitleStyle(subtitleStyle_);
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
+    awake_.watch(engine_.get());
     emit engineChanged();
 
     try {
@@ -184,11 +185,8 @@ void PlayerState::start()
         qCDebug(lcPlayer).noquote() << "volume du système:" << e.what();
     }
 
-    bufferingListener_ =
-        connect(engine_.get(), &platform::VideoEngine::bufferingChanged, this, [this](bool buffering) {
-            buffering_ = buffering;
-            emit bufferingChanged();
-        });
+    bufferingListener_ = connect(
+        engine_.get(), &platform::VideoEngine::bufferingChanged, this, [this](bool on) { setBuffering(on); });
     scheduleAutoHide();
     startDetached(runStart(), lcPlayer());
 }
@@ -209,9 +207,17 @@ QCoro::Task<> PlayerState::runStart()
 {
     const auto alive = alive_;
     co_await nextFrame();
-    if (!*alive)
+    if (!*alive || closing_)
         co_return;
     co_await initializeStableFullscreenVideo();
+}
+
+void PlayerState::setBuffering(bool on)
+{
+    if (buffering_ == on)
+        return;
+    buffering_ = on;
+    emit bufferingChanged();
 }
 
 void PlayerState::createVideoOutput()
@@ -229,13 +235,17 @@ QCoro::Task<> PlayerState::initializeStableFullscreenVideo()
         platform::WindowManager* windows = platform::WindowManager::instance();
         if (!windows)
             throw std::runtime_error("gestionnaire de fenêtre absent");
+        // Each step stops once the view went or the close began: a close
+        // before the first frame must not be followed by full screen.
+        if (closing_)
+            co_return;
         windows->setFullScreen(true);
         if (!*alive)
             co_return;
         fullScreen_ = true;
         emit fullScreenChanged();
         co_await nextFrame();
-        if (!*alive)
+        if (!*alive || closing_)
             co_return;
         createVideoOutput();
         qCDebug(lcVideo) << "V6.20.37 stable fullscreen first: fullscreen-before-surface=true, gpu + "
@@ -247,13 +257,19 @@ QCoro::Task<> PlayerState::initializeStableFullscreenVideo()
     if (!failure)
         co_return;
     qCDebug(lcVideo).noquote() << "V6.20.37 init stable fullscreen: " + errorOf(failure);
-    if (!*alive || videoOutput_)
+    if (!*alive)
         co_return;
+    if (closing_ || videoOutput_) {
+        setBuffering(false); // nothing more opens
+        co_return;
+    }
     createVideoOutput();
     try {
         co_await openCurrent();
     } catch (...) {
         qCDebug(lcVideo).noquote() << "V6.20.37 init stable fullscreen: " + errorOf(std::current_exception());
+        if (*alive)
+            setBuffering(false);
     }
 }
 
@@ -292,10 +308,17 @@ QCoro::Task<> PlayerState::openCurrent()
         // One line, without the address's query: it holds the token.
         qCDebug(lcPlayer).noquote() << "ouverture impossible de" << platform::addressForLog(url) << ":"
                                     << e.what();
+        if (*alive)
+            setBuffering(false);
         throw;
     }
     if (!*alive)
         co_return;
+    // Opened: from now on the ring follows the engine's own buffering, which
+    // says nothing until it first waits for data.
+    setBuffering(engine_->isBuffering());
+    if (closing_)
+        co_return; // no timer, hook or playback for a player that is leaving
     qCDebug(lcTiming).noquote() << QStringLiteral("_player.open() appelé à %1ms").arg(elapsedSinceOpen());
 
     disconnect(firstPlayListener_);
@@ -323,8 +346,8 @@ QCoro::Task<> PlayerState::openCurrent()
 
     progressTimer_.cancel();
     if (hasIds()) {
-        progressTimer_ = platform::Clock::instance().startTimer(
-            kReportIntervalMs, true, [this] { startDetached(reportProgress(), lcProgress()); });
+        progressTimer_ =
+            platform::Clock::instance().startTimer(kReportIntervalMs, true, [this] { reports_.tick(); });
         QMetaObject::invokeMethod(this, &PlayerState::publishHook, Qt::QueuedConnection);
     }
 
@@ -525,6 +548,29 @@ void PlayerState::clearOwnHook()
 
 QCoro::Task<> PlayerState::reportProgress()
 {
+    if (disposed_)
+        co_return;
+    if (!co_await reports_.now(kAwaitedReportBoundMs))
+        qCDebug(lcProgress).noquote() << QStringLiteral("rapport sans réponse après %1 s, on continue")
+                                             .arg(kAwaitedReportBoundMs / 1000);
+}
+
+std::shared_ptr<MediaCatalogClient> PlayerState::reportClient()
+{
+    const auto client = container()->read(clientProvider);
+    if (!client)
+        return nullptr;
+    // Reports never wait behind the catalog's other requests: connections of
+    // their own, made again when the client changes (token, profile).
+    if (client != reportBase_) {
+        reportBase_ = client;
+        reportClient_ = client->withOwnConnections();
+    }
+    return reportClient_;
+}
+
+QCoro::Task<> PlayerState::sendProgress()
+{
     if (disposed_ || !engine_)
         co_return;
     ProviderContainer* c = container();
@@ -560,7 +606,7 @@ QCoro::Task<> PlayerState::reportProgress()
                                          .arg(d)
                                          .arg(textOrNull(args_.mediaItemId), textOrNull(args_.episodeId));
     try {
-        const auto client = c->read(clientProvider);
+        const auto client = reportClient();
         if (!client)
             throw std::runtime_error("client du catalogue absent");
         co_await client->reportProgress(profile->id, args_.mediaItemId, args_.episodeId, p,
@@ -590,6 +636,7 @@ QCoro::Task<> PlayerState::handleClose()
     const auto alive = alive_;
     closing_ = true;
     emit closingChanged();
+    awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
     if (!*alive)
@@ -627,6 +674,7 @@ void PlayerState::dispose()
         return;
     disposed_ = true;
     *alive_ = false;
+    awake_.release();
     progressTimer_.cancel();
     hideTimer_.cancel();
     speedBoostTimer_.cancel();

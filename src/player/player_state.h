@@ -4,7 +4,9 @@
 // report-now hook the shell calls, the close and the disposal.
 #include "platform/clock.h"
 #include "platform/video_engine.h"
+#include "player/playback_awake.h"
 #include "player/player_features.h"
+#include "player/progress_reports.h"
 #include "shell/router_args.h"
 #include "state/report_now.h"
 
@@ -25,6 +27,7 @@ namespace velmora {
 
 class ProviderContainer;
 class Navigation;
+class MediaCatalogClient;
 
 class PlayerState : public QObject, public QQmlParserStatus {
     Q_OBJECT
@@ -73,6 +76,9 @@ public:
     static constexpr qint64 kReachedToleranceUs = 8'000'000;
     static constexpr qint64 kFarFromTargetMs = 5000;
     static constexpr int kTrackWaitMs = 6000;
+    // An awaited report ends within the catalog client's own limits for one
+    // request (10 s to connect, 20 s to answer), the one in flight included.
+    static constexpr int kAwaitedReportBoundMs = 30'000;
 
     explicit PlayerState(QObject* parent = nullptr);
     ~PlayerState() override;
@@ -97,6 +103,7 @@ public:
     std::optional<QDateTime> resumeProtectionUntil() const { return protectionUntil_; }
     bool tracksApplied() const { return tracksApplied_; }
     bool hasProgressTimer() const { return progressTimer_.isActive(); }
+    bool keepsDisplayAwake() const { return awake_.holding(); }
 
     // ---- chapters, skip-intro, next episode, completion ----
     const QList<player::Chapter>& chapters() const { return chapters_; }
@@ -113,6 +120,7 @@ public:
     QCoro::Task<> loadChapters();
     QCoro::Task<> goToEpisode(int index, bool manualSkip = false);
     QCoro::Task<> skipToNextEpisode();
+    bool changingEpisode() const { return changingEpisode_; }
     QCoro::Task<> onPlaybackCompleted();
     // The part of the position listener that follows the chapters and the end.
     void checkPosition(qint64 positionMs);
@@ -136,6 +144,12 @@ public:
     bool showVolumeSlider() const { return showVolumeSlider_; }
     Q_INVOKABLE void onUserInteraction();
     void scheduleAutoHide();
+    // While a control of the bars has the pointer or the keyboard focus, the
+    // overlay stays; once neither, it hides 4 s later.
+    Q_INVOKABLE void setControlsHeld(bool held);
+    // Raises the subtitles by this many pixels (the bottom bar while it shows).
+    Q_INVOKABLE void setSubtitleLift(int px);
+    bool controlsHeld() const { return controlsHeld_; }
     Q_INVOKABLE void onVideoTap();
     Q_INVOKABLE void onDoubleTapDown(double x);
     Q_INVOKABLE void onDoubleTap(double screenWidth);
@@ -177,7 +191,8 @@ public:
     Q_INVOKABLE void close();
     Q_INVOKABLE void togglePlayPause();
 
-    // Reports the current position once; never fails.
+    // Reports the current position once, after the report in flight; never
+    // fails and ends within kAwaitedReportBoundMs.
     QCoro::Task<> reportProgress();
     QCoro::Task<> handleClose();
     // Ends this player: timers and listeners cancelled, its own hook cleared,
@@ -221,11 +236,16 @@ private:
     QCoro::Task<> initializeStableFullscreenVideo();
     QCoro::Task<> openCurrent();
     void createVideoOutput();
+    void setBuffering(bool on);
     QCoro::Task<> preparePlaybackAfterOpen();
     QCoro::Task<bool> seekAndConfirm(QString label);
     void updateResumeProtection(qint64 positionMs);
+    QCoro::Task<> changeEpisode(int index, bool manualSkip);
     void selectTracksAfterOpen();
     void applyTrackPreferences(const platform::EngineTracks& tracks);
+    // One report of the position of this moment, on connections of its own.
+    QCoro::Task<> sendProgress();
+    std::shared_ptr<MediaCatalogClient> reportClient();
     void publishHook();
     void clearOwnHook();
     qint64 elapsedSinceOpen() const;
@@ -253,10 +273,15 @@ private:
     bool tracksApplied_ = false;
     bool trackSelectionDone_ = false;
     bool completionHandled_ = false;
+    bool changingEpisode_ = false;
     bool protectionActive_ = false;
     std::optional<qint64> resumeTargetMs_;
     std::optional<QDateTime> protectionUntil_;
     qint64 openStartedMs_ = 0;
+    std::shared_ptr<MediaCatalogClient> reportBase_;
+    std::shared_ptr<MediaCatalogClient> reportClient_;
+    player::ProgressReports reports_{[this] { return sendProgress(); }};
+    PlaybackAwake awake_;
     quint32 pressedVirtualKey_ = 0;
 
     bool viewShown() const { return !disposed_; }
@@ -268,8 +293,10 @@ private:
     QList<player::Chapter> chapters_;
     std::optional<qint64> introSkipTarget_;
     bool showNextEpisodeCard_ = false;
-    bool buffering_ = true; // until the engine's first word
+    bool buffering_ = true; // while the stream opens, then as the engine says
     bool controlsLocked_ = false;
+    bool controlsHeld_ = false;
+    platform::SubtitleStyle subtitleStyle_;
     bool showVolumeSlider_ = false;
     std::optional<double> lastDoubleTapX_;
     bool speedBoostActive_ = false;

@@ -169,6 +169,7 @@ QCoro::Task<> PlayerState::onPlaybackCompleted()
     }
     closing_ = true;
     emit closingChanged();
+    awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
     if (!*alive)
@@ -185,8 +186,15 @@ QCoro::Task<> PlayerState::onPlaybackCompleted()
     const auto id = args_.seriesId ? args_.seriesId : args_.mediaItemId;
     if (id) {
         c->invalidate(itemDetailProvider(*id));
-        if (auto* nav = navigator())
-            nav->replace(QStringLiteral("/item/") + http::pathSegment(*id));
+        // Back to the item's page when the player was opened from it (its
+        // data just refreshed), instead of a second copy of it.
+        const QString page = QStringLiteral("/item/") + http::pathSegment(*id);
+        if (auto* nav = navigator()) {
+            if (nav->pathBelow() == page)
+                nav->pop();
+            else
+                nav->replace(page);
+        }
     } else if (auto* nav = navigator()) {
         nav->pop();
     } else {
@@ -196,8 +204,18 @@ QCoro::Task<> PlayerState::onPlaybackCompleted()
 
 QCoro::Task<> PlayerState::goToEpisode(int index, bool manualSkip)
 {
-    if (disposed_ || !args_.episodeList || index < 0 || index >= args_.episodeList->size())
+    if (disposed_ || closing_ || !args_.episodeList || index < 0 || index >= args_.episodeList->size())
         co_return;
+    // One change at a time: a second press, the card and the end of the
+    // episode may all ask while the first change still reports and stops.
+    if (changingEpisode_)
+        co_return;
+    changingEpisode_ = true;
+    co_await changeEpisode(index, manualSkip);
+}
+
+QCoro::Task<> PlayerState::changeEpisode(int index, bool manualSkip)
+{
     const auto alive = alive_;
     const EpisodeInfo episode = (*args_.episodeList)[index];
     progressTimer_.cancel();
@@ -225,6 +243,7 @@ QCoro::Task<> PlayerState::goToEpisode(int index, bool manualSkip)
     if (!*alive)
         co_return;
     c->set(activePlaybackReportProvider, std::nullopt);
+    awake_.release(); // the next player holds the display for itself
     try {
         if (engine_)
             co_await engine_->stop();
@@ -242,14 +261,16 @@ QCoro::Task<> PlayerState::goToEpisode(int index, bool manualSkip)
     next.seriesTitle = args_.seriesTitle;
     next.seriesId = args_.seriesId;
     next.cast = args_.cast;
-    if (auto* nav = navigator())
-        nav->replace(QStringLiteral("/player"), QVariant::fromValue(next));
+    auto* nav = navigator();
+    if (!nav || !nav->replace(QStringLiteral("/player"), QVariant::fromValue(next)))
+        changingEpisode_ = false;
 }
 
 QCoro::Task<> PlayerState::skipToNextEpisode()
 {
-    if (!hasNext())
+    if (!hasNext() || changingEpisode_ || closing_ || disposed_)
         co_return;
+    changingEpisode_ = true;
     const auto alive = alive_;
     ProviderContainer* c = container();
     const auto profile = c->read(selectedProfileProvider);
@@ -263,7 +284,8 @@ QCoro::Task<> PlayerState::skipToNextEpisode()
     }
     if (!*alive)
         co_return;
-    co_await goToEpisode(*args_.episodeIndex + 1);
+    if (!closing_)
+        co_await changeEpisode(*args_.episodeIndex + 1, false);
 }
 
 void PlayerState::skipIntro()
@@ -324,9 +346,29 @@ void PlayerState::scheduleAutoHide()
 {
     hideTimer_.cancel();
     hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
-        if (!disposed_)
+        if (!disposed_ && !controlsHeld_)
             setControlsVisible(false);
     });
+}
+
+void PlayerState::setControlsHeld(bool held)
+{
+    if (held == controlsHeld_)
+        return;
+    controlsHeld_ = held;
+    if (!held && controlsVisible_ && !controlsLocked_)
+        scheduleAutoHide();
+}
+
+void PlayerState::setSubtitleLift(int px)
+{
+    platform::SubtitleStyle style = subtitleStyle_;
+    style.marginBottomPx = platform::SubtitleStyle{}.marginBottomPx + std::max(0, px);
+    if (style == subtitleStyle_)
+        return;
+    subtitleStyle_ = style;
+    if (engine_)
+        engine_->setSubtitleStyle(style);
 }
 
 void PlayerState::onVideoTap()

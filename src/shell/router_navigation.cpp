@@ -28,6 +28,15 @@ public:
     }
     bool pop() override { return router_ && router_->pop(); }
     bool canPop() const override { return router_ && router_->depth() > 1; }
+    QString pathBelow() const override
+    {
+        if (!router_)
+            return {};
+        const QVariantList pages = router_->pageList();
+        if (pages.size() < 2)
+            return {};
+        return pages[pages.size() - 2].toMap().value(QStringLiteral("path")).toString();
+    }
 
 private:
     QPointer<Router> router_;

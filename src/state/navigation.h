@@ -21,6 +21,8 @@ public:
     virtual bool pop() = 0;
     // A page lies below the current one.
     virtual bool canPop() const { return false; }
+    // The path of the page below the current one (no query); empty when none.
+    virtual QString pathBelow() const { return {}; }
 };
 
 // None until the router exists.

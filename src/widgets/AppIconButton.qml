@@ -4,7 +4,8 @@ import Velmora
 
 // A round icon button (Material Icons ligature in iconName). With the keyboard
 // focus: gold icon, gold tint and a 3 px gold ring. iconColor overrides the
-// icon's colour (the player's white icons). toolTipText shows on hover.
+// icon's colour (the player's white icons). toolTipText shows on hover while
+// the button is enabled.
 AppButtonBase {
     id: control
 
@@ -45,8 +46,9 @@ AppButtonBase {
         }
     }
 
+    // A disabled button keeps the hover it had: no tip outlives its bar.
     AppToolTip {
         text: control.toolTipText
-        visible: control.toolTipText !== "" && control.hovered
+        visible: control.toolTipText !== "" && control.hovered && control.enabled
     }
 }

@@ -9,6 +9,7 @@
 #include "fake_video_engine.h"
 #include "log_capture.h"
 #include "memory_key_store.h"
+#include "platform/display_awake.h"
 #include "platform/system_volume.h"
 #include "platform/window_manager.h"
 #include "run_task.h"
@@ -17,13 +18,18 @@
 #include "state/catalog_providers.h"
 #include "state/navigation.h"
 #include "state/provider_container.h"
+#include "screens/livetv/live_hls_player.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace velmora;
 using platform::EngineTrack;
@@ -62,6 +68,11 @@ TEST(PlayerFeatureRules, IntroWindow)
         {"unsorted list", {{"A", 60'000}, {"Intro", 0}}, 1000, true, 60'000},
         {"before a late intro", {{"Cold open", 0}, {"Intro", 30'000}, {"A", 90'000}}, 10'000, true,
             std::nullopt},
+        // The server's starts may be any whole number: no difference overflows.
+        {"intro at the lowest start", {{"Intro", std::numeric_limits<qint64>::min()}, {"A", 46'500}}, 1000,
+            true, std::nullopt},
+        {"next at the highest start", {{"Intro", 0}, {"A", std::numeric_limits<qint64>::max()}}, 1000, true,
+            std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(player::introTargetAt(c.chapters, c.position, c.episode), c.target) << c.name;
@@ -82,6 +93,29 @@ TEST(PlayerFeatureRules, EngineChapterText)
         EXPECT_THROW(player::parseEngineChapters(QString::fromUtf8(bad)), std::runtime_error) << bad;
 }
 
+TEST(PlayerFeatureRules, EngineChapterTimesOutOfRangeAreIgnored)
+{
+    const struct {
+        const char* text;
+        QList<Chapter> chapters;
+    } cases[] = {
+        {R"([{"time":1e300,"title":"Intro"},{"time":46.5}])", {{"Chapitre", 46'500}}},
+        {R"([{"time":-1e300,"title":"Intro"},{"time":46.5}])", {{"Chapitre", 46'500}}},
+        {R"([{"time":1000000001},{"time":1000000000,"title":"Fin"}])", {{"Fin", 1'000'000'000'000}}},
+        // The container's start offset may put the first chapter just before 0.
+        {R"([{"time":-0.023,"title":"Intro"},{"time":8},{"time":9}])",
+            {{"Intro", -23}, {"Chapitre", 8000}, {"Chapitre", 9000}}},
+    };
+    for (const auto& c : cases) {
+        const QList<Chapter> list = player::parseEngineChapters(QString::fromUtf8(c.text));
+        EXPECT_EQ(list, c.chapters) << c.text;
+        // The ignored intro opens no window.
+        if (c.chapters.size() == 1) {
+            EXPECT_FALSE(player::introTargetAt(list, 1000, true).has_value()) << c.text;
+        }
+    }
+}
+
 TEST(PlayerFeatureRules, TextsOfTheOverlay)
 {
     EXPECT_EQ(player::formatDuration(0), "0:00");
@@ -100,8 +134,12 @@ TEST(PlayerFeatureRules, TextsOfTheOverlay)
     // The next episode's playback title and card line, with parts missing.
     EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", QStringLiteral("Retour")),
         "Série — S01E02 Retour");
-    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", QStringLiteral("Retour")), " — S01E02 Retour");
-    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", std::nullopt), "Série — S01E02 ");
+    // Without a series title or a name, no dangling separator or space.
+    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", QStringLiteral("Retour")), "S01E02 Retour");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral(""), "S01E02", QStringLiteral("Retour")), "S01E02 Retour");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", std::nullopt), "Série — S01E02");
+    EXPECT_EQ(player::episodeTitle(QStringLiteral("Série"), "S01E02", QStringLiteral(" ")), "Série — S01E02");
+    EXPECT_EQ(player::episodeTitle(std::nullopt, "S01E02", std::nullopt), "S01E02");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", QStringLiteral("Retour")), "S01E02 — Retour");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", std::nullopt), "S01E02");
     EXPECT_EQ(player::nextEpisodeLine("S01E02", QString()), "S01E02");
@@ -220,6 +258,8 @@ struct RecordingNavigation final : Navigation {
     bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
     bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
     bool pop() override { return record("pop", {}, {}); }
+    QString pathBelow() const override { return below; }
+    QString below;
     bool record(const QString& kind, const QString& location, const QVariant& extra)
     {
         changes << kind + QLatin1Char(' ') + location;
@@ -626,6 +666,193 @@ TEST_F(PlayerFeatures, MenusCheckTheCurrentChoiceAndWriteThePreference)
     withToken.streamUrl = QStringLiteral("/api/stream/film-a?token=s3cret&x=1&profileId=p1");
     s.setArgs(withToken);
     EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
+}
+
+// ---- one change at a time, the close first, the end, the busy ring ----
+
+TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
+{
+    const struct {
+        const char* name;
+        std::function<void(PlayerState&, FakeVideoEngine&)> asks;
+    } cases[] = {
+        {"the button twice",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.nextEpisode();
+                s.nextEpisode();
+            }},
+        {"the card twice",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.openNextEpisode();
+                s.openNextEpisode();
+            }},
+        {"the card then the button",
+            [](PlayerState& s, FakeVideoEngine&) {
+                s.openNextEpisode();
+                s.nextEpisode();
+            }},
+        {"the button then the end",
+            [](PlayerState& s, FakeVideoEngine& e) {
+                s.nextEpisode();
+                e.setPosition(59'900);
+                e.complete();
+            }},
+        {"the end then the button",
+            [](PlayerState& s, FakeVideoEngine& e) {
+                e.setPosition(59'900);
+                s.nextEpisode();
+                s.openNextEpisode();
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigation->changes.clear();
+        navigation->extras.clear();
+        auto& s = open(series(0));
+        engine->setPosition(52'000);
+        c.asks(s, *engine);
+        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
+        advance(500);
+        QTest::qWait(100);
+        pump();
+        EXPECT_EQ(navigation->changes, QStringList{"replace /player"});
+        EXPECT_EQ(engine->count("stop"), 1);
+        EXPECT_TRUE(s.changingEpisode());
+    }
+}
+
+TEST_F(PlayerFeatures, ACloseBeforeTheFirstFrameIsNotFollowedByFullScreen)
+{
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    QSignalSpy leaves(state.get(), &PlayerState::leaveRequested);
+    state->start();
+    state->close(); // before the start sequence's first frame
+    ASSERT_TRUE(waitFor([&] { return leaves.count() == 1; }));
+    advance(1000);
+    QTest::qWait(50);
+    pump();
+    EXPECT_TRUE(windows.calls.isEmpty()) << windows.calls.join(' ').toStdString();
+    EXPECT_FALSE(windows.full);
+    EXPECT_FALSE(state->hasVideoOutput());
+    EXPECT_EQ(FakeVideoEngine::made().last()->count("open"), 0);
+    EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
+}
+
+TEST_F(PlayerFeatures, TheEndGoesBackToTheItemPageBelowInsteadOfACopy)
+{
+    const struct {
+        const char* below;
+        QStringList changes;
+    } cases[] = {
+        {"/item/film-a", {"pop "}},
+        {"/", {"replace /item/film-a"}},
+        {"/item/film-b", {"replace /item/film-a"}},
+        {"", {"replace /item/film-a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.below);
+        navigation->changes.clear();
+        navigation->below = QString::fromUtf8(c.below);
+        auto& s = open(film());
+        engine->setPosition(59'000);
+        engine->complete();
+        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
+        EXPECT_EQ(navigation->changes, c.changes);
+        EXPECT_TRUE(s.isClosing());
+    }
+}
+
+TEST_F(PlayerFeatures, TheBusyRingShowsWhileOpeningOrBufferingOnly)
+{
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    state->start();
+    EXPECT_TRUE(state->isBuffering()); // opening
+    engine = FakeVideoEngine::made().last();
+    ASSERT_TRUE(waitFor([&] { return engine->count("open") == 1; }));
+    pump();
+    // The engine never said it buffers: playing, no ring.
+    EXPECT_FALSE(state->isBuffering());
+    emit engine->bufferingChanged(true);
+    EXPECT_TRUE(state->isBuffering());
+    emit engine->bufferingChanged(false);
+    EXPECT_FALSE(state->isBuffering());
+
+    // An opening that fails leaves no ring either.
+    state = std::make_unique<PlayerState>();
+    state->setArgs(film());
+    state->start();
+    FakeVideoEngine* failing = FakeVideoEngine::made().last();
+    failing->openFailure = QStringLiteral("introuvable");
+    ASSERT_TRUE(waitFor([&] { return failing->count("open") >= 1; }));
+    pump();
+    EXPECT_FALSE(state->isBuffering());
+}
+
+// ---- the display kept awake ----
+
+struct RecordingDisplay final : platform::DisplayAwake {
+    void setKeptAwake(bool on) override { calls << (on ? QStringLiteral("awake") : QStringLiteral("free")); }
+    QStringList calls;
+};
+
+TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
+{
+    auto display = std::make_shared<RecordingDisplay>();
+    platform::DisplayAwake::setInstance(display);
+    auto& s = open(film());
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    EXPECT_EQ(display->calls, QStringList{"awake"});
+    EXPECT_TRUE(s.keepsDisplayAwake());
+    s.togglePlayPause(); // paused: released
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
+    s.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit engine->errorOccurred(QStringLiteral("flux illisible")); // failure: released
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free", "awake", "free"}));
+    s.togglePlayPause();
+    s.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.keepsDisplayAwake(); }));
+    s.close(); // close: released at once, whatever the report takes
+    EXPECT_FALSE(s.keepsDisplayAwake());
+    EXPECT_EQ(display->calls.last(), "free");
+
+    // The application suspended or hidden pauses the picture; inactive does not.
+    auto& other = open(film());
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    pump();
+    EXPECT_TRUE(engine->isPlaying());
+    emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    other.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
+    emit qApp->applicationStateChanged(Qt::ApplicationHidden);
+    ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
+    EXPECT_FALSE(other.keepsDisplayAwake());
+    state.reset();
+    EXPECT_EQ(display->calls.last(), "free");
+    platform::DisplayAwake::setInstance(nullptr);
+}
+
+TEST_F(PlayerFeatures, ALiveChannelKeepsTheDisplayAwakeUntilItsClose)
+{
+    auto display = std::make_shared<RecordingDisplay>();
+    platform::DisplayAwake::setInstance(display);
+    auto live = std::make_unique<LiveHlsPlayerState>();
+    live->setName(QStringLiteral("Chaîne"));
+    live->setSourceUrl(QStringLiteral("https://tv.example/live.m3u8"));
+    live->start();
+    FakeVideoEngine* channel = FakeVideoEngine::made().last();
+    ASSERT_TRUE(waitFor([&] { return channel->isPlaying(); }));
+    EXPECT_EQ(display->calls, QStringList{"awake"});
+    live->close();
+    EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
+    live.reset();
+    EXPECT_EQ(display->calls.size(), 2);
+    platform::DisplayAwake::setInstance(nullptr);
 }
 
 } // namespace

@@ -226,4 +226,100 @@ TEST_F(PlayerOverlayView, NextEpisodeCardNearTheEnd)
     EXPECT_TRUE(view->find("playerNextButton")->isEnabled());
 }
 
+TEST_F(PlayerOverlayView, AudioAndSubtitlesWithTheMouseWhileTheBarWaitsUnderThePointer)
+{
+    QQuickItem* overlay = view->find("playerOverlay");
+    QQuickItem* subtitles = view->find("playerSubtitlesButton");
+    view->hover(subtitles);
+    clock.advance(5000); // longer than the auto-hide: the pointer holds the bar
+    view->settle(300);
+    EXPECT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    view->click(subtitles);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackRow3"); }));
+    view->settle(300);
+    view->click(view->find("trackRow3")); // "eng"
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("trackRow0"); }));
+    EXPECT_EQ(engine->calls.filter("sid:").last(), "sid:2");
+    EXPECT_EQ(container.read(preferredSubtitleProvider), "eng");
+
+    QQuickItem* audio = view->find("playerAudioButton");
+    view->hover(audio);
+    clock.advance(5000);
+    view->settle(300);
+    ASSERT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    view->click(audio);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackRow2"); }));
+    view->settle(300);
+    EXPECT_EQ(view->find("trackRow2")->property("label").toString(), "fre");
+    view->click(view->find("trackRow2"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("trackRow0"); }));
+    EXPECT_EQ(engine->calls.filter("aid:").last(), "aid:1");
+    EXPECT_EQ(container.read(preferredAudioLanguageProvider), "fre");
+
+    // Once the pointer leaves the bar, it hides 4 s later.
+    view->hover(view->find("playerGestures"));
+    view->settle(100);
+    clock.advance(4100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 0.0; }));
+}
+
+TEST_F(PlayerOverlayView, AudioAndSubtitlesWithTheKeyboardAloneWhileTheBarHasTheFocus)
+{
+    QQuickItem* overlay = view->find("playerOverlay");
+    ASSERT_TRUE(tabTo("playerAudioButton"));
+    clock.advance(5000); // the focus on a control of the bar holds it
+    view->settle(300);
+    ASSERT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackRow2"); }));
+    view->settle(300);
+    for (int i = 0; i < 6 && view->focusedName() != "trackRow2"; ++i)
+        view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "trackRow2");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("trackRow0"); }));
+    EXPECT_EQ(engine->calls.filter("aid:").last(), "aid:1");
+
+    ASSERT_TRUE(tabTo("playerSubtitlesButton"));
+    clock.advance(5000);
+    view->settle(300);
+    ASSERT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackRow3"); }));
+    view->settle(300);
+    for (int i = 0; i < 6 && view->focusedName() != "trackRow3"; ++i)
+        view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "trackRow3");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("trackRow0"); }));
+    EXPECT_EQ(engine->calls.filter("sid:").last(), "sid:2");
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(PlayerOverlayView, NoToolTipOutlivesItsBar)
+{
+    view->hover(view->find("playerSubtitlesButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleTexts().contains("Sous-titres"); }));
+    view->screenshot("player_subtitles_tooltip");
+    state->onVideoTap(); // the overlay hides at once
+    view->settle(400);
+    EXPECT_DOUBLE_EQ(view->find("playerOverlay")->opacity(), 0.0);
+    EXPECT_FALSE(view->visibleTexts().contains("Sous-titres"))
+        << view->visibleTexts().join('|').toStdString();
+}
+
+TEST_F(PlayerOverlayView, SubtitlesRiseAboveTheBottomBarWhileItShows)
+{
+    const auto marginY = [&] {
+        const QStringList set = engine->subtitleOptions.filter("sub-margin-y=");
+        return set.isEmpty() ? -1 : set.last().section('=', 1).toInt();
+    };
+    const int bar = int(view->find("playerBottomBar")->height());
+    EXPECT_EQ(marginY(), 36 + bar + 16);
+    clock.advance(4100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marginY() == 36; }));
+    view->click(view->find("playerGestures"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marginY() == 36 + bar + 16; }));
+}
+
 } // namespace

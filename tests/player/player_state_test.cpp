@@ -13,7 +13,10 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "api/media_catalog_client.h"
 #include "state/provider_container.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -131,6 +134,14 @@ public:
         }
     }
 
+    std::vector<qint64> reportedSeconds() const
+    {
+        std::vector<qint64> seconds;
+        for (const auto& body : reports())
+            seconds.push_back(body.value(QStringLiteral("positionSeconds")).toInteger());
+        return seconds;
+    }
+
     std::vector<QJsonObject> reports() const
     {
         std::vector<QJsonObject> found;
@@ -145,9 +156,7 @@ public:
     {
         return QTest::qWaitFor([&] { return reports().size() >= n; }, 5000);
     }
-    // Waits until every report begun so far has its answer. Reports do not
-    // wait for one another, and two in flight may reach the server in either
-    // order: a test that reads their order settles each tick first.
+    // Waits until every report begun so far has its answer.
     bool settleReports() const
     {
         const auto count = [this](const QString& text) { return log.lines.filter(text).size(); };
@@ -510,6 +519,118 @@ TEST_F(PlayerSession, DisposedWhileResumingStopsQuietly)
     states.clear();
     advance(40'000); // the resume's waits fire on a disposed player
     EXPECT_TRUE(FakeVideoEngine::made().isEmpty() || FakeVideoEngine::made().last()->disposed);
+}
+
+// ---- reports in order, and the close bounded ----
+
+TEST_F(PlayerSession, ReportsGoOneAtATimeAndATickCarriesItsPositionIntoTheNext)
+{
+    // Every report answered late, as from a slow new connection.
+    server.on("POST", "/api/profiles/p1/progress", Reply::empty(204).after(std::chrono::milliseconds(400)));
+    PlayerState& state = open(film());
+    engine->setPosition(5000);
+    advance(5000); // tick: 5 s in flight
+    ASSERT_TRUE(waitReports(1));
+    engine->setPosition(10'000);
+    advance(5000); // tick while the first runs: waits for it
+    engine->setPosition(12'000); // what the waiting report sends
+    ASSERT_TRUE(waitReports(2));
+    ASSERT_TRUE(settleReports());
+    EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{5, 12}));
+
+    engine->setPosition(14'000);
+    advance(5000); // tick: 14 s in flight
+    ASSERT_TRUE(waitReports(3));
+    engine->setPosition(15'000);
+    advance(4000);
+    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
+    state.close(); // the close report after the one in flight
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    advance(6000);
+    QTest::qWait(100);
+    EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{5, 12, 14, 15}));
+}
+
+TEST_F(PlayerSession, AQueuedTickGivesWayToTheCloseReport)
+{
+    server.on("POST", "/api/profiles/p1/progress", Reply::empty(204).after(std::chrono::milliseconds(400)));
+    PlayerState& state = open(film());
+    engine->setPosition(5000);
+    advance(5000);
+    ASSERT_TRUE(waitReports(1));
+    engine->setPosition(9000);
+    advance(5000); // a tick waits behind the first
+    engine->setPosition(11'000);
+    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
+    state.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    QTest::qWait(100);
+    // One report after the first: the close's, in place of the tick's.
+    EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{5, 11}));
+}
+
+TEST_F(PlayerSession, CloseReportIsNotQueuedBehindSixHeldRequests)
+{
+    // The 20-second refresh holds the origin's six connections.
+    server.on("GET", "/api/genres", Reply::stall());
+    PlayerState& state = open(film());
+    const auto client = container.read(clientProvider);
+    for (int i = 0; i < 6; ++i)
+        startDetached(client->getGenres(), lcProgress());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        int held = 0;
+        for (const auto& r : server.requests())
+            held += r.path == "/api/genres";
+        return held == 6;
+    }));
+    engine->setPosition(17'000);
+    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
+    state.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{17}));
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("[player][progress] envoi réussi")))
+        << log.lines.join('\n').toStdString();
+}
+
+TEST_F(PlayerSession, CloseEndsWithinItsBoundWhenTheServerNeverAnswers)
+{
+    server.on("POST", "/api/profiles/p1/progress", Reply::stall());
+    PlayerState& state = open(film());
+    engine->setPosition(5000);
+    advance(5000); // a tick that never gets its answer
+    ASSERT_TRUE(waitReports(1));
+    engine->setPosition(7000);
+    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
+    state.close();
+    advance(PlayerState::kAwaitedReportBoundMs - 500);
+    EXPECT_EQ(leaves.count(), 0);
+    advance(600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 2000));
+    EXPECT_EQ(windows.calls, (QStringList{"full", "window"}));
+    EXPECT_EQ(engine->count(QStringLiteral("stop")), 1);
+    EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
+}
+
+TEST_F(PlayerSession, TheShellsHookEndsWithinItsBound)
+{
+    server.on("POST", "/api/profiles/p1/progress", Reply::stall());
+    open(film());
+    const auto hook = container.read(activePlaybackReportProvider);
+    ASSERT_TRUE(hook.has_value());
+    engine->setPosition(8000);
+    bool done = false;
+    startDetached(
+        [](ReportNow report, bool* flag) -> QCoro::Task<> {
+            co_await report();
+            *flag = true;
+        }(*hook, &done),
+        lcProgress());
+    ASSERT_TRUE(waitReports(1));
+    advance(PlayerState::kAwaitedReportBoundMs - 500);
+    EXPECT_FALSE(done);
+    advance(600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    EXPECT_EQ(reports().size(), 1u);
 }
 
 } // namespace

@@ -413,7 +413,8 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
     server->on("GET", "/trailer-player",
         Reply::html(200,
             "<!doctype html><html><head><title>Bande-annonce</title></head>"
-            "<body style=\"background:#203040;color:white\"><h1>Lecteur</h1></body></html>"));
+            "<body style=\"background:#203040;color:white\"><h1>Lecteur</h1>"
+            "<div style=\"height:3000px\"></div></body></html>"));
     qputenv("VELMORA_CATALOG_URL", server->baseUrl().toUtf8());
     QList<QUrl> handedOver;
     TrailerDialogState::setUrlOpener([&](const QUrl& url) {
@@ -452,9 +453,43 @@ Item {
     QTest::qWait(500);
     view->screenshot(QStringLiteral("trailer_page"));
 
+    // The page shows no scroll bar of its own, however tall it is.
+    const auto pageSays = [&](const QString& script, const QString& expected) {
+        QMetaObject::invokeMethod(web, "runJavaScript", Q_ARG(QString, script));
+        return QTest::qWaitFor([&] { return web->property("title").toString() == expected; }, 10000);
+    };
+    EXPECT_TRUE(
+        pageSays(QStringLiteral("document.title = getComputedStyle(document.documentElement).overflow"),
+            QStringLiteral("hidden")))
+        << web->property("title").toString().toStdString();
+    // Sound may start without a click inside the page.
+    EXPECT_TRUE(
+        pageSays(QStringLiteral(
+                     "(function(){const n=4000,b=new ArrayBuffer(44+n),d=new DataView(b);"
+                     "const w=(o,t)=>{for(let i=0;i<t.length;i++)d.setUint8(o+i,t.charCodeAt(i))};"
+                     "w(0,'RIFF');d.setUint32(4,36+n,true);w(8,'WAVE');w(12,'fmt ');"
+                     "d.setUint32(16,16,true);d.setUint16(20,1,true);d.setUint16(22,1,true);"
+                     "d.setUint32(24,8000,true);d.setUint32(28,8000,true);d.setUint16(32,1,true);"
+                     "d.setUint16(34,8,true);w(36,'data');d.setUint32(40,n,true);"
+                     "for(let i=0;i<n;i++)d.setUint8(44+i,128);"
+                     "const a=new Audio(URL.createObjectURL(new Blob([b],{type:'audio/wav'})));"
+                     "a.play().then(()=>{document.title='lecture'},e=>{document.title='refus '+e.name})})()"),
+            QStringLiteral("lecture")))
+        << web->property("title").toString().toStdString();
+
+    // A navigation away from the trailer page is handed to the system's
+    // browser once, though its stop ends as a failed load of that address.
+    const QUrl elsewhere(QStringLiteral("https://example.org/ailleurs"));
+    QMetaObject::invokeMethod(web, "runJavaScript",
+        Q_ARG(QString, QStringLiteral("location.href = 'https://example.org/ailleurs'")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver.contains(elsewhere); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(handedOver, QList<QUrl>{elsewhere});
+    EXPECT_TRUE(state->ready());
+
     // Another address is not followed: it goes to the system's browser.
     EXPECT_FALSE(state->follows(QUrl(QStringLiteral("https://example.org/elsewhere"))));
-    EXPECT_EQ(handedOver, QList<QUrl>{QUrl(QStringLiteral("https://example.org/elsewhere"))});
+    EXPECT_EQ(handedOver, (QList<QUrl>{elsewhere, QUrl(QStringLiteral("https://example.org/elsewhere"))}));
     TrailerDialogState::setUrlOpener({});
 }
 

@@ -73,6 +73,12 @@ echo "cross-compiled: $out/update_tests.exe"
   -c "$src/src/platform/system_volume_endpoint.cpp" -o "$out/system_volume_endpoint.o"
 echo "cross-compiled: $out/system_volume_endpoint.o"
 
+# The display kept on during playback (thread execution state), with its own tests.
+"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
+  "$out/platform_display_power.o" "$src/tests/windows/display_power_test.cpp" \
+  "$out/gtest.o" "$out/gtest_main.o" -o "$out/display_power_tests.exe"
+echo "cross-compiled: $out/display_power_tests.exe"
+
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Fails in CI without a working wine, skips elsewhere (exit 77), saying so.
 wine=$(bash "$src/tests/windows/find_wine.sh") || exit $?
@@ -86,3 +92,4 @@ fi
 timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
 timeout 300 "$wine" "$out/update_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
+timeout 300 "$wine" "$out/display_power_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'

@@ -768,6 +768,11 @@ HttpSession::HttpSession(HttpSessionOptions options)
     d->options = std::move(options);
 }
 
+HttpSession HttpSession::withOwnConnections() const
+{
+    return HttpSession(d->options);
+}
+
 const QString& HttpSession::baseUrl() const
 {
     return d->options.baseUrl;

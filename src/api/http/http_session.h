@@ -119,6 +119,9 @@ public:
 
     const QString& baseUrl() const;
     const HttpTimeouts& timeouts() const;
+    // A session with the same options and connections of its own: its
+    // requests never wait behind this session's.
+    HttpSession withOwnConnections() const;
 
     // The answer as raw bytes.
     QCoro::Task<HttpResponse> send(HttpRequest request) const;

@@ -18,6 +18,7 @@ LiveHlsPlayerState::LiveHlsPlayerState(QObject* parent)
 LiveHlsPlayerState::~LiveHlsPlayerState()
 {
     *alive_ = false;
+    awake_.release();
     if (engine_) {
         engine_->disconnect(this);
         engine_->dispose();
@@ -53,6 +54,7 @@ void LiveHlsPlayerState::start()
         setPlaying(false);
     });
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &LiveHlsPlayerState::setPlaying);
+    awake_.watch(engine_.get());
     engine_->createVideoOutput();
     emit engineChanged();
     startDetached(runStart(), lcLiveHls());
@@ -119,6 +121,7 @@ void LiveHlsPlayerState::close()
     if (closing_)
         return;
     closing_ = true;
+    awake_.release();
     emit stateChanged();
     startDetached(runClose(), lcLiveHls());
 }

@@ -2,6 +2,7 @@
 // The live player page of one HLS channel: opens the address exactly as
 // received and plays it at once, shows the engine's errors with a retry, one
 // play/pause button, and leaves through a single stop.
+#include "player/playback_awake.h"
 #include "platform/video_engine.h"
 
 #include <QObject>
@@ -73,6 +74,7 @@ private:
     QString name_;
     QString sourceUrl_;
     std::unique_ptr<platform::VideoEngine> engine_;
+    PlaybackAwake awake_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool started_ = false;
     bool loading_ = true;

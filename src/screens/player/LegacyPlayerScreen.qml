@@ -18,6 +18,17 @@ FocusRegion {
 
     readonly property color gold: "#E8B54A"
 
+    // The bars stay while one of their controls has the pointer or the
+    // keyboard's focus (not the focus a click leaves behind).
+    readonly property bool controlsHeld: playerState.controlsVisible
+        && (topHover.hovered || bottomHover.hovered
+            || (inButtonRow(Window.activeFocusItem) && Window.activeFocusItem.focusMark === true))
+    onControlsHeldChanged: playerState.setControlsHeld(controlsHeld)
+    // The subtitles move above the bottom bar while it shows.
+    readonly property int subtitleLift: playerState.controlsVisible ? bottomBar.height + 16 : 0
+    onSubtitleLiftChanged: playerState.setSubtitleLift(subtitleLift)
+    Component.onCompleted: playerState.setSubtitleLift(subtitleLift)
+
     PlayerState {
         id: playerState
         objectName: "playerState"
@@ -130,6 +141,7 @@ FocusRegion {
             id: topBar
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
             spacing: 8
+            HoverHandler { id: topHover }
             Text {
                 objectName: "playerTitle"
                 anchors.verticalCenter: parent.verticalCenter
@@ -203,8 +215,10 @@ FocusRegion {
 
         Column {
             id: bottomBar
+            objectName: "playerBottomBar"
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
             spacing: 4
+            HoverHandler { id: bottomHover }
 
             Row {
                 id: timeRow

@@ -69,6 +69,12 @@ bool TrailerDialogState::prepareWebView()
     // The web view library is loaded here, on the GUI thread, the first time a
     // trailer shows: linked, it would start the web engine with the program.
     static const bool prepared = [] {
+        // The trailer starts by itself, sound included: the web engine's
+        // default would wait for a click inside the page first.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--autoplay-policy"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                (flags + " --autoplay-policy=no-user-gesture-required").trimmed());
         QLibrary library(QStringLiteral("Qt6WebView"), 6);
         library.setLoadHints(QLibrary::PreventUnloadHint);
         using Initialize = void (*)();
@@ -110,13 +116,24 @@ void TrailerDialogState::pageLoaded(bool ok)
     emit stateChanged();
 }
 
-bool TrailerDialogState::follows(const QUrl& target)
+bool TrailerDialogState::isTrailerPage(const QUrl& target) const
 {
     const QUrl page = pageUrl();
-    if (page.isEmpty())
+    return !page.isEmpty() && target.scheme() == page.scheme() && target.host() == page.host() &&
+        target.port() == page.port() && target.path() == page.path();
+}
+
+QString TrailerDialogState::pageFitScript() const
+{
+    return QStringLiteral("document.documentElement.style.overflow = 'hidden';"
+                          "if (document.body) document.body.style.overflow = 'hidden';");
+}
+
+bool TrailerDialogState::follows(const QUrl& target)
+{
+    if (pageUrl().isEmpty())
         return false;
-    if (target.scheme() == page.scheme() && target.host() == page.host() && target.port() == page.port() &&
-        target.path() == page.path())
+    if (isTrailerPage(target))
         return true;
     if (target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http")) {
         if (urlOpener())

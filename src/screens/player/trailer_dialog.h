@@ -47,8 +47,13 @@ public:
     // aborts the process. Once per process; true when the view may be made.
     Q_INVOKABLE bool prepareWebView();
     // True when the web view may go there; any other web address is handed to
-    // the system's browser and refused.
+    // the system's browser and refused. Called once per navigation, when it starts.
     Q_INVOKABLE bool follows(const QUrl& target);
+    // The trailer page itself; no side effect (for the end of a load, whose
+    // refused navigation was handed over when it started).
+    Q_INVOKABLE bool isTrailerPage(const QUrl& target) const;
+    // What the page runs once loaded: no scroll bar of its own around the player.
+    Q_INVOKABLE QString pageFitScript() const;
 
 signals:
     void urlChanged();
