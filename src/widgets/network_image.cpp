@@ -1,5 +1,6 @@
 #include "widgets/network_image.h"
 
+#include "api/server_addresses.h"
 #include "platform/heap.h"
 
 #include <QBuffer>
@@ -47,7 +48,24 @@ protected:
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        return QNetworkAccessManager::createRequest(op, request, data);
+        // The authorities the HTTP session trusts, and the same limit on
+        // where a redirect may take the development CA.
+        const bool developmentCa = trustsDevelopmentCa(request.url());
+        if (const auto tls = tlsConfigurationFor(request.url()))
+            request.setSslConfiguration(*tls);
+        if (developmentCa)
+            request.setAttribute(
+                QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        if (developmentCa) {
+            connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
+                if (trustsDevelopmentCa(to))
+                    emit reply->redirectAllowed();
+                else
+                    reply->abort();
+            });
+        }
+        return reply;
     }
 };
 
