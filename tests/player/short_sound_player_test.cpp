@@ -1,8 +1,12 @@
 // The short-sound player through the real libmpv: the splash chime starts
 // when an audio output exists, and whether it plays or fails nothing reaches
-// the terminal; a missing sound fails quietly.
+// the terminal; a missing sound fails quietly. A film with sound on a machine
+// without any sound output plays and leaves the terminal quiet too.
 #include "platform/short_sound_player.h"
+#include "platform/video_engine_mpv.h"
 #include "screens/home/splash_screen.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,4 +117,35 @@ TEST(ShortSoundPlayer, MissingSoundFailsWithoutStartingMpv)
 {
     ShortSoundPlayer player;
     EXPECT_FALSE(player.play(QStringLiteral(":/Velmora/assets/audio/absent.mp3")));
+}
+
+TEST(VideoEngineSound, WithoutASoundOutputAFilmPlaysAndTheTerminalStaysQuiet)
+{
+    if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has a playback device";
+    const QString film = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media/films/film-a.mkv");
+    if (!QFile::exists(film))
+        GTEST_SKIP() << "media not made (build the standin_assets target)";
+    QTemporaryDir runtime; // no sound server's socket in it
+    EnvironmentValue runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    EnvironmentValue pulse("PULSE_SERVER", QByteArray());
+    EnvironmentValue pipewire("PIPEWIRE_REMOTE", QByteArray());
+    StderrCapture terminal;
+    {
+        velmora::platform::MpvVideoEngine engine(velmora::platform::MpvVideoEngine::Options{false, true});
+        bool opened = false;
+        velmora::startDetached(
+            [](velmora::platform::MpvVideoEngine* e, QString url, bool* done) -> QCoro::Task<> {
+                co_await e->open(url);
+                co_await e->play();
+                *done = true;
+            }(&engine, film, &opened),
+            velmora::lcPlayer());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened && engine.positionMs() > 500; }, 15000));
+        EXPECT_GT(engine.tracks().audio.size(), 2) << "the film's own audio track besides auto and none";
+        engine.dispose();
+        QTest::qWait(50);
+    }
+    const QByteArray shown = terminal.text();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }
