@@ -4,6 +4,7 @@
 // without any sound output plays and leaves the terminal quiet too.
 #include "platform/short_sound_player.h"
 #include "platform/video_engine_mpv.h"
+#include "scoped_env.h"
 #include "screens/home/splash_screen.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using velmora::platform::ShortSoundPlayer;
+using velmora::test::ScopedEnv;
 
 namespace {
 
@@ -54,33 +56,6 @@ private:
     int saved_ = -1;
 };
 
-// Sets an environment variable (or removes it) for the life of the object.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const QByteArray& value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , old_(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 } // namespace
 
 TEST(ShortSoundPlayer, TheChimeLeavesNoTraceOnTheTerminal)
@@ -91,18 +66,18 @@ TEST(ShortSoundPlayer, TheChimeLeavesNoTraceOnTheTerminal)
     QTemporaryDir runtime; // no sound server's socket in it
     struct Case {
         const char* name;
-        QByteArray pulseServer;
+        QString pulseServer;
         bool starts;
     };
     const Case cases[] = {
-        {"a sound server that does not answer", "unix:" + runtime.filePath("absent").toUtf8(), true},
-        {"no audio output at all", QByteArray(), false},
+        {"a sound server that does not answer", "unix:" + runtime.filePath("absent"), true},
+        {"no audio output at all", QString(), false},
     };
     for (const Case& c : cases) {
         if (!c.starts && kernelDevice)
             continue; // this machine has a playback device
-        EnvironmentValue runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        EnvironmentValue pulse("PULSE_SERVER", c.pulseServer);
+        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+        const ScopedEnv pulse("PULSE_SERVER", c.pulseServer);
         StderrCapture terminal;
         {
             ShortSoundPlayer player;
@@ -127,9 +102,9 @@ TEST(VideoEngineSound, WithoutASoundOutputAFilmPlaysAndTheTerminalStaysQuiet)
     if (!QFile::exists(film))
         GTEST_SKIP() << "media not made (build the standin_assets target)";
     QTemporaryDir runtime; // no sound server's socket in it
-    EnvironmentValue runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    EnvironmentValue pulse("PULSE_SERVER", QByteArray());
-    EnvironmentValue pipewire("PIPEWIRE_REMOTE", QByteArray());
+    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+    const ScopedEnv pulse("PULSE_SERVER", QString());
+    const ScopedEnv pipewire("PIPEWIRE_REMOTE", QString());
     StderrCapture terminal;
     {
         velmora::platform::MpvVideoEngine engine(velmora::platform::MpvVideoEngine::Options{false, true});
