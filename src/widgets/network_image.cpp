@@ -48,24 +48,17 @@ protected:
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        // The authorities the HTTP session trusts, and the same limit on
-        // where a redirect may take the development CA.
-        const bool developmentCa = trustsDevelopmentCa(request.url());
-        if (const auto tls = tlsConfigurationFor(request.url()))
+        // The authorities the HTTP session trusts. A redirect keeps the
+        // development CA within the origin it was given for. (Checking each
+        // redirect ourselves, with the user-verified policy, left some of a
+        // screenful of images pending for good here.)
+        if (const auto tls = tlsConfigurationFor(request.url())) {
             request.setSslConfiguration(*tls);
-        if (developmentCa)
-            request.setAttribute(
-                QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
-        if (developmentCa) {
-            connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-                if (trustsDevelopmentCa(to))
-                    emit reply->redirectAllowed();
-                else
-                    reply->abort();
-            });
+            if (trustsDevelopmentCa(request.url()))
+                request.setAttribute(
+                    QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
         }
-        return reply;
+        return QNetworkAccessManager::createRequest(op, request, data);
     }
 };
 
