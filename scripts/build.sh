@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (set-up included): everything, or only the
-# targets named as arguments.
+# Configures and builds (set-up included): everything, or only the targets
+# named as arguments, into build/ or the folder VELMORA_BUILD_DIR names.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+build=${VELMORA_BUILD_DIR:-$here/build}
 bash "$here/scripts/setup.sh"
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$here" -B "$here/build" -G Ninja -DVELMORA_WERROR=$werror >/dev/null
+# Configured once: afterwards the build tool runs CMake again by itself when
+# a CMake file changed (a configure with nothing changed costs seconds).
+if [ ! -f "$build/build.ninja" ] ||
+  { [ "$werror" = ON ] && ! grep -qx 'VELMORA_WERROR:BOOL=ON' "$build/CMakeCache.txt"; }; then
+  cmake -S "$here" -B "$build" -G Ninja -DVELMORA_WERROR=$werror >/dev/null
+fi
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
-cmake --build "$here/build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}"

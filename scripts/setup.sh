@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the demo and the tests need on Debian 12 (as root).
-# Idempotent: packages already present are skipped, npm fonts are fetched once.
+# Idempotent and quick once done: one look at the installed packages, and
+# apt only for those missing; npm fonts are fetched once.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -21,9 +22,15 @@ packages=(
   libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64
 )
 
+# One query for the whole list (a query per package costs a couple of
+# seconds): only what it lacks goes to apt.
+declare -A installed=()
+while read -r state name; do
+  if [ "$state" = ii ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace velmora {
@@ -39,11 +40,14 @@ QString portalBaseUrl()
 
 QList<QSslCertificate> developmentCaCertificates()
 {
-    // Read once per file name: tests change the variable between cases.
+    // Read once per file name: tests change the variable between cases. The
+    // image loading threads ask too.
+    static QMutex mutex;
     static QHash<QString, QList<QSslCertificate>> loaded;
     const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
     if (file.isEmpty())
         return {};
+    const QMutexLocker lock(&mutex);
     const auto found = loaded.constFind(file);
     if (found != loaded.constEnd())
         return *found;
@@ -64,6 +68,18 @@ bool trustsDevelopmentCa(const QUrl& url)
             return true;
     }
     return false;
+}
+
+std::optional<QSslConfiguration> tlsConfigurationFor(const QUrl& url, const QList<QSslCertificate>& extra)
+{
+    QList<QSslCertificate> authorities = extra;
+    if (trustsDevelopmentCa(url))
+        authorities += developmentCaCertificates();
+    if (authorities.isEmpty())
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(authorities);
+    return tls;
 }
 
 } // namespace velmora

@@ -2,8 +2,11 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 namespace velmora {
 
@@ -20,5 +23,13 @@ QList<QSslCertificate> developmentCaCertificates();
 // Whether a connection to url may trust the development CA: only while an
 // address override is in use, and only for the origin it names.
 bool trustsDevelopmentCa(const QUrl& url);
+
+// The TLS settings of a request to url: the system's authorities plus `extra`,
+// plus the development CA where trustsDevelopmentCa allows. None when the
+// defaults serve unchanged. Every HTTP request of the program is set up by
+// it; a redirect keeps the development CA only to an address that
+// trustsDevelopmentCa allows too.
+std::optional<QSslConfiguration> tlsConfigurationFor(
+    const QUrl& url, const QList<QSslCertificate>& extra = {});
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QtGlobal>
 
+#include "platform/audio_outputs.h"
 #include "platform/mpv_library.h"
 
 #include <clocale>
@@ -15,42 +16,17 @@ namespace velmora::platform {
 
 namespace {
 
-#if defined(Q_OS_LINUX)
-// A sound server's socket, or else a playback device of the kernel's.
-QByteArray findAudioOutputs()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QByteArray drivers;
-    const QString pipewire = qEnvironmentVariable("PIPEWIRE_REMOTE", QStringLiteral("pipewire-0"));
-    if (!runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(pipewire)))
-        drivers += "pipewire,";
-    const QString pulse = qEnvironmentVariable("PULSE_SERVER");
-    if (!pulse.isEmpty() ||
-        (!runtime.isEmpty() && QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("pulse/native")))))
-        drivers += "pulse,";
-    const QStringList devices =
-        QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System);
-    if (!devices.isEmpty())
-        drivers += "alsa,";
-    drivers.chop(1);
-    return drivers;
-}
-#endif
-
 // The audio outputs worth trying, in mpv's option form (empty: mpv's own
-// choice); none when there is no output at all. Linux: without a sound server or a playback device, libasound
-// and libpipewire write their failures to the terminal on their own, so mpv is not started at all; with one,
-// only the drivers that can reach it are tried.
+// choice); none on Linux when there is no output at all: mpv is then not
+// started, so that nothing reaches the terminal.
 std::optional<QByteArray> audioOutputs()
 {
+    const QByteArray drivers = reachableAudioOutputs();
 #if defined(Q_OS_LINUX)
-    QByteArray drivers = findAudioOutputs();
     if (drivers.isEmpty())
         return std::nullopt;
-    return drivers;
-#else
-    return QByteArray(); // mpv's own choice
 #endif
+    return drivers;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include "platform/audio_outputs.h"
 #include "platform/mpv_library.h"
 
 #include <clocale>
@@ -52,15 +53,20 @@ std::set<QByteArray>& softwareOnlyCodecs()
     return codecs;
 }
 
-// Sound outputs tried in turn: the one the system's volume controls first,
-// then a silent one, so that a machine without a sound device still plays
-// the film (and its audio track) instead of probing every other driver, each
-// open attempt costing up to seconds, at each track change.
+// Sound outputs tried in turn: those the machine can reach, then a silent
+// one, so that a machine without a sound device still plays the film (and
+// its audio track) instead of probing every other driver, each open attempt
+// costing up to seconds and, for libasound, a screenful of errors on the
+// terminal, at each track change.
+QByteArray audioOutputs()
+{
 #if defined(_WIN32)
-constexpr const char* kAudioOutputs = "wasapi,null";
+    return QByteArrayLiteral("wasapi,null");
 #else
-constexpr const char* kAudioOutputs = "pulse,alsa,null";
+    const QByteArray reachable = reachableAudioOutputs();
+    return reachable.isEmpty() ? QByteArrayLiteral("null") : reachable + ",null";
 #endif
+}
 
 // Where the TLS layer finds the system's authorities (Debian's bundle).
 QString systemCaFile()
@@ -239,6 +245,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         return;
     }
     const QByteArray caFile = QFile::encodeName(systemCaFile());
+    const QByteArray audio = options_.audio ? audioOutputs() : QByteArrayLiteral("null");
     const std::pair<const char*, const char*> settings[] = {
         {"config", "no"},
         {"load-scripts", "no"},
@@ -256,7 +263,7 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         {"network-timeout", "20"},
         {"hwdec", "no"},
         {"vo", options_.renderOutput ? "libmpv" : "null"},
-        {"ao", options_.audio ? kAudioOutputs : "null"},
+        {"ao", audio.constData()},
     };
     for (const auto& [name, value] : settings) {
         if (*value)

@@ -1,5 +1,6 @@
 #include "widgets/network_image.h"
 
+#include "api/server_addresses.h"
 #include "platform/heap.h"
 
 #include <QBuffer>
@@ -47,6 +48,16 @@ protected:
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        // The authorities the HTTP session trusts. A redirect keeps the
+        // development CA within the origin it was given for. (Checking each
+        // redirect ourselves, with the user-verified policy, left some of a
+        // screenful of images pending for good here.)
+        if (const auto tls = tlsConfigurationFor(request.url())) {
+            request.setSslConfiguration(*tls);
+            if (trustsDevelopmentCa(request.url()))
+                request.setAttribute(
+                    QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        }
         return QNetworkAccessManager::createRequest(op, request, data);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "http_failure.h"
 #include "run_task.h"
+#include "scoped_env.h"
 #include "scripted_server.h"
 
 #include "api/http/friendly_error.h"
@@ -32,6 +33,7 @@ using namespace velmora::http;
 using velmora::test::httpFailure;
 using velmora::test::Reply;
 using velmora::test::runTask;
+using velmora::test::ScopedEnv;
 using velmora::test::ScriptedServer;
 using namespace std::chrono_literals;
 
@@ -148,33 +150,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::thread> connections_;
     std::vector<std::string> targets_;
-};
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : name_(name)
-        , saved_(qgetenv(name))
-        , wasSet_(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (wasSet_)
-            qputenv(name_, saved_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray saved_;
-    bool wasSet_;
 };
 
 } // namespace

@@ -28,14 +28,8 @@ QProcessEnvironment programEnvironment(const QString& home)
 
 std::optional<XWindowInfo> waitForVisibleWindow(const XDisplay& x, QProcess& p, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms && p.state() != QProcess::NotRunning) {
-        if (auto w = x.findWindow(QStringLiteral("Velmora")); w && w->mapped)
-            return w;
-        QTest::qWait(100);
-    }
-    return std::nullopt;
+    return x.waitForMappedWindow(
+        QStringLiteral("Velmora"), ms, [&] { return p.state() != QProcess::NotRunning; });
 }
 
 bool isBackground(const QColor& c)

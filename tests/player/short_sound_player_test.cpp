@@ -1,8 +1,13 @@
 // The short-sound player through the real libmpv: the splash chime starts
 // when an audio output exists, and whether it plays or fails nothing reaches
-// the terminal; a missing sound fails quietly.
+// the terminal; a missing sound fails quietly. A film with sound on a machine
+// without any sound output plays and leaves the terminal quiet too.
 #include "platform/short_sound_player.h"
+#include "platform/video_engine_mpv.h"
+#include "scoped_env.h"
 #include "screens/home/splash_screen.h"
+#include "utils/log.h"
+#include "utils/start_detached.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +19,7 @@
 #include <unistd.h>
 
 using velmora::platform::ShortSoundPlayer;
+using velmora::test::ScopedEnv;
 
 namespace {
 
@@ -50,33 +56,6 @@ private:
     int saved_ = -1;
 };
 
-// Sets an environment variable (or removes it) for the life of the object.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const QByteArray& value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , old_(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
 } // namespace
 
 TEST(ShortSoundPlayer, TheChimeLeavesNoTraceOnTheTerminal)
@@ -87,18 +66,18 @@ TEST(ShortSoundPlayer, TheChimeLeavesNoTraceOnTheTerminal)
     QTemporaryDir runtime; // no sound server's socket in it
     struct Case {
         const char* name;
-        QByteArray pulseServer;
+        QString pulseServer;
         bool starts;
     };
     const Case cases[] = {
-        {"a sound server that does not answer", "unix:" + runtime.filePath("absent").toUtf8(), true},
-        {"no audio output at all", QByteArray(), false},
+        {"a sound server that does not answer", "unix:" + runtime.filePath("absent"), true},
+        {"no audio output at all", QString(), false},
     };
     for (const Case& c : cases) {
         if (!c.starts && kernelDevice)
             continue; // this machine has a playback device
-        EnvironmentValue runtimeDir("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-        EnvironmentValue pulse("PULSE_SERVER", c.pulseServer);
+        const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+        const ScopedEnv pulse("PULSE_SERVER", c.pulseServer);
         StderrCapture terminal;
         {
             ShortSoundPlayer player;
@@ -113,4 +92,35 @@ TEST(ShortSoundPlayer, MissingSoundFailsWithoutStartingMpv)
 {
     ShortSoundPlayer player;
     EXPECT_FALSE(player.play(QStringLiteral(":/Velmora/assets/audio/absent.mp3")));
+}
+
+TEST(VideoEngineSound, WithoutASoundOutputAFilmPlaysAndTheTerminalStaysQuiet)
+{
+    if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty())
+        GTEST_SKIP() << "this machine has a playback device";
+    const QString film = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media/films/film-a.mkv");
+    if (!QFile::exists(film))
+        GTEST_SKIP() << "media not made (build the standin_assets target)";
+    QTemporaryDir runtime; // no sound server's socket in it
+    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.path());
+    const ScopedEnv pulse("PULSE_SERVER", QString());
+    const ScopedEnv pipewire("PIPEWIRE_REMOTE", QString());
+    StderrCapture terminal;
+    {
+        velmora::platform::MpvVideoEngine engine(velmora::platform::MpvVideoEngine::Options{false, true});
+        bool opened = false;
+        velmora::startDetached(
+            [](velmora::platform::MpvVideoEngine* e, QString url, bool* done) -> QCoro::Task<> {
+                co_await e->open(url);
+                co_await e->play();
+                *done = true;
+            }(&engine, film, &opened),
+            velmora::lcPlayer());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened && engine.positionMs() > 500; }, 15000));
+        EXPECT_GT(engine.tracks().audio.size(), 2) << "the film's own audio track besides auto and none";
+        engine.dispose();
+        QTest::qWait(50);
+    }
+    const QByteArray shown = terminal.text();
+    EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
 }

@@ -8,8 +8,11 @@
 #include "models/account_models.h"
 #include "models/content_request_models.h"
 #include "utils/jwt.h"
+#include "wait_until.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -176,3 +179,31 @@ TEST_F(StandinPortalTest, TokensGoOnlyToTheirOwnServer)
 }
 
 } // namespace
+
+// What the demo shows of the stand-in: with a request log, each request is a
+// whole line in that file, and the output keeps only what a person reads
+// there (the codes it "e-mails").
+TEST(StandinRequestLog, RequestsGoToTheLogFileAndCodesStayOnTheOutput)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    StandinProcess standin(StandinProcess::Scheme::http, {QStringLiteral("--request-log"), log});
+    runTask(AccountPortalClient::requestLoginCode(viewerEmail));
+    EXPECT_EQ(fetch(standin.catalogUrl() + QStringLiteral("/images/absent.jpg")).status, 404);
+    const auto logged = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    WAIT_UNTIL(logged().count(QLatin1Char('\n')) >= 2);
+    const QRegularExpression line(QStringLiteral("^\\[(catalogue|portail)\\] [A-Z]+ /\\S* -> \\d{3}$"));
+    const QStringList lines = logged().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& entry : lines)
+        EXPECT_TRUE(line.match(entry).hasMatch()) << entry.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[portail] POST /api/mobile/code/request -> 200")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("[catalogue] GET /images/absent.jpg -> 404")));
+
+    const QString output = standin.output();
+    EXPECT_TRUE(output.contains(QStringLiteral("code de connexion pour le compte u-viewer : ")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral(" -> "))) << output.toStdString();
+}

@@ -1,6 +1,8 @@
 #include "x_display.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -80,6 +82,19 @@ std::optional<XWindowInfo> XDisplay::findWindow(const QString& title) const
     };
     walk(DefaultRootWindow(d));
     return found;
+}
+
+std::optional<XWindowInfo> XDisplay::waitForMappedWindow(
+    const QString& title, int ms, const std::function<bool()>& running) const
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && running()) {
+        if (auto w = findWindow(title); w && w->mapped)
+            return w;
+        QTest::qWait(100);
+    }
+    return std::nullopt;
 }
 
 std::optional<QColor> XDisplay::pixel(unsigned long window, int x, int y) const

@@ -4,6 +4,7 @@
 // as a window manager would.
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace velmora::test {
@@ -27,6 +28,10 @@ public:
 
     bool isOpen() const { return display_ != nullptr; }
     std::optional<XWindowInfo> findWindow(const QString& title) const;
+    // Waits, the event loop running, for that window to be mapped, while
+    // `running` holds (the program that shows it has not ended).
+    std::optional<XWindowInfo> waitForMappedWindow(
+        const QString& title, int ms, const std::function<bool()>& running) const;
     // Colour at a point of the window, read from the screen (what a user sees).
     std::optional<QColor> pixel(unsigned long window, int x, int y) const;
     // Saves what the screen shows of the window as a PNG.

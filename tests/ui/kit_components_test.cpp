@@ -2,6 +2,7 @@
 // in place, the text field with the navigator, the network image's sources,
 // the three states of an async list, the bottom sheet and the pop-up menu.
 #include "qml_view.h"
+#include "scoped_env.h"
 #include "scripted_server.h"
 #include "widgets/network_image.h"
 
@@ -364,6 +365,69 @@ TEST_F(KitNetworkImageDecode, AnAnswerTooLargeForAnImageShowsThePlaceholder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return poster->property("showingImage").toBool(); }, 5000));
 }
 
+// Whether the window shows red in the middle of the item, read back from it.
+static bool redAt(QQuickWindow& window, QQuickItem& item)
+{
+    const QImage frame = window.grabWindow();
+    const QPoint centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2)).toPoint();
+    const QColor pixel = frame.pixelColor(centre * frame.devicePixelRatio());
+    return pixel.red() > 200 && pixel.green() < 50 && pixel.blue() < 50;
+}
+
+// Network images trust what the HTTP session trusts: the system's
+// authorities, and the development authority for the overridden addresses
+// only, not past a redirect that leaves them. Two HTTPS servers whose
+// certificates the test authority signed; only the first is the override.
+TEST(KitNetworkImage, TheDevelopmentAuthorityCountsForTheOverriddenAddressOnly)
+{
+    using velmora::test::Reply;
+    using velmora::test::ScopedEnv;
+    const auto override = velmora::test::ScriptedServer::withTls();
+    const auto other = velmora::test::ScriptedServer::withTls();
+    const std::string red = pngOf(300, 450, Qt::red).toStdString();
+    // A path per case: the disk cache would otherwise answer a later one.
+    for (const char* path : {"/a.png", "/b.png", "/c.png", "/d.png"}) {
+        override->on("GET", path, Reply::bytes(200, red, "image/png"));
+        other->on("GET", path, Reply::bytes(200, red, "image/png"));
+    }
+    override->on("GET", "/within", Reply::redirect(302, override->url("/b.png").toStdString()));
+    override->on("GET", "/away", Reply::redirect(302, other->url("/c.png").toStdString()));
+    const ScopedEnv ca("VELMORA_DEV_CA_FILE", velmora::test::testCaFile());
+    const ScopedEnv portal("VELMORA_PORTAL_URL", QString());
+
+    const struct {
+        const char* name;
+        QString source;
+        bool overridden; // the first server is the catalog's address
+        bool drawn;
+    } cases[] = {
+        {"the overridden address", override->url("/a.png"), true, true},
+        {"a redirect within it", override->url("/within"), true, true},
+        {"another server", other->url("/a.png"), true, false},
+        {"a redirect to another server", override->url("/away"), true, false},
+        {"no override", override->url("/d.png"), false, false},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv catalog("VELMORA_CATALOG_URL", c.overridden ? override->baseUrl() : QString());
+        auto view = QmlView::fromSource(kPosterScene);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        QQuickWindow& window = *view->window();
+        QQuickItem* poster = view->find("poster");
+        poster->setProperty("source", QUrl(c.source));
+        QQuickItem* image = view->find("networkImage");
+        if (c.drawn) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return redAt(window, *poster); }, 10000)) << c.name;
+            view->screenshot("kit_network_image_trusted");
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return image->property("status").toInt() == 3; }, 10000))
+                << c.name; // Image.Error
+            EXPECT_TRUE(view->find("imagePlaceholder")->isVisible()) << c.name;
+            EXPECT_FALSE(redAt(window, *poster)) << c.name;
+        }
+    }
+    EXPECT_EQ(other->requestCount(), 0u) << "no handshake to the other server ends in a request";
+}
+
 // The picture's own pixels must come back whenever the scene graph makes its
 // texture again: a red poster, read back from the window.
 class KitNetworkImageRedraw : public ::testing::Test {
@@ -372,13 +436,6 @@ protected:
     {
         server.on("GET", "/red.png",
             velmora::test::Reply::bytes(200, pngOf(300, 450, Qt::red).toStdString(), "image/png"));
-    }
-    static bool redAt(QQuickWindow& window, QQuickItem& item)
-    {
-        const QImage frame = window.grabWindow();
-        const QPoint centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2)).toPoint();
-        const QColor pixel = frame.pixelColor(centre * frame.devicePixelRatio());
-        return pixel.red() > 200 && pixel.green() < 50 && pixel.blue() < 50;
     }
 
     velmora::test::ScriptedServer server;

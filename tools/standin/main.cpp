@@ -3,14 +3,17 @@
 //
 //   velmora-standin --catalog-port 0 --portal-port 0 --media build/standin-media
 //                   [--tls build/standin-cert] [--sample tools/standin/sample_catalog.json]
-//                   [--token-lifetime SECONDS] [--verbose] [--until-stdin-closes]
+//                   [--token-lifetime SECONDS] [--verbose] [--request-log FILE]
+//                   [--until-stdin-closes]
 //
 // Port 0 takes a free port. Once both servers listen it writes
 //   catalog <address>
 //   portal <address>
 //   ready
-// on standard output. SIGINT and SIGTERM stop it (and the end of standard
-// input, with --until-stdin-closes).
+// on standard output, then the "e-mails" it sends (codes, links). --verbose
+// adds a line per request there; --request-log writes those lines to FILE
+// instead. SIGINT and SIGTERM stop it (and the end of standard input, with
+// --until-stdin-closes).
 
 #include "routes.h"
 
@@ -22,6 +25,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #ifndef VELMORA_STANDIN_SAMPLE
@@ -41,6 +46,7 @@ struct Options {
     std::string sample = VELMORA_STANDIN_SAMPLE;
     long tokenLifetime = 0;
     bool verbose = false;
+    std::string requestLog; // a file for the lines of --verbose
     bool untilStdinCloses = false;
 };
 
@@ -48,7 +54,8 @@ struct Options {
 {
     std::cerr << "velmora-standin: " << problem << "\n"
               << "usage: velmora-standin --catalog-port N --portal-port N --media DIR [--tls DIR]\n"
-              << "       [--sample FILE] [--token-lifetime SECONDS] [--verbose] [--until-stdin-closes]\n";
+              << "       [--sample FILE] [--token-lifetime SECONDS] [--verbose] [--request-log FILE]\n"
+              << "       [--until-stdin-closes]\n";
     std::exit(2);
 }
 
@@ -77,6 +84,8 @@ Options parse(int argc, char** argv)
                 o.tokenLifetime = std::stol(value());
             else if (arg == "--verbose")
                 o.verbose = true;
+            else if (arg == "--request-log")
+                o.requestLog = value();
             else if (arg == "--until-stdin-closes")
                 o.untilStdinCloses = true;
             else
@@ -137,14 +146,32 @@ std::unique_ptr<httplib::Server> makeServer(const Options& o)
     return server;
 }
 
-void logRequests(httplib::Server& server, const char* name)
-{
-    // The path only: stream addresses carry the token in their query.
-    server.set_logger([name](const httplib::Request& req, const httplib::Response& res) {
-        std::cout << "[" << name << "] " << req.method << " " << req.path << " -> " << res.status
-                  << std::endl;
-    });
-}
+// A line per request, to standard output or to the request log.
+class RequestLog {
+public:
+    explicit RequestLog(std::ofstream file)
+        : file_(std::move(file))
+    { }
+
+    void attach(httplib::Server& server, const char* name)
+    {
+        // The path only: stream addresses carry the token in their query.
+        server.set_logger([this, name](const httplib::Request& req, const httplib::Response& res) {
+            const std::string line = std::string("[") + name + "] " + req.method + " " + req.path + " -> " +
+                std::to_string(res.status);
+            if (!file_.is_open()) {
+                announce(line);
+                return;
+            }
+            const std::lock_guard lock(mutex_);
+            file_ << line << '\n' << std::flush;
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::ofstream file_;
+};
 
 std::mutex stopMutex;
 std::condition_variable stopSignal;
@@ -240,9 +267,21 @@ int main(int argc, char** argv)
     addPortalRoutes(portalRouter);
     addControlRoutes(*catalog, *world);
     addControlRoutes(*portal, *world);
-    if (o.verbose) {
-        logRequests(*catalog, "catalogue");
-        logRequests(*portal, "portail");
+    std::optional<RequestLog> requests;
+    if (!o.requestLog.empty()) {
+        std::ofstream file(o.requestLog, std::ios::trunc);
+        if (!file) {
+            std::cerr << "velmora-standin: journal des requêtes impossible à écrire : " << o.requestLog
+                      << "\n";
+            return 1;
+        }
+        requests.emplace(std::move(file));
+    } else if (o.verbose) {
+        requests.emplace(std::ofstream());
+    }
+    if (requests) {
+        requests->attach(*catalog, "catalogue");
+        requests->attach(*portal, "portail");
     }
 
     std::thread catalogThread([&] { catalog->listen_after_bind(); });

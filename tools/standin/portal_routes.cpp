@@ -7,7 +7,6 @@
 #include "routes.h"
 
 #include <algorithm>
-#include <iostream>
 #include <random>
 
 namespace standin {
@@ -151,8 +150,8 @@ void addPortalRoutes(Router& r)
         if (Account* account = c.world.accountByEmail(email)) {
             account->pendingCode = account->loginCode.value_or(randomCode());
             account->codeIssuedAt = c.now;
-            std::cout << "[portail] code de connexion pour le compte " << account->id << " : "
-                      << *account->pendingCode << std::endl;
+            announce(
+                "[portail] code de connexion pour le compte " + account->id + " : " + *account->pendingCode);
         }
         c.json(200,
             {{"message", "Si cette adresse correspond à un compte, un code de connexion a été envoyé."}});
@@ -188,15 +187,15 @@ void addPortalRoutes(Router& r)
         account.verifyKey = "v-" + account.id + "-" + randomCode();
         account.createdAt = c.now;
         c.world.accounts.push_back(account);
-        std::cout << "[portail] lien de vérification du compte " << account.id << " : " << c.world.portalBase
-                  << "/api/auth/verify?key=" << account.verifyKey << std::endl;
+        announce("[portail] lien de vérification du compte " + account.id + " : " + c.world.portalBase +
+            "/api/auth/verify?key=" + account.verifyKey);
         c.json(201, {{"message", "Compte créé. Un e-mail de vérification a été envoyé."}});
     });
     r.post("/api/auth/resend-verification", Access::Public, [](Call& c) {
         const std::string email = trimmed(c.text("email"));
         if (const Account* account = c.world.accountByEmail(email); account && !account->verified)
-            std::cout << "[portail] lien de vérification du compte " << account->id << " : "
-                      << c.world.portalBase << "/api/auth/verify?key=" << account->verifyKey << std::endl;
+            announce("[portail] lien de vérification du compte " + account->id + " : " + c.world.portalBase +
+                "/api/auth/verify?key=" + account->verifyKey);
         c.json(200, {{"message", "Si cette adresse correspond à un compte, un nouvel email a été envoyé."}});
     });
     r.get("/api/auth/verify", Access::Public, [](Call& c) {
@@ -315,7 +314,7 @@ void addPortalRoutes(Router& r)
         const Account* a = c.world.account(c.param(1));
         if (!a)
             throw ApiError{404, "Utilisateur introuvable."};
-        std::cout << "[portail] réinitialisation du mot de passe envoyée au compte " << a->id << std::endl;
+        announce("[portail] réinitialisation du mot de passe envoyée au compte " + a->id);
         c.json(200, {{"message", "Un e-mail de réinitialisation a été envoyé."}});
     });
     r.post("/api/admin/broadcast", Access::Admin, [](Call& c) {

@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 namespace standin {
@@ -13,6 +14,13 @@ std::string kindError(const char* key, const char* kind)
 }
 
 } // namespace
+
+void announce(const std::string& line)
+{
+    static std::mutex writing;
+    const std::lock_guard lock(writing);
+    std::cout << line + '\n' << std::flush;
+}
 
 void sendError(httplib::Response& res, int status, const std::string& message)
 {

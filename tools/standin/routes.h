@@ -113,4 +113,8 @@ void addPortalRoutes(Router& router);
 // Routes of the stand-in's own, on both servers (not part of either protocol).
 void addControlRoutes(httplib::Server& server, World& world);
 
+// Writes one line on standard output in a single write, whichever worker
+// thread sends it: the "e-mails" (codes, links) that a reader follows.
+void announce(const std::string& line);
+
 } // namespace standin

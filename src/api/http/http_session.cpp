@@ -574,15 +574,9 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
                 QStringLiteral("en-tête refusé (saut de ligne)")));
         qrequest.setRawHeader(name, value);
     }
-    QList<QSslCertificate> extraCas = d->options.extraCaCertificates;
     const bool developmentCa = trustsDevelopmentCa(url);
-    if (developmentCa)
-        extraCas += developmentCaCertificates();
-    if (!extraCas.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(extraCas);
-        qrequest.setSslConfiguration(tls);
-    }
+    if (const auto tls = tlsConfigurationFor(url, d->options.extraCaCertificates))
+        qrequest.setSslConfiguration(*tls);
 
     Exchange::Rules rules;
     rules.limits = effectiveTimeouts(d->options.timeouts, request);
