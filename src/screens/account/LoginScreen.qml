@@ -12,6 +12,7 @@ TvExitGuard {
     // No field takes the focus when the page opens: the page holds it, and
     // Tab leads to the e-mail field. Coming back on top restores the last stop.
     property bool opened: false
+    initialStop: page
 
     // The field after the address: the password, or in code mode the code
     // (the main button before a code was sent).
