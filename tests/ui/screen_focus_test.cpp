@@ -127,7 +127,12 @@ TEST_F(ItemPageFocus, RemovingFromContinueWatchingWithEnterLeavesTheFocusOnTheNe
 
 TEST_F(ItemPageFocus, TheFocusedCastCardsRingIsDrawnWhole)
 {
-    openPage();
+    // The cast is the page's last row: the page scrolls it to the window's bottom edge.
+    std::string film = kFilm;
+    const auto at = film.find(R"("suggestions")");
+    film.erase(at, film.find("],", at) + 2 - at);
+    server.on("GET", "/api/library/m1", Reply::json(200, film));
+    openPage({1280, 540});
     ASSERT_TRUE(waitFor([&] { return view->find("castCard1") != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return focusedName() == "playButton"; })) << focusedName().toStdString();
     for (int i = 0; i < 12 && !focusedName().startsWith("castCard"); ++i)
