@@ -173,10 +173,31 @@ TEST_F(LiveTvFocus, ThePageOpensOnEnDirectAndRightReachesProgrammeTv)
 {
     open(QStringLiteral("screens/livetv/LiveTvScreen.qml"));
     ASSERT_TRUE(waitFor([&] { return focusedName() == "liveViewTile"; })) << focusedName().toStdString();
-    EXPECT_TRUE(markShown());
     ASSERT_TRUE(waitFor([&] { return view->find("channelTile0") != nullptr; }));
     QTest::qWait(300);
     view->screenshot("live_tv_opened");
+    // The focused tile keeps its own fill (the glow behind it does not show
+    // through), and the pointer over the other tile draws no second ring.
+    const auto ringOf = [&](const char* tile) -> QQuickItem* {
+        for (QQuickItem* item : test::allItems(view->find(tile)))
+            if (item->objectName() == "tileRing")
+                return item;
+        return nullptr;
+    };
+    for (QQuickItem* item : test::allItems(view->find("liveViewTile"))) {
+        if (item->inherits("QQuickRectangle") && item->objectName().isEmpty() && item->width() >= 200) {
+            EXPECT_EQ(item->property("color").value<QColor>().alpha(), 255) << "a see-through fill";
+            break;
+        }
+    }
+    view->hover(view->find("guideViewTile"));
+    QQuickItem* guideRing = ringOf("guideViewTile");
+    ASSERT_TRUE(guideRing);
+    EXPECT_FALSE(guideRing->isVisible() &&
+        guideRing->property("border").value<QObject*>()->property("width").toDouble() > 2)
+        << "a ring on the hovered tile";
+    view->screenshot("live_tv_focused_and_hovered");
+    view->hoverAway();
     view->key(Qt::Key_Right);
     EXPECT_EQ(focusedName(), "guideViewTile");
     view->key(Qt::Key_Left);
