@@ -114,6 +114,7 @@ TEST_F(LibraryScreens, AdminButtonShowsOnHoverAndFocusAndDeleteOpensOnCancel)
     WAIT_UNTIL(film->hasActiveFocus() && button->isVisible());
     QQuickItem* showButton = inside(show, "mediaCardAdminButton");
     EXPECT_FALSE(showButton->isVisible());
+    view->hoverAway();
     view->hover(show);
     WAIT_UNTIL(showButton->isVisible());
     view->hoverAway();
