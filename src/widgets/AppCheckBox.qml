@@ -4,7 +4,8 @@ import Velmora
 
 // A tick box in the product's look: a rounded square outlined in the muted
 // colour, filled gold with a dark tick once checked; with the keyboard focus its
-// border and label turn gold. Enter and Return toggle it like Space.
+// border and label turn gold. Select, Enter and Return toggle it like Space,
+// once per press.
 CheckBox {
     id: control
 
@@ -41,6 +42,8 @@ CheckBox {
         font: control.font
         verticalAlignment: Text.AlignVCenter
     }
-    Keys.onReturnPressed: toggle()
-    Keys.onEnterPressed: toggle()
+    KeyActivation {
+        enabled: control.enabled
+        onActivated: control.toggle()
+    }
 }

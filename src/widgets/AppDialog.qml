@@ -116,9 +116,11 @@ Dialog {
     }
 
     onAboutToShow: _confirmed = false
+    // Whatever opened it (a click included), the dialog shows where Enter
+    // goes: the opening focus counts as one moved by the keyboard.
     onOpened: {
         const target = dialog.cancelHoldsFocus || !accept.visible ? cancel : accept
-        target.forceActiveFocus()
+        target.forceActiveFocus(Qt.ShortcutFocusReason)
     }
     onAccepted: _confirmed = true
     onClosed: answered(_confirmed)

@@ -11,15 +11,33 @@ Popup {
 
     default property alias items: rows.data
 
-    // Opens below `anchorItem` (or where it is placed when none is given).
+    // Opens below `anchorItem` (or where it is placed when none is given),
+    // above it when the window has no room below; never past the window's
+    // edges, also when its rows or the window change while it is open.
+    property Item anchorItem: null
     function openAt(anchorItem) {
-        if (anchorItem) {
-            const p = anchorItem.mapToItem(T.Overlay.overlay, 0, anchorItem.height + 4)
-            const overlay = T.Overlay.overlay
-            menu.x = Math.max(8, Math.min(p.x, overlay.width - menu.width - 8))
-            menu.y = Math.max(8, Math.min(p.y, overlay.height - menu.height - 8))
-        }
+        menu.anchorItem = anchorItem
+        menu.place()
         menu.open()
+    }
+    function place() {
+        const overlay = T.Overlay.overlay
+        if (!anchorItem || !overlay)
+            return
+        const below = anchorItem.mapToItem(overlay, 0, anchorItem.height + 4)
+        const above = anchorItem.mapToItem(overlay, 0, -4).y - menu.height
+        const roomBelow = below.y + menu.height <= overlay.height - 8
+        const y = roomBelow || above < 8 ? below.y : above
+        menu.x = Math.max(8, Math.min(below.x, overlay.width - menu.width - 8))
+        menu.y = Math.max(8, Math.min(y, overlay.height - menu.height - 8))
+    }
+    onHeightChanged: if (visible) place()
+    onWidthChanged: if (visible) place()
+    onAboutToShow: place()
+    Connections {
+        target: menu.visible ? T.Overlay.overlay : null
+        function onHeightChanged() { menu.place() }
+        function onWidthChanged() { menu.place() }
     }
 
     parent: T.Overlay.overlay

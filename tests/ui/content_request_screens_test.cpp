@@ -194,11 +194,14 @@ TEST_F(ContentRequestScreens, MyRequestsWithTheirStatuses)
     for (const char* text : {"Dune", "Film · 2021 · demandé le 31/12/2025", "En attente", "Acceptée",
              "Refusée", "Disponible sur le serveur", "ON_HOLD", "Autre · demandé le 03/02/2026"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
-    // The keyboard walks the requests from the top bar.
-    view->key(Qt::Key_Down);
+    // The page opens on the first request; the keyboard walks the others.
     EXPECT_EQ(view->focusedName(), QStringLiteral("myRequest0"));
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), QStringLiteral("myRequest1"));
+    view->key(Qt::Key_Up);
+    view->key(Qt::Key_Up);
+    EXPECT_NE(view->focusedName(), QStringLiteral("myRequest0"))
+        << "up from the first request reaches the top bar";
     view->settle(200);
     view->screenshot(QStringLiteral("my_content_requests"));
 

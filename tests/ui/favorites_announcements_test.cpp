@@ -57,10 +57,8 @@ TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
     view->screenshot(QStringLiteral("favorites"));
 
     view->root()->forceActiveFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        view->key(Qt::Key_Down);
-        return view->focusedName() == "favoriteFilm0";
-    }));
+    // The page gives its first card the focus by itself, before any key.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "favoriteFilm0"; }));
     view->key(Qt::Key_Return);
     EXPECT_EQ(router->location(), "/item/m1");
     router->pop();

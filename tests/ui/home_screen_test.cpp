@@ -102,6 +102,28 @@ protected:
         signIn();
     }
 
+    // Upcoming releases and a genre with titles, so that "Bientôt disponible"
+    // and the genre row show too.
+    void serveUpcomingAndGenres()
+    {
+        std::string upcoming = R"({"items":[)";
+        std::vector<std::string> drama;
+        for (int i = 0; i < 12; ++i) {
+            const std::string n = std::to_string(i);
+            upcoming += (i ? "," : "") + std::string(R"({"id":"u)") + n +
+                R"(","type":"MOVIE","title":"Bientôt )" + n + R"(","availableAt":"2030-01-0)" +
+                std::to_string(1 + i % 9) + R"(T20:00:00Z"})";
+            drama.push_back(itemJson("d" + n, "Drame " + n));
+        }
+        server.on("GET", "/api/upcoming", Reply::json(200, upcoming + "]}"));
+        server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame"}]})"));
+        server.on("GET", "/api/library", [this, drama](const test::RecordedRequest& request) {
+            if (request.query.find("genre=") != std::string::npos)
+                return Reply::json(200, itemsJson(drama));
+            return Reply::json(200, itemsJson(recent)).after(std::chrono::milliseconds(400));
+        });
+    }
+
     void open(QSize size = {1920, 1080})
     {
         view = std::make_unique<test::QmlView>(
@@ -296,6 +318,56 @@ TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
     WAIT_UNTIL(!view->find(QStringLiteral("homeSearchLayer"))->isVisible());
     WAIT_EQ(view->focusedName(), QStringLiteral("railSearch"));
     EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible());
+}
+
+TEST_F(HomeScreen, WalkingTheUpcomingAndGenreRowsKeepsTheFocusedCardInView)
+{
+    serveUpcomingAndGenres();
+    open({1280, 720});
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_upcoming_0")) && view->find(QStringLiteral("card_genre0_0")));
+    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+    const QRectF window(QPointF(0, 0), QSizeF(view->window()->size()));
+    const auto settledInView = [&](QQuickItem* row) {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* card = view->focused();
+                const QRectF r = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+                const QRectF shownRow = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+                const QRectF shownPage =
+                    catalog->mapRectToScene(QRectF(0, 0, catalog->width(), catalog->height()));
+                return window.contains(r) && shownRow.adjusted(-1, -1, 1, 1).contains(r) &&
+                    shownPage.adjusted(-1, -1, 1, 1).contains(r);
+            },
+            3000);
+    };
+    for (const char* rowName : {"row_upcoming", "row_genre0"}) {
+        SCOPED_TRACE(rowName);
+        QQuickItem* row = view->find(QString::fromLatin1(rowName));
+        ASSERT_TRUE(row);
+        const QString prefix = QString::fromLatin1(rowName).replace("row_", "card_") + "_";
+        for (int i = 0; i < 10 && !view->focusedName().startsWith(prefix); ++i)
+            view->key(Qt::Key_Down);
+        ASSERT_TRUE(view->focusedName().startsWith(prefix)) << view->focusedName().toStdString();
+        EXPECT_TRUE(settledInView(row)) << view->focusedName().toStdString();
+        for (int i = 0; i < 12 && view->focusedName() != prefix + "0"; ++i)
+            view->key(Qt::Key_Left);
+        for (int i = 1; i <= 6; ++i) {
+            view->key(Qt::Key_Right);
+            EXPECT_EQ(view->focusedName(), prefix + QString::number(i));
+            EXPECT_TRUE(settledInView(row)) << view->focusedName().toStdString();
+        }
+    }
+    // A poster card sits at 45 % of its row once the row can scroll that far.
+    QQuickItem* row = view->find(QStringLiteral("row_genre0"));
+    QQuickItem* card = view->focused();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRectF r = row->mapRectFromItem(card, QRectF(0, 0, card->width(), card->height()));
+            return std::abs(r.center().x() - 0.45 * row->width()) < 1.5;
+        },
+        3000));
+    screenshot(QStringLiteral("home_genre_row_walked"));
 }
 
 TEST_F(HomeScreen, CompactWindow)

@@ -108,12 +108,17 @@ TEST_F(LibraryScreens, AdminButtonShowsOnHoverAndFocusAndDeleteOpensOnCancel)
     EXPECT_EQ(inside(show, "mediaCardPlaceholderIcon")->property("name").toString(), "tv");
     EXPECT_EQ(inside(film, "mediaCardPlaceholderIcon")->property("name").toString(), "movie");
 
+    // The page opens on its first card, which shows its button; the second
+    // one shows it while hovered only.
     QQuickItem* button = inside(film, "mediaCardAdminButton");
-    EXPECT_FALSE(button->isVisible());
-    view->hover(film);
-    WAIT_UNTIL(button->isVisible());
+    WAIT_UNTIL(film->hasActiveFocus() && button->isVisible());
+    QQuickItem* showButton = inside(show, "mediaCardAdminButton");
+    EXPECT_FALSE(showButton->isVisible());
     view->hoverAway();
-    WAIT_UNTIL(!button->isVisible());
+    view->hover(show);
+    WAIT_UNTIL(showButton->isVisible());
+    view->hoverAway();
+    WAIT_UNTIL(!showButton->isVisible());
 
     film->forceActiveFocus(Qt::TabFocusReason);
     WAIT_UNTIL(button->isVisible());

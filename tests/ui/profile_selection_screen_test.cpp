@@ -254,4 +254,75 @@ TEST_F(ProfileSelectionScreen, DeleteOpensOnCancelAndEnterDeletesNothing)
     WAIT_UNTIL(sent("GET").size() >= 2); // the list read again
 }
 
+TEST_F(ProfileSelectionScreen, TheDeleteBadgeIsReachedAndPressedWithTheArrowsAndEnter)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    for (const char* path : {"/api/profiles/p1", "/api/profiles/p3"})
+        server.on("DELETE", path, Reply::json(200, R"({"ok":true})"));
+    open(true);
+    WAIT_UNTIL(view->find("editHint") && view->find("editHint")->isVisible());
+    WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
+    // The other profiles lie below the master: down, then up into the tile's badge.
+    view->key(Qt::Key_Down);
+    ASSERT_TRUE(view->focusedName().startsWith("profileTile")) << view->focusedName().toStdString();
+    const QString tile = view->focusedName();
+    const QString profileId = view->focused()->property("profile").value<Profile>().id;
+    view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "deleteBadge");
+    EXPECT_TRUE(view->focused()->property("border").value<QObject*>()->property("width").toInt() > 0)
+        << "the badge shows the focus";
+    view->screenshot("profiles-badge-focused");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), tile);
+    view->key(Qt::Key_Up);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL((view->focusedName()) == (QString("dialogCancel")));
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL((sent("DELETE").size()) == (1u));
+    EXPECT_EQ(sent("DELETE")[0].path, "/api/profiles/" + profileId.toStdString());
+}
+
+TEST_F(ProfileSelectionScreen, BackOnThePagePushedOverAnotherPopsAndOnlyTheFirstPageAsksToQuit)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    view = test::QmlView::fromSource(R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Velmora
+FocusRegion {
+    id: root
+    property int backs: 0
+    property alias stack: stack
+    handlesBack: true
+    onBack: { backs++; if (stack.depth > 1) stack.pop() }
+    focus: true
+    readonly property url page: "qrc:/Velmora/screens/profiles/ProfileSelectionScreen.qml"
+    function pushManaged() { stack.push(page, { manage: true }) }
+    function replaceRoot() { stack.clear(); stack.push(page) }
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        initialItem: Item {}
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QObject* stack = view->root()->property("stack").value<QObject*>();
+    QMetaObject::invokeMethod(view->root(), "pushManaged");
+    WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(view->root()->property("backs").toInt() == 1);
+    EXPECT_FALSE(view->find("exitDialog") && view->find("exitDialog")->isVisible()) << "no exit question";
+    WAIT_UNTIL(stack->property("depth").toInt() == 1);
+
+    // The same page as the first of the stack asks before leaving.
+    QMetaObject::invokeMethod(view->root(), "replaceRoot");
+    WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(view->find("exitDialog") && view->find("exitDialog")->isVisible());
+    EXPECT_EQ(view->root()->property("backs").toInt(), 1);
+}
+
 } // namespace

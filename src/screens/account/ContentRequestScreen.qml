@@ -11,7 +11,7 @@ FocusRegion {
     objectName: "contentRequestScreen"
     focus: true
     handlesBack: true
-    initialStop: field
+    initialStop: screenState.notConnected ? null : field
     onBack: screenState.back()
 
     ContentRequestState {

@@ -12,6 +12,8 @@ TvExitGuard {
     // No field takes the focus when the page opens: the page holds it, and
     // Tab leads to the e-mail field. Coming back on top restores the last stop.
     property bool opened: false
+    initialStop: page
+    objectName: "loginScreen"
 
     // The field after the address: the password, or in code mode the code
     // (the main button before a code was sent).

@@ -8,6 +8,8 @@ FocusRegion {
     id: page
     objectName: "myContentRequestsScreen"
     focus: true
+    // The first request once the list shows (waited for while it loads).
+    initialStop: screenState.loading || page.hasItems ? list : null
     handlesBack: true
     onBack: screenState.back()
 

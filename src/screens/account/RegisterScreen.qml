@@ -7,6 +7,7 @@ import Velmora
 // lays out and forwards input.
 FocusRegion {
     id: page
+    initialStop: emailField
 
     RegisterState {
         id: screenState
@@ -82,6 +83,7 @@ FocusRegion {
                     font: Theme.brandDisplayStyle(30)
                 }
                 AppTextField {
+                    id: emailField
                     objectName: "registerEmail"
                     width: parent.width
                     label: "Email"

@@ -8,6 +8,8 @@ FocusRegion {
     id: page
     objectName: "actorFilmographyScreen"
     focus: true
+    // The first film; the page's first stop when there is none.
+    initialStop: screenState.items.failed || screenState.items.empty ? null : grid
 
     required property string name
     readonly property alias screenState: screenState

@@ -236,18 +236,12 @@ Item {
                 radius: 8
                 color: "#1B2237"
                 clip: true
+                // The tile's own ring marks the focus: no second border here.
                 NetworkImage {
                     anchors.fill: parent
                     visible: !!tile.poster
                     source: tile.poster ? tile.poster : ""
                     radius: 8
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 8
-                    color: "transparent"
-                    border.width: tile.active ? 2 : 0
-                    border.color: "#E8B54A"
                 }
             }
             Text {

@@ -10,6 +10,8 @@ FocusRegion {
     focus: true
     handlesBack: true
     onBack: screenState.back()
+    // The first card; the top bar when there is none to show.
+    initialStop: screenState.errorText !== "" || screenState.empty ? null : rows
 
     FavoritesState {
         id: screenState
@@ -87,6 +89,7 @@ FocusRegion {
                         rowHeight: page.layout.rowHeight
                         posterUrl: record.posterUrl
                         titleText: record.title ? record.title : ""
+                        focusKey: record.id
                         onSelected: screenState.open(FavoritesState.Films, index)
                         onRemoveRequested: screenState.remove(FavoritesState.Films, index)
                     }
@@ -107,6 +110,7 @@ FocusRegion {
                         rowHeight: page.layout.rowHeight
                         posterUrl: record.posterUrl
                         titleText: record.title ? record.title : ""
+                        focusKey: record.id
                         onSelected: screenState.open(FavoritesState.Series, index)
                         onRemoveRequested: screenState.remove(FavoritesState.Series, index)
                     }

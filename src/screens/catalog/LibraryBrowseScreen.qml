@@ -11,6 +11,10 @@ FocusRegion {
     id: page
     objectName: "libraryBrowseScreen"
     focus: true
+    // The first title, not the top bar; the page's first stop when there is none.
+    initialStop: screenState.grouped
+        ? (screenState.tiles.failed || screenState.tiles.empty ? null : groupedGrid)
+        : (screenState.items.failed || screenState.items.empty ? null : plainGrid)
 
     required property string libraryId
     required property string name

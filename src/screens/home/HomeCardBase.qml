@@ -12,6 +12,9 @@ Item {
     property var onArrowDown: null
     property HomeState screen: null
     readonly property bool focused: activeFocus
+    // Where the navigator brings a focused card: at 45 % of its row and page.
+    readonly property real focusAlignment: 0.45
+    readonly property int focusScrollMs: 180
     signal selected()
 
     activeFocusOnTab: true
@@ -22,23 +25,19 @@ Item {
             return
         if (row !== "search")
             card.screen.cardFocused(row, index)
-        FocusScroll.centre(card, 180)
+    }
+    KeyActivation {
+        onActivated: card.selected()
     }
     Keys.onPressed: (event) => {
-        if (event.isAutoRepeat) {
-            event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
-                    || event.key === Qt.Key_Select
+        if (event.isAutoRepeat)
             return
-        }
         if (event.key === Qt.Key_Up && typeof card.onArrowUp === "function") {
             card.onArrowUp()
             event.accepted = true
         } else if (event.key === Qt.Key_Down && typeof card.onArrowDown === "function") {
             card.onArrowDown()
             event.accepted = true
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
-            event.accepted = true
-            card.selected()
         }
     }
     MouseArea {

@@ -19,12 +19,8 @@ Item {
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     activeFocusOnTab: true
 
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) {
-            event.accepted = !event.isAutoRepeat
-            if (!event.isAutoRepeat)
-                button.pressed()
-        }
+    KeyActivation {
+        onActivated: button.pressed()
     }
 
     RectangularGlow {

@@ -19,13 +19,9 @@ Item {
     activeFocusOnTab: true
     scale: active ? 1.045 : 1.0
     Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select
-                || event.key === Qt.Key_Space) {
-            event.accepted = true
-            if (!event.isAutoRepeat && upcomingCard.canOpen)
-                upcomingCard.screen.activate("upcoming", upcomingCard.index)
-        }
+    KeyActivation {
+        space: true
+        onActivated: if (upcomingCard.canOpen) upcomingCard.screen.activate("upcoming", upcomingCard.index)
     }
 
     DropShadow {

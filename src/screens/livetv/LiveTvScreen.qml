@@ -37,6 +37,9 @@ FocusRegion {
         width: 220
         height: 112
         focusedScale: 1.0
+        // The ring marks the keyboard focus only: a hovered tile beside the
+        // focused one draws none.
+        showFocusRing: viewTile.focused
         onSelected: screenState.selectedView = view
         // Space selects a view too, once per press.
         Keys.onPressed: (event) => {
@@ -51,7 +54,9 @@ FocusRegion {
             width: viewTile.width
             height: viewTile.height
             radius: 12
-            color: viewTile.chosen ? Qt.rgba(viewTile.accent.r, viewTile.accent.g, viewTile.accent.b, 0.24) : "#1B2237"
+            // Opaque, so that the focus glow behind the tile does not turn it gold.
+            color: viewTile.chosen ? Qt.tint("#1B2237", Qt.rgba(viewTile.accent.r, viewTile.accent.g, viewTile.accent.b, 0.24))
+                                   : "#1B2237"
             border.width: viewTile.chosen ? 2 : 1
             border.color: viewTile.chosen ? viewTile.accent : "#3DFFFFFF"
 

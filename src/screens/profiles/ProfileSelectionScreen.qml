@@ -10,6 +10,9 @@ TvExitGuard {
     id: page
     objectName: "profilesPage"
     focus: true
+    // Only the first page asks before leaving the program; pushed over
+    // another page (managing profiles from the account menu), back pops.
+    enabled: page.StackView.index < 1
 
     property bool manage: false
 
@@ -134,7 +137,9 @@ TvExitGuard {
                         size: 28
                         color: "white"
                     }
+                    // A stop of its own inside the tile: up from the tile reaches it.
                     Rectangle {
+                        id: deleteBadge
                         objectName: "deleteBadge"
                         visible: screenState.editMode && tile.deletable
                         width: 24
@@ -143,6 +148,13 @@ TvExitGuard {
                         color: Theme.danger
                         x: parent.width / 2 + 40 - width + 6
                         y: -6
+                        activeFocusOnTab: true
+                        border.width: FocusMark.shown ? 2 : 0
+                        border.color: "white"
+                        scale: FocusMark.shown ? 1.25 : 1
+                        KeyActivation {
+                            onActivated: page.askDelete(tile.profile)
+                        }
                         AppIcon {
                             anchors.centerIn: parent
                             name: "close"

@@ -9,8 +9,10 @@ import Velmora
 // content reads to change its own look. While active the content is scaled
 // to focusedScale (paint only: the layout does not move) and, with
 // showFocusRing, a gold ring with two glows is drawn. Gaining the focus
-// centres the tile in every enclosing scrolling view; hovering never moves
-// the focus nor scrolls.
+// centres the tile in every enclosing scrolling view (the navigator does it
+// for every stop); hovering never moves the focus nor scrolls. focusKey
+// names the record the tile shows, so that the tile of a removal undone
+// gets the focus back.
 Item {
     id: tile
 
@@ -18,6 +20,7 @@ Item {
     property bool autofocus: false
     property bool showFocusRing: true
     property real focusedScale: 1.035
+    property var focusKey
     default property alias content: holder.data
 
     readonly property bool focused: FocusMark.shown
@@ -29,7 +32,6 @@ Item {
     implicitHeight: holder.childrenRect.y + holder.childrenRect.height
 
     Component.onCompleted: if (autofocus) tile.forceActiveFocus()
-    onActiveFocusChanged: if (activeFocus) FocusScroll.centre(tile, 200)
 
     KeyActivation {
         onActivated: tile.selected()

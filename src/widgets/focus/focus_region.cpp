@@ -1,10 +1,14 @@
 #include "widgets/focus/focus_region.h"
 
+#include "widgets/focus/scroll_into_view.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <QTimer>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -31,7 +35,7 @@ bool isBackKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 
-bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item)
+bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
 {
     for (const QQuickItem* p = item; p; p = p->parentItem())
         if (p == ancestor)
@@ -93,8 +97,13 @@ void FocusRegion::updateLive()
         if (!navigator_)
             navigator_ = FocusNavigator::of(window());
         navigator_->raise(this);
-    } else if (navigator_) {
-        navigator_->remove(this);
+        if (!frames_)
+            frames_ = connect(window(), &QQuickWindow::afterAnimating, this, &FocusRegion::checkFocus);
+    } else {
+        if (navigator_)
+            navigator_->remove(this);
+        disconnect(frames_);
+        frames_ = {};
     }
 }
 
@@ -138,6 +147,179 @@ QRectF FocusRegion::layoutRect(QQuickItem* item) const
     return parent ? mapRectFromItem(parent, geometry) : geometry;
 }
 
+// A card's own button counts as the card where the focus must land when it
+// goes: the card itself when only the button went, its neighbour with it.
+QQuickItem* FocusRegion::outermostStop(QQuickItem* stop) const
+{
+    QQuickItem* outer = stop;
+    for (QQuickItem* p = stop->parentItem(); p && p != this; p = p->parentItem())
+        if (isStop(p))
+            outer = p;
+    return outer;
+}
+
+QQuickItem* FocusRegion::heldStop() const
+{
+    QQuickItem* focused = window() ? window()->activeFocusItem() : nullptr;
+    if (!focused || !focused->isVisible() || !focused->isEnabled())
+        return nullptr;
+    for (QQuickItem* p = focused; p && p != this; p = p->parentItem())
+        if (isStop(p))
+            return p;
+    return nullptr;
+}
+
+// Nothing of this region that a key could sensibly go to holds the focus:
+// the region itself, a scope left behind by a removed stop, a hidden or
+// disabled item. A plain item of the region that takes keys itself (a
+// player's key surface) is not adrift.
+bool FocusRegion::focusIsAdrift() const
+{
+    QQuickItem* focused = window() ? window()->activeFocusItem() : nullptr;
+    if (!focused)
+        return true;
+    if (!encloses(this, focused) || heldStop())
+        return false;
+    // A region naming itself its first stop holds the focus on purpose (a
+    // form whose fields wait for Tab).
+    if (focused == this)
+        return initialStop_ != this;
+    return !focused->isVisible() || !focused->isEnabled() || focused->isFocusScope();
+}
+
+QQuickItem* FocusRegion::initialTarget() const
+{
+    if (!initialStop_ || initialStop_ == this)
+        return nullptr;
+    if (isStop(initialStop_))
+        return initialStop_;
+    // An area (a grid, a list): its first stop in reading order.
+    QList<QQuickItem*> inside;
+    QList<QRectF> rects;
+    for (QQuickItem* stop : stops()) {
+        if (encloses(initialStop_, stop)) {
+            inside << stop;
+            rects << layoutRect(stop);
+        }
+    }
+    const int first = pickFirst(rects);
+    return first >= 0 ? inside[first] : nullptr;
+}
+
+// The stop nearest in reading order to where a lost one was: the next one of
+// its row (at its place or after it), else the previous one of its row, else
+// the next one of the region, else the previous one.
+QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
+{
+    constexpr double kRowTolerance = 1.0;
+    const auto before = [](const QRectF& a, const QRectF& b) {
+        if (std::abs(a.top() - b.top()) > kRowTolerance)
+            return a.top() < b.top();
+        return a.left() < b.left() - kRowTolerance;
+    };
+    const auto sameRow = [&lost](const QRectF& r) {
+        return r.top() < lost.bottom() - kRowTolerance && r.bottom() > lost.top() + kRowTolerance;
+    };
+    struct Pick {
+        QQuickItem* stop = nullptr;
+        QRectF rect;
+    };
+    Pick next, previous, nextInRow, previousInRow;
+    const auto keep = [&before](Pick& pick, QQuickItem* stop, const QRectF& r, bool earliest) {
+        if (!pick.stop || (earliest ? before(r, pick.rect) : before(pick.rect, r)))
+            pick = {stop, r};
+    };
+    for (QQuickItem* stop : stops()) {
+        if (outermostStop(stop) != stop)
+            continue; // a card's own button: the card stands for it
+        const QRectF r = layoutRect(stop);
+        // One that took its place (partly, as a row lays itself out anew) counts as next.
+        const bool after = !before(r, lost) || (sameRow(r) && r.intersects(lost));
+        keep(after ? next : previous, stop, r, after);
+        if (sameRow(r))
+            keep(after ? nextInRow : previousInRow, stop, r, after);
+    }
+    for (const Pick* pick : {&nextInRow, &previousInRow, &next, &previous})
+        if (pick->stop)
+            return pick->stop;
+    return nullptr;
+}
+
+QQuickItem* FocusRegion::stopWithKey(const QVariant& key) const
+{
+    for (QQuickItem* stop : stops())
+        if (stop->property("focusKey") == key)
+            return stop;
+    return nullptr;
+}
+
+QQuickItem* FocusRegion::focusTarget() const
+{
+    if (isStop(lastStop_))
+        return lastStop_;
+    if (!lastRect_.isNull())
+        if (QQuickItem* nearest = nearestTo(lastRect_))
+            return nearest;
+    if (QQuickItem* initial = initialTarget())
+        return initial;
+    // A named first stop not built yet (a grid still loading) is waited for;
+    // a page names none (null) where its first stop in reading order will do.
+    if (initialStop_)
+        return nullptr;
+    const QList<QQuickItem*> all = stops();
+    QList<QRectF> rects;
+    for (QQuickItem* stop : all)
+        rects << layoutRect(stop);
+    const int first = pickFirst(rects);
+    return first >= 0 ? all[first] : nullptr;
+}
+
+// Run once per frame while the region is live: follows where the focused
+// stop is, and gives the focus a stop when it was left adrift (at opening, or
+// after the focused stop was removed or hidden).
+void FocusRegion::checkFocus()
+{
+    if (!onTop_ || !window())
+        return;
+    if (QQuickItem* held = heldStop()) {
+        lastRect_ = layoutRect(outermostStop(held));
+        lastKey_ = outermostStop(held)->property("focusKey");
+        if (lostKey_.isValid() && held == standIn_) {
+            if (QQuickItem* back = stopWithKey(lostKey_); back && back != held)
+                back->forceActiveFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (!focusIsAdrift() || recoveryPending_)
+        return;
+    // After what is already queued, so that a page's own choice (made
+    // later in this turn of the event loop) goes first.
+    recoveryPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        recoveryPending_ = false;
+        if (onTop_ && window() && !heldStop() && focusIsAdrift())
+            recoverFocus();
+    });
+}
+
+void FocusRegion::recoverFocus()
+{
+    // A stop disabled for a moment (an action running) takes the focus back
+    // when it is enabled again; the arrows move on from its place meanwhile.
+    if (lastStop_ && lastStop_->isVisible() && FocusNavigator::regionOf(lastStop_) == this &&
+        lastStop_->activeFocusOnTab() && !lastStop_->isEnabled())
+        return;
+    QQuickItem* target = focusTarget();
+    if (!target)
+        return;
+    if (!lastRect_.isNull() && target != lastStop_) {
+        const bool keyed = lastKey_.isValid() && !lastKey_.isNull() && !lastKey_.toString().isEmpty();
+        lostKey_ = keyed ? lastKey_ : QVariant();
+        standIn_ = keyed ? target : nullptr;
+    }
+    target->forceActiveFocus(Qt::OtherFocusReason);
+}
+
 QQuickItem* FocusRegion::currentStop() const
 {
     if (window()) {
@@ -164,19 +346,46 @@ bool FocusRegion::move(FocusDirection direction)
 {
     const QList<QQuickItem*> all = stops();
     QQuickItem* from = currentStop();
-    if (!from) {
+    if (!from && lastRect_.isNull()) {
         restoreFocus();
         return !all.isEmpty();
     }
+    if (from) {
+        // A stop's own buttons (a card's remove button) lie above it: up
+        // enters them, down from one of them comes back to its stop.
+        if (direction == FocusDirection::Up) {
+            QList<QQuickItem*> inner;
+            QList<QRectF> innerRects;
+            for (QQuickItem* stop : all) {
+                if (stop != from && encloses(from, stop)) {
+                    inner << stop;
+                    innerRects << layoutRect(stop);
+                }
+            }
+            if (const int first = pickFirst(innerRects); first >= 0) {
+                inner[first]->forceActiveFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        } else if (direction == FocusDirection::Down) {
+            for (QQuickItem* p = from->parentItem(); p && p != this; p = p->parentItem()) {
+                if (isStop(p)) {
+                    p->forceActiveFocus(Qt::OtherFocusReason);
+                    return true;
+                }
+            }
+        }
+    }
+    // Without a focused stop (the last one disabled), the move starts where it was.
+    const QRectF origin = from ? layoutRect(from) : lastRect_;
     const bool vertical = direction == FocusDirection::Up || direction == FocusDirection::Down;
-    QQuickItem* const lane = vertical ? laneOf(from, this) : nullptr;
+    QQuickItem* const lane = vertical && from ? laneOf(from, this) : nullptr;
     QList<QRectF> rects;
     rects.reserve(all.size());
     for (QQuickItem* stop : all) {
         const bool elsewhere = vertical && laneOf(stop, this) != lane;
         rects << (stop == from || elsewhere ? QRectF() : layoutRect(stop));
     }
-    const int picked = pickDirectional(layoutRect(from), direction, rects);
+    const int picked = pickDirectional(origin, direction, rects);
     if (picked < 0)
         return false;
     all[picked]->forceActiveFocus(Qt::OtherFocusReason);
@@ -185,21 +394,7 @@ bool FocusRegion::move(FocusDirection direction)
 
 void FocusRegion::restoreFocus()
 {
-    QQuickItem* target = nullptr;
-    if (isStop(lastStop_))
-        target = lastStop_;
-    else if (isStop(initialStop_))
-        target = initialStop_;
-    else {
-        const QList<QQuickItem*> all = stops();
-        QList<QRectF> rects;
-        for (QQuickItem* stop : all)
-            rects << layoutRect(stop);
-        const int first = pickFirst(rects);
-        if (first >= 0)
-            target = all[first];
-    }
-    if (target)
+    if (QQuickItem* target = focusTarget())
         target->forceActiveFocus(Qt::OtherFocusReason);
     else
         forceActiveFocus(Qt::OtherFocusReason);
@@ -207,6 +402,13 @@ void FocusRegion::restoreFocus()
 
 void FocusRegion::noteFocus(QQuickItem* stop)
 {
+    lastRect_ = layoutRect(outermostStop(stop));
+    lastKey_ = outermostStop(stop)->property("focusKey");
+    // The user moved on: a stop coming back no longer takes the focus.
+    if (stop != standIn_) {
+        lostKey_ = {};
+        standIn_ = nullptr;
+    }
     if (lastStop_ == stop)
         return;
     lastStop_ = stop;
@@ -286,7 +488,7 @@ void FocusNavigator::raise(FocusRegion* region)
     // joined the window in.
     qsizetype at = stack_.size();
     for (qsizetype i = 0; i < stack_.size(); ++i) {
-        if (stack_[i] && isAncestorOf(region, stack_[i])) {
+        if (stack_[i] && encloses(region, stack_[i])) {
             at = i;
             break;
         }
@@ -319,7 +521,10 @@ void FocusNavigator::topChanged(FocusRegion* previous)
     QTimer::singleShot(0, this, [this, guard] {
         if (!guard || top() != guard)
             return;
-        if (QQuickItem* focused = window_->activeFocusItem(); focused && regionOf(focused) == guard)
+        // A stop of its own, or an item of its own that takes the keys,
+        // keeps the focus; the region holding it itself does not.
+        QQuickItem* focused = window_->activeFocusItem();
+        if (focused && encloses(guard, focused) && !guard->focusIsAdrift())
             return;
         guard->restoreFocus();
     });
@@ -331,6 +536,12 @@ void FocusNavigator::onActiveFocusItemChanged()
         FocusRegion* region = regionOf(item);
         if (region && region->isStop(item)) {
             region->noteFocus(item);
+            // Every stop that gains the focus is brought into view, at the
+            // place it asks for (`focusAlignment`, `focusScrollMs`).
+            const QVariant alignment = item->property("focusAlignment");
+            const QVariant duration = item->property("focusScrollMs");
+            centreInScrollViews(item, duration.isValid() ? duration.toInt() : 200,
+                alignment.isValid() ? alignment.toDouble() : 0.5);
             return;
         }
     }

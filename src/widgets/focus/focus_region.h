@@ -18,6 +18,14 @@ class FocusNavigator;
 // back request. Each remembers its last focused stop and gets it back when it
 // is on top again. The back request (Escape, the system back key, the mouse
 // back button) goes to the topmost region that handles it.
+//
+// The region on top always has a stop focused when it has one: at opening its
+// `initialStop` (a stop, or an item whose first stop in reading order is
+// meant; the region itself where it holds the focus on purpose), else its
+// first stop, as soon as that stop exists; when the focused
+// stop is removed or hidden, the nearest stop in reading order (the next,
+// else the previous). A stop that comes back with the same `focusKey` (a
+// removal undone) gets the focus back while the user has not moved on.
 class FocusRegion : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -47,8 +55,13 @@ public:
     bool isStop(QQuickItem* item) const;
     // Moves the focus one stop in the direction; false when none lies there.
     bool move(FocusDirection direction);
-    // Focuses the last stop, else the initial one, else the first.
+    // Focuses the last stop, else the stop nearest to where a lost one was,
+    // else the initial one, else the first.
     Q_INVOKABLE void restoreFocus();
+    // The stop of this region holding the active focus (or an item inside it).
+    QQuickItem* heldStop() const;
+    // No stop holds the focus and nothing else of the region that takes keys.
+    bool focusIsAdrift() const;
 
     void noteFocus(QQuickItem* stop);
     void setOnTop(bool onTop);
@@ -71,6 +84,13 @@ private:
     void updateLive();
     QRectF layoutRect(QQuickItem* item) const;
     QQuickItem* currentStop() const;
+    QQuickItem* focusTarget() const;
+    QQuickItem* initialTarget() const;
+    QQuickItem* nearestTo(const QRectF& lost) const;
+    QQuickItem* stopWithKey(const QVariant& key) const;
+    QQuickItem* outermostStop(QQuickItem* stop) const;
+    void checkFocus();
+    void recoverFocus();
 
     Kind kind_ = Page;
     bool active_ = true;
@@ -79,6 +99,14 @@ private:
     QPointer<QQuickItem> initialStop_;
     QPointer<QQuickItem> lastStop_;
     QPointer<FocusNavigator> navigator_;
+    QMetaObject::Connection frames_;
+    // Where the focused stop last was, in this region's coordinates.
+    QRectF lastRect_;
+    QVariant lastKey_;
+    // A stop lost while focused: its key, and the stop that took over.
+    QVariant lostKey_;
+    QPointer<QQuickItem> standIn_;
+    bool recoveryPending_ = false;
 };
 
 // The region stack of one window, and the window-wide keys: Tab and

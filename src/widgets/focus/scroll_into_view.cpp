@@ -11,9 +11,9 @@
 namespace velmora {
 
 double centredScrollPosition(
-    double begin, double end, double viewSize, double minPosition, double maxPosition)
+    double begin, double end, double viewSize, double minPosition, double maxPosition, double alignment)
 {
-    const double wanted = (begin + end) / 2 - viewSize / 2;
+    const double wanted = (begin + end) / 2 - viewSize * alignment;
     if (maxPosition < minPosition)
         return minPosition;
     return std::clamp(wanted, minPosition, maxPosition);
@@ -63,7 +63,7 @@ void animate(QQuickItem* view, const char* property, double target, int duration
 
 } // namespace
 
-void centreInScrollViews(QQuickItem* item, int durationMs)
+void centreInScrollViews(QQuickItem* item, int durationMs, double alignment)
 {
     if (!item)
         return;
@@ -87,12 +87,14 @@ void centreInScrollViews(QQuickItem* item, int durationMs)
         if (horizontal) {
             const double min = number(p, "originX") - number(p, "leftMargin");
             const double max = number(p, "originX") + cw + number(p, "rightMargin") - width;
-            animate(p, "contentX", centredScrollPosition(r.left(), r.right(), width, min, max), durationMs);
+            animate(p, "contentX", centredScrollPosition(r.left(), r.right(), width, min, max, alignment),
+                durationMs);
         }
         if (vertical) {
             const double min = number(p, "originY") - number(p, "topMargin");
             const double max = number(p, "originY") + ch + number(p, "bottomMargin") - height;
-            animate(p, "contentY", centredScrollPosition(r.top(), r.bottom(), height, min, max), durationMs);
+            animate(p, "contentY", centredScrollPosition(r.top(), r.bottom(), height, min, max, alignment),
+                durationMs);
         }
     }
 }

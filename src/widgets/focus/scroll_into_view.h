@@ -10,13 +10,15 @@ namespace velmora {
 // sits in its middle, as far as it can scroll: the view shows
 // [position, position + viewSize) of content that may be scrolled over
 // [minPosition, maxPosition].
-double centredScrollPosition(
-    double begin, double end, double viewSize, double minPosition, double maxPosition);
+// `alignment` is where the span's centre lands across the view (0.5: its
+// middle, 0.45: a little above or left of it).
+double centredScrollPosition(double begin, double end, double viewSize, double minPosition,
+    double maxPosition, double alignment = 0.5);
 
 // Scrolls every scrolling view (Flickable, ListView, GridView…) that encloses
-// the item so that the item sits in the middle of it along the view's scroll
-// direction, animated over durationMs with an ease-out curve.
-void centreInScrollViews(QQuickItem* item, int durationMs = 200);
+// the item so that the item sits at `alignment` of it along the view's scroll
+// direction (0.5: the middle), animated over durationMs with an ease-out curve.
+void centreInScrollViews(QQuickItem* item, int durationMs = 200, double alignment = 0.5);
 
 class FocusScroll : public QObject {
     Q_OBJECT
@@ -24,9 +26,9 @@ class FocusScroll : public QObject {
     QML_SINGLETON
 public:
     using QObject::QObject;
-    Q_INVOKABLE void centre(QQuickItem* item, int durationMs = 200) const
+    Q_INVOKABLE void centre(QQuickItem* item, int durationMs = 200, double alignment = 0.5) const
     {
-        centreInScrollViews(item, durationMs);
+        centreInScrollViews(item, durationMs, alignment);
     }
 };
 

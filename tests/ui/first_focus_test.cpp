@@ -1,0 +1,164 @@
+// Every route's screen opens with the focus on its first stop, before any key
+// is pressed: the stop the page names (the live-TV "En direct" tile, the
+// content request's field, a library's first title…), else its first tile,
+// row, field or primary button. Each page is opened as the router gives it,
+// against the scripted server serving a little of everything.
+#include "shell/router_args.h"
+#include "signed_in_view.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const char* kItems = R"({"items":[
+  {"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED","year":2020},
+  {"id":"m2","type":"MOVIE","title":"L'Autre","matchStatus":"MATCHED","year":2021}]})";
+
+const char* kFilm = R"({"id":"m1","type":"MOVIE","title":"Le Film","originalTitle":"Le Film",
+"matchStatus":"MATCHED","year":2020,"overview":"Un film.","streamUrl":"/stream/m1","runtimeMinutes":90,
+"genres":["Drame"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})";
+
+struct Route {
+    const char* location;
+    const char* firstStop; // objectName of the stop (or of its nearest named ancestor)
+};
+
+// The route table's screens, each with the stop it opens on.
+const Route kRoutes[] = {
+    {"/announcements", "announcement0"},
+    {"/login", "loginScreen"},
+    {"/register", "registerEmail"},
+    {"/account", "logoutButton"},
+    {"/profiles", "masterTile"},
+    {"/", "card_recent_0"},
+    {"/library/lib1", "mediaCard"},
+    {"/content-request", "contentSearchField"},
+    {"/content-request/mine", "myRequest0"},
+    {"/favorites", "favoriteFilm0"},
+    {"/live-tv", "liveViewTile"},
+    {"/tv/libraries", "backButton"},
+    {"/invoices", "invoiceDownload0"},
+    {"/admin", "backButton"},
+    {"/actor", "mediaCard"},
+    {"/item/m1", "playButton"},
+};
+
+class FirstFocus : public test::SignedInView, public ::testing::WithParamInterface<Route> {
+protected:
+    FirstFocus()
+    {
+        server.on("GET", "/api/libraries",
+            Reply::json(200, R"({"libraries":[{"id":"lib1","name":"Films","itemCount":2,"movieCount":2}]})"));
+        server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
+            if (request.query.find("groupCollections") != std::string::npos)
+                return Reply::json(200,
+                    R"({"tiles":[{"id":"m1","type":"MOVIE","title":"Le Film","matchStatus":"MATCHED"},)"
+                    R"({"kind":"collection","id":7,"name":"La Saga","movieIds":["m7","m8"]}]})");
+            return Reply::json(200, kItems);
+        });
+        server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+        server.on("GET", "/api/library/m1/trailer", Reply::json(200, "{}"));
+        server.on("GET", "/api/profiles",
+            Reply::json(200,
+                R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":true}]})"));
+        server.on("GET", "/api/profiles/p1/favorites",
+            Reply::json(200, R"({"items":[{"kind":"ITEM","id":"m1","type":"MOVIE","title":"Le Film"}]})"));
+        server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
+        server.on("GET", "/api/announcements",
+            Reply::json(200,
+                R"({"announcements":[{"id":"a1","title":"Nouveautés","body":"Trois films."}],)"
+                R"("unreadCount":1,"nextOffset":null})"));
+        server.on("GET", "/api/tv/guide",
+            Reply::json(200,
+                R"({"channels":[{"name":"Velmora Info","category":"Actualités","sourceType":"HLS",)"
+                R"("sourceUrl":"https://live.example.fr/info/index.m3u8","programs":[]}]})"));
+        // The portal: the account, its invoices and the content requests.
+        server.on(
+            "GET", "/api/mobile/account", Reply::json(200, R"({"email":"lea@example.fr","role":"CLIENT"})"));
+        server.on("GET", "/api/mobile/invoices",
+            Reply::json(200,
+                R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":999,)"
+                R"("currency":"EUR","issuedAt":"2025-12-31T23:59:00Z"}]})"));
+        server.on("GET", "/api/mobile/requests/mine",
+            Reply::json(200,
+                R"({"requests":[{"id":"r1","title":"Dune","type":"MOVIE","year":2021,"status":"PENDING",)"
+                R"("createdAt":"2025-12-31T23:30:00Z","updatedAt":"2025-12-31T23:30:00Z"}]})"));
+        store->entries[QStringLiteral("account_portal_auth_token")] = QStringLiteral("p0rtal");
+        signIn(QStringLiteral("ADMIN"));
+    }
+};
+
+// The page the route table gives for a location, with the inputs the router
+// would hand it (redirects aside: each screen is opened as it is).
+RoutePage pageFor(const QString& location)
+{
+    RoutePage page;
+    page.location = location;
+    page.path = location.section('?', 0, 0);
+    page.query = location.section('?', 1);
+    const QStringList segments = page.path.split('/');
+    for (const RouteDefinition& route : routeTable()) {
+        const QStringList pattern = route.pattern.split('/');
+        if (pattern.size() != segments.size() || route.screen.isEmpty())
+            continue;
+        bool matches = true;
+        QVariantMap params;
+        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
+            if (pattern[i].startsWith(':'))
+                params.insert(pattern[i].mid(1), segments[i]);
+            else
+                matches = pattern[i] == segments[i];
+        }
+        if (!matches)
+            continue;
+        page.route = &route;
+        page.params = params;
+        if (route.extra == RouteExtra::Library)
+            page.extra = QVariant::fromValue(LibraryRouteArgs{QStringLiteral("Films"), std::nullopt});
+        else if (route.extra == RouteExtra::ActorName)
+            page.extra = QStringLiteral("Ana Ruiz");
+        return page;
+    }
+    return page;
+}
+
+TEST_P(FirstFocus, ThePageOpensWithTheFocusOnItsFirstStop)
+{
+    const Route& route = GetParam();
+    const RoutePage page = pageFor(QString::fromUtf8(route.location));
+    ASSERT_NE(page.route, nullptr) << route.location;
+    const QVariantMap shown = page.toVariant();
+    const QString source = shown.value("source").toString();
+    ASSERT_FALSE(source.isEmpty()) << route.location;
+    view = std::make_unique<test::QmlView>(
+        source.mid(source.indexOf("screens/")), shown.value("args").toMap(), QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    // As the page stack does: the page gets the focus, then nothing else.
+    view->root()->forceActiveFocus();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == route.firstStop; }, 5000))
+        << route.location << ": " << view->focusedName().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(view->focusedName(), route.firstStop) << route.location << ": the focus stays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes), [](const ::testing::TestParamInfo<Route>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.location)) {
+            if (c == '?')
+                break;
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        return name == "_" ? std::string("home") : name;
+    });
+
+} // namespace
