@@ -195,7 +195,7 @@ struct Figures {
 bool runReference(const QString& url, Figures& into)
 {
     QProcess mpv;
-    mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mpv.setStandardErrorFile(QProcess::nullDevice()); // its audio and driver probes
     mpv.start(QStringLiteral("mpv"),
         {QStringLiteral("--no-config"), QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
             QStringLiteral("--pause"), QStringLiteral("--keep-open=yes"), QStringLiteral("--really-quiet"),
