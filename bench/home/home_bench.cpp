@@ -323,7 +323,8 @@ int main(int argc, char** argv)
         holdArrow(*view->window(), Qt::Key_Right, right);
         holdArrow(*view->window(), Qt::Key_Left, left);
     }
-    const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:"), walkedAnon = memoryKb("Anonymous:");
+    const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:"),
+               walkedAnon = memoryKb("Anonymous:");
 
     // The plain rows with the posters home showed, counted row by row.
     QStringList counts;

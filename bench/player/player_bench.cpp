@@ -106,15 +106,21 @@ class FrameLog {
 public:
     explicit FrameLog(QQuickWindow* window)
     {
-        QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] {
-            std::lock_guard lock(mutex_);
-            frames_.push_back({nowMs(), -1});
-        }, Qt::DirectConnection);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            std::lock_guard lock(mutex_);
-            if (!frames_.empty() && frames_.back().swapped < 0)
-                frames_.back().swapped = nowMs();
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::beforeRendering, window,
+            [this] {
+                std::lock_guard lock(mutex_);
+                frames_.push_back({nowMs(), -1});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                std::lock_guard lock(mutex_);
+                if (!frames_.empty() && frames_.back().swapped < 0)
+                    frames_.back().swapped = nowMs();
+            },
+            Qt::DirectConnection);
     }
 
     // When the frame in which something drawn at `atMs` was shown; -1 while
@@ -173,7 +179,7 @@ struct PictureWatch {
     double wait(const FrameLog& frames, int timeoutMs)
     {
         double shown = -1;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 if (pictureDrawn >= 0)
                     shown = frames.swapOfFrameAt(pictureDrawn);
@@ -208,8 +214,8 @@ bool runReference(const QString& url, Figures& into)
         std::fprintf(stderr, "mpv not started: is Debian's mpv installed?\n");
         return false;
     }
-    // The event loop keeps turning: the stand-in server answers from it too.
-    QTest::qWaitFor([&] { return mpv.state() == QProcess::NotRunning; }, 60'000);
+    // The event loop keeps turning while it runs, as the stand-in server needs.
+    (void)QTest::qWaitFor([&] { return mpv.state() == QProcess::NotRunning; }, 60'000);
     if (mpv.state() != QProcess::NotRunning) {
         mpv.kill();
         mpv.waitForFinished(2000);
@@ -335,10 +341,11 @@ int main(int argc, char** argv)
             if (engineAt >= 0 || !state->engine())
                 return;
             engineAt = nowMs();
-            duration = QObject::connect(state->engine(), &platform::VideoEngine::durationChanged, [&](qint64 ms) {
-                if (ms > 0 && headersAt < 0)
-                    headersAt = nowMs();
-            });
+            duration =
+                QObject::connect(state->engine(), &platform::VideoEngine::durationChanged, [&](qint64 ms) {
+                    if (ms > 0 && headersAt < 0)
+                        headersAt = nowMs();
+                });
             restart = QObject::connect(state->engine(), &platform::VideoEngine::playbackRestarted, [&] {
                 if (decodedAt < 0)
                     decodedAt = nowMs();
@@ -369,9 +376,13 @@ int main(int argc, char** argv)
             return false;
         }
         program.firstPictures.push_back(firstMs);
-        engineMade.push_back(engineAt - opened);
-        headersRead.push_back(headersAt - opened);
-        frameDecoded.push_back(decodedAt - opened);
+        const auto step = [&](std::vector<double>& into, double at) {
+            if (at >= 0)
+                into.push_back(at - opened);
+        };
+        step(engineMade, engineAt);
+        step(headersRead, headersAt);
+        step(frameDecoded, decodedAt);
 
         platform::VideoEngine* player = state->engine();
         (void)QTest::qWaitFor([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
@@ -385,10 +396,11 @@ int main(int argc, char** argv)
             PictureWatch seek;
             seek.arm(player, item);
             double noticed = -1;
-            const auto position = QObject::connect(player, &platform::VideoEngine::positionChanged, [&](qint64 ms) {
-                if (noticed < 0 && std::abs(ms - middle) <= kReachedMs)
-                    noticed = nowMs();
-            });
+            const auto position =
+                QObject::connect(player, &platform::VideoEngine::positionChanged, [&](qint64 ms) {
+                    if (noticed < 0 && std::abs(ms - middle) <= kReachedMs)
+                        noticed = nowMs();
+                });
             startDetached(player->seek(middle), lcPlayer());
             const double ms = seek.wait(frames, 10'000);
             QObject::disconnect(position);
@@ -431,10 +443,11 @@ int main(int argc, char** argv)
     std::printf("  first picture on screen:\n");
     printRange("program (view made -> frame swapped)", program.firstPictures);
     printRange("mpv (loadfile -> playback-restart)", reference.firstPictures);
-    std::printf("    ratio %.2f  aim <= 1.3\n", ratio(median(program.firstPictures), median(reference.firstPictures)));
+    std::printf("    ratio %.2f  aim <= 1.3\n",
+        ratio(median(program.firstPictures), median(reference.firstPictures)));
     std::printf("  the program's first picture, step by step (median, from the view's creation):\n");
     std::printf("    page made %.0f ms, engine made %.0f ms, TLS and headers read %.0f ms,\n"
-                "    first frame decoded %.0f ms, first frame drawn %.0f ms\n",
+                "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
         median(pageMade), median(engineMade), median(headersRead), median(frameDecoded),
         median(program.firstPictures));
     std::printf("  seek to the middle until its picture is on screen:\n");
@@ -442,15 +455,16 @@ int main(int argc, char** argv)
     printRange("mpv (seek -> playback-restart)", reference.seeks);
     std::printf("    ratio %.2f  aim <= 1.2\n", ratio(median(program.seeks), median(reference.seeks)));
     printRange("program's position notice (side)", positionNotices);
-    std::printf("  program's memory after film 1 / 2 / %d: RSS %.1f / %.1f / %.1f MB, anonymous %.1f / %.1f / "
-                "%.1f MB (PSS %.1f / %.1f / %.1f MB)\n",
+    std::printf(
+        "  program's memory after film 1 / 2 / %d: RSS %.1f / %.1f / %.1f MB, anonymous %.1f / %.1f / "
+        "%.1f MB (PSS %.1f / %.1f / %.1f MB)\n",
         kRounds, rssAfter.front() / 1024.0, rssAfter[1] / 1024.0, rssAfter.back() / 1024.0,
-        anonAfter.front() / 1024.0, anonAfter[1] / 1024.0, anonAfter.back() / 1024.0, pssAfter.front() / 1024.0,
-        pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
+        anonAfter.front() / 1024.0, anonAfter[1] / 1024.0, anonAfter.back() / 1024.0,
+        pssAfter.front() / 1024.0, pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
     std::printf("  RSS growth from film 2 to film %d: %.1f MB  aim < 10 MB\n", kRounds,
         (rssAfter.back() - rssAfter[1]) / 1024.0);
-    std::printf(
-        "  threads after film 1: %ld, after film %d: %ld\n", threadsAfter.front(), kRounds, threadsAfter.back());
+    std::printf("  threads after film 1: %ld, after film %d: %ld\n", threadsAfter.front(), kRounds,
+        threadsAfter.back());
 
     ProviderContainer::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);
