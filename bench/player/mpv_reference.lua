@@ -1,7 +1,8 @@
--- The reference player: the mpv command line opening the same address, timed
--- the way the bench times the program. Each figure runs from the command to
--- the next playback-restart, which mpv sends once the frame at the target was
--- shown. Prints "first <ms>" once, then "seek <ms>" per seek, then quits.
+-- The reference player: the mpv command line opening the same address. Each
+-- figure runs from the command to the next playback-restart, which mpv sends
+-- once the frame at the target is decoded and handed to its video output
+-- (its draw follows; a script sees no draw). Prints "first <ms>" once, then
+-- "seek <ms>" per seek, then quits.
 local url = mp.get_opt("bench-url")
 local seeks = tonumber(mp.get_opt("bench-seeks") or "2")
 local back = 5 -- seconds: where each seek to the middle starts from

@@ -144,15 +144,15 @@ private:
     std::vector<Frame> frames_;
 };
 
-// Waits for the picture the engine shows after `sinceMs` (an opening or a
-// seek) to be on screen. libmpv hands that frame to the video item and
-// reports the restart once the item drew it, so the picture is the last one
-// the item drew before the restart (the first one after it when none was
-// drawn since `sinceMs`); its time is the swap of the window frame holding it.
+// Waits for the picture the engine shows after `since` (an opening or a seek)
+// to be on screen. The engine reports its restart once the frame at the
+// target is decoded and handed to the video output, before it is drawn (a
+// draw just before the report still shows the old picture): the picture is the
+// first one the item draws after the report, on screen with the swap of the
+// window frame that holds it.
 struct PictureWatch {
     double since = 0;
     double restarted = -1;
-    double lastDrawn = -1;
     double pictureDrawn = -1;
     QMetaObject::Connection restart;
     QMetaObject::Connection drawn;
@@ -160,18 +160,14 @@ struct PictureWatch {
     void arm(platform::VideoEngine* engine, VideoItem* item)
     {
         since = nowMs();
-        restarted = lastDrawn = pictureDrawn = -1;
+        restarted = pictureDrawn = -1;
         restart = QObject::connect(engine, &platform::VideoEngine::playbackRestarted, [this] {
-            if (restarted >= 0)
-                return;
-            restarted = nowMs();
-            if (lastDrawn >= since)
-                pictureDrawn = lastDrawn;
+            if (restarted < 0)
+                restarted = nowMs();
         });
         drawn = QObject::connect(item, &VideoItem::framesDrawnChanged, [this] {
-            lastDrawn = nowMs();
             if (restarted >= 0 && pictureDrawn < 0)
-                pictureDrawn = lastDrawn;
+                pictureDrawn = nowMs();
         });
     }
 
@@ -242,10 +238,10 @@ bool runReference(const QString& url, Figures& into)
 void printRange(const char* what, const std::vector<double>& values)
 {
     if (values.empty()) {
-        std::printf("    %-34s none\n", what);
+        std::printf("    %-38s none\n", what);
         return;
     }
-    std::printf("    %-34s median %6.0f ms (min %.0f, max %.0f, n %zu)\n", what, median(values),
+    std::printf("    %-38s median %6.0f ms (min %.0f, max %.0f, n %zu)\n", what, median(values),
         *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
         values.size());
 }
@@ -317,6 +313,7 @@ int main(int argc, char** argv)
     // The program's first picture in its steps, each from the view's creation.
     std::vector<double> pageMade, engineMade, headersRead, frameDecoded;
     std::vector<double> positionNotices; // the engine's position at the target
+    std::vector<double> seekRestarts; // the program's engine at its restart, as mpv is timed
     std::vector<long> rssAfter, anonAfter, pssAfter;
     std::vector<long> threadsAfter; // a player left running shows here
 
@@ -409,6 +406,7 @@ int main(int argc, char** argv)
                 continue;
             }
             program.seeks.push_back(ms);
+            seekRestarts.push_back(seek.restarted - seek.since);
             if (noticed >= 0)
                 positionNotices.push_back(noticed - seek.since);
         }
@@ -443,8 +441,10 @@ int main(int argc, char** argv)
     std::printf("  first picture on screen:\n");
     printRange("program (view made -> frame swapped)", program.firstPictures);
     printRange("mpv (loadfile -> playback-restart)", reference.firstPictures);
-    std::printf("    ratio %.2f  aim <= 1.3\n",
-        ratio(median(program.firstPictures), median(reference.firstPictures)));
+    printRange("program (view made -> engine restart)", frameDecoded);
+    std::printf("    ratio %.2f  aim <= 1.3 (at the restart, as mpv is timed: %.2f)\n",
+        ratio(median(program.firstPictures), median(reference.firstPictures)),
+        ratio(median(frameDecoded), median(reference.firstPictures)));
     std::printf("  the program's first picture, step by step (median, from the view's creation):\n");
     std::printf("    page made %.0f ms, engine made %.0f ms, TLS and headers read %.0f ms,\n"
                 "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
@@ -454,6 +454,9 @@ int main(int argc, char** argv)
     printRange("program (seek -> frame swapped)", program.seeks);
     printRange("mpv (seek -> playback-restart)", reference.seeks);
     std::printf("    ratio %.2f  aim <= 1.2\n", ratio(median(program.seeks), median(reference.seeks)));
+    printRange("program (seek -> engine restart)", seekRestarts);
+    std::printf("    ratio at the restart, as mpv is timed: %.2f\n",
+        ratio(median(seekRestarts), median(reference.seeks)));
     printRange("program's position notice (side)", positionNotices);
     std::printf(
         "  program's memory after film 1 / 2 / %d: RSS %.1f / %.1f / %.1f MB, anonymous %.1f / %.1f / "
