@@ -16,7 +16,7 @@ packages=(
   qt6-webview-dev qml6-module-qtwebview qt6-webview-plugins qt6-webengine-dev qml6-module-qtwebengine
   libmpv-dev libpulse-dev libxcb1-dev qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev libcpp-httplib-dev libssl-dev
   qtkeychain-qt6-dev gnome-keyring dbus libsecret-tools
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev mpv
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
   ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont qt6-translations-l10n
   libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64

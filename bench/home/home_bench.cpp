@@ -3,11 +3,12 @@
 // page is up and drawn, as it is when a viewer chooses; the clock runs from
 // the Enter on a profile to the first frame of home with every row filled.
 // Then the program's memory once every row has been scrolled to its end, and
-// the frame times while an arrow key is held along the rows. It runs twice: a
-// first start with empty caches (just installed), then, in the same process
-// replaced by a new program image (so no other process shares its pages), a
-// second start on the shader caches the first left (its images come from a
-// new server address): a returning user. Run under a display:
+// the frame times while an arrow key is held along the rows, next to the memory
+// of a plain Qt Quick window of rows with the same posters, run after it. It
+// runs twice: a first start with empty caches (just installed), then, in the
+// same process replaced by a new program image (so no other process shares its
+// pages), a second start on the shader caches the first left (its images come
+// from a new server address): a returning user. Run under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
 #include "memory_key_store.h"
 #include "platform/video_engine.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -321,7 +323,35 @@ int main(int argc, char** argv)
         holdArrow(*view->window(), Qt::Key_Right, right);
         holdArrow(*view->window(), Qt::Key_Left, left);
     }
-    const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:");
+    const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:"),
+               walkedAnon = memoryKb("Anonymous:");
+
+    // The plain rows with the posters home showed, counted row by row.
+    QStringList counts;
+    int posterCount = 0;
+    for (const QString& row : rows) {
+        QQuickItem* list = view->find(QStringLiteral("row_%1").arg(row));
+        if (!list || !list->isVisible())
+            continue;
+        counts << QString::number(list->property("count").toInt());
+        posterCount += counts.back().toInt();
+    }
+    long plainRss = -1, plainAnon = -1, plainPss = -1;
+    QProcess plain;
+    plain.setStandardErrorFile(QProcess::nullDevice());
+    plain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_plain_rows"),
+        {posters, counts.join(QLatin1Char(','))});
+    if (QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, 60'000)) {
+        const QList<QByteArray> words = plain.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() == 6) {
+            plainRss = words[1].toLong();
+            plainAnon = words[3].toLong();
+            plainPss = words[5].toLong();
+        }
+    } else {
+        plain.kill();
+        plain.waitForFinished(2000);
+    }
 
     std::printf("home, 1920x1080 window, %d titles, posters 300x450 JPEG over loopback, %s\n", kTitles,
         secondStart ? "second start (shader caches of the first)" : "first start (empty caches)");
@@ -333,6 +363,17 @@ int main(int argc, char** argv)
     std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB   (aim PSS < 150 MiB: %s)\n",
         "every row walked to its end", double(walkedPss) / 1024.0, double(walkedRss) / 1024.0,
         walkedPss / 1024.0 < 150 ? "met" : "NOT met");
+    if (plainRss > 0) {
+        std::printf("%-34s RSS %7.1f MiB  anonymous %7.1f MiB  (PSS %.1f MiB), %d posters in %lld rows\n",
+            "plain Qt Quick rows, walked", double(plainRss) / 1024.0, double(plainAnon) / 1024.0,
+            double(plainPss) / 1024.0, posterCount, static_cast<long long>(counts.size()));
+        std::printf("%-34s RSS %7.1f MiB  anonymous %7.1f MiB\n", "program, every row walked",
+            double(walkedRss) / 1024.0, double(walkedAnon) / 1024.0);
+        std::printf("%-34s RSS %.2f  anonymous %.2f   (aim RSS <= 1.25)\n", "ratio program / plain rows",
+            double(walkedRss) / double(plainRss), double(walkedAnon) / double(plainAnon));
+    } else {
+        std::fprintf(stderr, "the plain rows gave no figure\n");
+    }
     const auto report = [](const char* name, const Pass& pass) {
         std::printf("%-34s steps %4d  frames %5zu  frame median %6.2f ms  p99 %6.2f ms  |  between frames "
                     "median %6.2f ms  p99 %6.2f ms\n",

@@ -1,9 +1,10 @@
-// The player on the made film served over loopback HTTPS, in a real window:
-// the time from the player view's creation to its first drawn picture, the
-// time of a seek to the middle until the engine stands there (median of 20),
-// and the program's PSS after ten films opened and closed one after another.
-// Run under a display:
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_player_bench [--subtitles-off]
+// The player on the made film served over loopback HTTPS, in a real window,
+// next to the mpv command line opening the same address from the same server,
+// round by round: the time from the player view's creation to its first drawn
+// picture (split into its steps), seeks to the middle until the picture at the
+// target is on screen, and the program's memory after each film.
+// Run under a display, on cores of their own:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 6,7 build/bench/velmora_player_bench [--subtitles-off]
 // --subtitles-off: the viewer's stored subtitle preference is "off".
 #include "app_bootstrap.h"
 #include "memory_key_store.h"
@@ -23,6 +24,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,6 +33,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <mutex>
 #include <cstdio>
 #include <vector>
 #if defined(__GLIBC__)
@@ -41,14 +44,10 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kFilms = 10;
-constexpr int kSeeks = 20;
-constexpr qint64 kReachedMs = 500; // the engine stands at the target within this
-
-long pssKb()
-{
-    return bench::memoryKb("Pss:");
-}
+constexpr int kRounds = 10; // films opened by each player, alternately
+constexpr int kSeeksPerRound = 2;
+constexpr qint64 kBackMs = 5000; // where each seek to the middle starts from
+constexpr qint64 kReachedMs = 500; // the position notice counts within this
 
 double median(std::vector<double> values)
 {
@@ -57,6 +56,11 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double ratio(double program, double reference)
+{
+    return reference > 0 ? program / reference : -1;
 }
 
 class BenchWindowManager final : public platform::WindowManager {
@@ -84,16 +88,162 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-bool seekTo(platform::VideoEngine* engine, qint64 target, double* ms)
+// One clock for the whole run, read from the render thread as well.
+QElapsedTimer& runClock()
 {
-    QElapsedTimer timer;
-    timer.start();
-    startDetached(engine->seek(target), lcPlayer());
-    const bool reached =
-        QTest::qWaitFor([&] { return std::abs(engine->positionMs() - target) <= kReachedMs; }, 10'000);
-    if (ms)
-        *ms = timer.nsecsElapsed() / 1e6;
-    return reached;
+    static QElapsedTimer clock;
+    return clock;
+}
+
+double nowMs()
+{
+    return runClock().nsecsElapsed() / 1e6;
+}
+
+// The window's frames as the render thread sees them: when each began and
+// when it was swapped onto the screen.
+class FrameLog {
+public:
+    explicit FrameLog(QQuickWindow* window)
+    {
+        QObject::connect(
+            window, &QQuickWindow::beforeRendering, window,
+            [this] {
+                std::lock_guard lock(mutex_);
+                frames_.push_back({nowMs(), -1});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                std::lock_guard lock(mutex_);
+                if (!frames_.empty() && frames_.back().swapped < 0)
+                    frames_.back().swapped = nowMs();
+            },
+            Qt::DirectConnection);
+    }
+
+    // When the frame in which something drawn at `atMs` was shown; -1 while
+    // that frame is not swapped yet.
+    double swapOfFrameAt(double atMs) const
+    {
+        std::lock_guard lock(mutex_);
+        for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+            if (frame->began <= atMs)
+                return frame->swapped;
+        }
+        return -1;
+    }
+
+private:
+    struct Frame {
+        double began;
+        double swapped;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Frame> frames_;
+};
+
+// Waits for the picture the engine shows after `since` (an opening or a seek)
+// to be on screen. The engine reports its restart once the frame at the
+// target is decoded and handed to the video output, before it is drawn (a
+// draw just before the report still shows the old picture): the picture is the
+// first one the item draws after the report, on screen with the swap of the
+// window frame that holds it.
+struct PictureWatch {
+    double since = 0;
+    double restarted = -1;
+    double pictureDrawn = -1;
+    QMetaObject::Connection restart;
+    QMetaObject::Connection drawn;
+
+    void arm(platform::VideoEngine* engine, VideoItem* item)
+    {
+        since = nowMs();
+        restarted = pictureDrawn = -1;
+        restart = QObject::connect(engine, &platform::VideoEngine::playbackRestarted, [this] {
+            if (restarted < 0)
+                restarted = nowMs();
+        });
+        drawn = QObject::connect(item, &VideoItem::framesDrawnChanged, [this] {
+            if (restarted >= 0 && pictureDrawn < 0)
+                pictureDrawn = nowMs();
+        });
+    }
+
+    // The time from `since` until the picture was swapped, -1 past the wait.
+    double wait(const FrameLog& frames, int timeoutMs)
+    {
+        double shown = -1;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (pictureDrawn >= 0)
+                    shown = frames.swapOfFrameAt(pictureDrawn);
+                return shown >= 0;
+            },
+            timeoutMs);
+        QObject::disconnect(restart);
+        QObject::disconnect(drawn);
+        return shown >= 0 ? shown - since : -1;
+    }
+};
+
+struct Figures {
+    std::vector<double> firstPictures;
+    std::vector<double> seeks;
+};
+
+// One run of the mpv command line on `url`: its first picture and its seeks.
+bool runReference(const QString& url, Figures& into)
+{
+    QProcess mpv;
+    mpv.setStandardErrorFile(QProcess::nullDevice()); // its audio and driver probes
+    mpv.start(QStringLiteral("mpv"),
+        {QStringLiteral("--no-config"), QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
+            QStringLiteral("--pause"), QStringLiteral("--keep-open=yes"), QStringLiteral("--really-quiet"),
+            QStringLiteral("--osc=no"), QStringLiteral("--load-scripts=no"), QStringLiteral("--hwdec=no"),
+            QStringLiteral("--ao=pulse,alsa,null"), QStringLiteral("--geometry=1280x720"),
+            QStringLiteral("--tls-verify=yes"), QStringLiteral("--tls-ca-file=") + test::testCaFile(),
+            QStringLiteral("--script=" VELMORA_MPV_REFERENCE_SCRIPT),
+            QStringLiteral("--script-opts=bench-url=%1,bench-seeks=%2").arg(url).arg(kSeeksPerRound)});
+    if (!mpv.waitForStarted(5000)) {
+        std::fprintf(stderr, "mpv not started: is Debian's mpv installed?\n");
+        return false;
+    }
+    // The event loop keeps turning while it runs, as the stand-in server needs.
+    (void)QTest::qWaitFor([&] { return mpv.state() == QProcess::NotRunning; }, 60'000);
+    if (mpv.state() != QProcess::NotRunning) {
+        mpv.kill();
+        mpv.waitForFinished(2000);
+        std::fprintf(stderr, "mpv did not finish\n");
+        return false;
+    }
+    bool first = false;
+    for (const QByteArray& line : mpv.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() != 2)
+            continue;
+        if (words[0] == "first") {
+            into.firstPictures.push_back(words[1].toDouble());
+            first = true;
+        } else if (words[0] == "seek") {
+            into.seeks.push_back(words[1].toDouble());
+        } else if (words[0] == "error") {
+            std::fprintf(stderr, "mpv: error %s\n", words[1].constData());
+        }
+    }
+    return first;
+}
+
+void printRange(const char* what, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        std::printf("    %-38s none\n", what);
+        return;
+    }
+    std::printf("    %-38s median %6.0f ms (min %.0f, max %.0f, n %zu)\n", what, median(values),
+        *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
+        values.size());
 }
 
 } // namespace
@@ -103,6 +253,7 @@ int main(int argc, char** argv)
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 4); // as the program's start does, before any thread
 #endif
+    runClock().start();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
@@ -144,6 +295,7 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(1280, 720);
     window.setColor(Qt::black);
+    FrameLog frames(&window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "no window shown\n");
@@ -154,69 +306,109 @@ int main(int argc, char** argv)
     args.title = QStringLiteral("Film long");
     args.streamUrl = QStringLiteral("/media/films/film-long.mkv");
     args.mediaItemId = QStringLiteral("film-long");
+    const QString address = server->baseUrl() + args.streamUrl;
 
-    std::vector<double> firstFrames;
-    std::vector<double> seeks;
-    std::vector<long> pssAfter;
+    Figures program;
+    Figures reference;
+    // The program's first picture in its steps, each from the view's creation.
+    std::vector<double> pageMade, engineMade, headersRead, frameDecoded;
+    std::vector<double> positionNotices; // the engine's position at the target
+    std::vector<double> seekRestarts; // the program's engine at its restart, as mpv is timed
+    std::vector<long> rssAfter, anonAfter, pssAfter;
     std::vector<long> threadsAfter; // a player left running shows here
-    for (int n = 0; n < kFilms; ++n) {
-        QElapsedTimer opening;
-        opening.start();
+
+    auto runProgram = [&](int round) -> bool {
+        const double opened = nowMs();
+        PictureWatch first;
+        first.since = opened;
         auto* view = qobject_cast<QQuickItem*>(
             component.createWithInitialProperties({{"playerArgs", QVariant::fromValue(args)}}));
         if (!view) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-            return 1;
+            return false;
         }
         view->setParentItem(window.contentItem());
         view->setSize(window.contentItem()->size());
+        pageMade.push_back(nowMs() - opened);
         auto* state = view->property("state").value<PlayerState*>();
 
-        // The first picture: the first frame the video item draws once the
-        // engine has shown a position of the film.
-        bool positioned = false;
-        double firstFrameMs = -1;
-        QMetaObject::Connection positionSeen;
-        const bool engineMade = QTest::qWaitFor([&] { return state->engine(); }, 5000);
-        if (engineMade) {
-            positionSeen = QObject::connect(state->engine(), &platform::VideoEngine::positionChanged,
-                [&](qint64) { positioned = state->engine()->isPlaying(); });
-        }
-        int drawnBefore = 0;
-        const bool drawn = QTest::qWaitFor(
+        double engineAt = -1, headersAt = -1, decodedAt = -1;
+        QMetaObject::Connection duration, restart;
+        auto engineSeen = [&] {
+            if (engineAt >= 0 || !state->engine())
+                return;
+            engineAt = nowMs();
+            duration =
+                QObject::connect(state->engine(), &platform::VideoEngine::durationChanged, [&](qint64 ms) {
+                    if (ms > 0 && headersAt < 0)
+                        headersAt = nowMs();
+                });
+            restart = QObject::connect(state->engine(), &platform::VideoEngine::playbackRestarted, [&] {
+                if (decodedAt < 0)
+                    decodedAt = nowMs();
+            });
+        };
+        const auto engineChange = QObject::connect(state, &PlayerState::engineChanged, engineSeen);
+        engineSeen();
+        VideoItem* item = nullptr;
+        const bool armed = QTest::qWaitFor(
             [&] {
-                auto* item = qobject_cast<VideoItem*>(findNamed(view, QStringLiteral("videoItem")));
-                if (!item)
-                    return false;
-                if (!positioned) {
-                    drawnBefore = item->framesDrawn();
-                    return false;
-                }
-                if (item->framesDrawn() > drawnBefore)
-                    firstFrameMs = opening.nsecsElapsed() / 1e6;
-                return firstFrameMs >= 0;
+                item = qobject_cast<VideoItem*>(findNamed(view, QStringLiteral("videoItem")));
+                return item && state->engine();
             },
-            15'000);
-        QObject::disconnect(positionSeen);
-        if (!drawn) {
-            std::fprintf(stderr, "film %d: no picture\n", n + 1);
-            return 1;
+            5000);
+        QObject::disconnect(engineChange);
+        if (!armed) {
+            std::fprintf(stderr, "round %d: no engine or no video item\n", round + 1);
+            return false;
         }
-        firstFrames.push_back(firstFrameMs);
+        // Armed after the engine exists: its first restart is the first picture.
+        first.arm(state->engine(), item);
+        first.since = opened;
+        const double firstMs = first.wait(frames, 15'000);
+        QObject::disconnect(duration);
+        QObject::disconnect(restart);
+        if (firstMs < 0) {
+            std::fprintf(stderr, "round %d: no picture\n", round + 1);
+            return false;
+        }
+        program.firstPictures.push_back(firstMs);
+        const auto step = [&](std::vector<double>& into, double at) {
+            if (at >= 0)
+                into.push_back(at - opened);
+        };
+        step(engineMade, engineAt);
+        step(headersRead, headersAt);
+        step(frameDecoded, decodedAt);
 
-        if (n == 0) {
-            platform::VideoEngine* player = state->engine();
-            (void)QTest::qWaitFor([&] { return player->durationMs() > 0; }, 5000);
-            const qint64 middle = player->durationMs() / 2;
-            for (int i = 0; i < kSeeks; ++i) {
-                if (!seekTo(player, 5000, nullptr))
-                    std::fprintf(stderr, "seek back not reached\n");
-                double ms = 0;
-                if (seekTo(player, middle, &ms))
-                    seeks.push_back(ms);
-                else
-                    std::fprintf(stderr, "seek %d not reached\n", i + 1);
+        platform::VideoEngine* player = state->engine();
+        (void)QTest::qWaitFor([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
+        const qint64 middle = player->durationMs() / 2;
+        for (int i = 0; i < kSeeksPerRound; ++i) {
+            PictureWatch back;
+            back.arm(player, item);
+            startDetached(player->seek(kBackMs), lcPlayer());
+            if (back.wait(frames, 10'000) < 0)
+                std::fprintf(stderr, "round %d: seek back not shown\n", round + 1);
+            PictureWatch seek;
+            seek.arm(player, item);
+            double noticed = -1;
+            const auto position =
+                QObject::connect(player, &platform::VideoEngine::positionChanged, [&](qint64 ms) {
+                    if (noticed < 0 && std::abs(ms - middle) <= kReachedMs)
+                        noticed = nowMs();
+                });
+            startDetached(player->seek(middle), lcPlayer());
+            const double ms = seek.wait(frames, 10'000);
+            QObject::disconnect(position);
+            if (ms < 0) {
+                std::fprintf(stderr, "round %d: seek %d not shown\n", round + 1, i + 1);
+                continue;
             }
+            program.seeks.push_back(ms);
+            seekRestarts.push_back(seek.restarted - seek.since);
+            if (noticed >= 0)
+                positionNotices.push_back(noticed - seek.since);
         }
 
         bool left = false;
@@ -225,24 +417,57 @@ int main(int argc, char** argv)
         (void)QTest::qWaitFor([&] { return left; }, 10'000);
         delete view;
         QTest::qWait(500); // the engine is deleted from the event loop
-        pssAfter.push_back(pssKb());
+        rssAfter.push_back(bench::memoryKb("Rss:"));
+        anonAfter.push_back(bench::memoryKb("Anonymous:"));
+        pssAfter.push_back(bench::memoryKb("Pss:"));
         threadsAfter.push_back(bench::procField(QStringLiteral("/proc/self/status"), "Threads:"));
+        return true;
+    };
+
+    for (int round = 0; round < kRounds; ++round) {
+        // Who goes first changes every round: neither always meets a warm cache.
+        const bool programFirst = round % 2 == 0;
+        if (programFirst && !runProgram(round))
+            return 1;
+        if (!runReference(address, reference))
+            std::fprintf(stderr, "round %d: the reference gave no picture\n", round + 1);
+        if (!programFirst && !runProgram(round))
+            return 1;
     }
 
-    std::printf("player on the made film over loopback HTTPS (%d films, %d seeks%s)\n", kFilms, kSeeks,
-        subtitlesOff ? ", subtitles off by preference" : "");
-    std::printf("  first picture after opening: median %.0f ms (min %.0f, max %.0f)  aim < 400 ms\n",
-        median(firstFrames), *std::min_element(firstFrames.begin(), firstFrames.end()),
-        *std::max_element(firstFrames.begin(), firstFrames.end()));
-    std::printf("  seek to the middle until reached: median %.0f ms of %zu  aim < 250 ms\n", median(seeks),
-        seeks.size());
-    std::printf("  PSS after film 1: %.1f MB, after film 2: %.1f MB, after film 10: %.1f MB\n",
+    std::printf("player on the made film over loopback HTTPS, next to the mpv command line on the same "
+                "address (%d rounds, %d seeks each%s)\n",
+        kRounds, kSeeksPerRound, subtitlesOff ? ", subtitles off by preference" : "");
+    std::printf("  first picture on screen:\n");
+    printRange("program (view made -> frame swapped)", program.firstPictures);
+    printRange("mpv (loadfile -> playback-restart)", reference.firstPictures);
+    printRange("program (view made -> engine restart)", frameDecoded);
+    std::printf("    ratio %.2f  aim <= 1.3 (at the restart, as mpv is timed: %.2f)\n",
+        ratio(median(program.firstPictures), median(reference.firstPictures)),
+        ratio(median(frameDecoded), median(reference.firstPictures)));
+    std::printf("  the program's first picture, step by step (median, from the view's creation):\n");
+    std::printf("    page made %.0f ms, engine made %.0f ms, TLS and headers read %.0f ms,\n"
+                "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
+        median(pageMade), median(engineMade), median(headersRead), median(frameDecoded),
+        median(program.firstPictures));
+    std::printf("  seek to the middle until its picture is on screen:\n");
+    printRange("program (seek -> frame swapped)", program.seeks);
+    printRange("mpv (seek -> playback-restart)", reference.seeks);
+    std::printf("    ratio %.2f  aim <= 1.2\n", ratio(median(program.seeks), median(reference.seeks)));
+    printRange("program (seek -> engine restart)", seekRestarts);
+    std::printf("    ratio at the restart, as mpv is timed: %.2f\n",
+        ratio(median(seekRestarts), median(reference.seeks)));
+    printRange("program's position notice (side)", positionNotices);
+    std::printf(
+        "  program's memory after film 1 / 2 / %d: RSS %.1f / %.1f / %.1f MB, anonymous %.1f / %.1f / "
+        "%.1f MB (PSS %.1f / %.1f / %.1f MB)\n",
+        kRounds, rssAfter.front() / 1024.0, rssAfter[1] / 1024.0, rssAfter.back() / 1024.0,
+        anonAfter.front() / 1024.0, anonAfter[1] / 1024.0, anonAfter.back() / 1024.0,
         pssAfter.front() / 1024.0, pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
-    std::printf(
-        "  growth from film 2 to film 10: %.1f MB  aim < 10 MB\n", (pssAfter.back() - pssAfter[1]) / 1024.0);
-
-    std::printf(
-        "  threads after film 1: %ld, after film 10: %ld\n", threadsAfter.front(), threadsAfter.back());
+    std::printf("  RSS growth from film 2 to film %d: %.1f MB  aim < 10 MB\n", kRounds,
+        (rssAfter.back() - rssAfter[1]) / 1024.0);
+    std::printf("  threads after film 1: %ld, after film %d: %ld\n", threadsAfter.front(), kRounds,
+        threadsAfter.back());
 
     ProviderContainer::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);

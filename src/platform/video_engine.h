@@ -118,6 +118,8 @@ signals:
     void bufferingChanged(bool buffering);
     void tracksChanged();
     void chaptersChanged();
+    // The first frame after an opening or a seek was handed to the video output.
+    void playbackRestarted();
     // An error the engine reports after opening (text without the address).
     void errorOccurred(const QString& message);
 };

@@ -585,6 +585,9 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
             emit playingChanged(false);
         break;
     }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emit playbackRestarted();
+        break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());

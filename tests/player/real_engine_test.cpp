@@ -317,4 +317,33 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
     QTest::qWait(50);
 }
 
+TEST(EngineRestart, ReportedOnceTheOpeningAndEachSeekHaveAFrame)
+{
+    const QString film = kMedia + QStringLiteral("/films/film-a.mkv");
+    if (!QFile::exists(film))
+        GTEST_SKIP() << "media not made";
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{false, false});
+    QSignalSpy restarts(&engine, &platform::VideoEngine::playbackRestarted);
+    bool opened = false;
+    startDetached(
+        [](platform::MpvVideoEngine* e, QString url, bool* done) -> QCoro::Task<> {
+            co_await e->open(url);
+            *done = true;
+        }(&engine, film, &opened),
+        lcPlayer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened && restarts.count() == 1; }, 15000));
+    // Paused: nothing else restarts until the seeks, one report each.
+    QTest::qWait(200);
+    EXPECT_EQ(restarts.count(), 1);
+    for (const qint64 target : {3000, 1000}) {
+        const int before = restarts.count();
+        startDetached(engine.seek(target), lcPlayer());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return restarts.count() == before + 1; }, 10000)) << target;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(engine.positionMs() - target) <= 100; }, 2000))
+            << target << " stands at " << engine.positionMs();
+    }
+    engine.dispose();
+    QTest::qWait(50);
+}
+
 } // namespace

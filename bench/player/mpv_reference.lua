@@ -1,0 +1,65 @@
+-- The reference player: the mpv command line opening the same address. Each
+-- figure runs from the command to the next playback-restart, which mpv sends
+-- once the frame at the target is decoded and handed to its video output
+-- (its draw follows; a script sees no draw). Prints "first <ms>" once, then
+-- "seek <ms>" per seek, then quits.
+local url = mp.get_opt("bench-url")
+local seeks = tonumber(mp.get_opt("bench-seeks") or "2")
+local back = 5 -- seconds: where each seek to the middle starts from
+
+local step = "idle"
+local started = 0
+local middle = 0
+local done = 0
+
+local function say(line)
+    io.stdout:write(line .. "\n")
+    io.stdout:flush()
+end
+
+local function seek_back()
+    step = "back"
+    mp.commandv("seek", tostring(back), "absolute+exact")
+end
+
+mp.register_event("playback-restart", function()
+    local elapsed = (mp.get_time() - started) * 1000
+    if step == "open" then
+        say(string.format("first %.3f", elapsed))
+        middle = mp.get_property_number("duration", 0) / 2
+        mp.set_property("pause", "no")
+        seek_back()
+    elseif step == "back" then
+        step = "middle"
+        started = mp.get_time()
+        mp.commandv("seek", string.format("%.3f", middle), "absolute+exact")
+    elseif step == "middle" then
+        say(string.format("seek %.3f", elapsed))
+        done = done + 1
+        if done >= seeks then
+            mp.command("quit")
+        else
+            seek_back()
+        end
+    end
+end)
+
+mp.register_event("end-file", function(event)
+    if event.reason == "error" then
+        say("error " .. tostring(event.error))
+        mp.command("quit 1")
+    end
+end)
+
+-- Opens once the idle window stands, as the program's window does before
+-- its player page is made.
+mp.observe_property("idle-active", "bool", function(_, idle)
+    if idle and step == "idle" then
+        step = "waiting"
+        mp.add_timeout(0.3, function()
+            step = "open"
+            started = mp.get_time()
+            mp.commandv("loadfile", url, "replace")
+        end)
+    end
+end)
