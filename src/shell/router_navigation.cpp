@@ -28,6 +28,7 @@ public:
     }
     bool pop() override { return router_ && router_->pop(); }
     bool canPop() const override { return router_ && router_->depth() > 1; }
+    int topPage() const override { return router_ && router_->depth() > 0 ? router_->pages().back().key : 0; }
 
 private:
     QPointer<Router> router_;

@@ -21,6 +21,9 @@ public:
     virtual bool pop() = 0;
     // A page lies below the current one.
     virtual bool canPop() const { return false; }
+    // The key of the page on top of the stack (0: none known). An answer meant
+    // for one page checks it is still the one shown.
+    virtual int topPage() const { return 0; }
 };
 
 // None until the router exists.
