@@ -210,7 +210,9 @@ void IdentifyDialogState::stop()
 
 EditMetadataState::EditMetadataState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&save_, &UserAction::busyChanged, this, &EditMetadataState::changed);
+}
 
 void EditMetadataState::setItemId(const QString& id)
 {
@@ -321,46 +323,40 @@ void EditMetadataState::setError(const QString& text)
 void EditMetadataState::save(const QString& title, const QString& year, const QString& overview,
     const QString& genres, const QString& posterUrl)
 {
-    if (saving_)
+    if (saving() || !container())
         return;
     const Checked checked = check(title, year, overview, genres, posterUrl);
     if (!checked.edit) {
         setError(checked.error);
         return;
     }
-    saving_ = true;
     errorText_.clear();
     emit changed();
-    if (!container())
-        return;
     const auto client = container()->read(clientProvider);
-    const auto ticket = saves_.next();
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, MetadataEdit edit,
-            LatestRequest::Ticket ticket, QPointer<EditMetadataState> self) -> QCoro::Task<> {
-            std::exception_ptr failure;
-            try {
-                co_await client->editItemMetadata(
-                    id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self || !ticket.isLatest())
-                co_return; // closed meanwhile
-            if (!failure) {
-                // The saving flag stays on until the dialog closes.
-                emit self->saved();
-                co_return;
-            }
-            self->saving_ = false;
-            self->setError(QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure));
-        }(client, itemId_, *checked.edit, ticket, this),
-        lcUi());
+    ProviderContainer* providers = container();
+    save_.run(
+        [client, id = itemId_, edit = *checked.edit] {
+            return client->editItemMetadata(
+                id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
+        },
+        // Saved is saved: the lists and the detail are stale even once the
+        // dialog closed before the answer.
+        {.always = [providers, id = itemId_] { invalidateItemEverywhere(*providers, id); },
+            .shown =
+                [this] {
+                    saved_ = true;
+                    emit changed();
+                    emit saved();
+                },
+            .failed =
+                [this](const std::exception_ptr& failure) {
+                    setError(QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure));
+                }});
 }
 
 void EditMetadataState::stop()
 {
-    saves_.cancel();
+    save_.drop();
 }
 
 // ---- Actions button ----
@@ -429,15 +425,18 @@ void AdminActionsState::setLocked(bool locked)
     emit lockedChanged();
 }
 
+void invalidateItemEverywhere(ProviderContainer& providers, const QString& itemId)
+{
+    ProviderContainer::Batch batch(providers);
+    providers.invalidate(librarySummariesProvider);
+    providers.invalidate(libraryProvider);
+    providers.invalidate(itemDetailProvider(itemId));
+}
+
 void AdminActionsState::invalidateEverywhere()
 {
-    ProviderContainer* providers = container();
-    if (!providers)
-        return;
-    ProviderContainer::Batch batch(*providers);
-    providers->invalidate(librarySummariesProvider);
-    providers->invalidate(libraryProvider);
-    providers->invalidate(itemDetailProvider(itemId_));
+    if (ProviderContainer* providers = container())
+        invalidateItemEverywhere(*providers, itemId_);
 }
 
 void AdminActionsState::refresh()
@@ -508,8 +507,8 @@ void AdminActionsState::applyMatch(const QVariant& candidate)
 
 void AdminActionsState::metadataSaved()
 {
+    // The editor invalidated what it changed.
     setLocked(true);
-    invalidateEverywhere();
     emit toast(quotedTitle(title_) + QStringLiteral(" mis à jour."));
 }
 

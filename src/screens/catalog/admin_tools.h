@@ -6,6 +6,7 @@
 #include "models/admin_models.h"
 #include "state/latest_request.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -43,6 +44,9 @@ struct MetadataEdit {
 
 // The identify dialog's state: the item's path on the server, the looked-up
 // candidate, the searching flag and the error text.
+// An item's metadata changed: the libraries, their lists and its detail are stale.
+void invalidateItemEverywhere(ProviderContainer& providers, const QString& itemId);
+
 class IdentifyDialogState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -146,7 +150,7 @@ public:
     QString overviewText() const { return overview_.value_or(QString()); }
     QString genresText() const;
     QString posterText() const { return posterUrl_.value_or(QString()); }
-    bool saving() const { return saving_; }
+    bool saving() const { return save_.busy() || saved_; }
     QString errorText() const { return errorText_; }
 
     // The request for these field texts, or the error text that stops it.
@@ -180,9 +184,9 @@ private:
     std::optional<QString> overview_;
     std::optional<QStringList> genres_;
     std::optional<QString> posterUrl_;
-    bool saving_ = false;
+    UserAction save_{this};
+    bool saved_ = false; // stays saving until the dialog closes
     QString errorText_;
-    LatestRequest saves_;
 };
 
 // The actions button's state: the lock flag (its own once started), the busy
