@@ -86,9 +86,9 @@ QCoro::Task<> UserAction::perform(QPointer<UserAction> self, std::function<QCoro
     }
     if (!self)
         co_return;
-    const bool reaches = self->stillShown();
-    self->setBusy(false);
-    if (reaches) {
+    // Still busy through the follow-up (a save dialog waits there), so
+    // nothing starts again meanwhile.
+    if (self->stillShown()) {
         // The message first: the follow-up may close the page, and this with it.
         if (!error) {
             postSnackBar(self->owner_, successText);
@@ -99,8 +99,10 @@ QCoro::Task<> UserAction::perform(QPointer<UserAction> self, std::function<QCoro
             postSnackBar(self->owner_, failureText.isEmpty() ? friendlyErrorMessage(error) : failureText);
         }
     }
-    if (self)
-        emit self->finished();
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    emit self->finished();
 }
 
 } // namespace velmora

@@ -8,8 +8,8 @@
 //             .shown = [this] { setFavorite(true); },
 //             .successText = QStringLiteral("Ajouté aux favoris")});
 //
-// - `busy` is true while the work runs (QML disables the button on it); a
-//   second run() meanwhile does nothing.
+// - `busy` is true while the work and its follow-up run (QML disables the
+//   button on it); a second run() meanwhile does nothing.
 // - When the work succeeds, `always` runs whatever became of the page: what
 //   must be invalidated still is.
 // - The rest of the result (`shown`, `failed`, the snack bars) reaches the
