@@ -26,8 +26,10 @@
 #include "state/catalog_providers.h"
 #include "wait_until.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,36 @@ public:
             view->click(item("sidebarItem" + QString::number(section)));
         }
     }
+    // An administrator on the item page of id, its detail read and followed.
+    Subscription followItemPage(const QString& id, const std::string& detail)
+    {
+        catalog.on("GET", "/api/library/" + id.toStdString(), Reply::json(200, detail));
+        signIn(QStringLiteral("ADMIN"));
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/") + id);
+        Subscription watching =
+            container.listen(itemDetailProvider(id), [](const AsyncValue<ItemDetail>&) {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return detailReads(id) == 1; }, test::kWaitMs));
+        return watching;
+    }
+    int detailReads(const QString& id) const
+    {
+        return count(catalog, "GET", "/api/library/" + id.toStdString());
+    }
+    // A viewer on the item page of m1, the favorites read and followed.
+    Subscription followFavorites()
+    {
+        catalog.on("GET", "/api/profiles/p1/favorites", Reply::json(200, R"({"items":[]})"));
+        signIn();
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/m1"));
+        Subscription watching =
+            container.listen(favoritesProvider, [](const AsyncValue<QList<FavoriteEntry>>&) {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return favoritesReads() == 1; }, test::kWaitMs));
+        return watching;
+    }
+    int favoritesReads() const { return count(catalog, "GET", "/api/profiles/p1/favorites"); }
+
     template <class State>
     State* stateOfView() const
     {
@@ -400,20 +432,14 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
             }},
         Late{"IdentifyOnTheSeasonPage", "POST", "/api/items/s1/rematch", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
-                t.catalog.on("GET", "/api/library/s1", Reply::json(200, kSeries));
-                t.signIn(QStringLiteral("ADMIN"));
-                t.startAt(QStringLiteral("/"));
-                t.router->push(QStringLiteral("/item/s1"));
-                const Subscription detail = t.container.listen(
-                    itemDetailProvider(QStringLiteral("s1")), [](const AsyncValue<ItemDetail>&) {});
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/library/s1"), 1);
+                const Subscription detail = t.followItemPage(QStringLiteral("s1"), kSeries);
                 SeasonRouteArgs args;
                 args.mediaItemId = QStringLiteral("s1");
                 args.seriesTitle = QStringLiteral("Les Voisins");
                 SeasonDetailState season;
                 season.setSeasonArgs(QVariant::fromValue(args));
                 season.start(t.container);
-                const int reads = Actions::count(t.catalog, "GET", "/api/library/s1");
+                const int reads = t.detailReads(QStringLiteral("s1"));
                 TmdbCandidate match;
                 match.tmdbId = 77;
                 match.title = QStringLiteral("Les Voisins");
@@ -422,8 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 t.coverPage();
                 const int depth = t.router->depth();
                 held.release();
-                WAIT_UNTIL(Actions::count(t.catalog, "GET", "/api/library/s1") > reads)
-                    << "the series' detail is read again";
+                WAIT_UNTIL(t.detailReads(QStringLiteral("s1")) > reads) << "the series' detail is read again";
                 QTest::qWait(100);
                 expectCovered(t, depth);
             }},
@@ -448,13 +473,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
             }},
         Late{"FavoriteWithItsPageCovered", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
-                t.catalog.on("GET", "/api/profiles/p1/favorites", Reply::json(200, R"({"items":[]})"));
-                t.signIn();
-                t.startAt(QStringLiteral("/"));
-                t.router->push(QStringLiteral("/item/m1"));
-                const Subscription favorites =
-                    t.container.listen(favoritesProvider, [](const AsyncValue<QList<FavoriteEntry>>&) {});
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/profiles/p1/favorites"), 1);
+                const Subscription favorites = t.followFavorites();
                 FavoriteButtonState button;
                 button.setItemId(QStringLiteral("m1"));
                 button.start(t.container);
@@ -462,19 +481,13 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 WAIT_EQ(held.waiting(), 1);
                 t.coverPage();
                 held.release();
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/profiles/p1/favorites"), 2);
+                WAIT_EQ(t.favoritesReads(), 2);
                 WAIT_UNTIL(!button.busy());
                 EXPECT_FALSE(button.favorite()) << "the covered page is left as it was";
             }},
         Late{"FavoriteWithItsPageClosed", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
-                t.catalog.on("GET", "/api/profiles/p1/favorites", Reply::json(200, R"({"items":[]})"));
-                t.signIn();
-                t.startAt(QStringLiteral("/"));
-                t.router->push(QStringLiteral("/item/m1"));
-                const Subscription favorites =
-                    t.container.listen(favoritesProvider, [](const AsyncValue<QList<FavoriteEntry>>&) {});
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/profiles/p1/favorites"), 1);
+                const Subscription favorites = t.followFavorites();
                 auto button = std::make_unique<FavoriteButtonState>();
                 button->setItemId(QStringLiteral("m1"));
                 button->start(t.container);
@@ -483,17 +496,11 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 t.router->pop();
                 button.reset();
                 held.release();
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/profiles/p1/favorites"), 2);
+                WAIT_EQ(t.favoritesReads(), 2);
             }},
         Late{"MetadataSaveWithItsDialogClosed", "PATCH", "/api/items/m1", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
-                t.catalog.on("GET", "/api/library/m1", Reply::json(200, kFilm));
-                t.signIn(QStringLiteral("ADMIN"));
-                t.startAt(QStringLiteral("/"));
-                t.router->push(QStringLiteral("/item/m1"));
-                const Subscription detail = t.container.listen(
-                    itemDetailProvider(QStringLiteral("m1")), [](const AsyncValue<ItemDetail>&) {});
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/library/m1"), 1);
+                const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
                 EditMetadataState editor;
                 editor.setItemId(QStringLiteral("m1"));
                 editor.setTitle(QStringLiteral("Le Grand Voyage"));
@@ -504,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 WAIT_EQ(held.waiting(), 1);
                 editor.stop(); // the dialog closed
                 held.release();
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/library/m1"), 2);
+                WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2);
                 WAIT_UNTIL(!editor.saving());
                 EXPECT_EQ(saved.count(), 0) << "nothing follows in a closed dialog";
                 EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/items/m1"), 1);
@@ -584,6 +591,70 @@ TEST_F(Actions, RoleDialogChangesTheUserItNamesAfterAReload)
     view->click(item(QStringLiteral("roleOptionADMIN")));
     WAIT_EQ(count(portal, "PATCH", "/api/admin/users/u-bob/role"), 1);
     EXPECT_EQ(count(portal, "PATCH", "/api/admin/users/u-alice/role"), 0);
+}
+
+class ReportFile final : public platform::OpenFileDialog {
+public:
+    std::optional<QString> askOpenPath(const QString&, const QStringList&) override { return path; }
+    QString path;
+};
+
+std::string inactiveChannels(bool bActive)
+{
+    return std::string(R"({"channels":[{"id":"a","name":"Chaîne A","sourceType":"HLS",)"
+                       R"("sourceUrl":"https://a.example/live.m3u8","rightsNote":"Accord","isActive":false},)"
+                       R"({"id":"b","name":"Chaîne B","sourceType":"HLS",)"
+                       R"("sourceUrl":"https://b.example/live.m3u8","rightsNote":"Accord","isActive":)") +
+        (bActive ? "true" : "false") + "}]}";
+}
+
+TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
+{
+    QTemporaryDir folder;
+    ReportFile report;
+    report.path = folder.filePath(QStringLiteral("hd.json"));
+    QFile file(report.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Sport","height":1080},)"
+               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Sport","height":1080}]})");
+    file.close();
+    platform::OpenFileDialog::setInstance(&report);
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(false)));
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("loadReportButton")));
+    view->click(item(QStringLiteral("loadReportButton")));
+    WAIT_UNTIL(
+        shown(QStringLiteral("activateButton")) && item(QStringLiteral("activateButton"))->isEnabled());
+    view->click(item(QStringLiteral("activateButton")));
+    WAIT_UNTIL(shown(QStringLiteral("activationDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(
+        QStringLiteral("2 chaînes inactives seront activées. Les démonstrations sont exclues.")));
+
+    // Meanwhile Chaîne B was activated elsewhere: confirming 2 would act on 1.
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(true)));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->reload();
+    WAIT_EQ(panel->activatableCount(), 1);
+    view->click(item(QStringLiteral("activationConfirmBox")));
+    view->click(item(QStringLiteral("dialogAccept")));
+    WAIT_UNTIL(shown(QStringLiteral("activationDialog")) &&
+        view->visibleTexts().contains(
+            QStringLiteral("1 chaînes inactives seront activées. Les démonstrations sont exclues.")));
+    EXPECT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 0) << "the dialog asks again first";
+    view->screenshot(QStringLiteral("actions_activation_asked_again"));
+
+    view->click(item(QStringLiteral("activationConfirmBox")));
+    view->click(item(QStringLiteral("dialogAccept")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(request.body, R"({"id":"a","isActive":true})");
+        }
+    }
+    platform::OpenFileDialog::setInstance(nullptr);
 }
 
 // ---- The library sheet

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace velmora {
 
@@ -546,8 +547,8 @@ void TvPanelState::confirmActivation()
         ids.append(channelText(channel, "id"));
     if (ids != std::exchange(pendingActivation_, {})) {
         // The list changed under the dialog: the count shown is not the one
-        // that would be acted on.
-        activateReviewedHd();
+        // that would be acted on. Asked again once that dialog has closed.
+        QTimer::singleShot(0, this, &TvPanelState::activateReviewedHd);
         return;
     }
     startDetached(TvFlow::activateAll(this, eligible), lcUi());
