@@ -18,6 +18,7 @@
 #include "screens/catalog/item_detail_actions.h"
 #include "screens/catalog/season_detail_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/profiles/profile_selection_screen.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "shell/router_args.h"
@@ -366,6 +367,34 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
             },
             [](Actions& t) { WAIT_UNTIL(!t.shown(QStringLiteral("reportDialog"))); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The profile editor and the deletion dialog confirm through the page's state.
+TEST_F(Actions, ProfileSaveAndDeletionConfirmedTwiceSendOneEach)
+{
+    signIn();
+    catalog.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
+    startAt(QStringLiteral("/profiles"));
+    ProfileSelectionState page;
+    page.start(container);
+    for (const std::string method : {"PATCH", "DELETE"}) {
+        SCOPED_TRACE(method);
+        test::HeldAnswer held(Reply::empty(204));
+        catalog.on(method, "/api/profiles/p2", held.handler());
+        ProfileEditorState editor;
+        for (int press = 0; press < 2; ++press) {
+            if (method == "PATCH")
+                page.saveEditFrom(QStringLiteral("p2"), &editor);
+            else
+                page.remove(QStringLiteral("p2"));
+        }
+        WAIT_EQ(held.waiting(), 1);
+        QTest::qWait(200);
+        EXPECT_EQ(count(catalog, method, "/api/profiles/p2"), 1);
+        const int reads = count(catalog, "GET", "/api/profiles");
+        held.release();
+        WAIT_UNTIL(count(catalog, "GET", "/api/profiles") > reads) << "the profiles are read again";
+    }
+}
 
 // ---- Late answers
 
