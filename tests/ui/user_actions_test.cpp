@@ -26,6 +26,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -365,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 t.view->settle(300);
                 t.focus(QStringLiteral("reportSend"));
             },
-            [](Actions& t) { WAIT_UNTIL(!t.shown(QStringLiteral("reportDialog"))); }}),
+            [](Actions& t) {
+                WAIT_UNTIL(!t.shown(QStringLiteral("reportDialog")));
+                EXPECT_EQ(SnackBarService::of(&t.view->engine())->text(),
+                    QStringLiteral("Signalement envoyé, merci !"));
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The profile editor and the deletion dialog confirm through the page's state.

@@ -212,7 +212,8 @@ void ReportDialogState::send(const QString& comment)
                     qCDebug(lcUi) << "report failed:" << friendlyErrorMessage(error);
                     errorText_ = QStringLiteral("Échec de l'envoi. Réessaie.");
                     emit changed();
-                }});
+                },
+            .successText = QStringLiteral("Signalement envoyé, merci !")});
 }
 
 } // namespace velmora
