@@ -12,6 +12,7 @@
 #include "run_task.h"
 #include "scripted_server.h"
 #include "screens/account/invoices_screen.h"
+#include "screens/admin/admin_reports_panel.h"
 #include "screens/admin/admin_tv_panel.h"
 #include "screens/admin/admin_users_panel.h"
 #include "screens/catalog/admin_tools.h"
@@ -504,6 +505,25 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 WAIT_UNTIL(page.downloadingId().isEmpty());
                 EXPECT_EQ(t.saves.asked, 0) << "no save dialog over another page";
                 expectCovered(t, depth);
+            }},
+        Late{"ConsoleInvoiceWithItsSectionLeft", "GET", "/api/mobile/invoices/inv1/pdf",
+            Reply::bytes(200, "%PDF-1.4 facture", "application/pdf"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kInvoices));
+                t.signIn(QStringLiteral("ADMIN"));
+                t.startAt(QStringLiteral("/admin"));
+                auto section = std::make_unique<InvoicesAdminPanelState>();
+                section->start(t.container);
+                section->search(QStringLiteral("lea@example.fr"));
+                WAIT_EQ(section->invoices()->rowCount(), 1);
+                section->download(0);
+                section->download(0);
+                WAIT_EQ(held.waiting(), 1);
+                section.reset(); // another console section chosen
+                held.release();
+                QTest::qWait(300);
+                EXPECT_EQ(t.saves.asked, 0) << "no save dialog over another section";
+                EXPECT_EQ(Actions::count(t.portal, "GET", "/api/mobile/invoices/inv1/pdf"), 1);
             }},
         Late{"FavoriteWithItsPageCovered", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
