@@ -25,6 +25,7 @@ using simdjson::dom::element_type;
 
 static_assert(sizeof(element) == sizeof(Node), "simdjson element layout changed");
 static_assert(std::is_trivially_copyable_v<element>);
+static_assert(JsonDocument::maxDepth == simdjson::DEFAULT_MAX_DEPTH, "the parsers keep their default depth");
 
 Node toNode(const element& e)
 {
@@ -135,6 +136,14 @@ JsonError::JsonError(Kind kind, std::string detail, std::string path)
     : kind_(kind)
     , detail_(std::move(detail))
     , path_(std::move(path))
+{
+    rebuild();
+}
+
+JsonError::JsonError(Cause cause, std::string detail)
+    : kind_(Kind::Syntax)
+    , cause_(cause)
+    , detail_(std::move(detail))
 {
     rebuild();
 }
@@ -797,7 +806,12 @@ JsonDocument JsonDocument::parse(std::string_view bytes)
         const char* detail = error == simdjson::UTF8_ERROR ? "the bytes are not valid UTF-8"
             : error == simdjson::EMPTY                     ? "empty answer"
                                                            : simdjson::error_message(error);
-        throw JsonError(JsonError::Kind::Syntax, detail);
+        const JsonError::Cause cause = error == simdjson::UTF8_ERROR ? JsonError::Cause::BadUtf8
+            : error == simdjson::EMPTY                               ? JsonError::Cause::Empty
+            : error == simdjson::DEPTH_ERROR                         ? JsonError::Cause::TooDeep
+            : error == simdjson::NUMBER_ERROR                        ? JsonError::Cause::BadNumber
+                                                                     : JsonError::Cause::Other;
+        throw JsonError(cause, detail);
     }
     return JsonDocument(std::move(store), toNode(root));
 }

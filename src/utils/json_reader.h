@@ -40,9 +40,20 @@ public:
         Format, // a text that must be a date-time does not parse
     };
 
+    // Why a syntax error was raised, for callers that word it themselves.
+    enum class Cause {
+        Other,
+        BadUtf8,
+        Empty,
+        TooDeep, // nesting past the reader's depth limit
+        BadNumber, // a malformed number, or one beyond a double such as 1e400
+    };
+
     JsonError(Kind kind, std::string detail, std::string path = {});
+    JsonError(Cause cause, std::string detail);
 
     Kind kind() const noexcept { return kind_; }
+    Cause cause() const noexcept { return cause_; }
     // Where it failed, e.g. items[3].seasons[0].episodeNumber; empty for the root.
     const std::string& path() const noexcept { return path_; }
     const char* what() const noexcept override { return what_.c_str(); }
@@ -55,6 +66,7 @@ private:
     void rebuild();
 
     Kind kind_;
+    Cause cause_ = Cause::Other;
     std::string detail_;
     std::string path_;
     std::string what_;
@@ -253,6 +265,9 @@ private:
 
 class JsonDocument {
 public:
+    // Nesting deeper than this (arrays and objects) is a syntax error.
+    static constexpr std::size_t maxDepth = 1024;
+
     // Throws a syntax error for bytes that are no JSON text or no valid UTF-8.
     static JsonDocument parse(std::string_view bytes);
     static JsonDocument parse(const QByteArray& bytes);

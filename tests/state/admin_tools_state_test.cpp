@@ -6,6 +6,7 @@
 #include "screens/catalog/admin_tools.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
+#include "state/catalog_providers.h"
 #include "wait_until.h"
 
 #include <QSignalSpy>
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace velmora;
 
@@ -207,6 +210,31 @@ TEST_F(AdminTools, EditorChecksBeforeSendingAndKeepsTheFieldsOnFailure)
     EXPECT_TRUE(state.errorText().startsWith(QStringLiteral("Échec de l'enregistrement : ")))
         << state.errorText().toStdString();
     EXPECT_GT(state.errorText().size(), QStringLiteral("Échec de l'enregistrement : ").size());
+}
+
+// The editor's page is gone before its save is answered: the change is on
+// the server all the same, so the item's detail still reloads.
+TEST_F(AdminTools, ASaveAnsweredAfterTheEditorIsGoneStillReloadsTheItem)
+{
+    std::atomic<bool> answer{false};
+    server.on("PATCH", "/api/items/i1", [&](const RecordedRequest&) {
+        for (int i = 0; i < 2000 && !answer; ++i) // at most 10 s, should the test stop early
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Reply::empty(204);
+    });
+    auto detail = container.listen(itemDetailProvider(QStringLiteral("i1")), [](const auto&) {});
+    WAIT_UNTIL(requestsTo("GET", "/api/library/i1").size() == 1u);
+    {
+        EditMetadataState state;
+        state.setItemId(QStringLiteral("i1"));
+        state.setTitle(QStringLiteral("Dune"));
+        state.start(container);
+        state.save(QStringLiteral("Dune 2"), QString(), QString(), QString(), QString());
+        WAIT_UNTIL(requestsTo("PATCH", "/api/items/i1").size() == 1u);
+        state.stop();
+    }
+    answer = true;
+    WAIT_UNTIL(requestsTo("GET", "/api/library/i1").size() == 2u);
 }
 
 TEST_F(AdminTools, RefreshReportsItsOutcome)

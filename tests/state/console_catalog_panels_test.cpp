@@ -251,19 +251,31 @@ TEST_F(UpcomingPanel, ScheduleSendsUtcWithMillisecondsThenReloads)
     EXPECT_EQ(count("PATCH", "/api/admin/upcoming/u1"), 1);
 }
 
-TEST_F(UpcomingPanel, GroupActionStopsAtItsFirstFailure)
+// The releases before the failure keep their change on the server: the
+// panel and the viewers' upcoming list reload. A group whose first request
+// fails changed nothing, and nothing reloads.
+TEST_F(UpcomingPanel, GroupActionStopsAtItsFirstFailureAndShowsWhatWentThrough)
 {
-    WAIT_FOR(!panel.loading());
+    server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+    auto viewers = container.listen(upcomingReleasesProvider, [](const auto&) {});
+    WAIT_FOR(!panel.loading() && count("GET", "/api/upcoming") == 1);
     server.on("PATCH", "/api/admin/upcoming/a", Reply::empty(204));
     server.on("PATCH", "/api/admin/upcoming/b", Reply::json(500, R"({"error":"boom"})"));
     server.on("PATCH", "/api/admin/upcoming/c", Reply::empty(204));
     panel.runGroupAction({"a", "b", "c"}, QStringLiteral("hide"));
     WAIT_FOR(count("PATCH", "/api/admin/upcoming/b") == 1);
-    QTest::qWait(200);
+    WAIT_FOR(count("GET", "/api/admin/upcoming") == 2 && !panel.loading());
+    WAIT_FOR(count("GET", "/api/upcoming") == 2);
     EXPECT_EQ(count("PATCH", "/api/admin/upcoming/a"), 1);
     EXPECT_EQ(count("PATCH", "/api/admin/upcoming/c"), 0);
-    EXPECT_EQ(count("GET", "/api/admin/upcoming"), 1);
     EXPECT_EQ(sent("PATCH", "/api/admin/upcoming/a")[0].body, R"({"action":"hide"})");
+
+    panel.runGroupAction({"b", "c"}, QStringLiteral("hide"));
+    WAIT_FOR(count("PATCH", "/api/admin/upcoming/b") == 2);
+    QTest::qWait(200);
+    EXPECT_EQ(count("PATCH", "/api/admin/upcoming/c"), 0);
+    EXPECT_EQ(count("GET", "/api/admin/upcoming"), 2);
+    EXPECT_EQ(count("GET", "/api/upcoming"), 2);
 }
 
 TEST_F(UpcomingPanel, RefusedSwitchGoesBack)

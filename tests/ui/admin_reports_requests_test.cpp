@@ -455,6 +455,72 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     EXPECT_EQ(sent[2].body.find("mediaItemId"), std::string::npos) << sent[2].body;
 }
 
+// A send that failed keeps its id only for the very same announcement: a
+// corrected title, text, image or selection goes out under a new one, so a
+// server that drops repeated ids cannot keep the earlier text.
+TEST_F(AdminPanels, ACorrectedNotificationGetsANewRequestId)
+{
+    catalog.on("GET", "/api/library",
+        Reply::json(
+            200, R"({"items":[{"id":"a1","type":"MOVIE","matchStatus":"MATCHED","title":"Abyss"}]})"));
+    catalog.on("POST", "/api/admin/notifications/send", Reply::json(503, R"({"error":"busy"})"));
+    openSection(announcementsSection);
+    WAIT_UNTIL(shown("notificationSearchField"));
+    const auto set = [&](const char* field, const char* value) {
+        find(field)->setProperty("text", QString::fromUtf8(value));
+    };
+    int attempts = 0;
+    const auto idOfNextSend = [&]() -> QString {
+        sendNotification();
+        ++attempts;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                return requestsTo(catalog, "POST", "/api/admin/notifications/send").size() ==
+                    std::size_t(attempts) &&
+                    text("notificationMessage").startsWith("Échec de l'envoi : ");
+            },
+            5000);
+        EXPECT_TRUE(answered) << "attempt " << attempts;
+        const auto sent = requestsTo(catalog, "POST", "/api/admin/notifications/send");
+        if (sent.size() != std::size_t(attempts))
+            return {};
+        return QJsonDocument::fromJson(QByteArray::fromStdString(sent.back().body))
+            .object()
+            .value("requestId")
+            .toString();
+    };
+    set("notificationTitleField", "Nouveau");
+    set("notificationBodyField", "Arrive ce soir");
+    const QString first = idOfNextSend();
+    ASSERT_FALSE(first.isEmpty());
+    // Only blanks around the same words: the same announcement, the same id.
+    set("notificationTitleField", " Nouveau ");
+    EXPECT_EQ(idOfNextSend(), first);
+
+    set("notificationTitleField", "Nouveauté");
+    const QString corrected = idOfNextSend();
+    EXPECT_NE(corrected, first);
+    EXPECT_EQ(idOfNextSend(), corrected);
+
+    set("notificationBodyField", "Arrive demain");
+    const QString newText = idOfNextSend();
+    EXPECT_NE(newText, corrected);
+
+    set("notificationImageField", "https://img.example/a.jpg");
+    const QString withImage = idOfNextSend();
+    EXPECT_NE(withImage, newText);
+
+    find("notificationSearchField")->setProperty("text", QStringLiteral("ab"));
+    clock.advance(350);
+    WAIT_UNTIL(shown("notificationResult0"));
+    find("notificationResult0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("notificationSelection"));
+    const QString withSelection = idOfNextSend();
+    EXPECT_NE(withSelection, withImage);
+    EXPECT_EQ(idOfNextSend(), withSelection);
+}
+
 TEST_F(AdminPanels, PanelsKeepInsideAPhoneWideWindow)
 {
     catalog.on("GET", "/api/admin/reports", Reply::json(200, reportsJson));

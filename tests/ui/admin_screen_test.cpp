@@ -93,6 +93,25 @@ protected:
         view->settle(300);
         view->screenshot(name);
     }
+    // The library's sheet opened from its card, "Supprimer", and the
+    // confirmation (which opens on "Annuler") answered yes, keyboard alone.
+    void deleteFromItsSheet(const QString& card, const QString& shot = {})
+    {
+        WAIT_UNTIL(find(card));
+        find(card)->forceActiveFocus(Qt::TabFocusReason);
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown("deleteLibraryButton"));
+        view->settle(300);
+        find("deleteLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown("deleteLibraryDialog"));
+        WAIT_EQ(view->focusedName(), "dialogCancel");
+        if (!shot.isEmpty())
+            screenshot(shot);
+        view->key(Qt::Key_Right);
+        EXPECT_EQ(view->focusedName(), "dialogAccept");
+        view->key(Qt::Key_Return);
+    }
 
     test::FakeClock clock;
     test::ScriptedServer catalog;
@@ -257,22 +276,29 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
     WAIT_EQ(count("GET", "/api/admin/libraries"), 2);
 
     // Open "Jeunesse" and delete it: the confirmation opens on "Annuler".
-    WAIT_UNTIL(find("libraryCard1"));
-    find("libraryCard1")->forceActiveFocus(Qt::TabFocusReason);
-    view->key(Qt::Key_Return);
-    WAIT_UNTIL(shown("deleteLibraryButton"));
-    view->settle(300);
-    find("deleteLibraryButton")->forceActiveFocus(Qt::TabFocusReason);
-    view->key(Qt::Key_Return);
-    WAIT_UNTIL(shown("deleteLibraryDialog"));
-    WAIT_EQ(view->focusedName(), "dialogCancel");
-    screenshot("admin_delete_library");
-    view->key(Qt::Key_Right);
-    EXPECT_EQ(view->focusedName(), "dialogAccept");
-    view->key(Qt::Key_Return);
+    deleteFromItsSheet("libraryCard1", "admin_delete_library");
     WAIT_EQ(count("DELETE", "/api/admin/libraries/kids"), 1);
     WAIT_UNTIL(!shown("librarySheet"));
     WAIT_EQ(count("GET", "/api/admin/libraries"), 3);
+}
+
+// A refused deletion says why, and the sheet stays on the library.
+TEST_F(AdminScreen, AFailedLibraryDeletionIsShown)
+{
+    catalog.on("DELETE", "/api/admin/libraries/kids", Reply::json(409, R"({"error":"Scan en cours"})"));
+    catalog.on("DELETE", "/api/admin/libraries/films", Reply::json(500, "<html>oops</html>"));
+    open();
+    deleteFromItsSheet("libraryCard1");
+    WAIT_UNTIL(snackBars.contains("Scan en cours"));
+    EXPECT_TRUE(shown("librarySheet"));
+    screenshot("admin_delete_library_failed");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!shown("librarySheet"));
+
+    deleteFromItsSheet("libraryCard0");
+    WAIT_UNTIL(!snackBars.filter(QStringLiteral("Échec de la suppression : ")).isEmpty());
+    EXPECT_TRUE(shown("librarySheet"));
+    EXPECT_EQ(count("GET", "/api/admin/libraries"), 1);
 }
 
 TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)

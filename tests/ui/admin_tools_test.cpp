@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -53,6 +57,7 @@ FocusRegion {
     Component { id: identifyComponent; IdentifyDialog { } }
     Component { id: editComponent; EditMetadataDialog { } }
     Text {
+        objectName: "pageTitle"
         x: 40; y: 44
         text: "Dune"
         color: Theme.text
@@ -235,6 +240,85 @@ TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)
     WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
     WAIT_UNTIL(!view->find(QStringLiteral("editMetadataDialog")));
     EXPECT_TRUE(view->find(QStringLiteral("adminActionsButton"))->property("locked").toBool());
+}
+
+// A stray click beside the editor keeps what was typed, also while its save
+// runs; a save answered after the editor was closed is still reported, with
+// the lock it brings, and a late failure says so.
+TEST_F(AdminToolsView, EditorKeepsTypedFieldsAndReportsALateSave)
+{
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    std::atomic<int> released{0};
+    std::atomic<int> patches{0};
+    server.on("PATCH", "/api/items/i1", [&](const RecordedRequest&) {
+        const int mine = ++patches;
+        for (int i = 0; i < 2000 && released < mine; ++i) // at most 10 s, should the test stop early
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return mine == 1 ? Reply::empty(204) : Reply::json(500, R"({"error":"boom"})");
+    });
+    QObject* page = view->root();
+    QQuickItem* outside = view->find(QStringLiteral("pageTitle"));
+    const auto dialogOpen = [&] {
+        QObject* dialog = view->popup(QStringLiteral("editMetadataDialog"));
+        return dialog && dialog->property("opened").toBool();
+    };
+
+    // Nothing typed: a click outside closes it, with no result.
+    QMetaObject::invokeMethod(page, "openEdit");
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
+    view->click(outside);
+    WAIT_UNTIL(!page->property("editResult").isValid());
+
+    // Typed: the click leaves the dialog and its text; Escape still closes it.
+    page->setProperty("editResult", QStringLiteral("none yet"));
+    QMetaObject::invokeMethod(page, "openEdit");
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
+    view->key(Qt::Key_End);
+    view->typeText(QStringLiteral(" II"));
+    view->click(outside);
+    view->settle(300);
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_EQ(textOf("editTitleField"), QStringLiteral("Dune II"));
+    EXPECT_EQ(page->property("editResult"), QVariant(QStringLiteral("none yet")));
+    shot("edit_metadata_kept");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!page->property("editResult").isValid());
+    EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
+
+    // From the button: a click outside while saving changes nothing; Escape
+    // closes, and the answer that comes afterwards is reported.
+    const auto saveThenLeave = [&](int round) {
+        openSheetOn(QStringLiteral("adminEdit"));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
+        view->key(Qt::Key_End);
+        view->typeText(QStringLiteral(" II"));
+        ASSERT_TRUE(tabTo(QStringLiteral("editSave")));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(patches == round);
+        view->click(outside);
+        view->settle(300);
+        EXPECT_TRUE(dialogOpen());
+        EXPECT_TRUE(shown("editSaving"));
+        view->key(Qt::Key_Escape);
+        WAIT_UNTIL(!dialogOpen());
+        released = round;
+    };
+    saveThenLeave(1);
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("\"Dune\" mis à jour.")));
+    EXPECT_TRUE(view->find(QStringLiteral("adminActionsButton"))->property("locked").toBool());
+    WAIT_UNTIL(!view->find(QStringLiteral("editMetadataDialog")));
+
+    saveThenLeave(2);
+    const auto failureShown = [&] {
+        const QStringList texts = view->visibleTexts();
+        return std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.startsWith(QStringLiteral("Échec de l'enregistrement : "));
+        });
+    };
+    WAIT_UNTIL(failureShown());
+    WAIT_UNTIL(!view->find(QStringLiteral("editMetadataDialog")));
+    shot("edit_metadata_late_failure");
 }
 
 TEST_F(AdminToolsView, WaysOutReturnNothing)

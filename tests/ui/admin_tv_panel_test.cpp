@@ -14,7 +14,11 @@
 #include "widgets/snack_bar_service.h"
 #include "signed_in_view.h"
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,6 +194,38 @@ TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)
     EXPECT_EQ(sent("POST", "/api/admin/tv/channels").size(), 4u);
 }
 
+// Reports that once ended the program: each gives its "Rapport invalide"
+// line, and a good report loaded afterwards still reads.
+TEST_F(AdminTvPanel, HostileReportsGiveTheirLineAndTheProgramGoesOn)
+{
+    QTemporaryDir dir;
+    const auto report = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QByteArray deep = "{\"channels\":[" + QByteArray(90'000, '[') + QByteArray(90'000, ']') + "]}";
+    openSection(11);
+    WAIT_UNTIL(shown("channelCard1"));
+    const std::pair<QString, QString> cases[] = {
+        {report("nombre.json", R"({"channels":[],"x":1e400})"),
+            "Rapport invalide : JSON invalide : nombre mal formé ou hors limites."},
+        {report("profond.json", deep), "Rapport invalide : JSON trop imbriqué (plus de 1024 niveaux)."},
+    };
+    for (const auto& [path, line] : cases) {
+        files.path = path;
+        view->click(find("loadReportButton"));
+        WAIT_EQ(find("errorText")->property("text").toString(), line);
+    }
+    screenshot("admin_tv_hostile_report");
+    files.path =
+        report("bon.json", R"({"channels":[{"id":"arte","name":"Arte","categorySuggestion":"Autres"}]})");
+    view->click(find("loadReportButton"));
+    WAIT_UNTIL(showsText("1 candidates HD, 1 à classer."));
+    EXPECT_EQ(find("errorText")->property("text").toString(), QString());
+}
+
 TEST_F(AdminTvPanel, AnnouncementDraftsAndPublish)
 {
     catalog.on("GET", "/api/admin/announcements",
@@ -232,6 +268,47 @@ TEST_F(AdminTvPanel, AnnouncementDraftsAndPublish)
     EXPECT_EQ(sent("PATCH", "/api/admin/announcements")[0].body, R"({"id":"a1","action":"publish"})");
     WAIT_UNTIL(sent("GET", "/api/announcements").size() > viewerLoads);
     WAIT_UNTIL(sent("GET", "/api/admin/announcements").size() == 2);
+}
+
+// The message stops at 6000 characters: a letter typed at the start of a
+// full message, or a paste that does not fit, gives back only what is over,
+// and the end of the message stays.
+TEST_F(AdminTvPanel, AnnouncementMessageRefusesWhatIsOverTheLimit)
+{
+    catalog.on("GET", "/api/admin/announcements", Reply::json(200, R"({"announcements":[]})"));
+    openSection(10);
+    WAIT_UNTIL(shown("announcementsTabHistory"));
+    view->click(find("announcementsTabHistory"));
+    WAIT_UNTIL(shown("announcementMessage"));
+    QQuickItem* message = find("announcementMessage");
+    const auto textNow = [&] { return message->property("text").toString(); };
+
+    const QString full = QString(5997, QLatin1Char('a')) + QStringLiteral("FIN");
+    message->setProperty("text", full);
+    message->forceActiveFocus(Qt::TabFocusReason);
+    WAIT_UNTIL(message->hasActiveFocus());
+    view->key(Qt::Key_Home, Qt::ControlModifier);
+    view->typeText(QStringLiteral("Z"));
+    view->settle();
+    EXPECT_EQ(textNow(), full);
+
+    // A paste at the start of 5990 characters takes its first ten.
+    const QString shorter = full.mid(10);
+    message->setProperty("text", shorter);
+    view->key(Qt::Key_Home, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("0123456789ABCDEFGHIJ"));
+    view->key(Qt::Key_V, Qt::ControlModifier);
+    WAIT_UNTIL(textNow() != shorter);
+    EXPECT_EQ(textNow(), QStringLiteral("0123456789") + shorter);
+    EXPECT_TRUE(showsText("6000/6000"));
+    screenshot("admin_announcement_full");
+
+    // Into an empty field, a paste past the limit keeps its first 6000.
+    message->setProperty("text", QString());
+    QGuiApplication::clipboard()->setText(QString(6100, QLatin1Char('b')));
+    view->key(Qt::Key_V, Qt::ControlModifier);
+    WAIT_UNTIL(!textNow().isEmpty());
+    EXPECT_EQ(textNow(), QString(6000, QLatin1Char('b')));
 }
 
 } // namespace

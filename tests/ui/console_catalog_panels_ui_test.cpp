@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace velmora;
 using test::Reply;
 
@@ -237,6 +239,41 @@ TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
         }
     }
     WAIT_UNTIL(showsText("Sortie programmée"));
+}
+
+// "Publier tout" stopped by the third episode: the snack bar says how many
+// went through, and the panel reloads to show them gone.
+TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)
+{
+    std::atomic<int> loads{0};
+    catalog.on("GET", "/api/admin/upcoming", [&](const test::RecordedRequest&) {
+        return Reply::json(200,
+            ++loads == 1
+                ? R"({"autoPublishNewMedia":false,"items":[)"
+                  R"({"id":"e1","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":1},)"
+                  R"({"id":"e2","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":2},)"
+                  R"({"id":"e3","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":3}]})"
+                : R"({"autoPublishNewMedia":false,"items":[)"
+                  R"({"id":"e3","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":3}]})");
+    });
+    catalog.on("PATCH", "/api/admin/upcoming/e1", Reply::empty(204));
+    catalog.on("PATCH", "/api/admin/upcoming/e2", Reply::empty(204));
+    catalog.on("PATCH", "/api/admin/upcoming/e3", Reply::json(503, R"({"error":"busy"})"));
+    open(12);
+    WAIT_UNTIL(shown("groupPublishButton"));
+    find("groupPublishButton")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/e3") == 1);
+    const auto stoppedShown = [&] {
+        const QStringList texts = view->visibleTexts();
+        return std::any_of(texts.begin(), texts.end(), [](const QString& text) {
+            return text.startsWith("Action groupée impossible : 2 / 3 épisode(s) publié(s) avant erreur : ");
+        });
+    };
+    WAIT_UNTIL(stoppedShown());
+    WAIT_UNTIL(loads == 2);
+    WAIT_UNTIL(showsText("Détectés à valider (1)"));
+    screenshot("upcoming_group_stopped");
 }
 
 TEST_F(ConsolePanelsUi, UnmatchedAndUpcomingKeepInsideAPhoneWideWindow)

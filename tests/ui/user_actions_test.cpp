@@ -552,22 +552,20 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 held.release();
                 WAIT_EQ(t.favoritesReads(), 2);
             }},
-        Late{"MetadataSaveWithItsDialogClosed", "PATCH", "/api/items/m1", Reply::empty(204),
+        Late{"MetadataSaveWithItsEditorGone", "PATCH", "/api/items/m1", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
                 const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
-                EditMetadataState editor;
-                editor.setItemId(QStringLiteral("m1"));
-                editor.setTitle(QStringLiteral("Le Grand Voyage"));
-                editor.start(t.container);
-                QSignalSpy saved(&editor, &EditMetadataState::saved);
-                editor.save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
-                editor.save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
+                auto editor = std::make_unique<EditMetadataState>();
+                editor->setItemId(QStringLiteral("m1"));
+                editor->setTitle(QStringLiteral("Le Grand Voyage"));
+                editor->start(t.container);
+                editor->save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
+                editor->save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
                 WAIT_EQ(held.waiting(), 1);
-                editor.stop(); // the dialog closed
+                t.router->pop(); // the item page, and its editor, closed
+                editor.reset();
                 held.release();
                 WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2);
-                WAIT_UNTIL(!editor.saving());
-                EXPECT_EQ(saved.count(), 0) << "nothing follows in a closed dialog";
                 EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/items/m1"), 1);
             }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -292,6 +292,10 @@ TEST(UpcomingRules, DatesWidthsAndTexts)
     EXPECT_EQ(groupActionDoneText(3, "publish-now"), "3 épisode(s) publié(s)");
     EXPECT_EQ(groupActionDoneText(2, "hide"), "2 épisode(s) masqué(s)");
     EXPECT_EQ(groupActionDoneText(4, "schedule"), "4 épisode(s) programmé(s)");
+    EXPECT_EQ(groupActionStoppedText(2, 5, "publish-now", "Erreur serveur (503)"),
+        "Action groupée impossible : 2 / 5 épisode(s) publié(s) avant erreur : Erreur serveur (503)");
+    EXPECT_EQ(groupActionStoppedText(0, 3, "hide", "x"),
+        "Action groupée impossible : 0 / 3 épisode(s) masqué(s) avant erreur : x");
 }
 
 } // namespace

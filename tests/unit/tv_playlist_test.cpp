@@ -6,8 +6,12 @@
 #include "screens/admin/admin_tv_panel.h"
 #include "screens/admin/tv_playlist.h"
 
+#include "platform/file_services.h"
+
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +159,50 @@ TEST(M3uWalk, SizeLimitAndEntryCap)
     EXPECT_EQ(channelText(capped.entries.last(), "name"), "Chaine 4999");
 }
 
+namespace {
+
+class CountedFileDialog final : public platform::OpenFileDialog {
+public:
+    std::optional<QString> askOpenPath(const QString&, const QStringList&) override
+    {
+        ++asked;
+        return path;
+    }
+    QString path;
+    int asked = 0;
+};
+
+} // namespace
+
+// The playlist is read and walked away from the event loop: the panel is busy
+// from the moment the file is chosen until the walk comes back, and a second
+// import meanwhile asks for nothing.
+TEST(M3uImport, ThePanelIsBusyWhileThePlaylistIsRead)
+{
+    CountedFileDialog files;
+    files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/strict.m3u");
+    platform::OpenFileDialog::setInstance(&files);
+    TvPanelState panel;
+    QSignalSpy ready(&panel, &TvPanelState::importReady);
+    panel.importM3u();
+    EXPECT_TRUE(panel.busy());
+    panel.importM3u();
+    EXPECT_EQ(files.asked, 1);
+    ASSERT_TRUE(ready.wait(5000));
+    EXPECT_FALSE(panel.busy());
+    EXPECT_EQ(ready.at(0).at(0).toInt(), 4);
+    EXPECT_TRUE(
+        panel.statusText().startsWith(QStringLiteral("4 nouvelles entrées HTTPS détectées dans strict.m3u")));
+
+    // A refused file comes back the same way, as the error line.
+    files.path = QStringLiteral(VELMORA_TEST_DATA_DIR "/m3u/no_header.m3u");
+    panel.importM3u();
+    EXPECT_TRUE(panel.busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.busy(); }, 5000));
+    EXPECT_EQ(panel.errorText(), QStringLiteral("En-tête M3U manquant."));
+    platform::OpenFileDialog::setInstance(nullptr);
+}
+
 TEST(HdReport, ReadsEntriesWithEveryHeightForm)
 {
     auto result = readHdReport(R"({"generatedAt":"x","channels":[
@@ -192,6 +240,67 @@ TEST(HdReport, RefusedReports)
     };
     EXPECT_EQ(reportError(many(5000)), QString());
     EXPECT_EQ(reportError(many(5001)), "Entrées invalides.");
+}
+
+// Reports that once ended the program: a number beyond a double, nesting
+// far past the reader's depth (180 KB, well under the size limit), and the
+// other malformed forms. Each is a description for the error line.
+TEST(HdReport, HostileReportsAreDescribed)
+{
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string json = R"({"channels":[{"id":"1","name":"n","categorySuggestion":"Autres","height":)";
+        for (int i = 0; i < depth; ++i)
+            json += open;
+        json += "1";
+        for (int i = 0; i < depth; ++i)
+            json += close;
+        return json + "}]}";
+    };
+    const std::string deep = nested(90'000, "[", "]");
+    ASSERT_LT(deep.size(), static_cast<size_t>(maxReportBytes));
+    const QString tooDeep = QStringLiteral("JSON trop imbriqué (plus de 1024 niveaux).");
+    const QString badNumber = QStringLiteral("JSON invalide : nombre mal formé ou hors limites.");
+    const QString syntax = QStringLiteral("JSON invalide : syntaxe incorrecte.");
+    const std::vector<std::pair<std::string, QString>> cases = {
+        {R"({"channels":[],"x":1e400})", badNumber},
+        {R"({"channels":[{"id":"1","name":"n","categorySuggestion":"Autres","height":-1e400}]})", badNumber},
+        {R"({"channels":[],"x":01})", badNumber},
+        {deep, tooDeep},
+        {nested(90'000, R"({"a":)", "}"), tooDeep},
+        {std::string(90'000, '[') + std::string(90'000, ']'), tooDeep},
+        {std::string(90'000, '['), syntax},
+        {R"({"channels":[],})", syntax},
+        {R"({"channels":[]} {})", syntax},
+        {R"({"channels":[NaN]})", syntax},
+        {R"({"channels":["\x"]})", syntax},
+        {"", QStringLiteral("JSON invalide : fichier vide.")},
+        {"  \n ", QStringLiteral("JSON invalide : fichier vide.")},
+        {"{\"channels\":[{\"id\":\"\xed\xa0\x80\"}]}", QStringLiteral("UTF-8 invalide à l’octet 20.")},
+    };
+    for (const auto& [json, description] : cases)
+        EXPECT_EQ(reportError(json), description) << json.substr(0, 60);
+}
+
+// Nesting within the reader's depth is read, and every text the review list
+// shows from it stays bounded.
+TEST(HdReport, NestingWithinTheDepthIsRead)
+{
+    std::string height;
+    for (int i = 0; i < 1000; ++i)
+        height += "[";
+    height += "720";
+    for (int i = 0; i < 1000; ++i)
+        height += "]";
+    auto result = readHdReport(QByteArray::fromStdString(
+        "\xEF\xBB\xBF"
+        R"({"channels":[{"id":"1","name":"n","categorySuggestion":"Autres","height":)" +
+        height + R"(,"x":{"y":18446744073709551615}}]})"));
+    ASSERT_TRUE(std::holds_alternative<QList<TvChannel>>(result)) << std::get<QString>(result).toStdString();
+    const auto& entries = std::get<QList<TvChannel>>(result);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(reviewHeight(entries[0]), QString::fromStdString(height));
+    EXPECT_EQ(jsonValueText(entries[0]["x"]), R"({"y":18446744073709551615})");
+    EXPECT_TRUE(activatableHdChannels(entries, entries).isEmpty());
 }
 
 TEST(HdReport, ActivationTable)

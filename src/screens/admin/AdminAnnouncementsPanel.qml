@@ -85,15 +85,24 @@ Item {
                         activeFocusOnTab: true
                         padding: 16
                         background: null
-                        // Typed or pasted text stops at 6000 characters.
-                        onTextChanged: if (length > 6000) remove(6000, length)
+                        // Typed or pasted text stops at the limit: what does
+                        // not fit of the new text is refused, what was there stays.
+                        property string keptText: ""
+                        onTextChanged: {
+                            if (length > annState.messageLimit) {
+                                const cut = annState.messageOverflow(keptText, text, cursorPosition)
+                                if (cut.end !== undefined)
+                                    remove(cut.start, cut.end)
+                            }
+                            keptText = text
+                        }
                         Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
                     }
                 }
             }
             Text {
                 anchors.right: parent.right
-                text: messageField.length + "/6000"
+                text: messageField.length + "/" + annState.messageLimit
                 textFormat: Text.PlainText
                 font: Theme.bodyFont(11)
                 color: Theme.mutedText

@@ -35,6 +35,41 @@ QString announcementStateLabel(const VelmoraAnnouncement& announcement)
     return QStringLiteral("Brouillon");
 }
 
+std::optional<TextSpan> overflowOfEdit(
+    const QString& before, const QString& after, qsizetype cursor, qsizetype limit)
+{
+    if (after.size() <= limit)
+        return std::nullopt;
+    // What follows the edit is unchanged: the caret marks where it ends.
+    qsizetype tail = 0;
+    const qsizetype afterCursor = after.size() - cursor;
+    if (cursor >= 0 && cursor <= after.size() && afterCursor <= before.size() &&
+        QStringView(after).sliced(cursor) == QStringView(before).sliced(before.size() - afterCursor)) {
+        tail = afterCursor;
+    } else {
+        const qsizetype most = std::min(before.size(), after.size());
+        while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+    }
+    qsizetype head = 0;
+    const qsizetype mostHead = std::min(before.size(), after.size()) - tail;
+    while (head < mostHead && before[head] == after[head])
+        ++head;
+    const qsizetype insertedEnd = after.size() - tail;
+    qsizetype keep = std::max<qsizetype>(0, limit - head - tail);
+    qsizetype start = std::min(head + keep, insertedEnd);
+    // Never half of a surrogate pair.
+    if (start > head && start < insertedEnd && after[start - 1].isHighSurrogate())
+        --start;
+    if (start < insertedEnd)
+        return TextSpan{start, insertedEnd};
+    // Nothing inserted took it past the limit (a text set whole): its end goes.
+    start = limit;
+    if (start > 0 && after[start - 1].isHighSurrogate())
+        --start;
+    return TextSpan{start, after.size()};
+}
+
 namespace {
 const QString genericFailure = QStringLiteral("Action impossible. Vérifie la connexion et réessaie.");
 }
@@ -94,6 +129,16 @@ QVariantList AnnouncementsPanelState::announcements() const
             {QStringLiteral("canArchive"), state != QStringLiteral("Archivée")}});
     }
     return rows;
+}
+
+QVariantMap AnnouncementsPanelState::messageOverflow(
+    const QString& before, const QString& after, int cursor) const
+{
+    const std::optional<TextSpan> span = overflowOfEdit(before, after, cursor, announcementMessageLimit);
+    if (!span)
+        return {};
+    return {{QStringLiteral("start"), static_cast<int>(span->start)},
+        {QStringLiteral("end"), static_cast<int>(span->end)}};
 }
 
 void AnnouncementsPanelState::retry()

@@ -18,6 +18,22 @@ void refreshAdminAnnouncements(ProviderContainer& container);
 // "Archivée", "Publiée" or "Brouillon".
 QString announcementStateLabel(const VelmoraAnnouncement& announcement);
 
+// The message field's limit, in characters as the field counts them.
+inline constexpr int announcementMessageLimit = 6000;
+
+// An edit that took a text past `limit`: the part of what was typed or pasted
+// that does not fit, as [start, end) of the new text, so that removing it
+// keeps everything that was there. The edit is taken to end at `cursor` when
+// the texts agree with that; otherwise the longest common start and end of
+// the two texts frame it. None when the new text is within the limit.
+struct TextSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+std::optional<TextSpan> overflowOfEdit(
+    const QString& before, const QString& after, qsizetype cursor, qsizetype limit);
+
 class AnnouncementsPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +42,7 @@ class AnnouncementsPanelState : public ScreenState {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(QVariantList announcements READ announcements NOTIFY changed)
+    Q_PROPERTY(int messageLimit READ messageLimit CONSTANT)
 
 public:
     explicit AnnouncementsPanelState(QObject* parent = nullptr);
@@ -35,8 +52,12 @@ public:
     bool loading() const { return loading_; }
     bool failed() const { return failed_; }
     QVariantList announcements() const;
+    int messageLimit() const { return announcementMessageLimit; }
 
     Q_INVOKABLE void retry();
+    // overflowOfEdit for the message field: {start, end} to remove, or an
+    // empty map when the text fits.
+    Q_INVOKABLE QVariantMap messageOverflow(const QString& before, const QString& after, int cursor) const;
     Q_INVOKABLE void saveDraft(
         const QString& title, const QString& message, const QString& image, bool important);
     // action "publish" or "archive", once confirmed.

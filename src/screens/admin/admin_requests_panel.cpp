@@ -278,7 +278,7 @@ struct NotificationsFlow {
             page->message_ = notificationSentText(result.sent, result.failed);
             page->selected_.reset();
             page->results_.setRecords({});
-            page->requestId_.reset();
+            page->held_.reset();
             emit page->sent();
         } else {
             // The id stays: pressing again repeats the same request.
@@ -359,18 +359,21 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
         emit changed();
         return;
     }
-    sending_ = true;
-    message_.clear();
-    if (!requestId_)
-        requestId_ = nextRequestId();
-    emit changed();
     const QString image = imageUrl.trimmed();
     const std::optional<QString> mediaItemId =
         selected_ ? std::optional<QString>(selected_->id) : std::nullopt;
     const std::optional<QString> imageAddress =
         image.isEmpty() ? std::nullopt : std::optional<QString>(image);
+    sending_ = true;
+    message_.clear();
+    // A server that drops repeated ids would keep the earlier text: the id
+    // is reused only for the very same announcement.
+    if (!held_ || held_->title != cleanTitle || held_->body != cleanBody ||
+        held_->mediaItemId != mediaItemId || held_->imageUrl != imageAddress)
+        held_ = HeldRequest{nextRequestId(), cleanTitle, cleanBody, mediaItemId, imageAddress};
+    emit changed();
     startDetached(
-        NotificationsFlow::send(this, cleanTitle, cleanBody, mediaItemId, *requestId_, imageAddress), lcUi());
+        NotificationsFlow::send(this, cleanTitle, cleanBody, mediaItemId, held_->id, imageAddress), lcUi());
 }
 
 } // namespace velmora

@@ -127,7 +127,16 @@ private:
     std::optional<LibraryItem> selected_;
     bool searching_ = false;
     bool sending_ = false;
-    std::optional<QString> requestId_;
+    // The id of a send that failed, with what it carried: a retry of the same
+    // announcement repeats it; a corrected one is a new request.
+    struct HeldRequest {
+        QString id;
+        QString title;
+        QString body;
+        std::optional<QString> mediaItemId;
+        std::optional<QString> imageUrl;
+    };
+    std::optional<HeldRequest> held_;
     QString message_;
     platform::TimerHandle debounce_;
     LatestRequest searches_;

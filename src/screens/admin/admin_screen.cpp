@@ -75,13 +75,15 @@ std::optional<NewLibrary> newLibraryFrom(const QString& name, const QStringList&
 namespace {
 
 // The server's own `error` text, else ours with the failure's description.
-QString creationFailureText(const std::exception& error)
+// The server's own `error` text when its answer has one; otherwise the
+// prefix and the failure's text.
+QString libraryFailureText(const std::exception& error, const QString& prefix)
 {
     if (const auto* http = dynamic_cast<const http::HttpException*>(&error)) {
         if (const auto text = http->body().errorText())
             return *text;
     }
-    return QStringLiteral("Échec de la création : ") + failureText(error);
+    return prefix + failureText(error);
 }
 
 } // namespace
@@ -227,7 +229,7 @@ struct AdminFlow {
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "library creation failed:" << error.what();
             if (page)
-                page->showSnackBar(creationFailureText(error));
+                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la création : ")));
             co_return;
         }
         if (!page)
@@ -295,6 +297,9 @@ struct AdminFlow {
             co_await catalog->deleteLibrary(id);
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "library deletion failed:" << error.what();
+            // The sheet stays open on the library that is still there.
+            if (page)
+                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
             co_return;
         }
         if (!page)

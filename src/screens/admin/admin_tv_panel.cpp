@@ -9,10 +9,12 @@
 #include "utils/start_detached.h"
 #include "widgets/snack_bar_service.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
 
@@ -25,9 +27,7 @@ QString fieldText(const TvChannel& channel, const char* key)
     const auto it = channel.find(key);
     if (it == channel.end() || it->is_null())
         return {};
-    if (it->is_string())
-        return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return jsonValueText(*it);
 }
 
 QString channelTitle(const TvChannel& channel)
@@ -143,6 +143,21 @@ struct TvFlow {
     static QCoro::Task<void> runOnly(QPointer<TvPanelState> page, Action action)
     {
         co_await run(page, std::move(action));
+    }
+
+    // The file is read and walked on a worker thread; the panel stays busy
+    // meanwhile and takes the result back on the event loop.
+    static QCoro::Task<void> readPlaylist(
+        QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict)
+    {
+        // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
+        const QFuture<std::variant<PlaylistWalk, QString>> walking =
+            QtConcurrent::run(readPlaylistFile, path, known, strict);
+        const std::variant<PlaylistWalk, QString> result = co_await walking;
+        if (!page)
+            co_return;
+        page->busy_ = false;
+        page->playlistRead(path, result);
     }
 
     static QCoro::Task<void> importAll(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights)
@@ -428,21 +443,22 @@ void TvPanelState::importM3u()
     }
     if (!path)
         return;
-    const std::optional<QByteArray> bytes = readLimitedFile(*path, maxPlaylistBytes);
-    if (!bytes) {
-        setError(QStringLiteral("Fichier illisible ou supérieur à 10 Mo."));
-        return;
-    }
     QSet<QString> known;
     for (const TvChannel& channel : channels_)
         known.insert(fieldText(channel, "sourceUrl"));
-    auto result = walkPlaylist(*bytes, known, strictImport_);
+    busy_ = true;
+    emit changed();
+    startDetached(TvFlow::readPlaylist(this, *path, known, strictImport_), lcUi());
+}
+
+void TvPanelState::playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result)
+{
     if (const QString* problem = std::get_if<QString>(&result)) {
         setError(*problem);
         return;
     }
     const PlaylistWalk& walk = std::get<PlaylistWalk>(result);
-    statusText_ = playlistSummary(walk, *path);
+    statusText_ = playlistSummary(walk, path);
     if (walk.entries.isEmpty()) {
         setError(QStringLiteral("Aucun flux HTTPS trouvé."));
         return;

@@ -2,6 +2,7 @@
 // The console's "Chaînes TV" section: the channel list with its filters,
 // switch, editor and delete, the M3U import and the HD review, every change
 // run one at a time under the busy flag and followed by a reload.
+#include "screens/admin/tv_bulk_steps.h"
 #include "screens/admin/tv_playlist.h"
 #include "state/screen_state.h"
 
@@ -100,6 +101,7 @@ private:
     void showSnackBar(const QString& text);
     void setError(const QString& text);
     int rowOf(const QString& id) const;
+    void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
     QList<TvChannel> channels_;
     bool busy_ = false;

@@ -126,12 +126,26 @@ QString actionDoneText(const QString& action)
     return QStringLiteral("Sortie programmée");
 }
 
+namespace {
+QString episodesDone(const QString& action)
+{
+    return action == QLatin1String("publish-now") ? QStringLiteral(" épisode(s) publié(s)")
+        : action == QLatin1String("hide")         ? QStringLiteral(" épisode(s) masqué(s)")
+                                                  : QStringLiteral(" épisode(s) programmé(s)");
+}
+} // namespace
+
 QString groupActionDoneText(qint64 count, const QString& action)
 {
-    const QString what = action == QLatin1String("publish-now") ? QStringLiteral(" épisode(s) publié(s)")
-        : action == QLatin1String("hide")                       ? QStringLiteral(" épisode(s) masqué(s)")
-                                          : QStringLiteral(" épisode(s) programmé(s)");
-    return QString::number(count) + what;
+    return QString::number(count) + episodesDone(action);
+}
+
+QString groupActionStoppedText(qint64 done, qint64 total, const QString& action, const QString& error)
+{
+    return QStringLiteral("Action groupée impossible : %1 / %2%3 avant erreur : %4")
+        .arg(done)
+        .arg(total)
+        .arg(episodesDone(action), error);
 }
 
 struct UpcomingFlow {
@@ -166,9 +180,11 @@ struct UpcomingFlow {
     static QCoro::Task<void> run(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
         std::optional<QDateTime> date, bool group)
     {
-        const auto client = page->container()->read(clientProvider);
+        ProviderContainer* providers = page->container();
+        const auto client = providers->read(clientProvider);
         QString failure;
         bool failed = false;
+        int done = 0;
         for (const QString& id : ids) {
             try {
                 co_await client->updateUpcomingAction(id, action, date);
@@ -177,18 +193,28 @@ struct UpcomingFlow {
                 failure = errorOf(error);
                 failed = true;
             }
-            if (failed || !page)
+            if (failed)
+                break;
+            ++done;
+            if (!page)
                 break;
         }
+        // What went through is on the server: the viewers' list follows,
+        // whether or not the panel is still shown.
+        if (done > 0)
+            providers->invalidate(upcomingReleasesProvider);
         if (!page)
             co_return;
         if (failed) {
-            page->showSnackBar((group ? QStringLiteral("Action groupée impossible : ")
-                                      : QStringLiteral("Action impossible : ")) +
-                failure);
+            if (!group) {
+                page->showSnackBar(QStringLiteral("Action impossible : ") + failure);
+                co_return;
+            }
+            page->showSnackBar(groupActionStoppedText(done, ids.size(), action, failure));
+            if (done > 0)
+                co_await load(page);
             co_return;
         }
-        page->container()->invalidate(upcomingReleasesProvider);
         co_await load(page);
         if (page)
             page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));

@@ -35,6 +35,9 @@ QDateTime pickerStart(const std::optional<QDateTime>& current, const QDateTime& 
 // "Sortie programmée", "3 épisode(s) publié(s)"…
 QString actionDoneText(const QString& action);
 QString groupActionDoneText(qint64 count, const QString& action);
+// A group action stopped by a failure: "Action groupée impossible : 2 / 5
+// épisode(s) publié(s) avant erreur : …".
+QString groupActionStoppedText(qint64 done, qint64 total, const QString& action, const QString& error);
 
 class UpcomingAdminPanelState : public ScreenState {
     Q_OBJECT

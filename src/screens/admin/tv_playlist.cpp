@@ -1,7 +1,7 @@
 #include "screens/admin/tv_playlist.h"
 
 #include "models/admin_tv_channel.h"
-#include "screens/admin/admin_console.h"
+#include "utils/json_reader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,15 +79,33 @@ QString textAfterLastComma(const QString& line)
     return comma < 0 ? line : line.mid(comma + 1);
 }
 
-QString jsonText(const nlohmann::ordered_json& value)
+// Why the reader refused the report, in the administrator's words.
+QString syntaxDescription(const JsonError& error)
+{
+    switch (error.cause()) {
+    case JsonError::Cause::TooDeep:
+        return QStringLiteral("JSON trop imbriqué (plus de %1 niveaux).").arg(JsonDocument::maxDepth);
+    case JsonError::Cause::BadNumber:
+        return QStringLiteral("JSON invalide : nombre mal formé ou hors limites.");
+    case JsonError::Cause::Empty:
+        return QStringLiteral("JSON invalide : fichier vide.");
+    case JsonError::Cause::BadUtf8:
+        return QStringLiteral("UTF-8 invalide.");
+    case JsonError::Cause::Other:
+        break;
+    }
+    return QStringLiteral("JSON invalide : syntaxe incorrecte.");
+}
+
+} // namespace
+
+QString jsonValueText(const TvChannel& value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     return QString::fromStdString(
         value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
-
-} // namespace
 
 std::optional<QString> decodeStrictUtf8(const QByteArray& bytes, qsizetype* badOffset)
 {
@@ -155,10 +173,16 @@ bool hasFrenchHint(const TvChannel& channel)
 
 QString m3uAttr(const QString& infoLine, const QString& attribute)
 {
-    const QRegularExpression pattern(QRegularExpression::escape(attribute) + QStringLiteral("=\"([^\"]*)\""),
-        QRegularExpression::CaseInsensitiveOption);
-    const auto match = pattern.match(infoLine);
-    return match.hasMatch() ? match.captured(1) : QString();
+    // A plain search: this runs several times per line of a 10 MB playlist.
+    // The first place followed by a closing quote wins; past a place without
+    // one, no later place has one either.
+    const QString opening = attribute + QStringLiteral("=\"");
+    const qsizetype at = infoLine.indexOf(opening, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + opening.size();
+    const qsizetype end = infoLine.indexOf(QLatin1Char('"'), start);
+    return end < 0 ? QString() : infoLine.mid(start, end - start);
 }
 
 bool isFrenchM3u(const QString& infoLine)
@@ -251,6 +275,15 @@ std::variant<PlaylistWalk, QString> walkPlaylist(
     return walk;
 }
 
+std::variant<PlaylistWalk, QString> readPlaylistFile(
+    const QString& path, const QSet<QString>& knownAddresses, bool strict)
+{
+    const std::optional<QByteArray> bytes = readLimitedFile(path, maxPlaylistBytes);
+    if (!bytes)
+        return QStringLiteral("Fichier illisible ou supérieur à 10 Mo.");
+    return walkPlaylist(*bytes, knownAddresses, strict);
+}
+
 QString playlistSummary(const PlaylistWalk& walk, const QString& fileName)
 {
     return QStringLiteral(
@@ -267,29 +300,42 @@ std::variant<QList<TvChannel>, QString> readHdReport(const QByteArray& bytes)
     if (bytes.size() > maxReportBytes)
         return QStringLiteral("Fichier illisible ou trop volumineux.");
     qsizetype bad = 0;
-    const std::optional<QString> text = decodeStrictUtf8(bytes, &bad);
-    if (!text)
+    if (!decodeStrictUtf8(bytes, &bad))
         return QStringLiteral("UTF-8 invalide à l’octet %1.").arg(bad);
-    TvChannel document;
+    // The reader does not take a byte-order mark; the decoder above allows one.
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const std::string_view text(bytes.constData() + skip, static_cast<std::size_t>(bytes.size() - skip));
     try {
-        document = TvChannel::parse(text->toStdString());
-    } catch (const nlohmann::ordered_json::parse_error& error) {
-        return QStringLiteral("JSON invalide à l’octet %1.").arg(static_cast<qulonglong>(error.byte));
-    }
-    if (!document.is_object() || !document.contains("channels") || !document["channels"].is_array())
-        return QStringLiteral("Liste channels manquante.");
-    const TvChannel& list = document["channels"];
-    if (list.size() > static_cast<size_t>(maxReportEntries))
-        return QStringLiteral("Entrées invalides.");
-    QList<TvChannel> entries;
-    entries.reserve(static_cast<qsizetype>(list.size()));
-    for (const TvChannel& entry : list) {
-        const auto isText = [&](const char* key) { return entry.contains(key) && entry[key].is_string(); };
-        if (!entry.is_object() || !isText("id") || !isText("name") || !isText("categorySuggestion"))
+        const JsonDocument document = JsonDocument::parse(text);
+        const JsonValue root = document.root();
+        if (root.kind() != JsonValue::Kind::Object)
+            return QStringLiteral("Liste channels manquante.");
+        const std::optional<JsonValue> list = root.toObject().find("channels");
+        if (!list || list->kind() != JsonValue::Kind::List)
+            return QStringLiteral("Liste channels manquante.");
+        const JsonArray array = list->toArray();
+        if (array.size() > static_cast<std::size_t>(maxReportEntries))
             return QStringLiteral("Entrées invalides.");
-        entries.append(entry);
+        QList<TvChannel> entries;
+        entries.reserve(static_cast<qsizetype>(array.size()));
+        for (const JsonValue element : array) {
+            if (element.kind() != JsonValue::Kind::Object)
+                return QStringLiteral("Entrées invalides.");
+            const JsonObject entry = element.toObject();
+            const auto isText = [&](std::string_view key) {
+                const std::optional<JsonValue> value = entry.find(key);
+                return value && value->kind() == JsonValue::Kind::Text;
+            };
+            if (!isText("id") || !isText("name") || !isText("categorySuggestion"))
+                return QStringLiteral("Entrées invalides.");
+            entries.append(entry.toOrderedJson());
+        }
+        return entries;
+    } catch (const JsonError& error) {
+        if (error.kind() == JsonError::Kind::Syntax)
+            return syntaxDescription(error);
+        return QStringLiteral("Entrées invalides.");
     }
-    return entries;
 }
 
 QString reviewHeight(const TvChannel& entry)
@@ -297,7 +343,7 @@ QString reviewHeight(const TvChannel& entry)
     const auto it = entry.find("height");
     if (it == entry.end() || it->is_null())
         return QStringLiteral("?");
-    return jsonText(*it);
+    return jsonValueText(*it);
 }
 
 QList<TvChannel> activatableHdChannels(const QList<TvChannel>& review, const QList<TvChannel>& channels)
@@ -325,66 +371,13 @@ QList<TvChannel> activatableHdChannels(const QList<TvChannel>& review, const QLi
         if (!sourceTypes.contains(channelText(*channel, "sourceType")))
             continue;
         const auto url = channel->find("sourceUrl");
-        if (url == channel->end() || !jsonText(*url).startsWith(QLatin1String("https://")))
+        if (url == channel->end() || !jsonValueText(*url).startsWith(QLatin1String("https://")))
             continue;
         if (channelText(*channel, "rightsNote").trimmed().isEmpty())
             continue;
         eligible.append(entry);
     }
     return eligible;
-}
-
-QCoro::Task<int> importChannels(
-    QList<TvChannel> entries, QString rightsNote, ChannelSend create, ProgressShown progress)
-{
-    const int total = static_cast<int>(entries.size());
-    int done = 0;
-    for (const TvChannel& entry : entries) {
-        TvChannel channel = entry;
-        channel["rightsNote"] = rightsNote.toStdString();
-        std::optional<QString> failure;
-        try {
-            co_await create(std::move(channel));
-        } catch (const std::exception& error) {
-            failure = failureText(error);
-        }
-        if (failure) {
-            throw BulkStepError(QStringLiteral("%1 / %2 chaînes importées avant erreur : %3")
-                                    .arg(done)
-                                    .arg(total)
-                                    .arg(*failure));
-        }
-        ++done;
-        if (done % 20 == 0 || done == total)
-            progress(done, total);
-    }
-    co_return done;
-}
-
-QCoro::Task<int> activateChannels(QList<TvChannel> eligible, ChannelSend update, ProgressShown progress)
-{
-    const int total = static_cast<int>(eligible.size());
-    int done = 0;
-    for (const TvChannel& entry : eligible) {
-        TvChannel change = TvChannel::object();
-        change["id"] = channelText(entry, "id").toStdString();
-        change["isActive"] = true;
-        std::optional<QString> failure;
-        try {
-            co_await update(std::move(change));
-        } catch (const std::exception& error) {
-            failure = failureText(error);
-        }
-        if (failure) {
-            throw BulkStepError(QStringLiteral("%1 / %2 chaînes activées. Arrêt sur erreur : %3")
-                                    .arg(done)
-                                    .arg(total)
-                                    .arg(*failure));
-        }
-        ++done;
-        progress(done, total);
-    }
-    co_return done;
 }
 
 } // namespace velmora

@@ -1,11 +1,8 @@
 #pragma once
-// The live-TV panel's file tools, free of any view: strict UTF-8, the M3U
-// playlist walk, the HD review report and the activation rules, the channel
-// filters, and the two bulk steps with their progress.
-#include "api/http/friendly_error.h"
-
+// The live-TV panel's file tools, free of any view and of coroutines (the
+// fuzz targets build them alone): strict UTF-8, the M3U playlist walk, the HD
+// review report and the activation rules, the channel filters.
 #include <QByteArray>
-#include <QCoroTask>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <optional>
 #include <variant>
 
@@ -41,6 +37,9 @@ std::optional<int> advertisedQuality(const QString& name);
 bool hasFrenchHint(const TvChannel& channel);
 // A text value of the channel, empty when absent or not a text.
 QString channelText(const TvChannel& channel, const char* key);
+// A value's text: a text as it stands, anything else in its compact JSON form.
+// Values come through the JSON reader, whose depth limit bounds the nesting.
+QString jsonValueText(const TvChannel& value);
 bool channelIsActive(const TvChannel& channel);
 
 // The value of attribute="…" in an info line, searched case-insensitively.
@@ -57,11 +56,17 @@ struct PlaylistWalk {
 // The playlist read from its bytes, or the French error line.
 std::variant<PlaylistWalk, QString> walkPlaylist(
     const QByteArray& bytes, const QSet<QString>& knownAddresses, bool strict);
+// The file read (at most the playlist limit) and walked. Touches nothing but
+// its arguments, so it may run on a worker thread.
+std::variant<PlaylistWalk, QString> readPlaylistFile(
+    const QString& path, const QSet<QString>& knownAddresses, bool strict);
 // "3 nouvelles entrées HTTPS détectées dans liste.m3u (1 doublons, 2 sans preuve FR + 720p ignorées)."
 QString playlistSummary(const PlaylistWalk& walk, const QString& fileName);
 
 // The HD review report's entries in file order, or the failure's
-// description (without the "Rapport invalide : " prefix).
+// description (without the "Rapport invalide : " prefix). Read with the
+// strict JSON reader: nesting past its depth, numbers beyond a double and bad
+// UTF-8 are descriptions, never exceptions.
 std::variant<QList<TvChannel>, QString> readHdReport(const QByteArray& bytes);
 // "1080", "?" when absent.
 QString reviewHeight(const TvChannel& entry);
@@ -80,24 +85,5 @@ inline const QStringList classifyCategories = {QStringLiteral("Sport"), QStringL
     QStringLiteral("Jeunesse"), QStringLiteral("Musique"), QStringLiteral("Généralistes"),
     QStringLiteral("Régionales"), QStringLiteral("Religieuses"), QStringLiteral("Divertissement"),
     QStringLiteral("Art de vivre"), QStringLiteral("Autres")};
-
-// A bulk step's failure. Its text is the error line as it stands (how many
-// were done, and why it stopped), not a generic sentence for a request.
-class BulkStepError : public MessageError {
-public:
-    using MessageError::MessageError;
-};
-
-using ChannelSend = std::function<QCoro::Task<void>(TvChannel)>;
-using ProgressShown = std::function<void(int done, int total)>;
-
-// Creates each entry with the rights note added, one at a time; progress
-// every 20 channels and at the last one. Throws BulkStepError at the first
-// failure. The number created.
-QCoro::Task<int> importChannels(
-    QList<TvChannel> entries, QString rightsNote, ChannelSend create, ProgressShown progress);
-// Switches on each entry's channel ({id, isActive: true}), progress after
-// each one. Throws BulkStepError at the first failure.
-QCoro::Task<int> activateChannels(QList<TvChannel> eligible, ChannelSend update, ProgressShown progress);
 
 } // namespace velmora

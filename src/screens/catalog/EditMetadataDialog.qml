@@ -10,7 +10,10 @@ import Velmora
 // Only the fields given or edited are sent, so a caller without the synopsis
 // never erases it.
 // Result: finished(result) once per opening: true after a successful save,
-// false after "Annuler", undefined after Escape or a click outside.
+// false after "Annuler", undefined after Escape or a click outside. A click
+// outside closes it only while nothing was typed and no save runs. Closed
+// during a save, it waits for the answer: finished(true) when it went
+// through, so the caller still reloads and reports it.
 // Make one per opening (Component.createObject, then open()) and destroy it
 // after finished: the fields live with it.
 AppDialog {
@@ -28,12 +31,23 @@ AppDialog {
     signal finished(var result)
 
     property var _result: undefined
+    // The save's answer came (it closes the dialog) / the dialog closed before it did.
+    property bool _saved: false
+    property bool _waitingForSave: false
+    // Any field differs from what it opened with.
+    readonly property bool edited: titleField.text !== editState.titleText
+                                   || yearField.text !== editState.yearText
+                                   || overviewField.text !== editState.overviewText
+                                   || genresField.text !== editState.genresText
+                                   || posterField.text !== editState.posterText
 
     title: "Modifier les métadonnées"
     // The buttons are the dialog's own: "Enregistrer" keeps it open until the save ends.
     acceptText: ""
     cancelText: ""
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A stray click outside never throws away what was typed.
+    closePolicy: edited || editState.saving ? Popup.CloseOnEscape
+                                            : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(420, (parent ? parent.width : 500) - 80) + leftPadding + rightPadding
     background: Rectangle {
         color: Theme.surface
@@ -50,8 +64,16 @@ AppDialog {
         posterUrl: dialog.posterUrl
         onSaved: {
             dialog._result = true
-            // Not inside the key press that saved.
-            Qt.callLater(dialog.close)
+            dialog._saved = true
+            if (dialog._waitingForSave)
+                dialog.finished(true)
+            else
+                // Not inside the key press that saved.
+                Qt.callLater(dialog.close)
+        }
+        onSaveAbandoned: {
+            if (dialog._waitingForSave)
+                dialog.finished(undefined)
         }
     }
 
@@ -196,5 +218,11 @@ AppDialog {
     onAboutToShow: _result = undefined
     onAboutToHide: editState.stop()
     onOpened: Qt.callLater(() => titleField.forceActiveFocus(Qt.TabFocusReason))
-    onClosed: dialog.finished(dialog._result)
+    onClosed: {
+        if (editState.saving && !_saved) {
+            _waitingForSave = true
+            return
+        }
+        dialog.finished(dialog._result)
+    }
 }

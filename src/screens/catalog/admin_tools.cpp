@@ -6,8 +6,10 @@
 #include "state/catalog_providers.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <QtDebug>
 
 #include <exception>
@@ -210,9 +212,7 @@ void IdentifyDialogState::stop()
 
 EditMetadataState::EditMetadataState(QObject* parent)
     : ScreenState(parent)
-{
-    connect(&save_, &UserAction::busyChanged, this, &EditMetadataState::changed);
-}
+{ }
 
 void EditMetadataState::setItemId(const QString& id)
 {
@@ -323,40 +323,58 @@ void EditMetadataState::setError(const QString& text)
 void EditMetadataState::save(const QString& title, const QString& year, const QString& overview,
     const QString& genres, const QString& posterUrl)
 {
-    if (saving() || !container())
+    if (saving_)
         return;
     const Checked checked = check(title, year, overview, genres, posterUrl);
     if (!checked.edit) {
         setError(checked.error);
         return;
     }
+    saving_ = true;
     errorText_.clear();
     emit changed();
+    if (!container())
+        return;
     const auto client = container()->read(clientProvider);
-    ProviderContainer* providers = container();
-    save_.run(
-        [client, id = itemId_, edit = *checked.edit] {
-            return client->editItemMetadata(
-                id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
-        },
-        // Saved is saved: the lists and the detail are stale even once the
-        // dialog closed before the answer.
-        {.always = [providers, id = itemId_] { invalidateItemEverywhere(*providers, id); },
-            .shown =
-                [this] {
-                    saved_ = true;
-                    emit changed();
-                    emit saved();
-                },
-            .failed =
-                [this](const std::exception_ptr& failure) {
-                    setError(QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure));
-                }});
+    startDetached(
+        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
+            MetadataEdit edit, QPointer<EditMetadataState> self) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await client->editItemMetadata(
+                    id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!self) {
+                // The page that opened the editor is gone; the change is on
+                // the server, so what shows it must reload.
+                if (!failure)
+                    invalidateItemEverywhere(*providers, id);
+                co_return;
+            }
+            if (!failure) {
+                // The saving flag stays on until the dialog closes.
+                emit self->saved();
+                co_return;
+            }
+            self->saving_ = false;
+            const QString text = QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure);
+            if (!self->closed_) {
+                self->setError(text);
+                co_return;
+            }
+            emit self->changed();
+            if (SnackBarService* snackBar = SnackBarService::of(qmlEngine(self)))
+                snackBar->show(text, 4000);
+            emit self->saveAbandoned();
+        }(client, container(), itemId_, *checked.edit, this),
+        lcUi());
 }
 
 void EditMetadataState::stop()
 {
-    save_.drop();
+    closed_ = true;
 }
 
 // ---- Actions button ----
@@ -425,12 +443,12 @@ void AdminActionsState::setLocked(bool locked)
     emit lockedChanged();
 }
 
-void invalidateItemEverywhere(ProviderContainer& providers, const QString& itemId)
+void invalidateItemEverywhere(ProviderContainer& container, const QString& itemId)
 {
-    ProviderContainer::Batch batch(providers);
-    providers.invalidate(librarySummariesProvider);
-    providers.invalidate(libraryProvider);
-    providers.invalidate(itemDetailProvider(itemId));
+    ProviderContainer::Batch batch(container);
+    container.invalidate(librarySummariesProvider);
+    container.invalidate(libraryProvider);
+    container.invalidate(itemDetailProvider(itemId));
 }
 
 void AdminActionsState::invalidateEverywhere()
@@ -507,8 +525,8 @@ void AdminActionsState::applyMatch(const QVariant& candidate)
 
 void AdminActionsState::metadataSaved()
 {
-    // The editor invalidated what it changed.
     setLocked(true);
+    invalidateEverywhere();
     emit toast(quotedTitle(title_) + QStringLiteral(" mis à jour."));
 }
 

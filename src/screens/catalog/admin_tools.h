@@ -6,7 +6,6 @@
 #include "models/admin_models.h"
 #include "state/latest_request.h"
 #include "state/screen_state.h"
-#include "state/user_action.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -30,6 +29,11 @@ QString quotedTitle(const QString& title);
 QString seriesRefreshMessage(const QString& title, qint64 added, qint64 removed);
 QString filmRefreshMessage(const QString& title, const std::optional<QString>& posterUrl);
 
+class ProviderContainer;
+// After a change to an item's metadata: the library lists, every library
+// page and the item's detail reload.
+void invalidateItemEverywhere(ProviderContainer& container, const QString& itemId);
+
 // What the metadata editor sends. A field is sent when its caller gave it or
 // the administrator changed it, so that a caller that does not know the
 // synopsis never erases it.
@@ -44,9 +48,6 @@ struct MetadataEdit {
 
 // The identify dialog's state: the item's path on the server, the looked-up
 // candidate, the searching flag and the error text.
-// An item's metadata changed: the libraries, their lists and its detail are stale.
-void invalidateItemEverywhere(ProviderContainer& providers, const QString& itemId);
-
 class IdentifyDialogState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -150,7 +151,7 @@ public:
     QString overviewText() const { return overview_.value_or(QString()); }
     QString genresText() const;
     QString posterText() const { return posterUrl_.value_or(QString()); }
-    bool saving() const { return save_.busy() || saved_; }
+    bool saving() const { return saving_; }
     QString errorText() const { return errorText_; }
 
     // The request for these field texts, or the error text that stops it.
@@ -164,13 +165,17 @@ public:
     // Checks and sends; saved() on success, else the error text.
     Q_INVOKABLE void save(const QString& title, const QString& year, const QString& overview,
         const QString& genres, const QString& posterUrl);
-    // The dialog closed: a late answer closes nothing.
+    // The dialog closed. A save still under way goes on: its success is
+    // saved() all the same, its failure a snack bar and saveAbandoned(); when
+    // the state itself is gone, a success still reloads the item everywhere.
     Q_INVOKABLE void stop();
 
 signals:
     void inputsChanged();
     void changed();
     void saved();
+    // A save that failed after the dialog closed.
+    void saveAbandoned();
 
 protected:
     void started() override { }
@@ -184,8 +189,8 @@ private:
     std::optional<QString> overview_;
     std::optional<QStringList> genres_;
     std::optional<QString> posterUrl_;
-    UserAction save_{this};
-    bool saved_ = false; // stays saving until the dialog closes
+    bool saving_ = false;
+    bool closed_ = false;
     QString errorText_;
 };
 

@@ -1,0 +1,279 @@
+// Every section of the administration console walked with the keyboard
+// alone, as an administrator would: the sidebar entry chosen with the
+// arrows and Enter, the panel entered with the arrows, its stops walked with
+// Tab, an action started, a confirmation cancelled and another confirmed,
+// and the way back to the sidebar. A screenshot of each section.
+#include "memory_key_store.h"
+#include "platform/file_services.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "signed_in_view.h"
+#include "state/app_state.h"
+#include "wait_until.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+class KeyboardWalk : public ::testing::Test {
+protected:
+    KeyboardWalk()
+    {
+        overrideKeyStore(container, store);
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] =
+            test::unsignedToken(R"({"email":"lea@example.fr","role":"ADMIN"})");
+        test::runTask(container.future(authTokenProvider));
+        ProviderContainer::setInstance(&container);
+        catalog.on("GET", "/api/admin/libraries",
+            Reply::json(200,
+                R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+                R"("_count":{"items":12}}]})"));
+        catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+        catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":42,"seriesCount":7})"));
+        catalog.on("GET", "/api/library",
+            Reply::json(
+                200, R"({"items":[{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED"}]})"));
+        catalog.on("GET", "/api/admin/reports",
+            Reply::json(200,
+                R"({"reports":[{"id":"r1","mediaItemId":"m1","itemTitle":"Dune","itemType":"MOVIE",)"
+                R"("profileName":"Léa","reason":"AUDIO_ISSUE","createdAt":"2026-03-05T21:07:00Z"}]})"));
+        catalog.on(
+            "GET", "/api/admin/tracked-series", Reply::json(200, R"({"series":[],"pendingRefresh":0})"));
+        catalog.on("GET", "/api/admin/system/status", Reply::json(200, R"({"services":[]})"));
+        catalog.on("GET", "/api/admin/announcements",
+            Reply::json(
+                200, R"({"announcements":[{"id":"a1","title":"Brouillon du jour","body":"Texte"}]})"));
+        catalog.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":0})"));
+        catalog.on("GET", "/api/admin/tv/channels",
+            Reply::json(200,
+                R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
+                R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})"));
+        catalog.on("GET", "/api/admin/upcoming",
+            Reply::json(200,
+                R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"}]})"));
+        portal.on("GET", "/api/admin/users",
+            Reply::json(200, R"({"users":[{"id":"u2","email":"marc@example.fr","role":"USER"}]})"));
+        portal.on("GET", "/api/admin/requests",
+            Reply::json(200,
+                R"({"requests":[{"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING",)"
+                R"("createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"}]})"));
+        portal.on("GET", "/api/admin/invoices/search", Reply::json(200, R"({"invoices":[]})"));
+    }
+    ~KeyboardWalk() override
+    {
+        view.reset();
+        ProviderContainer::setInstance(nullptr);
+    }
+
+    void open()
+    {
+        view = std::make_unique<test::QmlView>(
+            QStringLiteral("screens/admin/AdminScreen.qml"), QVariantMap{}, QSize(1280, 800));
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+        WAIT_UNTIL(find("sidebarItem0"));
+    }
+    QQuickItem* find(const QString& name) { return view->find(name); }
+    // From the back button, down the sidebar to the section, and Enter.
+    void chooseSection(int index)
+    {
+        for (int i = 0; i < 20 && !view->focusedName().startsWith("sidebarItem"); ++i)
+            view->key(Qt::Key_Down);
+        const auto at = [&] { return view->focusedName().mid(QStringLiteral("sidebarItem").size()).toInt(); };
+        for (int i = 0; i < 20 && at() < index; ++i)
+            view->key(Qt::Key_Down);
+        for (int i = 0; i < 20 && at() > index; ++i)
+            view->key(Qt::Key_Up);
+        ASSERT_EQ(view->focusedName(), QStringLiteral("sidebarItem%1").arg(index));
+        view->key(Qt::Key_Return);
+        view->settle(500);
+    }
+    // The section's panel entered with the right arrow: the stop reached.
+    QString enter(int section)
+    {
+        chooseSection(section);
+        view->key(Qt::Key_Right);
+        return view->focusedName();
+    }
+    // Tab along the focus chain until the named stop has the focus.
+    bool tabTo(const QString& name)
+    {
+        for (int i = 0; i < 40 && view->focusedName() != name; ++i)
+            view->key(Qt::Key_Tab);
+        return view->focusedName() == name;
+    }
+    bool inSidebar() const { return view->focusedName().startsWith(QStringLiteral("sidebarItem")); }
+    // Left from the panel's stop next to the sidebar goes back to it.
+    bool backToSidebar()
+    {
+        view->key(Qt::Key_Left);
+        return inSidebar();
+    }
+    // Out of a text field, whose arrows move its caret: Tab along the chain.
+    bool tabToSidebar()
+    {
+        for (int i = 0; i < 40 && !inSidebar(); ++i)
+            view->key(Qt::Key_Tab);
+        return inSidebar();
+    }
+    int count(const std::string& method, const std::string& path) const
+    {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method == method && request.path == path;
+        return n;
+    }
+    bool popupOpen(const QString& name) const
+    {
+        QObject* popup = view->popup(name);
+        return popup && popup->property("opened").toBool();
+    }
+
+    test::ScriptedServer catalog;
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<test::QmlView> view;
+};
+
+struct SectionStops {
+    int section;
+    const char* label;
+    QString entered; // the stop the right arrow reaches from the sidebar
+    QStringList actions; // stops Tab must reach, in chain order
+    bool textField = false; // the entered stop takes the arrows itself: Tab leaves
+};
+
+// Every section: entered from the sidebar with the arrow, each of its
+// actions reached with Tab, and back to the sidebar with the arrow.
+TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
+{
+    const SectionStops sections[] = {
+        {0, "libraries", "addLibraryButton", {"scanButton", "libraryCard0"}},
+        {1, "enrich", "enrichButton", {}},
+        {2, "users", "userSearchField", {"userMenuButton0"}, true},
+        {3, "unmatched", "refreshButton0", {"identifyButton0"}},
+        {4, "email", "recipientField",
+            {"subjectField", "messageField", "sendEmailButton", "audienceSingle", "audienceAll"}, true},
+        {5, "reports", "openReportItem0", {"resolveReport0"}},
+        {6, "invoices", "invoiceEmailField", {"invoiceSearchButton"}, true},
+        {7, "requests", "requestFilter0", {"requestFilter4", "requestMenuButton0"}},
+        {8, "tracked", "ignoredButton", {}},
+        {9, "server", "rebootButton", {}},
+        {10, "announcements", "notificationSearchField",
+            {"notificationSendButton", "announcementsTabSend", "announcementsTabHistory",
+                "notificationTitleField", "notificationBodyField", "notificationImageField"},
+            true},
+        {11, "tv", "channelSearch",
+            {"qualityFilter", "frenchChip", "channelSwitch0", "editChannel0", "deleteChannel0",
+                "addChannelButton", "importButton", "reloadButton", "loadReportButton", "strictSwitch"},
+            true},
+        {12, "upcoming", "hideButton", {"upcomingRefresh", "autoSwitch", "scheduleButton", "publishButton"}},
+    };
+    open();
+    for (const SectionStops& s : sections) {
+        SCOPED_TRACE(s.label);
+        EXPECT_EQ(enter(s.section), s.entered);
+        view->screenshot(QStringLiteral("admin_keyboard_%1").arg(QString::fromLatin1(s.label)));
+        for (const QString& stop : s.actions)
+            EXPECT_TRUE(tabTo(stop)) << stop.toStdString();
+        ASSERT_TRUE(tabTo(s.entered));
+        if (s.textField)
+            EXPECT_TRUE(tabToSidebar()) << view->focusedName().toStdString();
+        else
+            EXPECT_TRUE(backToSidebar()) << view->focusedName().toStdString();
+        ASSERT_TRUE(inSidebar());
+    }
+}
+
+// Open, cancel and leave: a library's sheet, a channel's deletion and a
+// content request's menu, with the keyboard alone; nothing is sent.
+TEST_F(KeyboardWalk, SheetsDialogsAndMenusOpenAndCancel)
+{
+    catalog.on("DELETE", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    open();
+    enter(0);
+    ASSERT_TRUE(tabTo("libraryCard0"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("librarySheet"));
+    view->settle(300);
+    view->screenshot("admin_keyboard_library_sheet");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!popupOpen("librarySheet"));
+    WAIT_UNTIL(view->focusedName() == "libraryCard0");
+    EXPECT_TRUE(backToSidebar());
+
+    enter(11);
+    ASSERT_TRUE(tabTo("deleteChannel0"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("deleteDialog"));
+    WAIT_UNTIL(view->focusedName() == "dialogCancel");
+    view->screenshot("admin_keyboard_channel_delete");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!popupOpen("deleteDialog"));
+    WAIT_UNTIL(view->focusedName() == "deleteChannel0");
+    EXPECT_EQ(count("DELETE", "/api/admin/tv/channels"), 0);
+
+    enter(7);
+    ASSERT_TRUE(tabTo("requestMenuButton0"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(view->focusedName().startsWith("requestStatus"));
+    view->screenshot("admin_keyboard_request_menu");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(view->focusedName() == "requestMenuButton0");
+    EXPECT_TRUE(portal.requests().size() > 0);
+    for (const auto& request : portal.requests())
+        EXPECT_NE(request.method, "POST") << request.path;
+}
+
+// Act and confirm: a draft published after its confirmation, and a pending
+// release published at once, with the keyboard alone.
+TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
+{
+    catalog.on("PATCH", "/api/admin/announcements", Reply::json(200, "{}"));
+    catalog.on("PATCH", "/api/admin/upcoming/u1", Reply::empty(204));
+    open();
+    enter(10);
+    ASSERT_TRUE(tabTo("announcementsTabHistory"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find("publish0"));
+    ASSERT_TRUE(tabTo("publish0"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("announcementConfirm"));
+    // "Annuler" first: nothing sent; then "Confirmer".
+    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
+    if (view->focusedName() == "dialogAccept")
+        view->key(Qt::Key_Left);
+    ASSERT_EQ(view->focusedName(), "dialogCancel");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!popupOpen("announcementConfirm"));
+    EXPECT_EQ(count("PATCH", "/api/admin/announcements"), 0);
+    WAIT_UNTIL(view->focusedName() == "publish0");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("announcementConfirm"));
+    view->screenshot("admin_keyboard_publish_confirm");
+    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
+    if (view->focusedName() == "dialogCancel")
+        view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "dialogAccept");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(count("PATCH", "/api/admin/announcements") == 1);
+
+    enter(12);
+    ASSERT_TRUE(tabTo("publishButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/u1") == 1);
+    WAIT_UNTIL(count("GET", "/api/admin/upcoming") == 2);
+}
+
+} // namespace
