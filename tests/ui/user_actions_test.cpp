@@ -155,7 +155,7 @@ public:
         router->push(QStringLiteral("/item/m1"));
         open(QStringLiteral("screens/catalog/ItemDetailScreen.qml"), {{QStringLiteral("itemId"), "m1"}});
     }
-    // The administration console, its libraries and a snack-bar log.
+    // The administration console with one library, at a sidebar section.
     void openConsole(int section = 0)
     {
         catalog.on("GET", "/api/admin/libraries",
