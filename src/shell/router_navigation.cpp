@@ -37,6 +37,7 @@ public:
             return {};
         return pages[pages.size() - 2].toMap().value(QStringLiteral("path")).toString();
     }
+    int topPage() const override { return router_ && router_->depth() > 0 ? router_->pages().back().key : 0; }
 
 private:
     QPointer<Router> router_;

@@ -23,6 +23,9 @@ public:
     virtual bool canPop() const { return false; }
     // The path of the page below the current one (no query); empty when none.
     virtual QString pathBelow() const { return {}; }
+    // The key of the page on top of the stack (0: none known). An answer meant
+    // for one page checks it is still the one shown.
+    virtual int topPage() const { return 0; }
 };
 
 // None until the router exists.

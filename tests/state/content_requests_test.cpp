@@ -300,23 +300,27 @@ TEST_F(ContentRequestPages, RequestSendsTheTitleAndMarksItHere)
     const auto row = [&](int i) { return page.results()->get(i).value<ContentSearchResult>(); };
     EXPECT_EQ(page.trailing(row(0)), QStringLiteral("request"));
 
-    // Two activations before the first answer send two requests.
+    // Activations before the first answer send nothing more: one request at a time.
     page.request(0);
+    EXPECT_TRUE(page.requesting());
     page.request(0);
     page.request(1);
-    ASSERT_TRUE(until([&] { return portal.requestCount() == 4 && page.requestedRevision() == 2; }));
+    ASSERT_TRUE(until([&] { return !page.requesting(); }));
+    EXPECT_EQ(portal.requestCount(), 2u);
+    EXPECT_EQ(page.requestedRevision(), 1);
+    page.request(0); // already requested here
+    page.request(1);
+    ASSERT_TRUE(until([&] { return portal.requestCount() == 3 && page.requestedRevision() == 2; }));
     EXPECT_EQ(page.trailing(row(0)), QStringLiteral("requested"));
     EXPECT_EQ(page.trailing(row(1)), QStringLiteral("requested"));
     std::vector<std::string> bodies;
     for (const auto& r : portal.requests())
         if (r.method == "POST")
             bodies.push_back(r.body);
-    // Parallel connections may arrive in any order.
-    std::sort(bodies.begin(), bodies.end());
     const std::string arcane = R"({"title":"Arcane","type":"TV","tmdbId":8})";
     const std::string dune =
         R"({"title":"Dune","type":"MOVIE","tmdbId":7,"year":2021,"posterUrl":"https://img.example/d.jpg"})";
-    EXPECT_EQ(bodies, (std::vector<std::string>{arcane, dune, dune}));
+    EXPECT_EQ(bodies, (std::vector<std::string>{dune, arcane}));
 }
 
 TEST_F(ContentRequestPages, RequestFailureShowsTheSnackBarAndKeepsTheButton)

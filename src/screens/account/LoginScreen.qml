@@ -183,7 +183,7 @@ TvExitGuard {
                 rightPadding: 52
                 text: screenState.password
                 onTextEdited: screenState.password = text
-                // Not blocked while a sign-in runs.
+                // The state ignores it while a sign-in runs.
                 onAccepted: screenState.login()
 
                 AppIconButton {

@@ -109,7 +109,7 @@ FocusRegion {
                     onToggled: screenState.confirmationHidden = !screenState.confirmationHidden
                     text: screenState.confirmation
                     onTextEdited: screenState.confirmation = text
-                    // Not blocked while busy.
+                    // The state ignores it while an account is being created.
                     onAccepted: screenState.createAccount()
                 }
                 Text {

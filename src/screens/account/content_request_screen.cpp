@@ -1,6 +1,7 @@
 #include "screens/account/content_request_screen.h"
 
 #include "api/account_portal_client.h"
+#include "api/http/friendly_error.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
 #include "utils/log.h"
@@ -63,31 +64,15 @@ struct ContentRequestFlow {
         }
         emit page->changed();
     }
-
-    static QCoro::Task<void> request(
-        ProviderContainer* container, QPointer<ContentRequestState> page, ContentSearchResult result)
-    {
-        const auto client = container->read(accountPortalClientProvider);
-        try {
-            co_await client->requestContent(result);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "content request failed:" << error.what();
-            if (page)
-                page->showSnackBar(QStringLiteral("Échec de la demande, réessaie."));
-            co_return;
-        }
-        if (!page)
-            co_return;
-        page->requestedHere_.insert(result.tmdbId);
-        emit page->changed();
-    }
 };
 
 ContentRequestState::ContentRequestState(QObject* parent)
     : ScreenState(parent)
     , results_(
           [](const ContentSearchResult& r) { return r.type + QLatin1Char(':') + QString::number(r.tmdbId); })
-{ }
+{
+    connect(&request_, &UserAction::busyChanged, this, &ContentRequestState::changed);
+}
 
 QString ContentRequestState::notConnectedText() const
 {
@@ -132,7 +117,21 @@ void ContentRequestState::request(int row)
 {
     if (!container() || row < 0 || row >= results_.count())
         return;
-    startDetached(ContentRequestFlow::request(container(), this, results_.at(row)), lcUi());
+    const ContentSearchResult result = results_.at(row);
+    if (resultTrailing(result, requestedHere_.contains(result.tmdbId)) != ResultTrailing::RequestButton)
+        return;
+    const auto client = container()->read(accountPortalClientProvider);
+    request_.run([client, result] { return client->requestContent(result); },
+        {.shown =
+                [this, id = result.tmdbId] {
+                    requestedHere_.insert(id);
+                    emit changed();
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCWarning(lcUi) << "content request failed:" << friendlyErrorMessage(error);
+                    showSnackBar(QStringLiteral("Échec de la demande, réessaie."));
+                }});
 }
 
 QString ContentRequestState::trailing(const ContentSearchResult& result) const

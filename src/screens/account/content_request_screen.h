@@ -3,6 +3,7 @@
 // the viewer types, each with its availability or a "Demander" button.
 #include "models/content_request_models.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QSet>
 #include <QString>
@@ -28,6 +29,8 @@ class ContentRequestState : public ScreenState {
     // Grows with each title requested here: the rows read their trailing part again.
     Q_PROPERTY(int requestedRevision READ requestedRevision NOTIFY changed)
     Q_PROPERTY(QString notConnectedText READ notConnectedText CONSTANT)
+    // A request is being sent: the "Demander" buttons wait for its answer.
+    Q_PROPERTY(bool requesting READ requesting NOTIFY changed)
 
 public:
     explicit ContentRequestState(QObject* parent = nullptr);
@@ -39,10 +42,11 @@ public:
     int requestedRevision() const { return int(requestedHere_.size()); }
     QString notConnectedText() const;
     int searchCount() const { return searchCounter_; }
+    bool requesting() const { return request_.busy(); }
 
     // Runs on every change of the search field.
     Q_INVOKABLE void search(const QString& text);
-    // Creates a request for the row's title.
+    // Creates a request for the row's title; nothing while one is sent.
     Q_INVOKABLE void request(int row);
     // "available", "requested" or "request" for a shown result.
     Q_INVOKABLE QString trailing(const velmora::ContentSearchResult& result) const;
@@ -75,6 +79,7 @@ private:
     bool notConnected_ = false;
     QSet<qint64> requestedHere_;
     int searchCounter_ = 0;
+    UserAction request_{this};
 };
 
 } // namespace velmora

@@ -52,6 +52,34 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+InvoiceSaving saveInvoicePdf(const InvoiceInfo& invoice, const QByteArray& bytes)
+{
+    std::optional<QString> chosen;
+    try {
+        chosen = platform::SaveFileDialog::instance().askSavePath(QStringLiteral("Enregistrer la facture"),
+            invoice.label() + QStringLiteral(".pdf"), QStringLiteral("pdf"));
+    } catch (const platform::PlatformError& error) {
+        return {true, error.reason()};
+    }
+    if (!chosen)
+        return {};
+    const QString path = invoicePdfPath(*chosen);
+    QString problem = writeFile(path, bytes);
+    // Saved as asked, but bytes of another kind never go to the system's viewer.
+    if (problem.isEmpty() && !looksLikePdf(bytes))
+        problem = QStringLiteral("le fichier reçu n'est pas un document PDF, il n'a pas été ouvert.");
+    if (problem.isEmpty()) {
+        try {
+            platform::FileOpener::instance().open(path);
+        } catch (const platform::PlatformError& error) {
+            problem = error.reason();
+        }
+    }
+    if (!problem.isEmpty())
+        qCWarning(lcUi) << "invoice saved with a problem:" << problem;
+    return {false, problem};
+}
+
 struct InvoicesFlow {
     static QCoro::Task<void> load(ProviderContainer* container, QPointer<InvoicesState> page)
     {
@@ -73,72 +101,17 @@ struct InvoicesFlow {
         page->loading_ = false;
         emit page->changed();
     }
-
-    // Runs to its end even when the page closes; only the page's part is skipped then.
-    static QCoro::Task<void> download(
-        ProviderContainer* container, QPointer<InvoicesState> page, InvoiceInfo invoice)
-    {
-        page->setDownloadingId(invoice.id);
-        const auto client = container->read(accountPortalClientProvider);
-        QByteArray bytes;
-        try {
-            bytes = co_await client->downloadInvoicePdf(invoice.id);
-        } catch (const std::exception& error) {
-            if (page) {
-                page->showSnackBar(QStringLiteral("Échec du téléchargement depuis le serveur : ") +
-                    friendlyErrorMessage(error));
-                page->setDownloadingId({});
-            }
-            co_return;
-        }
-
-        std::optional<QString> chosen;
-        try {
-            chosen =
-                platform::SaveFileDialog::instance().askSavePath(QStringLiteral("Enregistrer la facture"),
-                    invoice.label() + QStringLiteral(".pdf"), QStringLiteral("pdf"));
-        } catch (const platform::PlatformError& error) {
-            if (page) {
-                page->showSnackBar(QStringLiteral("Échec de l'ouverture de la fenêtre d'enregistrement : ") +
-                    error.reason());
-                page->setDownloadingId({});
-            }
-            co_return;
-        }
-        if (!chosen) {
-            if (page)
-                page->setDownloadingId({});
-            co_return;
-        }
-
-        const QString path = invoicePdfPath(*chosen);
-        QString problem = writeFile(path, bytes);
-        if (problem.isEmpty() && !looksLikePdf(bytes)) {
-            // Saved as asked, but bytes of another kind never go to the system's viewer.
-            problem = QStringLiteral("le fichier reçu n'est pas un document PDF, il n'a pas été ouvert.");
-        }
-        if (problem.isEmpty()) {
-            try {
-                platform::FileOpener::instance().open(path);
-            } catch (const platform::PlatformError& error) {
-                problem = error.reason();
-            }
-        }
-        if (!problem.isEmpty()) {
-            qCWarning(lcUi) << "invoice saved with a problem:" << problem;
-            if (page)
-                page->showSnackBar(
-                    QStringLiteral("Fichier téléchargé mais échec de l'écriture/ouverture : ") + problem);
-        }
-        if (page)
-            page->setDownloadingId({});
-    }
 };
 
 InvoicesState::InvoicesState(QObject* parent)
     : ScreenState(parent)
     , invoices_([](const InvoiceInfo& invoice) { return invoice.id; })
-{ }
+{
+    connect(&download_, &UserAction::busyChanged, this, [this] {
+        if (!download_.busy())
+            setDownloadingId({});
+    });
+}
 
 QString InvoicesState::emptyText() const
 {
@@ -163,7 +136,28 @@ void InvoicesState::download(int row)
 {
     if (!container() || row < 0 || row >= invoices_.count())
         return;
-    startDetached(InvoicesFlow::download(container(), this, invoices_.at(row)), lcUi());
+    if (download_.busy())
+        return;
+    const InvoiceInfo invoice = invoices_.at(row);
+    const auto client = container()->read(accountPortalClientProvider);
+    setDownloadingId(invoice.id);
+    download_.run([client, id = invoice.id] { return client->downloadInvoicePdf(id); },
+        {.shown = [this, invoice](const QByteArray& bytes) { showSaving(invoice, bytes); },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    showSnackBar(QStringLiteral("Échec du téléchargement depuis le serveur : ") +
+                        friendlyErrorMessage(error));
+                }});
+}
+
+void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& bytes)
+{
+    const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
+    if (saving.problem.isEmpty())
+        return;
+    showSnackBar(saving.dialogFailed
+            ? QStringLiteral("Échec de l'ouverture de la fenêtre d'enregistrement : ") + saving.problem
+            : QStringLiteral("Fichier téléchargé mais échec de l'écriture/ouverture : ") + saving.problem);
 }
 
 void InvoicesState::back()

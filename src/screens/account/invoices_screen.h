@@ -3,6 +3,7 @@
 // a PDF file where the user chooses and then opened.
 #include "models/account_models.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +16,15 @@ QString invoicePdfPath(const QString& chosen);
 bool looksLikePdf(const QByteArray& bytes);
 // "Offre · 31/12/2025": the plan, then the issue date as received.
 QString invoiceSubtitle(const QString& planName, const QDateTime& issuedAt);
+
+// What became of downloaded invoice bytes handed to the person.
+struct InvoiceSaving {
+    bool dialogFailed = false; // the save dialog could not open (problem says why)
+    QString problem; // empty: saved and opened, or the person cancelled
+};
+// Asks where to save the invoice, saves it there as a PDF file and opens it
+// when its bytes are a PDF document.
+InvoiceSaving saveInvoicePdf(const InvoiceInfo& invoice, const QByteArray& bytes);
 
 class InvoicesState : public ScreenState {
     Q_OBJECT
@@ -36,7 +46,8 @@ public:
 
     // The row's plan and date; the date read here keeps the zone its text carried.
     Q_INVOKABLE QString subtitle(int row) const;
-    // Downloads the row's invoice, asks where to save it, saves it and opens it.
+    // Downloads the row's invoice, asks where to save it, saves it and opens
+    // it; one at a time, and nothing is asked once the page is left.
     Q_INVOKABLE void download(int row);
     Q_INVOKABLE void back();
 
@@ -50,12 +61,14 @@ protected:
 
 private:
     friend struct InvoicesFlow;
+    void showSaving(const InvoiceInfo& invoice, const QByteArray& bytes);
     void showSnackBar(const QString& text, int durationMs = 4000);
     void setDownloadingId(const QString& id);
 
     ListModelOf<InvoiceInfo> invoices_;
     bool loading_ = true;
     QString downloadingId_;
+    UserAction download_{this};
 };
 
 } // namespace velmora

@@ -136,7 +136,9 @@ QString errorTypeName(const std::exception_ptr& error)
 
 LoginState::LoginState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&submit_, &UserAction::busyChanged, this, &LoginState::busyChanged);
+}
 
 LoginState::~LoginState() = default;
 
@@ -180,14 +182,6 @@ void LoginState::setRemember(bool remember)
         return;
     remember_ = remember;
     emit rememberChanged();
-}
-
-void LoginState::setBusy(bool busy)
-{
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    emit busyChanged();
 }
 
 void LoginState::setErrorText(const QString& text)
@@ -298,17 +292,25 @@ QCoro::Task<void> LoginState::saveEmailToHistory(QString email)
         self->setHistory(history);
 }
 
+ActionSteps<void> LoginState::formSteps(std::function<void()> shown)
+{
+    return {.shown = std::move(shown),
+        .failed = [this](const std::exception_ptr& error) { setErrorText(velmora::errorText(error)); }};
+}
+
 void LoginState::login()
 {
+    if (busy())
+        return;
     const QString email = email_.trimmed();
     const QString password = password_;
     if (email.isEmpty() || password.isEmpty()) {
         setErrorText(QStringLiteral("Renseigne ton email et ton mot de passe"));
         return;
     }
-    setBusy(true);
     setErrorText({});
-    track(runLogin(email, password, remember_));
+    submit_.run([this, email, password, remember = remember_] { return runLogin(email, password, remember); },
+        formSteps({}));
 }
 
 QCoro::Task<void> LoginState::runLogin(QString email, QString password, bool remember)
@@ -338,20 +340,20 @@ QCoro::Task<void> LoginState::runLogin(QString email, QString password, bool rem
             settings.baseUrl = serverUrl.data();
         const QString catalogToken = co_await MediaCatalogClient::login(email, password, settings);
         co_await c->notifier(authTokenProvider)->setToken(catalogToken);
-        // Busy stays set: the router replaces the page.
+        // Busy stays set, whichever page is on top now: the router replaces this one.
+        if (self)
+            self->signedIn_ = true;
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
         qCDebug(lcLogin).noquote() << QStringLiteral("étape=") + step + QStringLiteral(" type=") +
-                errorTypeName(error);
-        self->setBusy(false);
-        self->setErrorText(velmora::errorText(error));
+                errorTypeName(std::current_exception());
+        throw;
     }
 }
 
 void LoginState::requestLoginCode()
 {
+    if (busy())
+        return;
     const QString email = email_.trimmed();
     if (email.isEmpty()) {
         setErrorText(QStringLiteral("Renseigne ton adresse email"));
@@ -359,34 +361,27 @@ void LoginState::requestLoginCode()
         emit focusEmailRequested();
         return;
     }
-    setBusy(true);
     setErrorText({});
     setInfoText({});
-    track(runCodeRequest(email));
+    submit_.run([this, email] { return runCodeRequest(email); },
+        {.shown =
+                [this](const QString& message) {
+                    setCodeSent(true);
+                    setInfoText(message);
+                },
+            .failed = [this](const std::exception_ptr& error) { setErrorText(velmora::errorText(error)); }});
 }
 
-QCoro::Task<void> LoginState::runCodeRequest(QString email)
+QCoro::Task<QString> LoginState::runCodeRequest(QString email)
 {
-    QPointer<LoginState> self(this);
-    try {
-        co_await saveEmailToHistory(email);
-        const QString message = co_await AccountPortalClient::requestLoginCode(email);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        self->setCodeSent(true);
-        self->setInfoText(message);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        self->setErrorText(velmora::errorText(error));
-    }
+    co_await saveEmailToHistory(email);
+    co_return co_await AccountPortalClient::requestLoginCode(email);
 }
 
 void LoginState::loginWithCode()
 {
+    if (busy())
+        return;
     const QString email = email_.trimmed();
     const QString code = code_.trimmed().toUpper();
     if (email.isEmpty()) {
@@ -398,35 +393,23 @@ void LoginState::loginWithCode()
         setErrorText(QStringLiteral("Saisis le code à 6 caractères reçu par email"));
         return;
     }
-    setBusy(true);
     setErrorText({});
     setInfoText({});
-    track(runCodeLogin(email, code));
+    submit_.run([this, email, code] { return runCodeLogin(email, code); },
+        formSteps([this] { navigation().go(QStringLiteral("/profiles")); }));
 }
 
 QCoro::Task<void> LoginState::runCodeLogin(QString email, QString code)
 {
     QPointer<LoginState> self(this);
     ProviderContainer* const c = container();
-    try {
-        const LoginCodeTokens tokens = co_await AccountPortalClient::claimLoginCode(email, code);
-        if (self)
-            co_await self->saveEmailToHistory(email);
-        co_await c->notifier(portalTokenProvider)->setToken(tokens.portalToken);
-        if (!tokens.catalogToken || tokens.catalogToken->isEmpty())
-            throw MessageError(QStringLiteral("Connexion au catalogue impossible. Demande un nouveau code."));
-        co_await c->notifier(authTokenProvider)->setToken(*tokens.catalogToken);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        self->navigation().go(QStringLiteral("/profiles"));
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        self->setErrorText(velmora::errorText(error));
-    }
+    const LoginCodeTokens tokens = co_await AccountPortalClient::claimLoginCode(email, code);
+    if (self)
+        co_await self->saveEmailToHistory(email);
+    co_await c->notifier(portalTokenProvider)->setToken(tokens.portalToken);
+    if (!tokens.catalogToken || tokens.catalogToken->isEmpty())
+        throw MessageError(QStringLiteral("Connexion au catalogue impossible. Demande un nouveau code."));
+    co_await c->notifier(authTokenProvider)->setToken(*tokens.catalogToken);
 }
 
 void LoginState::setCodeMode(bool on)

@@ -5,6 +5,7 @@
 // leads to registration. A password sign-in does not navigate: the router
 // leaves "/login" once the catalog token is stored.
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -70,7 +71,8 @@ public:
     QString code() const { return code_; }
     // Keeps what loginCodeText keeps.
     void setCode(const QString& code);
-    bool busy() const { return busy_; }
+    // A sign-in or code request runs, or the sign-in succeeded.
+    bool busy() const { return submit_.busy() || signedIn_; }
     bool passwordHidden() const { return passwordHidden_; }
     void setPasswordHidden(bool hidden);
     bool remember() const { return remember_; }
@@ -98,7 +100,7 @@ public:
     Q_INVOKABLE void openRegister();
 
     // Actions and store reads still running (tests wait for none).
-    int runningTasks() const { return running_; }
+    int runningTasks() const { return running_ + (submit_.busy() ? 1 : 0); }
 
 signals:
     void emailChanged();
@@ -127,14 +129,15 @@ protected:
 
 private:
     QCoro::Task<void> runLogin(QString email, QString password, bool remember);
-    QCoro::Task<void> runCodeRequest(QString email);
+    QCoro::Task<QString> runCodeRequest(QString email);
     QCoro::Task<void> runCodeLogin(QString email, QString code);
     QCoro::Task<void> loadEmailHistory();
     // Stores the new history; the page takes it when it still exists.
     QCoro::Task<void> saveEmailToHistory(QString email);
     void track(QCoro::Task<void> task);
+    // The form's failures show under it.
+    ActionSteps<void> formSteps(std::function<void()> shown);
 
-    void setBusy(bool busy);
     void setErrorText(const QString& text);
     void setInfoText(const QString& text);
     void setCodeSent(bool sent);
@@ -144,7 +147,9 @@ private:
     QString email_;
     QString password_;
     QString code_;
-    bool busy_ = false;
+    // The form's one action: a sign-in, a code request or a code sign-in.
+    UserAction submit_{this};
+    bool signedIn_ = false;
     bool passwordHidden_ = true;
     bool remember_ = true;
     QString errorText_;

@@ -24,7 +24,9 @@ std::optional<QString> registrationError(
 
 RegisterState::RegisterState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&create_, &UserAction::busyChanged, this, &RegisterState::busyChanged);
+}
 
 RegisterState::~RegisterState() = default;
 
@@ -66,14 +68,6 @@ void RegisterState::setConfirmationHidden(bool hidden)
         return;
     confirmationHidden_ = hidden;
     emit confirmationHiddenChanged();
-}
-
-void RegisterState::setBusy(bool busy)
-{
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    emit busyChanged();
 }
 
 void RegisterState::setResending(bool resending)
@@ -123,35 +117,24 @@ void RegisterState::track(QCoro::Task<void> task)
 
 void RegisterState::createAccount()
 {
+    if (create_.busy())
+        return;
     const QString email = email_.trimmed();
     const QString password = password_;
     if (const std::optional<QString> refused = registrationError(email, password, confirmation_)) {
         setErrorText(*refused);
         return;
     }
-    setBusy(true);
     setErrorText({});
-    track(runCreate(email, password));
-}
-
-QCoro::Task<void> RegisterState::runCreate(QString email, QString password)
-{
-    QPointer<RegisterState> self(this);
-    try {
-        co_await AccountPortalClient::registerAccount(email, password);
-        if (!self)
-            co_return;
-        if (!self->done_) {
-            self->done_ = true;
-            emit self->doneChanged();
-        }
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        self->setErrorText(velmora::errorText(error));
-    }
-    self->setBusy(false);
+    create_.run([email, password] { return AccountPortalClient::registerAccount(email, password); },
+        {.shown =
+                [this] {
+                    if (!done_) {
+                        done_ = true;
+                        emit doneChanged();
+                    }
+                },
+            .failed = [this](const std::exception_ptr& error) { setErrorText(velmora::errorText(error)); }});
 }
 
 void RegisterState::resendVerification()

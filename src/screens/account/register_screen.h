@@ -3,6 +3,7 @@
 // an account from an address and a password, then explains how to validate
 // the address and sign in with the e-mailed code. Nothing is stored here.
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     void setPassword(const QString& password);
     QString confirmation() const { return confirmation_; }
     void setConfirmation(const QString& confirmation);
-    bool busy() const { return busy_; }
+    bool busy() const { return create_.busy(); }
     bool done() const { return done_; }
     bool passwordHidden() const { return passwordHidden_; }
     void setPasswordHidden(bool hidden);
@@ -63,7 +64,7 @@ public:
     Q_INVOKABLE void back();
 
     // Requests still running (tests wait for none).
-    int runningTasks() const { return running_; }
+    int runningTasks() const { return running_ + (create_.busy() ? 1 : 0); }
 
 signals:
     void emailChanged();
@@ -81,10 +82,8 @@ protected:
     void started() override { }
 
 private:
-    QCoro::Task<void> runCreate(QString email, QString password);
     QCoro::Task<void> runResend(QString email);
     void track(QCoro::Task<void> task);
-    void setBusy(bool busy);
     void setResending(bool resending);
     void setErrorText(const QString& text);
     void setInfoText(const QString& text);
@@ -92,7 +91,7 @@ private:
     QString email_;
     QString password_;
     QString confirmation_;
-    bool busy_ = false;
+    UserAction create_{this};
     bool done_ = false;
     bool passwordHidden_ = true;
     bool confirmationHidden_ = true;

@@ -303,6 +303,14 @@ Item {
         Connections {
             target: panel.admin
             function onSheetDone() { sheet.close() }
+            // A reload updates the open sheet's library in place.
+            function onChanged() {
+                if (!sheet.opened)
+                    return
+                const value = panel.admin.libraryById(sheet.library.id)
+                if (value.id !== undefined && JSON.stringify(value) !== JSON.stringify(sheet.library))
+                    sheet.library = value
+            }
             function onNewFolderCleared() { newFolder.text = "" }
         }
 

@@ -9,7 +9,8 @@ AppDialog {
     objectName: "channelEditor"
 
     property var panelState
-    property int row: -1
+    // The channel edited, by id ("" for a new one).
+    property string channelId
     property string sourceType: "OFFICIAL"
     readonly property var sourceTypes: [
         { value: "OFFICIAL", label: "Service officiel" },
@@ -17,10 +18,10 @@ AppDialog {
         { value: "DASH", label: "DASH / MPD" }
     ]
 
-    function openFor(channelRow) {
-        const values = panelState.editorValues(channelRow)
-        row = channelRow
-        title = channelRow < 0 ? "Ajouter une chaîne" : "Modifier la chaîne"
+    function openFor(id) {
+        const values = panelState.editorValues(id)
+        channelId = id
+        title = id === "" ? "Ajouter une chaîne" : "Modifier la chaîne"
         nameField.text = values.name
         numberField.text = values.number
         categoryField.text = values.category
@@ -107,6 +108,6 @@ AppDialog {
             sourceType: editor.sourceType, sourceUrl: urlField.text, logoUrl: logoField.text,
             epgId: epgField.text, rightsNote: rightsField.text
         }
-        return panelState.save(row, fieldsValue)
+        return panelState.save(channelId, fieldsValue)
     }
 }

@@ -53,7 +53,7 @@ Item {
                     iconName: "add"
                     text: "Ajouter"
                     enabled: !tvState.busy
-                    onClicked: editor.openFor(-1)
+                    onClicked: editor.openFor("")
                 }
                 AppButton {
                     objectName: "importButton"
@@ -350,7 +350,7 @@ Item {
                             iconName: "edit"
                             toolTipText: "Modifier"
                             enabled: !tvState.busy
-                            onClicked: editor.openFor(card.modelData.row)
+                            onClicked: editor.openFor(tvState.channelId(card.modelData.row))
                         }
                         AppIconButton {
                             objectName: "deleteChannel" + card.index
@@ -358,7 +358,7 @@ Item {
                             toolTipText: "Supprimer"
                             enabled: !tvState.busy
                             onClicked: {
-                                deleteDialog.row = card.modelData.row
+                                deleteDialog.channelId = tvState.channelId(card.modelData.row)
                                 deleteDialog.message = "Supprimer " + tvState.channelName(card.modelData.row) + " et ses programmes TV ?"
                                 deleteDialog.open()
                             }
@@ -413,12 +413,13 @@ Item {
     AppDialog {
         id: deleteDialog
         objectName: "deleteDialog"
-        property int row: -1
+        // The channel it names, by id: a reload meanwhile reorders the rows.
+        property string channelId
         title: "Supprimer la chaîne ?"
         acceptText: "Supprimer"
         acceptVariant: AppButton.Filled
         destructive: true
-        onAnswered: (confirmed) => { if (confirmed) tvState.remove(row) }
+        onAnswered: (confirmed) => { if (confirmed) tvState.remove(channelId) }
     }
 
     AdminTvEditor {

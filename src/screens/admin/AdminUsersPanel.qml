@@ -118,22 +118,23 @@ Item {
                     objectName: "userRoleChange"
                     text: "Changer le rôle"
                     menu: rowMenu
-                    onTriggered: roleDialog.ask(row.index, row.email, row.role)
+                    onTriggered: roleDialog.ask(usersState.users.get(row.index).id, row.email, row.role)
                 }
             }
         }
     }
 
-    // "Rôle de <email>": one option per role, the current one in gold.
+    // "Rôle de <email>": one option per role, the current one in gold. It
+    // holds the user's id, so a reload meanwhile changes the user it names.
     AppDialog {
         id: roleDialog
         objectName: "roleDialog"
-        property int row: -1
+        property string userId
         property string current
         acceptText: ""
         background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
-        function ask(index, email, role) {
-            row = index
+        function ask(id, email, role) {
+            userId = id
             current = role
             title = "Rôle de " + email
             open()
@@ -154,7 +155,7 @@ Item {
                 onSelected: {
                     const chosen = modelData
                     roleDialog.close()
-                    usersState.changeRole(roleDialog.row, chosen, searchField.text)
+                    usersState.changeRole(roleDialog.userId, chosen, searchField.text)
                 }
                 Rectangle {
                     anchors.fill: parent

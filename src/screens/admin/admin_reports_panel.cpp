@@ -15,7 +15,6 @@
 
 #include <QPointer>
 #include <QQmlEngine>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -43,19 +42,15 @@ namespace {
 
 const QString downloadFailure = QStringLiteral("Échec du téléchargement : ");
 
-// The reason the file could not be written, or empty.
-QString writeFile(const QString& path, const QByteArray& bytes)
+QString failureTextOf(const std::exception_ptr& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return file.errorString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return friendlyErrorMessage(error);
     }
-    if (!file.commit())
-        return file.errorString();
-    return {};
 }
 
 } // namespace
@@ -193,61 +188,19 @@ struct InvoicesAdminFlow {
         }
         emit page->changed();
     }
-
-    // Runs to its end even when the panel closes; only the panel's part is skipped then.
-    static QCoro::Task<void> download(
-        ProviderContainer* container, QPointer<InvoicesAdminPanelState> page, InvoiceInfo invoice)
-    {
-        page->downloadingId_ = invoice.id;
-        emit page->changed();
-        const auto client = container->read(accountPortalClientProvider);
-        QString problem;
-        QByteArray bytes;
-        try {
-            bytes = co_await client->downloadInvoicePdf(invoice.id);
-        } catch (const std::exception& error) {
-            problem = failureText(error);
-        }
-        if (problem.isEmpty()) {
-            std::optional<QString> chosen;
-            try {
-                chosen =
-                    platform::SaveFileDialog::instance().askSavePath(QStringLiteral("Enregistrer la facture"),
-                        invoice.label() + QStringLiteral(".pdf"), QStringLiteral("pdf"));
-            } catch (const platform::PlatformError& error) {
-                problem = error.reason();
-            }
-            if (chosen) {
-                const QString path = invoicePdfPath(*chosen);
-                problem = writeFile(path, bytes);
-                // Saved as asked, but bytes of another kind never go to the system's viewer.
-                if (problem.isEmpty() && !looksLikePdf(bytes))
-                    problem =
-                        QStringLiteral("le fichier reçu n'est pas un document PDF, il n'a pas été ouvert.");
-                if (problem.isEmpty()) {
-                    try {
-                        platform::FileOpener::instance().open(path);
-                    } catch (const platform::PlatformError& error) {
-                        problem = error.reason();
-                    }
-                }
-            }
-        }
-        if (!problem.isEmpty())
-            qCWarning(lcUi) << "invoice download failed:" << problem;
-        if (!page)
-            co_return;
-        if (!problem.isEmpty())
-            page->showSnackBar(downloadFailure + problem);
-        page->downloadingId_.clear();
-        emit page->changed();
-    }
 };
 
 InvoicesAdminPanelState::InvoicesAdminPanelState(QObject* parent)
     : ScreenState(parent)
     , invoices_([](const InvoiceInfo& invoice) { return invoice.id; })
-{ }
+{
+    connect(&download_, &UserAction::busyChanged, this, [this] {
+        if (!download_.busy() && !downloadingId_.isEmpty()) {
+            downloadingId_.clear();
+            emit changed();
+        }
+    });
+}
 
 void InvoicesAdminPanelState::search(const QString& email)
 {
@@ -267,8 +220,25 @@ QString InvoicesAdminPanelState::subtitle(int row) const
 
 void InvoicesAdminPanelState::download(int row)
 {
-    if (container() && row >= 0 && row < invoices_.count())
-        startDetached(InvoicesAdminFlow::download(container(), this, invoices_.at(row)), lcUi());
+    if (!container() || download_.busy() || row < 0 || row >= invoices_.count())
+        return;
+    const InvoiceInfo invoice = invoices_.at(row);
+    const auto client = container()->read(accountPortalClientProvider);
+    downloadingId_ = invoice.id;
+    emit changed();
+    // Left for another section, the panel is gone and no save dialog opens.
+    download_.run([client, id = invoice.id] { return client->downloadInvoicePdf(id); },
+        {.shown =
+                [this, invoice](const QByteArray& bytes) {
+                    const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
+                    if (!saving.problem.isEmpty())
+                        showSnackBar(downloadFailure + saving.problem);
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCWarning(lcUi) << "invoice download failed:" << friendlyErrorMessage(error);
+                    showSnackBar(downloadFailure + failureTextOf(error));
+                }});
 }
 
 void InvoicesAdminPanelState::showSnackBar(const QString& text)

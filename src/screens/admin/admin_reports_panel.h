@@ -6,6 +6,7 @@
 #include "models/media_models_lists.h"
 #include "state/latest_request.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QDateTime>
 
@@ -98,6 +99,7 @@ private:
     bool searching_ = false;
     QString errorText_;
     QString downloadingId_;
+    UserAction download_{this};
     LatestRequest searches_;
 };
 

@@ -96,11 +96,15 @@ struct AdminFlow {
         return page->container()->read(clientProvider);
     }
 
-    static QCoro::Task<void> load(Page page)
+    // inPlace: the rows stay shown while the answer comes, and so do the
+    // panel and the sheet open over them.
+    static QCoro::Task<void> load(Page page, bool inPlace = false)
     {
         const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        emit page->changed();
+        if (!inPlace) {
+            page->loading_ = true;
+            emit page->changed();
+        }
         const auto catalog = client(page);
         QList<LibraryInfo> libraries;
         std::optional<ScanStatus> scan;
@@ -468,7 +472,8 @@ void AdminState::schedulePollIfRunning()
 
 void AdminState::librariesChanged()
 {
-    reload();
+    if (container() && admin_)
+        startDetached(AdminFlow::load(this, true), lcUi());
     container()->invalidate(librarySummariesProvider);
 }
 

@@ -90,6 +90,8 @@ public:
     Q_INVOKABLE bool isNarrow(double width) const { return adminIsNarrow(width); }
     Q_INVOKABLE QString cardSubtitle(int row) const;
     Q_INVOKABLE QVariantMap libraryAt(int row) const;
+    // The library with this id as the sheet shows it; empty once it is gone.
+    Q_INVOKABLE QVariantMap libraryById(const QString& id) const { return libraryAt(libraries_.indexOf(id)); }
     Q_INVOKABLE void selectSection(int section);
     Q_INVOKABLE void reload();
     Q_INVOKABLE void startScan();

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmora {
@@ -360,9 +361,26 @@ QString TvPanelState::channelName(int row) const
     return row >= 0 && row < channels_.size() ? channelTitle(channels_[row]) : QString();
 }
 
-QVariantMap TvPanelState::editorValues(int row) const
+QString TvPanelState::channelId(int row) const
 {
-    const TvChannel channel = row >= 0 && row < channels_.size() ? channels_[row] : TvChannel::object();
+    return row >= 0 && row < channels_.size() ? tvChannelIdText(channels_[row]) : QString();
+}
+
+int TvPanelState::rowOf(const QString& id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (qsizetype row = 0; row < channels_.size(); ++row) {
+        if (hasTvChannelId(channels_[row], id))
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+QVariantMap TvPanelState::editorValues(const QString& id) const
+{
+    const int row = rowOf(id);
+    const TvChannel channel = row >= 0 ? channels_[row] : TvChannel::object();
     QString category = fieldText(channel, "category");
     if (category.isEmpty() && (!channel.contains("category") || channel["category"].is_null()))
         category = QStringLiteral("Autres");
@@ -377,7 +395,7 @@ QVariantMap TvPanelState::editorValues(int row) const
         {QStringLiteral("rightsNote"), fieldText(channel, "rightsNote")}};
 }
 
-bool TvPanelState::save(int row, const QVariantMap& fields)
+bool TvPanelState::save(const QString& id, const QVariantMap& fields)
 {
     const std::optional<TvChannel> record = editorRecord(fields);
     if (!record) {
@@ -387,8 +405,11 @@ bool TvPanelState::save(int row, const QVariantMap& fields)
     if (!container() || busy_)
         return true;
     const auto client = container()->read(clientProvider);
-    if (row >= 0 && row < channels_.size()) {
-        const QString id = tvChannelIdText(channels_[row]);
+    if (!id.isEmpty()) {
+        if (rowOf(id) < 0) {
+            showSnackBar(QStringLiteral("Cette chaîne n'existe plus."));
+            return true;
+        }
         startDetached(TvFlow::runOnly(
                           this, [client, id, record]() { return client->updateAdminTvChannel(id, *record); }),
             lcUi());
@@ -400,11 +421,10 @@ bool TvPanelState::save(int row, const QVariantMap& fields)
     return true;
 }
 
-void TvPanelState::remove(int row)
+void TvPanelState::remove(const QString& id)
 {
-    if (!container() || busy_ || row < 0 || row >= channels_.size())
+    if (!container() || busy_ || rowOf(id) < 0)
         return;
-    const QString id = tvChannelIdText(channels_[row]);
     const auto client = container()->read(clientProvider);
     startDetached(TvFlow::runOnly(this, [client, id]() { return client->deleteAdminTvChannel(id); }), lcUi());
 }
@@ -522,22 +542,32 @@ void TvPanelState::activateReviewedHd()
 {
     if (busy_ || review_.isEmpty())
         return;
-    const int count = activatableCount();
-    if (count == 0) {
+    pendingActivation_.clear();
+    for (const TvChannel& channel : activatableHdChannels(review_, channels_))
+        pendingActivation_.append(channelText(channel, "id"));
+    if (pendingActivation_.isEmpty()) {
         statusText_ = QStringLiteral("Aucune chaîne inactive éligible dans ce rapport.");
         emit changed();
         return;
     }
-    emit activationReady(count);
+    emit activationReady(static_cast<int>(pendingActivation_.size()));
 }
 
 void TvPanelState::confirmActivation()
 {
-    if (!container() || busy_ || review_.isEmpty())
+    if (!container() || busy_ || review_.isEmpty() || pendingActivation_.isEmpty())
         return;
     const QList<TvChannel> eligible = activatableHdChannels(review_, channels_);
-    if (!eligible.isEmpty())
-        startDetached(TvFlow::activateAll(this, eligible), lcUi());
+    QStringList ids;
+    for (const TvChannel& channel : eligible)
+        ids.append(channelText(channel, "id"));
+    if (ids != std::exchange(pendingActivation_, {})) {
+        // The list changed under the dialog: the count shown is not the one
+        // that would be acted on. Asked again once that dialog has closed.
+        QTimer::singleShot(0, this, &TvPanelState::activateReviewedHd);
+        return;
+    }
+    startDetached(TvFlow::activateAll(this, eligible), lcUi());
 }
 
 void TvPanelState::setError(const QString& text)

@@ -66,11 +66,15 @@ public:
     // row: index in the loaded list.
     Q_INVOKABLE void setActive(int row, bool on);
     Q_INVOKABLE QString channelName(int row) const;
-    // The editor's starting texts; row -1 for a new channel.
-    Q_INVOKABLE QVariantMap editorValues(int row) const;
+    // The id a dialog on the row holds ("" when none): a reload in between
+    // reorders the rows, never the channel the dialog names.
+    Q_INVOKABLE QString channelId(int row) const;
+    // The editor's starting texts for the channel with this id; "" for a new channel.
+    Q_INVOKABLE QVariantMap editorValues(const QString& id) const;
     // False (and the snack bar) when a check fails: the dialog stays open.
-    Q_INVOKABLE bool save(int row, const QVariantMap& fields);
-    Q_INVOKABLE void remove(int row);
+    // id "" creates a channel; a channel gone meanwhile is not recreated.
+    Q_INVOKABLE bool save(const QString& id, const QVariantMap& fields);
+    Q_INVOKABLE void remove(const QString& id);
 
     Q_INVOKABLE void importM3u();
     Q_INVOKABLE void confirmImport(const QString& rightsNote);
@@ -79,6 +83,8 @@ public:
     Q_INVOKABLE QVariantMap classifyPrompt(int reviewRow) const;
     Q_INVOKABLE void classify(int reviewRow, const QString& category);
     Q_INVOKABLE void activateReviewedHd();
+    // Activates the channels the dialog counted; when the eligible ones
+    // changed meanwhile, asks again with the new count instead.
     Q_INVOKABLE void confirmActivation();
 
 signals:
@@ -94,6 +100,7 @@ private:
     friend struct TvFlow;
     void showSnackBar(const QString& text);
     void setError(const QString& text);
+    int rowOf(const QString& id) const;
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
     QList<TvChannel> channels_;
@@ -107,6 +114,7 @@ private:
     QString errorText_;
     QString statusText_;
     QList<TvChannel> pendingImport_;
+    QStringList pendingActivation_; // the ids the activation dialog counted
 };
 
 } // namespace velmora

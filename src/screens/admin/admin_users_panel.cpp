@@ -201,9 +201,10 @@ void UsersPanelState::resetPassword(int row)
         startDetached(UsersFlow::reset(this, users_.at(row)), lcUi());
 }
 
-void UsersPanelState::changeRole(int row, const QString& role, const QString& query)
+void UsersPanelState::changeRole(const QString& userId, const QString& role, const QString& query)
 {
-    if (!container() || row < 0 || row >= users_.count())
+    const int row = users_.indexOf(userId);
+    if (!container() || !busyUser_.isEmpty() || row < 0)
         return;
     const AdminUserInfo user = users_.at(row);
     if (role.isEmpty() || role == user.role)

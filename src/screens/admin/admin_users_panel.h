@@ -40,8 +40,10 @@ public:
     // The search text as typed: an empty one lists everyone.
     Q_INVOKABLE void search(const QString& query);
     Q_INVOKABLE void resetPassword(int row);
-    // Choosing the role the user already has sends nothing.
-    Q_INVOKABLE void changeRole(int row, const QString& role, const QString& query);
+    // Changes the role of the user with this id (gone from the list: nothing);
+    // choosing the role the user already has, or another change while one
+    // runs, sends nothing.
+    Q_INVOKABLE void changeRole(const QString& userId, const QString& role, const QString& query);
 
 signals:
     void changed();

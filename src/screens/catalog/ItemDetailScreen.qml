@@ -41,13 +41,8 @@ FocusRegion {
             itemId: page.detail.id,
             itemTitle: page.detail.title
         })
-        dialog.answered.connect((sent) => {
-            if (sent) {
-                SnackBarService.hideCurrent()
-                SnackBarService.show("Signalement envoyé, merci !", 4000)
-            }
-            dialog.destroy()
-        })
+        // The report's state shows its own snack bar once sent.
+        dialog.answered.connect(() => dialog.destroy())
         dialog.open()
     }
 

@@ -241,8 +241,12 @@ struct FavoritesFlow {
             qCWarning(lcUi) << "favorite removal failed:" << error.what();
             ok = false;
         }
-        if (!page || !*alive)
+        if (!page || !*alive) {
+            // Closed meanwhile: the favorites are stale all the same.
+            if (ok)
+                container->invalidate(favoritesProvider);
             co_return;
+        }
         if (ok) {
             page->list_.removalSucceeded(token);
             page->reloadAsked_ = true;

@@ -1,5 +1,6 @@
 #include "screens/catalog/item_detail_actions.h"
 
+#include "api/http/friendly_error.h"
 #include "api/media_catalog_client.h"
 #include "screens/catalog/admin_tools.h"
 #include "state/app_state.h"
@@ -83,7 +84,9 @@ QString ContentRatingState::label() const
 
 FavoriteButtonState::FavoriteButtonState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&toggle_, &UserAction::busyChanged, this, &FavoriteButtonState::changed);
+}
 
 void FavoriteButtonState::setItemId(const QString& id)
 {
@@ -118,45 +121,40 @@ void FavoriteButtonState::started()
 
 void FavoriteButtonState::toggle()
 {
-    if (busy_ || !container())
+    if (toggle_.busy() || !container())
         return;
     const std::optional<Profile> profile = container()->read(selectedProfileProvider);
     if (!profile)
         return;
-    busy_ = true;
-    emit changed();
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString profileId,
-            QString itemId, bool wasFavorite, QPointer<FavoriteButtonState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                if (wasFavorite)
-                    co_await client->removeFavorite(profileId, itemId);
-                else
-                    co_await client->addFavorite(profileId, itemId);
-            } catch (const std::exception& e) {
-                // Silent: the button stays as it was.
-                qCDebug(lcUi) << "favorite change failed:" << e.what();
-                ok = false;
-            }
-            if (!self)
-                co_return;
-            if (ok) {
-                self->favorite_ = !wasFavorite;
-                providers->invalidate(favoritesProvider);
-            }
-            self->busy_ = false;
-            emit self->changed();
-        }(client, container(), profile->id, itemId_, favorite_, this),
-        lcUi());
+    const bool wasFavorite = favorite_;
+    ProviderContainer* providers = container();
+    toggle_.run(
+        [client, profileId = profile->id, itemId = itemId_, wasFavorite] {
+            return wasFavorite ? client->removeFavorite(profileId, itemId)
+                               : client->addFavorite(profileId, itemId);
+        },
+        // The favorites are stale whatever became of this page.
+        {.always = [providers] { providers->invalidate(favoritesProvider); },
+            .shown =
+                [this, wasFavorite] {
+                    favorite_ = !wasFavorite;
+                    emit changed();
+                },
+            // Silent: the button stays as it was.
+            .failed =
+                [](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "favorite change failed:" << friendlyErrorMessage(error);
+                }});
 }
 
 // The report dialog.
 
 ReportDialogState::ReportDialogState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&send_, &UserAction::busyChanged, this, &ReportDialogState::changed);
+}
 
 void ReportDialogState::setItemId(const QString& id)
 {
@@ -197,40 +195,25 @@ void ReportDialogState::setReasonIndex(int index)
 
 void ReportDialogState::send(const QString& comment)
 {
-    if (busy_ || !container())
+    if (send_.busy() || !container())
         return;
     const std::optional<Profile> profile = container()->read(selectedProfileProvider);
     if (!profile)
         return;
-    busy_ = true;
     errorText_.clear();
     emit changed();
     const auto client = container()->read(clientProvider);
-    const auto ticket = sends_.next();
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString itemId, QString profileId, QString reason,
-            QString comment, LatestRequest::Ticket ticket,
-            QPointer<ReportDialogState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->reportItem(itemId, profileId, reason, comment);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "report failed:" << e.what();
-                ok = false;
-            }
-            if (!self || !ticket.isLatest())
-                co_return;
-            self->busy_ = false;
-            if (ok) {
-                emit self->changed();
-                emit self->sent();
-                co_return;
-            }
-            self->errorText_ = QStringLiteral("Échec de l'envoi. Réessaie.");
-            emit self->changed();
-        }(client, itemId_, profile->id, reportReasonValue(reportReasons().at(reasonIndex_)),
-                                                  comment.trimmed(), ticket, this),
-        lcUi());
+    send_.run([client, itemId = itemId_, profileId = profile->id,
+                  reason = reportReasonValue(reportReasons().at(reasonIndex_)),
+                  text = comment.trimmed()] { return client->reportItem(itemId, profileId, reason, text); },
+        {.shown = [this] { emit sent(); },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "report failed:" << friendlyErrorMessage(error);
+                    errorText_ = QStringLiteral("Échec de l'envoi. Réessaie.");
+                    emit changed();
+                },
+            .successText = QStringLiteral("Signalement envoyé, merci !")});
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "models/media_models_lists.h"
 #include "state/latest_request.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,7 +64,7 @@ public:
     bool isFavorite() const { return initial_; }
     void setIsFavorite(bool favorite);
     bool favorite() const { return favorite_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return toggle_.busy(); }
     QString text() const;
 
     // Adds or removes; nothing without a selected profile or while busy.
@@ -80,8 +81,8 @@ private:
     QString itemId_;
     bool initial_ = false;
     bool favorite_ = false;
-    bool busy_ = false;
     bool begun_ = false;
+    UserAction toggle_{this};
 };
 
 // The report dialog: reason, busy flag and error text.
@@ -107,14 +108,14 @@ public:
     QStringList reasonLabels() const;
     int reasonIndex() const { return reasonIndex_; }
     void setReasonIndex(int index);
-    bool busy() const { return busy_; }
+    bool busy() const { return send_.busy(); }
     QString errorText() const { return errorText_; }
 
     // Sends the report with the comment trimmed (left out when blank); sent()
     // on success, else the error text and the dialog stays.
     Q_INVOKABLE void send(const QString& comment);
     // The dialog closed: a late answer changes nothing.
-    Q_INVOKABLE void stop() { sends_.cancel(); }
+    Q_INVOKABLE void stop() { send_.drop(); }
 
 signals:
     void inputsChanged();
@@ -128,9 +129,8 @@ private:
     QString itemId_;
     QString title_;
     int reasonIndex_ = 0;
-    bool busy_ = false;
     QString errorText_;
-    LatestRequest sends_;
+    UserAction send_{this};
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "screens/catalog/season_detail_screen.h"
 
+#include "api/http/friendly_error.h"
 #include "api/media_catalog_client.h"
 #include "screens/catalog/admin_tools.h"
 #include "state/app_state.h"
@@ -186,33 +187,23 @@ QString SeasonDetailState::lineText(int row, const QVariant& nameOverride) const
 
 void SeasonDetailState::applyMatch(const QVariant& candidate)
 {
-    if (applying_ || !container() || !candidate.canConvert<TmdbCandidate>())
+    if (applyMatch_.busy() || !container() || !candidate.canConvert<TmdbCandidate>())
         return;
-    applying_ = true;
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
-            QString title, TmdbCandidate match, QPointer<SeasonDetailState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->applyItemMatch(id, match);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "apply match failed:" << e.what();
-                ok = false;
-            }
-            if (ok)
-                providers->invalidate(itemDetailProvider(id));
-            if (!self)
-                co_return;
-            self->applying_ = false;
-            if (!ok) {
-                emit self->toast(QStringLiteral("Échec de l'application."), kSnackMs);
-                co_return;
-            }
-            emit self->toast(quotedTitle(title) + QStringLiteral(" mis à jour."), kSnackMs);
-            self->navigation().pop();
-        }(client, container(), args_.mediaItemId, args_.seriesTitle, candidate.value<TmdbCandidate>(), this),
-        lcUi());
+    ProviderContainer* providers = container();
+    const QString id = args_.mediaItemId;
+    // Back from this page only while it is the one shown: a late answer
+    // never pops a page opened over it meanwhile.
+    applyMatch_.run(
+        [client, id, match = candidate.value<TmdbCandidate>()] { return client->applyItemMatch(id, match); },
+        {.always = [providers, id] { providers->invalidate(itemDetailProvider(id)); },
+            .shown = [this] { navigation().pop(); },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "apply match failed:" << friendlyErrorMessage(error);
+                    postSnackBar(this, QStringLiteral("Échec de l'application."));
+                },
+            .successText = quotedTitle(args_.seriesTitle) + QStringLiteral(" mis à jour.")});
 }
 
 EpisodeRowState::EpisodeRowState(QObject* parent)

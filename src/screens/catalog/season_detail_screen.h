@@ -8,6 +8,7 @@
 #include "models/profile_models.h"
 #include "shell/router_args.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QList>
 #include <QString>
@@ -98,7 +99,7 @@ private:
     SeasonInfo shown_;
     QList<EpisodeInfo> allEpisodes_;
     ListModelOf<EpisodeInfo> episodes_;
-    bool applying_ = false;
+    UserAction applyMatch_{this};
 };
 
 // One episode row's own state: the favorite flag (first from the episode),

@@ -298,32 +298,29 @@ void HomeState::openItem(const QString& id)
 
 void HomeState::playNextUp(const NextUpItem& entry)
 {
-    // One fetch at a time: two players would report progress together.
-    if (nextUpPending_ || !container())
+    if (playNext_.busy() || !container())
         return;
-    nextUpPending_ = true;
     const auto profile = container()->read(selectedProfileProvider);
     const std::optional<QString> profileId = profile ? std::optional(profile->id) : std::nullopt;
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, NextUpItem entry, std::optional<QString> profileId,
-            QPointer<HomeState> self) -> QCoro::Task<> {
-            std::optional<PlayerRouteArgs> playback;
+    // The player opens only over this page: once another page was opened
+    // meanwhile, the answer is dropped.
+    playNext_.run(
+        [client, entry, profileId]() -> QCoro::Task<std::optional<PlayerRouteArgs>> {
             try {
                 const ItemDetail detail = co_await client->getItem(entry.id, profileId);
-                playback = homeNextUpPlayback(detail, entry);
+                co_return homeNextUpPlayback(detail, entry);
             } catch (const std::exception& error) {
                 qCWarning(lcUi) << "next episode not started:" << error.what();
             }
-            if (!self)
-                co_return;
-            self->nextUpPending_ = false;
+            co_return std::nullopt;
+        },
+        {.shown = [this, id = entry.id](const std::optional<PlayerRouteArgs>& playback) {
             if (playback)
-                self->navigation().push(QStringLiteral("/player"), QVariant::fromValue(*playback));
+                navigation().push(QStringLiteral("/player"), QVariant::fromValue(*playback));
             else
-                self->openItem(entry.id);
-        }(client, entry, profileId, this),
-        lcUi());
+                openItem(id);
+        }});
 }
 
 bool HomeState::takeInitialFocus()

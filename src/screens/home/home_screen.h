@@ -8,6 +8,7 @@
 #include "screens/home/home_rules.h"
 #include "screens/home/home_upcoming_expiry.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -95,6 +96,8 @@ public:
     Q_INVOKABLE void cardFocused(const QString& row, int index);
     // A card of `row` was activated.
     Q_INVOKABLE void activate(const QString& row, int index);
+    // A next-up card's episode is being looked up.
+    bool playingNextUp() const { return playNext_.busy(); }
     // The first focus goes to the first content card once per screen life.
     Q_INVOKABLE bool takeInitialFocus();
     // A rail entry: "home", "favorites", "liveTv", "libraries", "requests".
@@ -157,7 +160,8 @@ private:
     QString profileName_;
     std::optional<HomeHero> hero_;
     bool initialFocusTaken_ = false;
-    bool nextUpPending_ = false;
+    // One fetch at a time: two players would report progress together.
+    UserAction playNext_{this};
     HomeUpcomingExpiry expiry_;
 };
 

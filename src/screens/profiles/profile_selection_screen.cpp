@@ -171,28 +171,21 @@ void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEdit
     if (!container())
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, UpdateProfileArgs args,
-            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->updateProfile(id, args);
-            } catch (const std::exception&) {
-                ok = false;
-            }
-            if (!self || !self->container())
-                co_return;
-            if (!ok) {
-                // The list shows what the server holds, not what was asked.
-                emit self->notice(kUpdateFailed);
-                self->container()->invalidate(profilesProvider);
-                co_return;
-            }
-            // The client first: the list is then read through the new one.
-            self->container()->invalidate(clientProvider);
-            self->container()->invalidate(profilesProvider);
-        }(client, profileId, profileUpdateArgs(result), this),
-        lcUi());
+    ProviderContainer* providers = container();
+    save_.run([client, profileId,
+                  args = profileUpdateArgs(result)] { return client->updateProfile(profileId, args); },
+        // The client first: the list is then read through the new one.
+        {.always =
+                [providers] {
+                    providers->invalidate(clientProvider);
+                    providers->invalidate(profilesProvider);
+                },
+            .failed =
+                [this, providers](const std::exception_ptr&) {
+                    // The list shows what the server holds, not what was asked.
+                    emit notice(kUpdateFailed);
+                    providers->invalidate(profilesProvider);
+                }});
 }
 
 void ProfileSelectionState::create(const ProfileEditorResult& result)
@@ -200,33 +193,28 @@ void ProfileSelectionState::create(const ProfileEditorResult& result)
     if (!container())
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProfileEditorResult result,
-            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                const Profile created =
-                    co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,
-                        result.maxContentAge, result.restrictedLibraryIds, result.agePolicySupported);
-                // Without the age policy the creation carries no library list.
-                // The arguments are a named local: GCC 12 destroys an aggregate temporary
-                // inside a co_await expression twice.
-                if (!result.agePolicySupported && !result.restrictedLibraryIds.isEmpty()) {
-                    UpdateProfileArgs libraries;
-                    libraries.restrictedLibraryIds = result.restrictedLibraryIds;
-                    co_await client->updateProfile(created.id, libraries);
-                }
-            } catch (const std::exception&) {
-                ok = false;
+    ProviderContainer* providers = container();
+    save_.run(
+        [client, result]() -> QCoro::Task<> {
+            const Profile created =
+                co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,
+                    result.maxContentAge, result.restrictedLibraryIds, result.agePolicySupported);
+            // Without the age policy the creation carries no library list.
+            // The arguments are a named local: GCC 12 destroys an aggregate temporary
+            // inside a co_await expression twice.
+            if (!result.agePolicySupported && !result.restrictedLibraryIds.isEmpty()) {
+                UpdateProfileArgs libraries;
+                libraries.restrictedLibraryIds = result.restrictedLibraryIds;
+                co_await client->updateProfile(created.id, libraries);
             }
-            if (!self || !self->container())
-                co_return;
-            // Read again either way: a creation whose follow-up failed still made the profile.
-            if (!ok)
-                emit self->notice(kCreateFailed);
-            self->container()->invalidate(profilesProvider);
-        }(client, result, this),
-        lcUi());
+        },
+        // Read again either way: a creation whose follow-up failed still made the profile.
+        {.always = [providers] { providers->invalidate(profilesProvider); },
+            .failed =
+                [this, providers](const std::exception_ptr&) {
+                    emit notice(kCreateFailed);
+                    providers->invalidate(profilesProvider);
+                }});
 }
 
 void ProfileSelectionState::remove(const QString& profileId)
@@ -234,22 +222,14 @@ void ProfileSelectionState::remove(const QString& profileId)
     if (!container())
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id,
-            QPointer<ProfileSelectionState> self) -> QCoro::Task<> {
-            QString failure;
-            try {
-                co_await client->deleteProfile(id);
-            } catch (const std::exception& error) {
-                failure = friendlyErrorMessage(error);
-            }
-            if (!self || !self->container())
-                co_return;
-            if (!failure.isEmpty())
-                emit self->notice(failure);
-            self->container()->invalidate(profilesProvider);
-        }(client, profileId, this),
-        lcUi());
+    ProviderContainer* providers = container();
+    remove_.run([client, profileId] { return client->deleteProfile(profileId); },
+        {.always = [providers] { providers->invalidate(profilesProvider); },
+            .failed =
+                [this, providers](const std::exception_ptr& error) {
+                    emit notice(friendlyErrorMessage(error));
+                    providers->invalidate(profilesProvider);
+                }});
 }
 
 void ProfileSelectionState::logout()

@@ -6,6 +6,7 @@
 #include "models/profile_models.h"
 #include "screens/profiles/profile_editor.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QList>
 #include <QString>
@@ -94,6 +95,9 @@ private:
     QList<Profile> profiles_;
     ViewStatus status_;
     ListModelOf<Profile> others_;
+    // A creation or an edit, and a deletion: one of each at a time.
+    UserAction save_{this};
+    UserAction remove_{this};
 };
 
 } // namespace velmora

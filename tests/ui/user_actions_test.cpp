@@ -1,0 +1,748 @@
+// The actions a person starts, against scripted servers with real windows:
+// Enter pressed twice while the answer is held sends one request; an answer
+// held until another page covers the one that asked (or its dialog closed)
+// pushes, pops and opens nothing, yet what it must invalidate still is;
+// dialogs act on the record they name after a reload in a new order; the
+// library sheet survives the console's reloads.
+#include "fake_clock.h"
+#include "held_answer.h"
+#include "memory_key_store.h"
+#include "platform/file_services.h"
+#include "qml_view.h"
+#include "run_task.h"
+#include "scripted_server.h"
+#include "screens/account/invoices_screen.h"
+#include "screens/admin/admin_reports_panel.h"
+#include "screens/admin/admin_tv_panel.h"
+#include "screens/admin/admin_users_panel.h"
+#include "screens/catalog/admin_tools.h"
+#include "screens/catalog/item_detail_actions.h"
+#include "screens/catalog/season_detail_screen.h"
+#include "screens/home/home_screen.h"
+#include "screens/profiles/profile_selection_screen.h"
+#include "shell/app_session.h"
+#include "shell/router.h"
+#include "shell/router_args.h"
+#include "signed_in_view.h"
+#include "state/app_state.h"
+#include "state/catalog_providers.h"
+#include "wait_until.h"
+#include "widgets/snack_bar_service.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+const std::string kFilm =
+    R"({"id":"m1","type":"MOVIE","title":"Le Grand Voyage","originalTitle":"Le Grand Voyage",)"
+    R"("matchStatus":"MATCHED","year":2021,"overview":"Deux amis traversent l'Europe.",)"
+    R"("streamUrl":"/stream/m1","runtimeMinutes":105,"genres":["Drame"],"cast":[{"name":"Ana Ruiz"}],)"
+    R"("isFavorite":false,"isLocked":false})";
+const std::string kSeries =
+    R"({"id":"s1","type":"SERIES","title":"Les Voisins","matchStatus":"MATCHED","seasons":[)"
+    R"({"seasonNumber":1,"episodes":[{"id":"e1","seasonNumber":1,"episodeNumber":1,"streamUrl":"/s/e1"},)"
+    R"({"id":"e2","seasonNumber":1,"episodeNumber":2,"streamUrl":"/s/e2"}]}]})";
+const std::string kInvoices =
+    R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":999,)"
+    R"("currency":"EUR","issuedAt":"2025-12-31T23:59:00Z"}]})";
+
+class CountedSaves final : public platform::SaveFileDialog {
+public:
+    int asked = 0;
+    std::optional<QString> askSavePath(const QString&, const QString&, const QString&) override
+    {
+        ++asked;
+        return std::nullopt; // the person cancels
+    }
+};
+
+class NoViewer final : public platform::FileOpener {
+public:
+    void open(const QString&) override { }
+};
+
+// The table rows drive the fixture from outside: its pieces are public.
+class Actions : public ::testing::Test {
+public:
+    Actions()
+    {
+        previousPortal_ = qgetenv("VELMORA_PORTAL_URL");
+        previousCatalog_ = qgetenv("VELMORA_CATALOG_URL");
+        qputenv("VELMORA_PORTAL_URL", portal.baseUrl().toUtf8());
+        qputenv("VELMORA_CATALOG_URL", catalog.baseUrl().toUtf8());
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        overrideKeyStore(container, store);
+        platform::SaveFileDialog::setInstance(&saves);
+        platform::FileOpener::setInstance(&viewer);
+        ProviderContainer::setInstance(&container);
+    }
+    ~Actions() override
+    {
+        view.reset();
+        router.reset();
+        ProviderContainer::setInstance(nullptr);
+        platform::SaveFileDialog::setInstance(nullptr);
+        platform::FileOpener::setInstance(nullptr);
+        restore("VELMORA_PORTAL_URL", previousPortal_);
+        restore("VELMORA_CATALOG_URL", previousCatalog_);
+    }
+
+    // role "": a viewer with the profile "Léa" (p1) chosen.
+    void signIn(const QString& role = {})
+    {
+        store->entries["account_portal_auth_token"] = "p0rtal";
+        store->entries["media_catalog_auth_token"] = role.isEmpty()
+            ? QStringLiteral("t0k3n")
+            : test::unsignedToken(R"({"email":"lea@example.fr","role":")" + role.toUtf8() + "\"}");
+        test::runTask(container.future(authTokenProvider));
+        Profile profile;
+        profile.id = QStringLiteral("p1");
+        profile.name = QStringLiteral("Léa");
+        container.set(selectedProfileProvider, profile);
+    }
+    void startAt(const QString& location)
+    {
+        router.reset(createRouter(container, nullptr));
+        clock.advance(4000); // past the splash
+        router->go(location);
+    }
+    void open(const QString& file, const QVariantMap& properties = {}, QSize size = {1280, 800})
+    {
+        view = std::make_unique<test::QmlView>(file, properties, size);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    QQuickItem* item(const QString& name) const { return view->find(name); }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* found = item(name);
+        return found && found->isVisible();
+    }
+    void typeInto(const QString& name, const QString& text)
+    {
+        view->click(item(name));
+        view->typeText(text);
+    }
+    void focus(const QString& name) { item(name)->forceActiveFocus(Qt::TabFocusReason); }
+    static int count(const test::ScriptedServer& server, const std::string& method, const std::string& path)
+    {
+        int n = 0;
+        for (const auto& request : server.requests())
+            n += request.method == method && request.path == path ? 1 : 0;
+        return n;
+    }
+    // Another page opened over the one that asked.
+    void coverPage() { router->push(QStringLiteral("/item/m9")); }
+    // The item page of m1 with its side requests answered.
+    void openItemPage()
+    {
+        catalog.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+        catalog.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+        catalog.on("GET", "/api/library/m1/trailer", Reply::json(200, R"({})"));
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/m1"));
+        open(QStringLiteral("screens/catalog/ItemDetailScreen.qml"), {{QStringLiteral("itemId"), "m1"}});
+    }
+    // The administration console with one library, at a sidebar section.
+    void openConsole(int section = 0)
+    {
+        catalog.on("GET", "/api/admin/libraries",
+            Reply::json(200,
+                R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+                R"("_count":{"items":12}}]})"));
+        catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+        catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
+        open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
+        if (section > 0) {
+            WAIT_UNTIL(item("sidebarItem" + QString::number(section)) != nullptr);
+            view->click(item("sidebarItem" + QString::number(section)));
+        }
+    }
+    // An administrator on the item page of id, its detail read and followed.
+    Subscription followItemPage(const QString& id, const std::string& detail)
+    {
+        catalog.on("GET", "/api/library/" + id.toStdString(), Reply::json(200, detail));
+        signIn(QStringLiteral("ADMIN"));
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/") + id);
+        Subscription watching =
+            container.listen(itemDetailProvider(id), [](const AsyncValue<ItemDetail>&) {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return detailReads(id) == 1; }, test::kWaitMs));
+        return watching;
+    }
+    int detailReads(const QString& id) const
+    {
+        return count(catalog, "GET", "/api/library/" + id.toStdString());
+    }
+    // A viewer on the item page of m1, the favorites read and followed.
+    Subscription followFavorites()
+    {
+        catalog.on("GET", "/api/profiles/p1/favorites", Reply::json(200, R"({"items":[]})"));
+        signIn();
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/item/m1"));
+        Subscription watching =
+            container.listen(favoritesProvider, [](const AsyncValue<QList<FavoriteEntry>>&) {});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return favoritesReads() == 1; }, test::kWaitMs));
+        return watching;
+    }
+    int favoritesReads() const { return count(catalog, "GET", "/api/profiles/p1/favorites"); }
+
+    template <class State>
+    State* stateOfView() const
+    {
+        return view->root()->findChild<State*>();
+    }
+
+    test::FakeClock clock;
+    test::ScriptedServer catalog;
+    test::ScriptedServer portal;
+    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
+    ProviderContainer container;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<test::QmlView> view;
+    CountedSaves saves;
+    NoViewer viewer;
+
+private:
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray previousPortal_;
+    QByteArray previousCatalog_;
+};
+
+// ---- Enter twice
+
+struct Submit {
+    const char* name;
+    bool onPortal; // the held route is the portal's, else the catalog's
+    const char* method;
+    const char* path;
+    Reply reply;
+    // Opens the page and leaves the keyboard where Enter submits.
+    std::function<void(Actions&)> prepare;
+    // Once the answer came.
+    std::function<void(Actions&)> answered;
+};
+
+void PrintTo(const Submit& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EnterTwice : public Actions, public ::testing::WithParamInterface<Submit> { };
+
+TEST_P(EnterTwice, SendsOneRequest)
+{
+    const Submit& c = GetParam();
+    test::ScriptedServer& server = c.onPortal ? portal : catalog;
+    test::HeldAnswer held(c.reply);
+    server.on(c.method, c.path, held.handler());
+    c.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const int depth = router ? router->depth() : 0;
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    view->key(Qt::Key_Return);
+    view->settle(300);
+    EXPECT_EQ(count(server, c.method, c.path), 1) << "while the first answer is awaited";
+    if (router) {
+        EXPECT_EQ(router->depth(), depth) << "the presses started nothing else";
+    }
+    held.release();
+    c.answered(*this);
+    view->settle(200);
+    EXPECT_EQ(count(server, c.method, c.path), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
+    ::testing::Values(
+        Submit{"SignIn", true, "POST", "/api/mobile/login", Reply::json(200, R"({"token":"p1"})"),
+            [](Actions& t) {
+                t.catalog.on("POST", "/api/auth/login", Reply::json(200, R"({"token":"c1"})"));
+                t.startAt(QStringLiteral("/login"));
+                t.open(QStringLiteral("screens/account/LoginScreen.qml"));
+                t.typeInto(QStringLiteral("emailField"), QStringLiteral("viewer@velmora.test"));
+                t.typeInto(QStringLiteral("passwordField"), QStringLiteral("demo-viewer"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(t.router->location().startsWith(QStringLiteral("/profiles")));
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/auth/login"), 1);
+            }},
+        Submit{"CodeSignIn", true, "POST", "/api/mobile/code/claim",
+            Reply::json(200, R"({"portalToken":"p1","catalogToken":"c1"})"),
+            [](Actions& t) {
+                t.portal.on(
+                    "POST", "/api/mobile/code/request", Reply::json(200, R"({"message":"Code envoyé."})"));
+                t.startAt(QStringLiteral("/login"));
+                t.open(QStringLiteral("screens/account/LoginScreen.qml"));
+                t.view->click(t.item(QStringLiteral("modeButton")));
+                t.typeInto(QStringLiteral("emailField"), QStringLiteral("viewer@velmora.test"));
+                t.view->click(t.item(QStringLiteral("mainButton")));
+                WAIT_UNTIL(t.shown(QStringLiteral("codeField")));
+                t.typeInto(QStringLiteral("codeField"), QStringLiteral("ABC123"));
+            },
+            [](Actions& t) { WAIT_UNTIL(t.router->location().startsWith(QStringLiteral("/profiles"))); }},
+        Submit{"Registration", true, "POST", "/api/auth/register", Reply::json(201, "{}"),
+            [](Actions& t) {
+                t.startAt(QStringLiteral("/login"));
+                t.router->push(QStringLiteral("/register"));
+                t.open(QStringLiteral("screens/account/RegisterScreen.qml"));
+                t.typeInto(QStringLiteral("registerEmail"), QStringLiteral("neuf@exemple.fr"));
+                t.typeInto(QStringLiteral("registerPassword"), QStringLiteral("abcdefgh"));
+                t.typeInto(QStringLiteral("registerConfirmation"), QStringLiteral("abcdefgh"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(t.shown(QStringLiteral("registerDone")));
+                EXPECT_FALSE(t.shown(QStringLiteral("registerError")));
+            }},
+        Submit{"ContentRequest", true, "POST", "/api/mobile/requests/create", Reply::json(201, "{}"),
+            [](Actions& t) {
+                t.portal.on("GET", "/api/mobile/requests/search",
+                    Reply::json(200,
+                        R"({"results":[{"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,"status":"MISSING"}]})"));
+                t.signIn();
+                t.startAt(QStringLiteral("/"));
+                t.router->push(QStringLiteral("/content-request"));
+                t.open(QStringLiteral("screens/account/ContentRequestScreen.qml"));
+                t.typeInto(QStringLiteral("contentSearchField"), QStringLiteral("dune"));
+                WAIT_UNTIL(t.shown(QStringLiteral("contentRequestButton0")));
+                t.view->key(Qt::Key_Return); // from the field to "Demander"
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("contentRequestButton0"));
+            },
+            [](Actions& t) { WAIT_UNTIL(!t.shown(QStringLiteral("contentRequestButton0"))); }},
+        Submit{"InvoiceDownload", true, "GET", "/api/mobile/invoices/inv1/pdf",
+            Reply::bytes(200, "%PDF-1.4 facture", "application/pdf"),
+            [](Actions& t) {
+                t.portal.on("GET", "/api/mobile/invoices", Reply::json(200, kInvoices));
+                t.signIn();
+                t.startAt(QStringLiteral("/"));
+                t.router->push(QStringLiteral("/invoices"));
+                t.open(QStringLiteral("screens/account/InvoicesScreen.qml"));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("invoiceDownload0"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.saves.asked, 1);
+                t.view->settle(200);
+                EXPECT_EQ(t.saves.asked, 1) << "one save dialog";
+            }},
+        Submit{"Favorite", false, "POST", "/api/profiles/p1/favorites", Reply::empty(204),
+            [](Actions& t) {
+                t.signIn();
+                t.openItemPage();
+                // The page's first focus, then along the action row by keyboard.
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("playButton"));
+                t.view->key(Qt::Key_Right);
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("favoriteButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.item(QStringLiteral("favoriteButton"))->property("text").toString(),
+                    QStringLiteral("Dans mes favoris"));
+            }},
+        Submit{"Report", false, "POST", "/api/items/m1/report", Reply::empty(204),
+            [](Actions& t) {
+                t.signIn();
+                t.openItemPage();
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("playButton"));
+                t.view->click(t.item(QStringLiteral("reportButton")));
+                WAIT_UNTIL(t.shown(QStringLiteral("reportSend")));
+                t.view->settle(300);
+                t.focus(QStringLiteral("reportSend"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(!t.shown(QStringLiteral("reportDialog")));
+                EXPECT_EQ(SnackBarService::of(&t.view->engine())->text(),
+                    QStringLiteral("Signalement envoyé, merci !"));
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The profile editor and the deletion dialog confirm through the page's state.
+TEST_F(Actions, ProfileSaveAndDeletionConfirmedTwiceSendOneEach)
+{
+    signIn();
+    catalog.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
+    startAt(QStringLiteral("/profiles"));
+    ProfileSelectionState page;
+    page.start(container);
+    for (const std::string method : {"PATCH", "DELETE"}) {
+        SCOPED_TRACE(method);
+        test::HeldAnswer held(Reply::empty(204));
+        catalog.on(method, "/api/profiles/p2", held.handler());
+        ProfileEditorState editor;
+        for (int press = 0; press < 2; ++press) {
+            if (method == "PATCH")
+                page.saveEditFrom(QStringLiteral("p2"), &editor);
+            else
+                page.remove(QStringLiteral("p2"));
+        }
+        WAIT_EQ(held.waiting(), 1);
+        QTest::qWait(200);
+        EXPECT_EQ(count(catalog, method, "/api/profiles/p2"), 1);
+        const int reads = count(catalog, "GET", "/api/profiles");
+        held.release();
+        WAIT_UNTIL(count(catalog, "GET", "/api/profiles") > reads) << "the profiles are read again";
+    }
+}
+
+// ---- Late answers
+
+struct Late {
+    const char* name;
+    const char* method;
+    const char* path;
+    Reply reply;
+    // Starts the action, covers its page (or closes its dialog) while the
+    // answer is held, releases it and checks what followed.
+    std::function<void(Actions&, test::HeldAnswer&)> run;
+};
+
+void PrintTo(const Late& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LateAnswer : public Actions, public ::testing::WithParamInterface<Late> { };
+
+TEST_P(LateAnswer, ChangesNothingShownButStillInvalidates)
+{
+    const Late& c = GetParam();
+    test::HeldAnswer held(c.reply);
+    (std::string(c.path).rfind("/api/mobile/", 0) == 0 ? portal : catalog)
+        .on(c.method, c.path, held.handler());
+    c.run(*this, held);
+}
+
+// The page on top and the depth of the stack stay as the cover left them.
+void expectCovered(Actions& t, int depth)
+{
+    EXPECT_EQ(t.router->location(), QStringLiteral("/item/m9"));
+    EXPECT_EQ(t.router->depth(), depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
+    ::testing::Values(
+        Late{"NextUpOnHome", "GET", "/api/library/s1", Reply::json(200, kSeries),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.catalog.on(
+                    "GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+                t.catalog.on("GET", "/api/profiles/p1/next-up",
+                    Reply::json(200,
+                        R"({"items":[{"id":"s1","episodeId":"e2","title":"Les Voisins","seasonNumber":1,"episodeNumber":2}]})"));
+                t.catalog.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+                t.catalog.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
+                t.catalog.on("GET", "/api/library", Reply::json(200, R"({"items":[]})"));
+                t.signIn();
+                t.startAt(QStringLiteral("/"));
+                HomeState home;
+                home.start(t.container);
+                WAIT_EQ(home.nextUp()->rowCount(), 1);
+                home.activate(QStringLiteral("nextUp"), 0);
+                home.activate(QStringLiteral("nextUp"), 0);
+                WAIT_EQ(held.waiting(), 1);
+                t.coverPage();
+                const int depth = t.router->depth();
+                held.release();
+                WAIT_UNTIL(!home.playingNextUp());
+                QTest::qWait(100);
+                expectCovered(t, depth);
+                EXPECT_EQ(Actions::count(t.catalog, "GET", "/api/library/s1"), 1);
+            }},
+        Late{"IdentifyOnTheSeasonPage", "POST", "/api/items/s1/rematch", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription detail = t.followItemPage(QStringLiteral("s1"), kSeries);
+                SeasonRouteArgs args;
+                args.mediaItemId = QStringLiteral("s1");
+                args.seriesTitle = QStringLiteral("Les Voisins");
+                SeasonDetailState season;
+                season.setSeasonArgs(QVariant::fromValue(args));
+                season.start(t.container);
+                const int reads = t.detailReads(QStringLiteral("s1"));
+                TmdbCandidate match;
+                match.tmdbId = 77;
+                match.title = QStringLiteral("Les Voisins");
+                season.applyMatch(QVariant::fromValue(match));
+                WAIT_EQ(held.waiting(), 1);
+                t.coverPage();
+                const int depth = t.router->depth();
+                held.release();
+                WAIT_UNTIL(t.detailReads(QStringLiteral("s1")) > reads) << "the series' detail is read again";
+                QTest::qWait(100);
+                expectCovered(t, depth);
+            }},
+        Late{"InvoiceDownload", "GET", "/api/mobile/invoices/inv1/pdf",
+            Reply::bytes(200, "%PDF-1.4 facture", "application/pdf"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.portal.on("GET", "/api/mobile/invoices", Reply::json(200, kInvoices));
+                t.signIn();
+                t.startAt(QStringLiteral("/"));
+                t.router->push(QStringLiteral("/invoices"));
+                InvoicesState page;
+                page.start(t.container);
+                WAIT_EQ(page.invoices()->rowCount(), 1);
+                page.download(0);
+                WAIT_EQ(held.waiting(), 1);
+                t.coverPage();
+                const int depth = t.router->depth();
+                held.release();
+                WAIT_UNTIL(page.downloadingId().isEmpty());
+                EXPECT_EQ(t.saves.asked, 0) << "no save dialog over another page";
+                expectCovered(t, depth);
+            }},
+        Late{"ConsoleInvoiceWithItsSectionLeft", "GET", "/api/mobile/invoices/inv1/pdf",
+            Reply::bytes(200, "%PDF-1.4 facture", "application/pdf"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kInvoices));
+                t.signIn(QStringLiteral("ADMIN"));
+                t.startAt(QStringLiteral("/admin"));
+                auto section = std::make_unique<InvoicesAdminPanelState>();
+                section->start(t.container);
+                section->search(QStringLiteral("lea@example.fr"));
+                WAIT_EQ(section->invoices()->rowCount(), 1);
+                section->download(0);
+                section->download(0);
+                WAIT_EQ(held.waiting(), 1);
+                section.reset(); // another console section chosen
+                held.release();
+                QTest::qWait(300);
+                EXPECT_EQ(t.saves.asked, 0) << "no save dialog over another section";
+                EXPECT_EQ(Actions::count(t.portal, "GET", "/api/mobile/invoices/inv1/pdf"), 1);
+            }},
+        Late{"FavoriteWithItsPageCovered", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription favorites = t.followFavorites();
+                FavoriteButtonState button;
+                button.setItemId(QStringLiteral("m1"));
+                button.start(t.container);
+                button.toggle();
+                WAIT_EQ(held.waiting(), 1);
+                t.coverPage();
+                held.release();
+                WAIT_EQ(t.favoritesReads(), 2);
+                WAIT_UNTIL(!button.busy());
+                EXPECT_FALSE(button.favorite()) << "the covered page is left as it was";
+            }},
+        Late{"FavoriteWithItsPageClosed", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription favorites = t.followFavorites();
+                auto button = std::make_unique<FavoriteButtonState>();
+                button->setItemId(QStringLiteral("m1"));
+                button->start(t.container);
+                button->toggle();
+                WAIT_EQ(held.waiting(), 1);
+                t.router->pop();
+                button.reset();
+                held.release();
+                WAIT_EQ(t.favoritesReads(), 2);
+            }},
+        Late{"MetadataSaveWithItsEditorGone", "PATCH", "/api/items/m1", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
+                auto editor = std::make_unique<EditMetadataState>();
+                editor->setItemId(QStringLiteral("m1"));
+                editor->setTitle(QStringLiteral("Le Grand Voyage"));
+                editor->start(t.container);
+                editor->save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
+                editor->save(QStringLiteral("Le Très Grand Voyage"), {}, {}, {}, {});
+                WAIT_EQ(held.waiting(), 1);
+                t.router->pop(); // the item page, and its editor, closed
+                editor.reset();
+                held.release();
+                WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2);
+                EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/items/m1"), 1);
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Records, not rows
+
+std::string channelsInOrder(const std::vector<std::string>& names)
+{
+    std::string body = R"({"channels":[)";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string id(1, char(std::tolower(name.back())));
+        body += (i ? "," : "") + std::string(R"({"id":")") + id + R"(","name":")" + name +
+            R"(","sourceType":"HLS","sourceUrl":"https://)" + id + R"(.example/live.m3u8","isActive":true})";
+    }
+    return body + "]}";
+}
+
+TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
+{
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
+    catalog.on("DELETE", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("deleteChannel0")));
+    view->click(item(QStringLiteral("deleteChannel0")));
+    WAIT_UNTIL(shown(QStringLiteral("deleteDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Supprimer Chaîne A et ses programmes TV ?")));
+
+    // The list comes back in another order while the dialog is open.
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200, channelsInOrder({"Chaîne C", "Chaîne B", "Chaîne A"})));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->reload();
+    WAIT_EQ(panel->channelName(0), QStringLiteral("Chaîne C"));
+    EXPECT_TRUE(shown(QStringLiteral("deleteDialog")));
+    view->settle(300);
+    view->screenshot(QStringLiteral("actions_channel_delete_after_reload"));
+    view->click(item(QStringLiteral("dialogAccept")));
+    WAIT_EQ(count(catalog, "DELETE", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "DELETE") {
+            EXPECT_EQ(request.query, "id=a") << "Chaîne A, never the row's new channel";
+        }
+    }
+}
+
+TEST_F(Actions, RoleDialogChangesTheUserItNamesAfterAReload)
+{
+    signIn(QStringLiteral("ADMIN"));
+    portal.on("GET", "/api/admin/users",
+        Reply::json(200,
+            R"({"users":[{"id":"u-bob","email":"bob@example.fr","role":"USER"},)"
+            R"({"id":"u-alice","email":"alice@example.fr","role":"USER"}]})"));
+    portal.on("PATCH", "/api/admin/users/u-bob/role", Reply::json(200, "{}"));
+    portal.on("PATCH", "/api/admin/users/u-alice/role", Reply::json(200, "{}"));
+    openConsole(2);
+    WAIT_UNTIL(shown(QStringLiteral("userMenuButton0")));
+    view->click(item(QStringLiteral("userMenuButton0")));
+    WAIT_UNTIL(shown(QStringLiteral("userRoleChange")));
+    view->click(item(QStringLiteral("userRoleChange")));
+    WAIT_UNTIL(shown(QStringLiteral("roleDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Rôle de bob@example.fr")));
+
+    portal.on("GET", "/api/admin/users",
+        Reply::json(200,
+            R"({"users":[{"id":"u-alice","email":"alice@example.fr","role":"USER"},)"
+            R"({"id":"u-bob","email":"bob@example.fr","role":"USER"}]})"));
+    UsersPanelState* panel = stateOfView<UsersPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->search({});
+    WAIT_EQ(panel->users()->get(0).value<AdminUserInfo>().id, QStringLiteral("u-alice"));
+    view->click(item(QStringLiteral("roleOptionADMIN")));
+    WAIT_EQ(count(portal, "PATCH", "/api/admin/users/u-bob/role"), 1);
+    EXPECT_EQ(count(portal, "PATCH", "/api/admin/users/u-alice/role"), 0);
+}
+
+class ReportFile final : public platform::OpenFileDialog {
+public:
+    std::optional<QString> askOpenPath(const QString&, const QStringList&) override { return path; }
+    QString path;
+};
+
+std::string inactiveChannels(bool bActive)
+{
+    return std::string(R"({"channels":[{"id":"a","name":"Chaîne A","sourceType":"HLS",)"
+                       R"("sourceUrl":"https://a.example/live.m3u8","rightsNote":"Accord","isActive":false},)"
+                       R"({"id":"b","name":"Chaîne B","sourceType":"HLS",)"
+                       R"("sourceUrl":"https://b.example/live.m3u8","rightsNote":"Accord","isActive":)") +
+        (bActive ? "true" : "false") + "}]}";
+}
+
+TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
+{
+    QTemporaryDir folder;
+    ReportFile report;
+    report.path = folder.filePath(QStringLiteral("hd.json"));
+    QFile file(report.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Sport","height":1080},)"
+               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Sport","height":1080}]})");
+    file.close();
+    platform::OpenFileDialog::setInstance(&report);
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(false)));
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("loadReportButton")));
+    view->click(item(QStringLiteral("loadReportButton")));
+    WAIT_UNTIL(
+        shown(QStringLiteral("activateButton")) && item(QStringLiteral("activateButton"))->isEnabled());
+    view->click(item(QStringLiteral("activateButton")));
+    WAIT_UNTIL(shown(QStringLiteral("activationDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(
+        QStringLiteral("2 chaînes inactives seront activées. Les démonstrations sont exclues.")));
+
+    // Meanwhile Chaîne B was activated elsewhere: confirming 2 would act on 1.
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(true)));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->reload();
+    WAIT_EQ(panel->activatableCount(), 1);
+    view->click(item(QStringLiteral("activationConfirmBox")));
+    view->click(item(QStringLiteral("dialogAccept")));
+    WAIT_UNTIL(shown(QStringLiteral("activationDialog")) &&
+        view->visibleTexts().contains(
+            QStringLiteral("1 chaînes inactives seront activées. Les démonstrations sont exclues.")));
+    EXPECT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 0) << "the dialog asks again first";
+    view->screenshot(QStringLiteral("actions_activation_asked_again"));
+
+    view->click(item(QStringLiteral("activationConfirmBox")));
+    view->click(item(QStringLiteral("dialogAccept")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(request.body, R"({"id":"a","isActive":true})");
+        }
+    }
+    platform::OpenFileDialog::setInstance(nullptr);
+}
+
+// ---- The library sheet
+
+TEST_F(Actions, TheLibrarySheetStaysOpenAfterARenameAndAFailedRefresh)
+{
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("PATCH", "/api/admin/libraries/films", Reply::json(200, "{}"));
+    catalog.on("POST", "/api/admin/libraries/films/refresh", Reply::json(500, R"({"error":"busy"})"));
+    openConsole();
+    WAIT_UNTIL(shown(QStringLiteral("libraryCard0")));
+    view->click(item(QStringLiteral("libraryCard0")));
+    WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+    view->settle(300);
+
+    view->click(item(QStringLiteral("sheetNameField")));
+    view->key(Qt::Key_A, Qt::ControlModifier);
+    view->typeText(QStringLiteral("Films HD"));
+    catalog.on("GET", "/api/admin/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"films","name":"Films HD","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+            R"("_count":{"items":12}}]})"));
+    view->click(item(QStringLiteral("renameButton")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/libraries/films"), 1);
+    WAIT_EQ(count(catalog, "GET", "/api/admin/libraries"), 2);
+    view->settle(300);
+    EXPECT_TRUE(shown(QStringLiteral("librarySheet"))) << "after a rename";
+    EXPECT_EQ(
+        item(QStringLiteral("sheetNameField"))->property("text").toString(), QStringLiteral("Films HD"));
+
+    view->click(item(QStringLiteral("refreshLibraryButton")));
+    WAIT_EQ(count(catalog, "POST", "/api/admin/libraries/films/refresh"), 1);
+    WAIT_EQ(count(catalog, "GET", "/api/admin/libraries"), 3);
+    view->settle(300);
+    EXPECT_TRUE(shown(QStringLiteral("librarySheet"))) << "after a failed refresh";
+    view->screenshot(QStringLiteral("actions_library_sheet_after_refresh"));
+}
+
+} // namespace
