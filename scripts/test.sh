@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: under a virtual X display (end-to-end
 # runs) and a private session bus with an unlocked key ring (key-store tests),
-# from a throw-away home folder.
+# from a throw-away home folder. --build-only stops after the build, --no-build
+# runs the tests of the build already there; other arguments go to ctest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/build.sh"
+build=true
+run=true
+case ${1:-} in
+  --build-only) run=false && shift ;;
+  --no-build) build=false && shift ;;
+esac
+! $build || bash "$here/scripts/build.sh"
+$run || exit 0
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
