@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -53,8 +54,7 @@ public:
         XSync(display_, False);
         XSetErrorHandler(trapState.previous);
         trapState = saved_;
-        for (const XErrorEvent& e : errors_)
-            report(e);
+        report();
     }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
@@ -67,13 +67,25 @@ public:
     }
 
 private:
-    // Names the window that went away, so that a lost window can be traced
-    // to the client that made it.
-    void report(const XErrorEvent& e) const
+    // One line per probe naming the windows that went away, so that a lost
+    // window can be traced to the client that made it.
+    void report() const
     {
+        if (errors_.empty())
+            return;
+        QString ids;
+        std::vector<unsigned long> seen;
+        for (const XErrorEvent& e : errors_) {
+            if (std::find(seen.begin(), seen.end(), e.resourceid) != seen.end())
+                continue;
+            seen.push_back(e.resourceid);
+            if (seen.size() <= 8)
+                ids += QStringLiteral(" 0x%1 (request %2)").arg(e.resourceid, 0, 16).arg(e.request_code);
+        }
         char text[128] = {};
-        XGetErrorText(display_, e.error_code, text, sizeof text);
-        qInfo("X request %d on 0x%lx failed: %s", static_cast<int>(e.request_code), e.resourceid, text);
+        XGetErrorText(display_, errors_.front().error_code, text, sizeof text);
+        qInfo("X probe: requests on %zu window(s) failed, %s:%s%s", seen.size(), text, qPrintable(ids),
+            seen.size() > 8 ? " …" : "");
     }
 
     ErrorTrapState saved_;
