@@ -5,12 +5,8 @@
 # runs the tests of the build already there; other arguments go to ctest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=true
-run=true
-case ${1:-} in
-  --build-only) run=false && shift ;;
-  --no-build) build=false && shift ;;
-esac
+. "$here/scripts/steps.sh" "${1:-}"
+{ $build && $run; } || shift
 ! $build || bash "$here/scripts/build.sh"
 $run || exit 0
 

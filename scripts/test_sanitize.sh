@@ -16,12 +16,8 @@
 # already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=true
-run=true
-case ${1:-} in
-  --build-only) run=false && shift ;;
-  --no-build) build=false && shift ;;
-esac
+. "$here/scripts/steps.sh" "${1:-}"
+{ $build && $run; } || shift
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 # The compiler cache when there is one, outside CI: it cannot reuse
