@@ -2,11 +2,13 @@
 // them: they answer nothing for it instead of ending the test program.
 #include "x_display.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using velmora::test::XDisplay;
 
