@@ -15,7 +15,10 @@ trap 'rm -rf "$home"' EXIT
 export HOME=$home XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cd "$here/build"
-xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+# -noreset: without it the server starts over each time its last client
+# leaves (between two end-to-end tests), and a test that connects then finds
+# no display and is skipped.
+xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -noreset" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
     ctest --output-on-failure -j "$(nproc)" "$@"' sh "$@"

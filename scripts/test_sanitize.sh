@@ -69,7 +69,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 
 cd "$here/build-asan"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -noreset" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
     ctest --output-on-failure -j "$(nproc)" -R "^($1)\$"' sh "$(IFS='|'; echo "${suites[*]}")" || status=$?
