@@ -11,19 +11,29 @@
 # its blocks stay reachable at the leak check. The trailer page's child process,
 # which hosts the web engine, runs without the leak and delete-size checks (see
 # that test): only the web engine's own code fails them.
+#
+# --build-only stops after the build; --no-build runs the suites of the build
+# already there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+. "$here/scripts/steps.sh" "${1:-}"
+{ $build && $run; } || shift
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-# The compiler cache when there is one; it cannot reuse precompiled headers,
-# so they are left out then.
+# The compiler cache when there is one, outside CI: it cannot reuse
+# precompiled headers, so they are left out then. A CI run starts from a
+# clean clone, where the cache would hold nothing and the headers save more.
 cache=()
-if command -v ccache >/dev/null 2>&1; then
+if [ "${CI:-}" != "true" ] && command -v ccache >/dev/null 2>&1; then
   cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
 fi
-cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
-  -DVELMORA_WERROR=$werror "${cache[@]}" >/dev/null
+# The stand-in's certificate and media of the ordinary build when it made
+# them: the same files, not made a second time.
+assets=()
+if [ -f "$here/build/standin-media/media.json" ] && [ -f "$here/build/standin-cert/server.pem" ]; then
+  assets=(-DVELMORA_STANDIN_ASSETS_DIR="$here/build")
+fi
 # What the suites run and nothing more: their test programs, and the program
 # the end-to-end runs start, the stand-in and the made media where they need them.
 suites=("$@")
@@ -36,7 +46,12 @@ for suite in "${suites[@]}"; do
     standin | e2e) targets+=(Velmora velmora-standin standin_assets) ;;
   esac
 done
-cmake --build "$here/build-asan" -j "$(nproc)" --target "${targets[@]}"
+if $build; then
+  cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
+    -DVELMORA_WERROR=$werror "${cache[@]}" "${assets[@]}" >/dev/null
+  cmake --build "$here/build-asan" -j "$(nproc)" --target "${targets[@]}"
+fi
+$run || exit 0
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -54,7 +69,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 
 cd "$here/build-asan"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" \
+xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -noreset" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
     ctest --output-on-failure -j "$(nproc)" -R "^($1)\$"' sh "$(IFS='|'; echo "${suites[*]}")" || status=$?

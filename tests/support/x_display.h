@@ -1,7 +1,8 @@
 #pragma once
 // Probes of the X display that the end-to-end tests run under (Xvfb): find a
 // top-level window by its title, read its size and its pixels, ask it to close
-// as a window manager would.
+// as a window manager would. A window that goes away while it is read counts
+// as not there: the probe answers nothing and the failed request is logged.
 #include <QColor>
 #include <QString>
 #include <functional>
