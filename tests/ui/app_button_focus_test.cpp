@@ -103,3 +103,27 @@ TEST(AppButtonFocus, HeldEnterActivatesOnceOnKeyDown)
     QTest::keyRelease(view->window(), Qt::Key_Space);
     EXPECT_EQ(clicks.count(), 2);
 }
+
+TEST(AppButtonFocus, EnterInAnotherWindowRightAfterTheLastOneActs)
+{
+    // Quicker than a person, as a test or a window change can be: a key
+    // released in one window and pressed at once in the next one is a new press.
+    auto first = QmlView::fromSource(kButtons);
+    auto second = QmlView::fromSource(kButtons);
+    ASSERT_TRUE(first->ok() && second->ok()) << first->errors().toStdString();
+    first->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->window()->isActive(); }, 5000));
+    QQuickItem* button = first->find(QStringLiteral("filled"));
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QSignalSpy firstClicks(button, SIGNAL(clicked()));
+    QTest::keyClick(first->window(), Qt::Key_Return);
+    EXPECT_EQ(firstClicks.count(), 1);
+
+    second->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->window()->isActive(); }, 5000));
+    button = second->find(QStringLiteral("filled"));
+    button->forceActiveFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(button, SIGNAL(clicked()));
+    QTest::keyClick(second->window(), Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 1);
+}

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QWindow>
@@ -15,6 +16,12 @@ KeyHoldTracker::KeyHoldTracker()
     connect(&settle_, &QTimer::timeout, this, &KeyHoldTracker::settle);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
+    // A press in another window is never the repeat of a key released in the
+    // one before: a new window starts with no key settling.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::focusWindowChanged, this,
+            [this] { held_.removeIf([](QHash<int, Held>::iterator it) { return it->releasing; }); });
+    }
 }
 
 KeyHoldTracker& KeyHoldTracker::instance()
