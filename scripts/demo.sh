@@ -10,7 +10,9 @@
 # its own for as long as it runs: a private bus and a key ring unlocked with a
 # throw-away password, whose files are removed with the demo.
 #
-# VELMORA_BUILD_DIR picks another build folder; VELMORA_STANDIN_CATALOG_PORT
+# VELMORA_BUILD_DIR picks another build folder, VELMORA_STANDIN_ASSETS_DIR the
+# folder of the stand-ins' certificate and media when that build takes them
+# from another one (the sanitizer build does); VELMORA_STANDIN_CATALOG_PORT
 # and VELMORA_STANDIN_PORTAL_PORT fix the servers' ports (free ones otherwise).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,8 +22,9 @@ build=$VELMORA_BUILD_DIR
 # stand-ins, their certificate and media. The tests are built by test.sh.
 bash "$here/scripts/build.sh" Velmora velmora-standin standin_assets
 
-certs=$build/standin-cert
-media=$build/standin-media
+assets=${VELMORA_STANDIN_ASSETS_DIR:-$build}
+certs=$assets/standin-cert
+media=$assets/standin-media
 # Kept after the demo, for a look at what the client asked.
 requests=$build/demo-requests.log
 

@@ -28,6 +28,8 @@ namespace {
 
 const QString kSource = QStringLiteral(VELMORA_SOURCE_DIR);
 const QString kBuild = QDir::cleanPath(QStringLiteral(VELMORA_BIN_DIR "/.."));
+// Where that build keeps the stand-ins' certificate and media.
+const QString kAssets = QDir::cleanPath(QStringLiteral(VELMORA_STANDIN_ASSETS_DIR));
 
 QString readme()
 {
@@ -66,6 +68,7 @@ QProcessEnvironment freshUserEnvironment(const QString& home, const QString& tem
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
     // The build the tests run from; the command stays the README's.
     env.insert(QStringLiteral("VELMORA_BUILD_DIR"), kBuild);
+    env.insert(QStringLiteral("VELMORA_STANDIN_ASSETS_DIR"), kAssets);
     return env;
 }
 
@@ -84,7 +87,7 @@ public:
     PictureColours()
     {
         for (const char* folder : {"posters", "backdrops", "stills", "libraries"}) {
-            const QDir dir(kBuild + QStringLiteral("/standin-media/images/") + QLatin1String(folder));
+            const QDir dir(kAssets + QStringLiteral("/standin-media/images/") + QLatin1String(folder));
             for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
                 const QImage image = QImage(dir.filePath(name)).scaledToWidth(60);
                 for (int y = 0; y < image.height(); ++y)
@@ -261,7 +264,7 @@ protected:
 TEST_F(DemoCommand, TheViewerSignsInPicksAProfileAndHomeShowsThePostersThenTheWindowClosesIt)
 {
     const PictureColours served;
-    ASSERT_FALSE(served.empty()) << "no served pictures under " << kBuild.toStdString();
+    ASSERT_FALSE(served.empty()) << "no served pictures under " << kAssets.toStdString();
     const auto [email, password] = readmeViewer();
     ASSERT_FALSE(email.isEmpty()) << "no viewer account in the README";
 
