@@ -3,6 +3,7 @@
 // card, opening an item, the hero's backdrop and text, the rail's "Accueil",
 // and the search layer: a chosen result, what shows behind it, closing it.
 #include "fake_clock.h"
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -104,7 +105,8 @@ protected:
 
     // Upcoming releases and a genre with titles, so that "Bientôt disponible"
     // and the genre row show too.
-    void serveUpcomingAndGenres()
+    // With `heldRecent`, the new titles come only when it is released.
+    void serveUpcomingAndGenres(test::HeldAnswer* heldRecent = nullptr)
     {
         std::string upcoming = R"({"items":[)";
         std::vector<std::string> drama;
@@ -117,11 +119,30 @@ protected:
         }
         server.on("GET", "/api/upcoming", Reply::json(200, upcoming + "]}"));
         server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame"}]})"));
-        server.on("GET", "/api/library", [this, drama](const test::RecordedRequest& request) {
+        const auto held = heldRecent ? heldRecent->handler() : test::ScriptedServer::Handler{};
+        server.on("GET", "/api/library", [this, drama, held](const test::RecordedRequest& request) {
             if (request.query.find("genre=") != std::string::npos)
                 return Reply::json(200, itemsJson(drama));
+            if (held)
+                return held(request);
             return Reply::json(200, itemsJson(recent)).after(std::chrono::milliseconds(400));
         });
+    }
+
+    // The focused card comes to lie wholly inside its row, the page and the
+    // window.
+    bool settlesInView(QQuickItem* row)
+    {
+        QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+        const QRectF window(QPointF(0, 0), QSizeF(view->window()->size()));
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* card = view->focused();
+                const QRectF r = sceneRect(card);
+                return window.contains(r) && sceneRect(row).adjusted(-1, -1, 1, 1).contains(r) &&
+                    sceneRect(catalog).adjusted(-1, -1, 1, 1).contains(r);
+            },
+            3000);
     }
 
     void open(QSize size = {1920, 1080})
@@ -326,21 +347,6 @@ TEST_F(HomeScreen, WalkingTheUpcomingAndGenreRowsKeepsTheFocusedCardInView)
     open({1280, 720});
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     WAIT_UNTIL(view->find(QStringLiteral("card_upcoming_0")) && view->find(QStringLiteral("card_genre0_0")));
-    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
-    const QRectF window(QPointF(0, 0), QSizeF(view->window()->size()));
-    const auto settledInView = [&](QQuickItem* row) {
-        return QTest::qWaitFor(
-            [&] {
-                QQuickItem* card = view->focused();
-                const QRectF r = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
-                const QRectF shownRow = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-                const QRectF shownPage =
-                    catalog->mapRectToScene(QRectF(0, 0, catalog->width(), catalog->height()));
-                return window.contains(r) && shownRow.adjusted(-1, -1, 1, 1).contains(r) &&
-                    shownPage.adjusted(-1, -1, 1, 1).contains(r);
-            },
-            3000);
-    };
     for (const char* rowName : {"row_upcoming", "row_genre0"}) {
         SCOPED_TRACE(rowName);
         QQuickItem* row = view->find(QString::fromLatin1(rowName));
@@ -349,13 +355,13 @@ TEST_F(HomeScreen, WalkingTheUpcomingAndGenreRowsKeepsTheFocusedCardInView)
         for (int i = 0; i < 10 && !view->focusedName().startsWith(prefix); ++i)
             view->key(Qt::Key_Down);
         ASSERT_TRUE(view->focusedName().startsWith(prefix)) << view->focusedName().toStdString();
-        EXPECT_TRUE(settledInView(row)) << view->focusedName().toStdString();
+        EXPECT_TRUE(settlesInView(row)) << view->focusedName().toStdString();
         for (int i = 0; i < 12 && view->focusedName() != prefix + "0"; ++i)
             view->key(Qt::Key_Left);
         for (int i = 1; i <= 6; ++i) {
             view->key(Qt::Key_Right);
             EXPECT_EQ(view->focusedName(), prefix + QString::number(i));
-            EXPECT_TRUE(settledInView(row)) << view->focusedName().toStdString();
+            EXPECT_TRUE(settlesInView(row)) << view->focusedName().toStdString();
         }
     }
     // A poster card sits at 45 % of its row once the row can scroll that far.
@@ -368,6 +374,27 @@ TEST_F(HomeScreen, WalkingTheUpcomingAndGenreRowsKeepsTheFocusedCardInView)
         },
         3000));
     screenshot(QStringLiteral("home_genre_row_walked"));
+}
+
+TEST_F(HomeScreen, RowsThatLoadAboveTheFocusedCardKeepItInView)
+{
+    test::HeldAnswer newTitles(Reply::json(200, itemsJson(recent)));
+    serveUpcomingAndGenres(&newTitles);
+    open({1280, 720});
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_genre0_0")));
+    QQuickItem* row = view->find(QStringLiteral("row_genre0"));
+    for (int i = 0; i < 10 && !view->focusedName().startsWith("card_genre0_"); ++i)
+        view->key(Qt::Key_Down);
+    ASSERT_TRUE(view->focusedName().startsWith("card_genre0_")) << view->focusedName().toStdString();
+    ASSERT_TRUE(settlesInView(row));
+    const QString focused = view->focusedName();
+
+    // "Nouveautés" and the Top 10 arrive above it and push it down.
+    newTitles.release();
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
+    EXPECT_EQ(view->focusedName(), focused);
+    EXPECT_TRUE(settlesInView(row)) << "the focused card was left below the window";
 }
 
 TEST_F(HomeScreen, CompactWindow)

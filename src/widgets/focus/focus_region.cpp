@@ -35,6 +35,18 @@ bool isBackKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 
+int scrollMsOf(const QQuickItem* stop)
+{
+    const QVariant duration = stop->property("focusScrollMs");
+    return duration.isValid() ? duration.toInt() : 200;
+}
+
+double alignmentOf(const QQuickItem* stop)
+{
+    const QVariant alignment = stop->property("focusAlignment");
+    return alignment.isValid() ? alignment.toDouble() : 0.5;
+}
+
 bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
 {
     for (const QQuickItem* p = item; p; p = p->parentItem())
@@ -536,14 +548,44 @@ void FocusNavigator::onActiveFocusItemChanged()
         FocusRegion* region = regionOf(item);
         if (region && region->isStop(item)) {
             region->noteFocus(item);
-            // Every stop that gains the focus is brought into view, at the
-            // place it asks for (`focusAlignment`, `focusScrollMs`).
-            const QVariant alignment = item->property("focusAlignment");
-            const QVariant duration = item->property("focusScrollMs");
-            centreInScrollViews(item, duration.isValid() ? duration.toInt() : 200,
-                alignment.isValid() ? alignment.toDouble() : 0.5);
+            bringIntoView(item);
             return;
         }
+    }
+}
+
+// Every stop that gains the focus is brought into view, at the place it asks
+// for (`focusAlignment`, `focusScrollMs`). While it keeps the focus, a view
+// whose content grows or shrinks around it (a row loaded above it) brings it
+// back if it moved out of sight there; where it stays in sight nothing moves.
+void FocusNavigator::bringIntoView(QQuickItem* stop)
+{
+    centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
+    for (const auto& connection : std::as_const(watching_))
+        disconnect(connection);
+    watching_.clear();
+    placed_.clear();
+    shown_ = stop;
+    for (QQuickItem* view : enclosingScrollViews(stop)) {
+        placed_.append({view, placeInScrollView(view, stop)});
+        watching_.append(connect(view, SIGNAL(contentWidthChanged()), this, SLOT(recentreIfMoved())));
+        watching_.append(connect(view, SIGNAL(contentHeightChanged()), this, SLOT(recentreIfMoved())));
+    }
+}
+
+void FocusNavigator::recentreIfMoved()
+{
+    if (!shown_ || !shown_->hasActiveFocus())
+        return;
+    for (Placed& placed : placed_) {
+        if (!placed.view)
+            continue;
+        const QPointF now = placeInScrollView(placed.view, shown_);
+        if (std::abs(now.x() - placed.at.x()) <= 0.5 && std::abs(now.y() - placed.at.y()) <= 0.5)
+            continue;
+        placed.at = now;
+        if (!whollyShownIn(placed.view, shown_))
+            centreInScrollView(placed.view, shown_, scrollMsOf(shown_), alignmentOf(shown_));
     }
 }
 

@@ -130,14 +130,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void recentreIfMoved();
+
 private:
     explicit FocusNavigator(QQuickWindow* window);
     void onActiveFocusItemChanged();
     void topChanged(FocusRegion* previous);
     bool focusNextInChain(bool forward);
+    void bringIntoView(QQuickItem* stop);
 
     QQuickWindow* window_;
     QList<QPointer<FocusRegion>> stack_;
+    // The focused stop last brought into view, and where it lay in each view
+    // that scrolls it.
+    struct Placed {
+        QPointer<QQuickItem> view;
+        QPointF at;
+    };
+    QPointer<QQuickItem> shown_;
+    QList<Placed> placed_;
+    QList<QMetaObject::Connection> watching_;
 };
 
 } // namespace velmora

@@ -61,42 +61,69 @@ void animate(QQuickItem* view, const char* property, double target, int duration
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// 1 horizontal, 2 vertical, 3 both; Flickable's 0 and 0xc: wherever the
+// content is larger.
+int scrollDirection(const QQuickItem* view)
+{
+    const int direction = view->property("flickableDirection").toInt();
+    return direction == 0 || direction == 0xc ? 3 : direction;
+}
+
 } // namespace
+
+QList<QQuickItem*> enclosingScrollViews(QQuickItem* item)
+{
+    QList<QQuickItem*> views;
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem())
+        if (p->inherits("QQuickFlickable") && p->property("contentItem").value<QQuickItem*>())
+            views.append(p);
+    return views;
+}
+
+QPointF placeInScrollView(QQuickItem* view, QQuickItem* item)
+{
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    if (!content || !item)
+        return {};
+    const QPointF at = content->mapFromItem(item, QPointF(0, 0));
+    const int direction = scrollDirection(view);
+    return {direction & 1 ? at.x() : 0, direction & 2 ? at.y() : 0};
+}
+
+void centreInScrollView(QQuickItem* view, QQuickItem* item, int durationMs, double alignment)
+{
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    if (!content || !item)
+        return;
+    // The item's place in the content, without the running scroll.
+    const QRectF r = content->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+    const int direction = scrollDirection(view);
+    const double width = view->width(), height = view->height();
+    const double cw = number(view, "contentWidth"), ch = number(view, "contentHeight");
+    if ((direction & 1) && cw > width) {
+        const double min = number(view, "originX") - number(view, "leftMargin");
+        const double max = number(view, "originX") + cw + number(view, "rightMargin") - width;
+        animate(view, "contentX", centredScrollPosition(r.left(), r.right(), width, min, max, alignment),
+            durationMs);
+    }
+    if ((direction & 2) && ch > height) {
+        const double min = number(view, "originY") - number(view, "topMargin");
+        const double max = number(view, "originY") + ch + number(view, "bottomMargin") - height;
+        animate(view, "contentY", centredScrollPosition(r.top(), r.bottom(), height, min, max, alignment),
+            durationMs);
+    }
+}
 
 void centreInScrollViews(QQuickItem* item, int durationMs, double alignment)
 {
-    if (!item)
-        return;
-    const QRectF own(0, 0, item->width(), item->height());
-    for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable"))
-            continue;
-        auto* content = p->property("contentItem").value<QQuickItem*>();
-        if (!content)
-            continue;
-        // The item's place in the content, without the running scroll.
-        const QRectF r = content->mapRectFromItem(item, own);
-        // 1 horizontal, 2 vertical, 3 both; 0 and 0xc: wherever the content is larger.
-        int direction = p->property("flickableDirection").toInt();
-        if (direction == 0 || direction == 0xc)
-            direction = 3;
-        const double width = p->width(), height = p->height();
-        const double cw = number(p, "contentWidth"), ch = number(p, "contentHeight");
-        const bool horizontal = (direction & 1) && cw > width;
-        const bool vertical = (direction & 2) && ch > height;
-        if (horizontal) {
-            const double min = number(p, "originX") - number(p, "leftMargin");
-            const double max = number(p, "originX") + cw + number(p, "rightMargin") - width;
-            animate(p, "contentX", centredScrollPosition(r.left(), r.right(), width, min, max, alignment),
-                durationMs);
-        }
-        if (vertical) {
-            const double min = number(p, "originY") - number(p, "topMargin");
-            const double max = number(p, "originY") + ch + number(p, "bottomMargin") - height;
-            animate(p, "contentY", centredScrollPosition(r.top(), r.bottom(), height, min, max, alignment),
-                durationMs);
-        }
-    }
+    for (QQuickItem* view : enclosingScrollViews(item))
+        centreInScrollView(view, item, durationMs, alignment);
+}
+
+bool whollyShownIn(QQuickItem* view, QQuickItem* item)
+{
+    const QRectF r = view->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+    return QRectF(0, 0, view->width(), view->height()).adjusted(-1, -1, 1, 1).contains(r);
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #pragma once
+#include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
@@ -19,6 +21,20 @@ double centredScrollPosition(double begin, double end, double viewSize, double m
 // the item so that the item sits at `alignment` of it along the view's scroll
 // direction (0.5: the middle), animated over durationMs with an ease-out curve.
 void centreInScrollViews(QQuickItem* item, int durationMs = 200, double alignment = 0.5);
+
+// The same in one of those views only.
+void centreInScrollView(QQuickItem* view, QQuickItem* item, int durationMs = 200, double alignment = 0.5);
+
+// The item lies wholly inside the view's shown area.
+bool whollyShownIn(QQuickItem* view, QQuickItem* item);
+
+// The scrolling views that enclose the item, innermost first.
+QList<QQuickItem*> enclosingScrollViews(QQuickItem* item);
+
+// Where the item lies in the view's content along the direction(s) the view
+// scrolls (a coordinate it does not scroll reads 0), without the view's own
+// running scroll.
+QPointF placeInScrollView(QQuickItem* view, QQuickItem* item);
 
 class FocusScroll : public QObject {
     Q_OBJECT
