@@ -25,6 +25,8 @@ class RecordListModel : public QAbstractListModel {
     Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY statusChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY statusChanged)
+    Q_PROPERTY(bool retryable READ retryable CONSTANT)
 
 public:
     static constexpr int RecordRole = Qt::UserRole;
@@ -44,6 +46,9 @@ public:
     bool loading() const { return status_.loading; }
     bool failed() const { return status_.failed; }
     QString errorText() const { return status_.errorText; }
+    bool refreshing() const { return status_.refreshing; }
+    // Whether retry() loads again (the screen loads it itself).
+    bool retryable() const { return bool(retry_); }
     // Loaded, and nothing in it.
     bool empty() const { return status_.loaded && rows_.isEmpty(); }
 
@@ -54,6 +59,14 @@ public:
     // Brings the rows to `next` by id; the same rows again change nothing.
     void setRows(QList<Row> next);
     void setStatus(const ViewStatus& status);
+    const ViewStatus& status() const { return status_; }
+    // What "Réessayer" runs; set once, before QML reads the model.
+    void setRetry(std::function<void()> retry) { retry_ = std::move(retry); }
+    Q_INVOKABLE void retry()
+    {
+        if (retry_)
+            retry_();
+    }
 
 signals:
     void countChanged();
@@ -65,6 +78,7 @@ private:
     const QMetaObject& record_;
     QList<Row> rows_;
     ViewStatus status_;
+    std::function<void()> retry_;
 };
 
 // A list model of T (a Q_GADGET record) with T's id.
@@ -79,6 +93,14 @@ public:
     { }
 
     T at(int row) const { return recordAt(row).template value<T>(); }
+    QList<T> records() const
+    {
+        QList<T> all;
+        all.reserve(count());
+        for (int row = 0; row < count(); ++row)
+            all.append(at(row));
+        return all;
+    }
 
     void setRecords(const QList<T>& records)
     {

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -20,6 +21,8 @@ class ValueHolder : public QObject {
     Q_PROPERTY(bool failed READ failed NOTIFY statusChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY statusChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY statusChanged)
+    Q_PROPERTY(bool retryable READ retryable CONSTANT)
 
 public:
     using QObject::QObject;
@@ -28,11 +31,22 @@ public:
     bool loading() const { return status_.loading; }
     bool failed() const { return status_.failed; }
     QString errorText() const { return status_.errorText; }
+    bool refreshing() const { return status_.refreshing; }
+    // Whether retry() loads again (the screen loads it itself).
+    bool retryable() const { return bool(retry_); }
     // Loaded, and no value (an absent record).
     bool empty() const { return status_.loaded && value_.isNull(); }
 
     void setValue(const QVariant& value);
     void setStatus(const ViewStatus& status);
+    const ViewStatus& status() const { return status_; }
+    // What "Réessayer" runs; set once, before QML reads the model.
+    void setRetry(std::function<void()> retry) { retry_ = std::move(retry); }
+    Q_INVOKABLE void retry()
+    {
+        if (retry_)
+            retry_();
+    }
 
 signals:
     void valueChanged();
@@ -41,6 +55,7 @@ signals:
 private:
     QVariant value_;
     ViewStatus status_;
+    std::function<void()> retry_;
 };
 
 // A holder of T; an optional shows as its value or as none.
@@ -49,6 +64,8 @@ class ValueHolderOf : public ValueHolder {
 public:
     using ValueHolder::ValueHolder;
 
+    // The value alone, the status as it was.
+    void set(const T& value) { setValue(toVariant(value)); }
     // A plain provider's value: always loaded.
     void show(const T& value)
     {

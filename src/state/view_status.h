@@ -9,6 +9,7 @@ namespace velmora {
 
 struct ViewStatus {
     bool loading = false; // nothing to show yet: the first load is in flight
+    bool refreshing = false; // a reload is in flight over what is shown
     bool loaded = false; // data arrived and is the latest state
     bool failed = false; // the latest computation failed
     QString errorText; // the French sentence of that failure, else empty
@@ -23,6 +24,7 @@ ViewStatus viewStatusOf(const AsyncValue<T>& value)
 {
     ViewStatus status;
     status.loading = value.kind() == AsyncValue<T>::Kind::Loading && !value.hasData();
+    status.refreshing = value.isLoading() && !status.loading;
     status.loaded = value.kind() == AsyncValue<T>::Kind::Data;
     status.failed = value.hasError();
     if (status.failed)

@@ -1,63 +1,102 @@
 import QtQuick
 import Velmora
 
-// The three states of a list that loads asynchronously: the spinner on a
-// first load, the error text with "Réessayer" when nothing could be shown,
-// else the data (the caller's children). A refresh keeps the data shown and
-// never brings the spinner back over it. Bind loading, errorText and hasData
-// to the list model (a bridge model's loading, errorText and count).
+// The placeholder of every page that shows a loaded list or value: the
+// spinner on a first load, the error text (with "Réessayer" when the model
+// can load again) when nothing could be shown, the empty text for a loaded
+// empty list, else the data (the caller's children). A refresh keeps the
+// data shown and never brings the spinner back over it.
+//
+//     AsyncListView {
+//         model: screenState.invoices // a bridge list model or value holder
+//         name: "invoices" // objectNames invoicesLoading, invoicesEmpty…
+//         emptyText: screenState.emptyText
+//         ListView { model: screenState.invoices … }
+//     }
 Item {
     id: root
 
-    property bool loading: false
-    property string errorText
-    property bool hasData: false
+    // A RecordListModel or ValueHolder; without one, set the three below.
+    property var model: null
+    property bool loading: model ? model.loading : false
+    // The page's own failure text, else the model's.
+    property string failedText
+    property string errorText: model && model.failed ? (failedText !== "" ? failedText : model.errorText) : ""
+    property bool hasData: !model ? false
+        : model.count !== undefined ? model.count > 0
+        : model.value !== null && model.value !== undefined
+    property bool empty: model ? model.empty : false
+    property string emptyText
+    property bool retryable: model ? model.retryable : true
     property string retryText: "Réessayer"
+    property color textColor: Theme.mutedText
+    property string name: "async"
     default property alias content: dataView.data
 
     readonly property int shown: AsyncList.shownFor(loading, errorText !== "", hasData)
+    readonly property bool emptyShown: shown === AsyncList.Data && empty && emptyText !== ""
     readonly property alias retryButton: retry
 
+    // Without a model, the caller loads again.
     signal retryRequested()
 
     Item {
         id: dataView
-        objectName: "asyncData"
+        objectName: root.name + "Data"
         anchors.fill: parent
-        visible: root.shown === AsyncList.Data
+        visible: root.shown === AsyncList.Data && !root.emptyShown
     }
 
     AppBusyIndicator {
-        objectName: "asyncLoading"
+        objectName: root.name + "Loading"
         anchors.centerIn: parent
         running: root.shown === AsyncList.Loading
         visible: running
     }
 
+    Text {
+        objectName: root.name + "Empty"
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 520)
+        visible: root.emptyShown
+        text: root.emptyText
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: root.textColor
+        font: Theme.bodyLarge
+    }
+
     Column {
-        objectName: "asyncError"
+        objectName: root.name + "Error"
         anchors.centerIn: parent
         width: Math.min(root.width - 48, 480)
         spacing: 16
         visible: root.shown === AsyncList.Error
         Text {
-            objectName: "asyncErrorText"
+            objectName: root.name + "ErrorText"
             width: parent.width
             text: root.errorText
             font: Theme.bodyLarge
-            color: Theme.mutedText
+            color: root.textColor
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         AppButton {
             id: retry
-            objectName: "asyncRetry"
+            objectName: root.name + "Retry"
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: root.retryable
             variant: AppButton.Outlined
             iconName: "refresh"
             text: root.retryText
-            onClicked: root.retryRequested()
+            onClicked: {
+                if (root.model)
+                    root.model.retry()
+                else
+                    root.retryRequested()
+            }
         }
     }
 }

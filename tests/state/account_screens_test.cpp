@@ -176,7 +176,7 @@ protected:
         portal.on("GET", "/api/mobile/invoices", Reply::json(200, invoicesJson));
         auto page = std::make_unique<InvoicesState>();
         page->start(container);
-        EXPECT_TRUE(until([&] { return !page->loading(); }));
+        EXPECT_TRUE(until([&] { return !page->invoices()->loading(); }));
         EXPECT_EQ(page->invoices()->count(), 2);
         return page;
     }
@@ -210,13 +210,13 @@ TEST_F(AccountPages, AccountLoadsAfterTheStoredTokenIsRead)
     AccountState page;
     page.start(container);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(page.loading());
+    EXPECT_TRUE(page.account()->loading());
     EXPECT_TRUE(portal.requests().empty());
     store->release();
-    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    ASSERT_TRUE(until([&] { return !page.account()->loading(); }));
     EXPECT_EQ(page.email(), QStringLiteral("lea@example.fr"));
     EXPECT_TRUE(page.hasAccount());
-    EXPECT_TRUE(page.errorText().isEmpty());
+    EXPECT_TRUE(page.account()->errorText().isEmpty());
     ASSERT_EQ(portal.requests().size(), 1u);
     EXPECT_EQ(portal.requests().at(0).header("Authorization"), "Bearer p0rtal");
 }
@@ -244,9 +244,9 @@ TEST_F(AccountPages, AccountFailuresShowOneSentence)
         portal.on("GET", "/api/mobile/account", reply);
         AccountState page;
         page.start(container);
-        ASSERT_TRUE(until([&] { return !page.loading(); }));
+        ASSERT_TRUE(until([&] { return !page.account()->loading(); }));
         EXPECT_FALSE(page.hasAccount());
-        EXPECT_EQ(page.errorText(), QStringLiteral("Impossible de charger ton compte."));
+        EXPECT_EQ(page.account()->errorText(), QStringLiteral("Impossible de charger ton compte."));
     }
 }
 
@@ -311,8 +311,8 @@ TEST_F(AccountPages, InvoicesFailureShowsTheSnackBarAndTheEmptyText)
         InvoicesState page;
         QSignalSpy bars(&page, &InvoicesState::snackBar);
         page.start(container);
-        ASSERT_TRUE(until([&] { return !page.loading(); }));
-        EXPECT_TRUE(page.empty());
+        ASSERT_TRUE(until([&] { return !page.invoices()->loading(); }));
+        EXPECT_TRUE(page.invoices()->empty());
         ASSERT_EQ(bars.count(), 1);
         EXPECT_EQ(bars.at(0).at(0).toString(), QStringLiteral("Impossible de charger les factures."));
     }

@@ -73,7 +73,7 @@ private:
 
 TEST_F(AnnouncementsPage, OlderPagesAppendOnceAndAReadStartsOverFromTheFirst)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.entries()->loading(); }));
     EXPECT_EQ(ids(), QStringList({"a1"}));
     EXPECT_EQ(state.nextOffset(), 20);
     EXPECT_EQ(state.heading(), "2 annonce(s) non lue(s)");
@@ -96,7 +96,7 @@ TEST_F(AnnouncementsPage, OlderPagesAppendOnceAndAReadStartsOverFromTheFirst)
 
 TEST_F(AnnouncementsPage, AClientChangeDropsTheOlderPagesAndALatePage)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.entries()->loading(); }));
     state.loadMore();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.loadingMore(); }));
     ASSERT_EQ(ids(), QStringList({"a1", "a2"}));

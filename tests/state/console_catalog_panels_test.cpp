@@ -73,7 +73,7 @@ TEST_F(ConsolePanels, IgnoringEpisodesAndSeasonsShortensTheSheetAndThePanel)
     server.on("POST", "/api/admin/tracked-series/ignore", Reply::json(500, R"({"error":"boom"})"));
     TrackedSeriesPanelState panel;
     panel.start(container);
-    WAIT_FOR(!panel.loading());
+    WAIT_FOR(!panel.items()->loading());
     ASSERT_EQ(panel.items()->count(), 1);
     EXPECT_FALSE(panel.refreshing());
 
@@ -128,7 +128,7 @@ TEST_F(ConsolePanels, ShowingAgainRemovesTheRowAndReloads)
     server.on("DELETE", "/api/admin/tracked-series/ignore", Reply::json(500, "{}"));
     TrackedSeriesPanelState panel;
     panel.start(container);
-    WAIT_FOR(!panel.loading());
+    WAIT_FOR(!panel.items()->loading());
     QSignalSpy ready(&panel, &TrackedSeriesPanelState::ignoredReady);
     panel.showIgnored();
     WAIT_FOR(ready.count() == 1);
@@ -193,7 +193,7 @@ TEST_F(ConsolePanels, UnmatchedRefreshInvalidatesOnlyWhileShown)
 
     auto panel = std::make_unique<UnmatchedPanelState>();
     panel->start(container);
-    WAIT_FOR(!panel->loading());
+    WAIT_FOR(!panel->items()->loading());
     EXPECT_EQ(panel->countText(), "2 titres sans reconnaissance fiable");
     EXPECT_EQ(sent("GET", "/api/library")[0].query, "matchStatus=unmatched");
 
@@ -230,19 +230,21 @@ protected:
                 R"({"id":"c","type":"EPISODE","title":"Lupin","seasonNumber":2,"episodeNumber":3}]})"));
         panel.start(container);
     }
+    // A load (the first or a reload) is still running.
+    bool loading() { return panel.list()->loading() || panel.list()->refreshing(); }
     UpcomingAdminPanelState panel;
 };
 
 TEST_F(UpcomingPanel, ScheduleSendsUtcWithMillisecondsThenReloads)
 {
-    WAIT_FOR(!panel.loading());
+    WAIT_FOR(!loading());
     ASSERT_EQ(panel.pendingCount(), 3);
     EXPECT_EQ(panel.pending().size(), 1);
     EXPECT_EQ(panel.scheduled().size(), 1);
     server.on("PATCH", "/api/admin/upcoming/u1", Reply::empty(204));
     panel.runAction(QStringLiteral("u1"), QStringLiteral("schedule"),
         QDateTime(QDate(2026, 1, 15), QTime(20, 0), Qt::LocalTime));
-    WAIT_FOR(count("GET", "/api/admin/upcoming") == 2 && !panel.loading());
+    WAIT_FOR(count("GET", "/api/admin/upcoming") == 2 && !loading());
     EXPECT_EQ(sent("PATCH", "/api/admin/upcoming/u1")[0].body,
         R"({"action":"schedule","availableAt":"2026-01-15T19:00:00.000Z"})");
     // A schedule without a date sends nothing.
@@ -258,13 +260,13 @@ TEST_F(UpcomingPanel, GroupActionStopsAtItsFirstFailureAndShowsWhatWentThrough)
 {
     server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
     auto viewers = container.listen(upcomingReleasesProvider, [](const auto&) {});
-    WAIT_FOR(!panel.loading() && count("GET", "/api/upcoming") == 1);
+    WAIT_FOR(!loading() && count("GET", "/api/upcoming") == 1);
     server.on("PATCH", "/api/admin/upcoming/a", Reply::empty(204));
     server.on("PATCH", "/api/admin/upcoming/b", Reply::json(500, R"({"error":"boom"})"));
     server.on("PATCH", "/api/admin/upcoming/c", Reply::empty(204));
     panel.runGroupAction({"a", "b", "c"}, QStringLiteral("hide"));
     WAIT_FOR(count("PATCH", "/api/admin/upcoming/b") == 1);
-    WAIT_FOR(count("GET", "/api/admin/upcoming") == 2 && !panel.loading());
+    WAIT_FOR(count("GET", "/api/admin/upcoming") == 2 && !loading());
     WAIT_FOR(count("GET", "/api/upcoming") == 2);
     EXPECT_EQ(count("PATCH", "/api/admin/upcoming/a"), 1);
     EXPECT_EQ(count("PATCH", "/api/admin/upcoming/c"), 0);
@@ -280,7 +282,7 @@ TEST_F(UpcomingPanel, GroupActionStopsAtItsFirstFailureAndShowsWhatWentThrough)
 
 TEST_F(UpcomingPanel, RefusedSwitchGoesBack)
 {
-    WAIT_FOR(!panel.loading());
+    WAIT_FOR(!loading());
     server.on("PATCH", "/api/admin/upcoming", Reply::json(500, R"({"error":"non"})").after(100ms));
     panel.toggleAuto(true);
     EXPECT_TRUE(panel.autoPublish());

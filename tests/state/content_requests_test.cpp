@@ -211,6 +211,11 @@ protected:
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     std::shared_ptr<RecordedNavigation> navigation = std::make_shared<RecordedNavigation>();
     ProviderContainer container;
+
+    static bool searching(ContentRequestState& page)
+    {
+        return page.results()->loading() || page.results()->refreshing();
+    }
 };
 
 TEST_F(ContentRequestPages, ShortTextsSendNothingAndTrimmedTextIsSent)
@@ -218,18 +223,18 @@ TEST_F(ContentRequestPages, ShortTextsSendNothingAndTrimmedTextIsSent)
     ContentRequestState page;
     page.start(container);
     page.search("d");
-    EXPECT_FALSE(page.searching());
+    EXPECT_FALSE(searching(page));
     page.search("du ");
-    EXPECT_TRUE(page.searching());
-    ASSERT_TRUE(until([&] { return !page.searching(); }));
+    EXPECT_TRUE(searching(page));
+    ASSERT_TRUE(until([&] { return !searching(page); }));
     EXPECT_EQ(titles(page), QStringList{"q=du"});
     page.search(" d ");
     EXPECT_EQ(page.results()->count(), 0);
-    EXPECT_FALSE(page.searching());
+    EXPECT_FALSE(searching(page));
 
     // A "+" and other reserved signs reach the portal escaped.
     page.search("C+ & Co");
-    ASSERT_TRUE(until([&] { return !page.searching(); }));
+    ASSERT_TRUE(until([&] { return !searching(page); }));
     EXPECT_EQ(queries(), (std::vector<std::string>{"q=du", "q=C%2B+%26+Co"}));
     ASSERT_EQ(portal.requests().size(), 2u);
     EXPECT_EQ(portal.requests().back().header("Authorization"), "Bearer p0rtal");
@@ -243,12 +248,12 @@ TEST_F(ContentRequestPages, AnOlderAnswerNeverReplacesTheNewerOne)
     page.search("du");
     ASSERT_TRUE(until([&] { return queries().size() == 1; }));
     page.search("dun");
-    ASSERT_TRUE(until([&] { return !page.searching(); }));
+    ASSERT_TRUE(until([&] { return !searching(page); }));
     EXPECT_EQ(titles(page), QStringList{"q=dun"});
     held.release("q=du");
     drain("q=du");
     EXPECT_EQ(titles(page), QStringList{"q=dun"});
-    EXPECT_FALSE(page.searching());
+    EXPECT_FALSE(searching(page));
 }
 
 TEST_F(ContentRequestPages, ClearingTheFieldOutdatesARunningSearch)
@@ -263,7 +268,7 @@ TEST_F(ContentRequestPages, ClearingTheFieldOutdatesARunningSearch)
     ASSERT_TRUE(until([&] { return queries().size() == 2; }));
     page.search("");
     EXPECT_EQ(page.results()->count(), 0);
-    EXPECT_FALSE(page.searching());
+    EXPECT_FALSE(searching(page));
     held.release("q=dun");
     drain("q=dun");
     EXPECT_EQ(page.results()->count(), 0);
@@ -277,11 +282,12 @@ TEST_F(ContentRequestPages, SearchFailureKeepsResultsAndTheNextKeystrokeClearsIt
     ASSERT_TRUE(until([&] { return page.results()->count() == 1; }));
     portal.on("GET", "/api/mobile/requests/search", Reply::html(500, "<html>oops</html>"));
     page.search("dun");
-    ASSERT_TRUE(until([&] { return !page.searching(); }));
-    EXPECT_EQ(page.errorText(), QStringLiteral("Impossible d'effectuer la recherche pour le moment."));
+    ASSERT_TRUE(until([&] { return !searching(page); }));
+    EXPECT_EQ(
+        page.results()->errorText(), QStringLiteral("Impossible d'effectuer la recherche pour le moment."));
     EXPECT_EQ(page.results()->count(), 1);
     page.search("dune");
-    EXPECT_TRUE(page.errorText().isEmpty());
+    EXPECT_TRUE(page.results()->errorText().isEmpty());
 }
 
 TEST_F(ContentRequestPages, RequestSendsTheTitleAndMarksItHere)
@@ -374,8 +380,8 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
             R"("createdAt":"2026-03-05T10:00:00","updatedAt":"2026-03-05T10:00:00"}]})"));
     MyContentRequestsState page;
     page.start(container);
-    EXPECT_TRUE(page.loading());
-    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    EXPECT_TRUE(page.items()->loading());
+    ASSERT_TRUE(until([&] { return !page.items()->loading(); }));
     ASSERT_EQ(page.items()->count(), 3);
     QStringList lines;
     for (int i = 0; i < 3; ++i)
@@ -390,8 +396,8 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
     portal.on("GET", "/api/mobile/requests/mine", Reply::text(200, "{not json"));
     QSignalSpy bars(&page, &MyContentRequestsState::snackBar);
     page.load();
-    EXPECT_TRUE(page.loading());
-    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    EXPECT_TRUE(page.items()->refreshing());
+    ASSERT_TRUE(until([&] { return !page.items()->refreshing(); }));
     EXPECT_EQ(page.items()->count(), 3);
     ASSERT_EQ(bars.count(), 1);
     EXPECT_EQ(bars.at(0).at(0).toString(), QStringLiteral("Impossible de charger tes demandes."));
@@ -402,7 +408,7 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
             R"({"requests":[{"id":"r1","title":"Dune","type":"MOVIE","status":"PENDING",)"
             R"("createdAt":"2025-12-31T23:30:00Z"}]})"));
     page.load();
-    ASSERT_TRUE(until([&] { return !page.loading(); }));
+    ASSERT_TRUE(until([&] { return !page.items()->refreshing(); }));
     EXPECT_EQ(bars.count(), 2);
 }
 

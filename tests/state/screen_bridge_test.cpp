@@ -9,6 +9,7 @@
 #include "state/screen_state.h"
 #include "state/value_holder.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
 
@@ -95,6 +96,8 @@ TEST(RecordListModel, KeepsRowsInStepByIdWithoutAReset)
     };
     for (const DiffCase& c : cases) {
         ListModelOf<LibrarySummary> model([](const LibrarySummary& l) { return l.id; });
+        // Qt's own checks of every signal and every count against the rows.
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setRecords(c.before);
         ModelLog log(model);
         model.setRecords(c.after);

@@ -241,6 +241,33 @@ TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
     WAIT_UNTIL(showsText("Sortie programmée"));
 }
 
+// A failed load replaces the section with its text and "Réessayer"; the
+// keyboard retries, and the list comes in its place.
+TEST_F(ConsolePanelsUi, UpcomingFailedLoadIsRetriedWithTheKeyboard)
+{
+    catalog.on("GET", "/api/admin/upcoming", Reply::json(500, R"({"error":"boom"})"));
+    open(12);
+    WAIT_UNTIL(shown("upcomingRetry"));
+    EXPECT_TRUE(find("upcomingErrorText")
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("Impossible de charger les contenus à venir : ")));
+    EXPECT_FALSE(shown("pendingCard0"));
+    screenshot("upcoming_admin_failed");
+
+    catalog.on("GET", "/api/admin/upcoming",
+        Reply::json(200,
+            R"({"autoPublishNewMedia":false,"items":[)"
+            R"({"id":"m1","type":"MOVIE","title":"Dune","status":"PENDING"}]})"));
+    find("upcomingRetry")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("pendingCard0"));
+    EXPECT_FALSE(shown("upcomingError"));
+    EXPECT_FALSE(shown("upcomingLoading"));
+    EXPECT_TRUE(showsText("Détectés à valider (1)"));
+    EXPECT_EQ(count("GET", "/api/admin/upcoming"), 2);
+}
+
 // "Publier tout" stopped by the third episode: the snack bar says how many
 // went through, and the panel reloads to show them gone.
 TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)

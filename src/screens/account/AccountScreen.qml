@@ -52,7 +52,7 @@ FocusRegion {
     AppBusyIndicator {
         objectName: "accountLoading"
         anchors.centerIn: parent
-        visible: screenState.loading
+        visible: screenState.account.loading
         running: visible
         color: "#E8B54A"
     }
@@ -63,7 +63,7 @@ FocusRegion {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: !screenState.loading
+        visible: !screenState.account.loading
         contentHeight: column.implicitHeight + 2 * column.margin
         clip: true
 
@@ -100,11 +100,11 @@ FocusRegion {
             }
             Text {
                 objectName: "accountError"
-                visible: screenState.errorText !== ""
+                visible: screenState.account.errorText !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: screenState.errorText
+                text: screenState.account.errorText
                 textFormat: Text.PlainText
                 color: "#E5484D"
                 font: Theme.bodyFont(13)

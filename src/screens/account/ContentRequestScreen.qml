@@ -96,7 +96,7 @@ FocusRegion {
         AppProgressBar {
             objectName: "contentSearchProgress"
             width: parent.width
-            visible: screenState.searching
+            visible: screenState.results.loading || screenState.results.refreshing
             indeterminate: true
             color: "#E8B54A"
         }
@@ -104,11 +104,11 @@ FocusRegion {
         Text {
             objectName: "contentSearchError"
             width: parent.width
-            visible: screenState.errorText !== ""
+            visible: screenState.results.errorText !== ""
             topPadding: 8
             bottomPadding: 8
             wrapMode: Text.Wrap
-            text: screenState.errorText
+            text: screenState.results.errorText
             textFormat: Text.PlainText
             color: Theme.danger
             font: Theme.bodyMedium

@@ -37,9 +37,9 @@ FocusRegion {
     // Once the list shows, the keyboard starts on its first download button
     // unless the user has already moved.
     Connections {
-        target: screenState
-        function onChanged() {
-            if (screenState.loading || screenState.empty || !accountButton.activeFocus)
+        target: screenState.invoices
+        function onStatusChanged() {
+            if (screenState.invoices.loading || screenState.invoices.empty || !accountButton.activeFocus)
                 return
             list.forceLayout()
             const first = list.itemAtIndex(0)
@@ -59,120 +59,108 @@ FocusRegion {
         return null
     }
 
-    AppBusyIndicator {
-        objectName: "invoicesLoading"
-        anchors.centerIn: parent
-        visible: screenState.loading
-        running: visible
-        color: "#E8B54A"
-    }
-
-    Text {
-        objectName: "invoicesEmpty"
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        visible: screenState.empty
-        text: screenState.emptyText
-        textFormat: Text.PlainText
-        color: Theme.mutedText
-        font: Theme.bodyMedium
-    }
-
-    ListView {
-        id: list
-        objectName: "invoicesList"
+    AsyncListView {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
-        anchors.topMargin: 24
-        anchors.bottomMargin: 24
-        width: Math.min(600, parent.width - 48)
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: !screenState.loading && !screenState.empty
+        anchors.left: parent.left
+        anchors.right: parent.right
         model: screenState.invoices
-        clip: true
-        spacing: 0
+        name: "invoices"
+        emptyText: screenState.emptyText
 
-        delegate: Column {
-            id: row
-            required property int index
-            required property var record
-            width: ListView.view.width
+        ListView {
+            id: list
+            objectName: "invoicesList"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 24
+            anchors.bottomMargin: 24
+            width: Math.min(600, parent.width - 48)
+            anchors.horizontalCenter: parent.horizontalCenter
+            model: screenState.invoices
+            clip: true
+            spacing: 0
 
-            AppDivider {
-                visible: row.index > 0
-                width: parent.width
-            }
-            Item {
-                width: parent.width
-                height: 64
+            delegate: Column {
+                id: row
+                required property int index
+                required property var record
+                width: ListView.view.width
 
-                Column {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.right: trailing.left
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-                    Text {
-                        objectName: "invoiceLabel"
-                        width: parent.width
-                        text: row.record.label
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: "#F5F3EC"
-                        font.family: "monospace"
-                        font.pixelSize: 15
-                        font.weight: Font.DemiBold
-                    }
-                    Text {
-                        objectName: "invoiceSubtitle"
-                        width: parent.width
-                        text: screenState.subtitle(row.index)
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        color: Theme.mutedText
-                        font: Theme.bodyFont(12)
-                    }
+                AppDivider {
+                    visible: row.index > 0
+                    width: parent.width
                 }
+                Item {
+                    width: parent.width
+                    height: 64
 
-                Row {
-                    id: trailing
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
-                    readonly property bool busy: screenState.downloadingId === row.record.id
+                    Column {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.right: trailing.left
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+                        Text {
+                            objectName: "invoiceLabel"
+                            width: parent.width
+                            text: row.record.label
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: "#F5F3EC"
+                            font.family: "monospace"
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
+                        Text {
+                            objectName: "invoiceSubtitle"
+                            width: parent.width
+                            text: screenState.subtitle(row.index)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Theme.mutedText
+                            font: Theme.bodyFont(12)
+                        }
+                    }
 
-                    AppBusyIndicator {
-                        objectName: "invoiceDownloading"
-                        visible: trailing.busy
-                        running: visible
-                        width: 16
-                        height: 16
-                        strokeWidth: 2
-                        color: "#E8B54A"
+                    Row {
+                        id: trailing
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Text {
-                        objectName: "invoiceAmount"
-                        visible: !trailing.busy
-                        text: row.record.amountLabel
-                        textFormat: Text.PlainText
-                        color: "#F5F3EC"
-                        font: Theme.bodyFont(14)
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    AppIconButton {
-                        objectName: "invoiceDownload" + row.index
-                        // Hidden but kept while its row downloads, so the keyboard focus stays here.
-                        opacity: trailing.busy ? 0 : 1
-                        iconName: "download"
-                        iconColor: "#E8B54A"
-                        toolTipText: "Télécharger en PDF"
-                        anchors.verticalCenter: parent.verticalCenter
-                        onClicked: screenState.download(row.index)
+                        spacing: 8
+                        readonly property bool busy: screenState.downloadingId === row.record.id
+
+                        AppBusyIndicator {
+                            objectName: "invoiceDownloading"
+                            visible: trailing.busy
+                            running: visible
+                            width: 16
+                            height: 16
+                            strokeWidth: 2
+                            color: "#E8B54A"
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            objectName: "invoiceAmount"
+                            visible: !trailing.busy
+                            text: row.record.amountLabel
+                            textFormat: Text.PlainText
+                            color: "#F5F3EC"
+                            font: Theme.bodyFont(14)
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        AppIconButton {
+                            objectName: "invoiceDownload" + row.index
+                            // Hidden but kept while its row downloads, so the keyboard focus stays here.
+                            opacity: trailing.busy ? 0 : 1
+                            iconName: "download"
+                            iconColor: "#E8B54A"
+                            toolTipText: "Télécharger en PDF"
+                            anchors.verticalCenter: parent.verticalCenter
+                            onClicked: screenState.download(row.index)
+                        }
                     }
                 }
             }

@@ -9,7 +9,7 @@ FocusRegion {
     objectName: "myContentRequestsScreen"
     focus: true
     // The first request once the list shows (waited for while it loads).
-    initialStop: screenState.loading || page.hasItems ? list : null
+    initialStop: screenState.items.loading || page.hasItems ? list : null
     handlesBack: true
     onBack: screenState.back()
 
@@ -40,14 +40,6 @@ FocusRegion {
 
     readonly property bool hasItems: screenState.items.count > 0
 
-    AppBusyIndicator {
-        objectName: "myRequestsLoading"
-        anchors.centerIn: parent
-        visible: screenState.loading && !page.hasItems
-        running: visible
-        color: "#E8B54A"
-    }
-
     // The pull indicator: follows the drag, then turns while the list is read again.
     AppBusyIndicator {
         id: pullIndicator
@@ -60,122 +52,128 @@ FocusRegion {
         strokeWidth: 2.5
         color: "#E8B54A"
         z: 2
-        visible: pull > 8 || (screenState.loading && page.hasItems)
-        running: screenState.loading && page.hasItems
+        visible: pull > 8 || screenState.items.refreshing
+        running: screenState.items.refreshing
         opacity: running ? 1 : Math.min(1, pull / 72)
     }
 
-    ListView {
-        id: list
-        objectName: "myRequestsList"
+    // The empty text is the list's header, so an empty list can be pulled too.
+    AsyncListView {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: !screenState.loading || page.hasItems
         model: screenState.items
-        clip: true
-        spacing: 8
-        topMargin: 16
-        bottomMargin: 16
-        boundsBehavior: Flickable.DragOverBounds
-        keyNavigationEnabled: false // the focus navigator moves between rows
-        // The view can always be pulled, even when it is empty or short.
-        onDragEnded: if (-(contentY + topMargin) > 72) screenState.load()
+        name: "myRequests"
 
-        header: Item {
-            width: ListView.view.width
-            height: screenState.empty ? list.height - 32 : 0
-            Text {
-                objectName: "myRequestsEmpty"
-                anchors.centerIn: parent
-                width: Math.min(parent.width - 48, 520)
-                visible: screenState.empty
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: screenState.emptyText
-                textFormat: Text.PlainText
-                color: Theme.mutedText
-                font: Theme.bodyMedium
+        ListView {
+            id: list
+            objectName: "myRequestsList"
+            anchors.fill: parent
+            model: screenState.items
+            clip: true
+            spacing: 8
+            topMargin: 16
+            bottomMargin: 16
+            boundsBehavior: Flickable.DragOverBounds
+            keyNavigationEnabled: false // the focus navigator moves between rows
+            // The view can always be pulled, even when it is empty or short.
+            onDragEnded: if (-(contentY + topMargin) > 72) screenState.load()
+
+            header: Item {
+                width: ListView.view.width
+                height: screenState.items.empty ? list.height - 32 : 0
+                Text {
+                    objectName: "myRequestsEmpty"
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 48, 520)
+                    visible: screenState.items.empty
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: screenState.items.emptyText
+                    textFormat: Text.PlainText
+                    color: Theme.mutedText
+                    font: Theme.bodyMedium
+                }
             }
-        }
 
-        // Each request is a keyboard stop, so the list can be walked and scrolled.
-        delegate: Item {
-            id: row
-            required property int index
-            required property var record
-            width: ListView.view.width
-            height: card.height
+            // Each request is a keyboard stop, so the list can be walked and scrolled.
+            delegate: Item {
+                id: row
+                required property int index
+                required property var record
+                width: ListView.view.width
+                height: card.height
 
-            TvFocusable {
-                id: card
-                objectName: "myRequest" + row.index
-                width: Math.min(600, row.width - 32)
-                height: cardBody.height
-                anchors.horizontalCenter: parent.horizontalCenter
-                focusedScale: 1.0
-
-                Rectangle {
-                    id: cardBody
-                    width: card.width
-                    height: Math.max(69, column.implicitHeight) + 20
-                    radius: 6
-                    color: Theme.surface
+                TvFocusable {
+                    id: card
+                    objectName: "myRequest" + row.index
+                    width: Math.min(600, row.width - 32)
+                    height: cardBody.height
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    focusedScale: 1.0
 
                     Rectangle {
-                        id: poster
-                        x: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 46
-                        height: 69
-                        radius: 4
-                        color: Theme.container
-                        AppIcon {
-                            anchors.centerIn: parent
-                            name: row.record.type === "SERIES" ? "tv" : "movie"
-                            size: 20
-                            color: Theme.mutedText
-                        }
-                        NetworkImage {
-                            anchors.fill: parent
-                            visible: row.record.posterUrl !== undefined && row.record.posterUrl !== null
-                            source: visible ? row.record.posterUrl : ""
-                            placeholderIcon: row.record.type === "SERIES" ? "tv" : "movie"
-                            radius: 4
-                            fillMode: Image.PreserveAspectCrop
-                        }
-                    }
+                        id: cardBody
+                        width: card.width
+                        height: Math.max(69, column.implicitHeight) + 20
+                        radius: 6
+                        color: Theme.surface
 
-                    Column {
-                        id: column
-                        anchors.left: poster.right
-                        anchors.leftMargin: 12
-                        anchors.right: parent.right
-                        anchors.rightMargin: 10
-                        anchors.verticalCenter: parent.verticalCenter
-                        Text {
-                            objectName: "myRequestTitle"
-                            width: parent.width
-                            text: row.record.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.text
-                            font: Theme.bodyFont(15, 600)
+                        Rectangle {
+                            id: poster
+                            x: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 46
+                            height: 69
+                            radius: 4
+                            color: Theme.container
+                            AppIcon {
+                                anchors.centerIn: parent
+                                name: row.record.type === "SERIES" ? "tv" : "movie"
+                                size: 20
+                                color: Theme.mutedText
+                            }
+                            NetworkImage {
+                                anchors.fill: parent
+                                visible: row.record.posterUrl !== undefined && row.record.posterUrl !== null
+                                source: visible ? row.record.posterUrl : ""
+                                placeholderIcon: row.record.type === "SERIES" ? "tv" : "movie"
+                                radius: 4
+                                fillMode: Image.PreserveAspectCrop
+                            }
                         }
-                        Item { width: 1; height: 2 }
-                        Text {
-                            objectName: "myRequestSubtitle"
-                            width: parent.width
-                            text: screenState.subtitle(row.record)
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Theme.mutedText
-                            font: Theme.bodyFont(12)
-                        }
-                        Item { width: 1; height: 8 }
-                        ContentRequestStatusChip {
-                            status: row.record.status
+
+                        Column {
+                            id: column
+                            anchors.left: poster.right
+                            anchors.leftMargin: 12
+                            anchors.right: parent.right
+                            anchors.rightMargin: 10
+                            anchors.verticalCenter: parent.verticalCenter
+                            Text {
+                                objectName: "myRequestTitle"
+                                width: parent.width
+                                text: row.record.title
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Theme.text
+                                font: Theme.bodyFont(15, 600)
+                            }
+                            Item { width: 1; height: 2 }
+                            Text {
+                                objectName: "myRequestSubtitle"
+                                width: parent.width
+                                text: screenState.subtitle(row.record)
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Theme.mutedText
+                                font: Theme.bodyFont(12)
+                            }
+                            Item { width: 1; height: 8 }
+                            ContentRequestStatusChip {
+                                status: row.record.status
+                            }
                         }
                     }
                 }

@@ -16,37 +16,22 @@ QString accountDateLabel(const QDateTime& time)
     return time.isValid() ? time.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-struct AccountLoad {
-    static QCoro::Task<void> run(ProviderContainer* container, QPointer<AccountState> page)
-    {
-        co_await portalTokenRead(*container);
-        if (!page)
-            co_return; // closed during the wait: nothing is loaded
-        const auto client = container->read(accountPortalClientProvider);
-        try {
-            const AccountInfo account = co_await client->getAccount();
-            if (!page)
-                co_return;
-            page->email_ = account.email;
-            page->hasAccount_ = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "account load failed:" << error.what();
-            if (!page)
-                co_return;
-            page->errorText_ = QStringLiteral("Impossible de charger ton compte.");
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-};
-
 AccountState::AccountState(QObject* parent)
     : ScreenState(parent)
 { }
 
 void AccountState::started()
 {
-    startDetached(AccountLoad::run(container(), this), lcUi());
+    ProviderContainer* c = container();
+    account_.load(c, accountPortalClientProvider,
+        [](AccountPortalClient& client) { return client.getAccount(); },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failureText = QStringLiteral("Impossible de charger ton compte."),
+            .shown =
+                [this](const AccountInfo& account) {
+                    email_ = account.email;
+                    emit changed();
+                }});
 }
 
 void AccountState::logout()

@@ -1,6 +1,8 @@
 #pragma once
 // The account page ("/account"): the portal account's address and the
 // sign-out, once the stored portal token has been read.
+#include "models/account_models.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 
 #include <QDateTime>
@@ -14,18 +16,17 @@ QString accountDateLabel(const QDateTime& time);
 class AccountState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The account's load: loading, failed, errorText.
+    Q_PROPERTY(ValueHolder* account READ account CONSTANT)
     Q_PROPERTY(QString email READ email NOTIFY changed)
     Q_PROPERTY(bool hasAccount READ hasAccount NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
     explicit AccountState(QObject* parent = nullptr);
 
-    bool loading() const { return loading_; }
+    ValueHolder* account() { return &account_.model(); }
     QString email() const { return email_; }
-    bool hasAccount() const { return hasAccount_; }
-    QString errorText() const { return errorText_; }
+    bool hasAccount() const { return account_.arrived(); }
 
     // Signs out, then goes to "/login" while the page is still there.
     Q_INVOKABLE void logout();
@@ -40,11 +41,8 @@ protected:
     void started() override;
 
 private:
-    friend struct AccountLoad;
-    bool loading_ = true;
+    ValueLoad<AccountInfo> account_;
     QString email_;
-    bool hasAccount_ = false;
-    QString errorText_;
 };
 
 } // namespace velmora

@@ -40,32 +40,6 @@ QString resultEpisodesLine(const ContentSearchResult& result)
         .arg(*result.episodesTotal);
 }
 
-struct ContentRequestFlow {
-    static QCoro::Task<void> search(
-        ProviderContainer* container, QPointer<ContentRequestState> page, int number, QString text)
-    {
-        const auto current = [&] { return page && page->searchCounter_ == number; };
-        co_await portalTokenRead(*container);
-        if (!current())
-            co_return; // closed or outdated during the wait
-        const auto client = container->read(accountPortalClientProvider);
-        try {
-            const QList<ContentSearchResult> found = co_await client->searchContent(text);
-            if (!current())
-                co_return;
-            page->results_.setRecords(found);
-            page->searching_ = false;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "content search failed:" << error.what();
-            if (!current())
-                co_return;
-            page->searching_ = false;
-            page->errorText_ = QStringLiteral("Impossible d'effectuer la recherche pour le moment.");
-        }
-        emit page->changed();
-    }
-};
-
 ContentRequestState::ContentRequestState(QObject* parent)
     : ScreenState(parent)
     , results_(
@@ -97,27 +71,26 @@ void ContentRequestState::started()
 
 void ContentRequestState::search(const QString& text)
 {
-    const int number = ++searchCounter_;
+    ++searchCounter_;
     const QString trimmed = text.trimmed();
     if (trimmed.size() < 2) {
-        results_.setRecords({});
-        searching_ = false;
-        errorText_.clear();
-        emit changed();
+        results_.clear();
         return;
     }
-    searching_ = true;
-    errorText_.clear();
-    emit changed();
-    if (container())
-        startDetached(ContentRequestFlow::search(container(), this, number, trimmed), lcUi());
+    ProviderContainer* c = container();
+    if (!c)
+        return;
+    results_.load(c, accountPortalClientProvider,
+        [trimmed](AccountPortalClient& client) { return client.searchContent(trimmed); },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failureText = QStringLiteral("Impossible d'effectuer la recherche pour le moment.")});
 }
 
 void ContentRequestState::request(int row)
 {
-    if (!container() || row < 0 || row >= results_.count())
+    if (!container() || row < 0 || row >= results_.model().count())
         return;
-    const ContentSearchResult result = results_.at(row);
+    const ContentSearchResult result = results_.model().at(row);
     if (resultTrailing(result, requestedHere_.contains(result.tmdbId)) != ResultTrailing::RequestButton)
         return;
     const auto client = container()->read(accountPortalClientProvider);

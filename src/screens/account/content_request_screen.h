@@ -2,6 +2,7 @@
 // The request search page ("/content-request"): the portal's titles found as
 // the viewer types, each with its availability or a "Demander" button.
 #include "models/content_request_models.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 #include "state/user_action.h"
 
@@ -22,8 +23,6 @@ class ContentRequestState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* results READ results CONSTANT)
-    Q_PROPERTY(bool searching READ searching NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // The stored portal token has been read and there is none.
     Q_PROPERTY(bool notConnected READ notConnected NOTIFY changed)
     // Grows with each title requested here: the rows read their trailing part again.
@@ -35,9 +34,7 @@ class ContentRequestState : public ScreenState {
 public:
     explicit ContentRequestState(QObject* parent = nullptr);
 
-    RecordListModel* results() { return &results_; }
-    bool searching() const { return searching_; }
-    QString errorText() const { return errorText_; }
+    RecordListModel* results() { return &results_.model(); }
     bool notConnected() const { return notConnected_; }
     int requestedRevision() const { return int(requestedHere_.size()); }
     QString notConnectedText() const;
@@ -70,12 +67,9 @@ protected:
     void started() override;
 
 private:
-    friend struct ContentRequestFlow;
     void showSnackBar(const QString& text, int durationMs = 4000);
 
-    ListModelOf<ContentSearchResult> results_;
-    bool searching_ = false;
-    QString errorText_;
+    ListLoad<ContentSearchResult> results_;
     bool notConnected_ = false;
     QSet<qint64> requestedHere_;
     int searchCounter_ = 0;

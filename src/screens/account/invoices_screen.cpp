@@ -80,29 +80,6 @@ InvoiceSaving saveInvoicePdf(const InvoiceInfo& invoice, const QByteArray& bytes
     return {false, problem};
 }
 
-struct InvoicesFlow {
-    static QCoro::Task<void> load(ProviderContainer* container, QPointer<InvoicesState> page)
-    {
-        co_await portalTokenRead(*container);
-        if (!page)
-            co_return;
-        const auto client = container->read(accountPortalClientProvider);
-        try {
-            const QList<InvoiceInfo> invoices = co_await client->getInvoices();
-            if (!page)
-                co_return;
-            page->invoices_.setRecords(invoices);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "invoices load failed:" << error.what();
-            if (!page)
-                co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger les factures."));
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-};
-
 InvoicesState::InvoicesState(QObject* parent)
     : ScreenState(parent)
     , invoices_([](const InvoiceInfo& invoice) { return invoice.id; })
@@ -121,24 +98,31 @@ QString InvoicesState::emptyText() const
 
 void InvoicesState::started()
 {
-    startDetached(InvoicesFlow::load(container(), this), lcUi());
+    ProviderContainer* c = container();
+    invoices_.load(c, accountPortalClientProvider,
+        [](AccountPortalClient& client) { return client.getInvoices(); },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    showSnackBar(QStringLiteral("Impossible de charger les factures."));
+                }});
 }
 
 QString InvoicesState::subtitle(int row) const
 {
-    if (row < 0 || row >= invoices_.count())
+    if (row < 0 || row >= invoices_.model().count())
         return {};
-    const InvoiceInfo invoice = invoices_.at(row);
+    const InvoiceInfo invoice = invoices_.model().at(row);
     return invoiceSubtitle(invoice.planName, invoice.issuedAt);
 }
 
 void InvoicesState::download(int row)
 {
-    if (!container() || row < 0 || row >= invoices_.count())
+    if (!container() || row < 0 || row >= invoices_.model().count())
         return;
     if (download_.busy())
         return;
-    const InvoiceInfo invoice = invoices_.at(row);
+    const InvoiceInfo invoice = invoices_.model().at(row);
     const auto client = container()->read(accountPortalClientProvider);
     setDownloadingId(invoice.id);
     download_.run([client, id = invoice.id] { return client->downloadInvoicePdf(id); },

@@ -2,6 +2,7 @@
 // The invoices page ("/invoices"): the account's invoices, each one saved as
 // a PDF file where the user chooses and then opened.
 #include "models/account_models.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 #include "state/user_action.h"
 
@@ -30,17 +31,13 @@ class InvoicesState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
     explicit InvoicesState(QObject* parent = nullptr);
 
-    RecordListModel* invoices() { return &invoices_; }
-    bool loading() const { return loading_; }
-    bool empty() const { return !loading_ && invoices_.count() == 0; }
+    RecordListModel* invoices() { return &invoices_.model(); }
     QString downloadingId() const { return downloadingId_; }
     QString emptyText() const;
 
@@ -60,13 +57,11 @@ protected:
     void started() override;
 
 private:
-    friend struct InvoicesFlow;
     void showSaving(const InvoiceInfo& invoice, const QByteArray& bytes);
     void showSnackBar(const QString& text, int durationMs = 4000);
     void setDownloadingId(const QString& id);
 
-    ListModelOf<InvoiceInfo> invoices_;
-    bool loading_ = true;
+    ListLoad<InvoiceInfo> invoices_;
     QString downloadingId_;
     UserAction download_{this};
 };

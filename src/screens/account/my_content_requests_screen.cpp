@@ -43,29 +43,6 @@ ContentRequestStatusLook contentRequestStatusLook(const QString& status)
     return {status, gold};
 }
 
-struct MyContentRequestsFlow {
-    static QCoro::Task<void> load(ProviderContainer* container, QPointer<MyContentRequestsState> page)
-    {
-        co_await portalTokenRead(*container);
-        if (!page)
-            co_return;
-        const auto client = container->read(accountPortalClientProvider);
-        try {
-            const QList<ContentRequestItem> items = co_await client->getMyContentRequests();
-            if (!page)
-                co_return;
-            page->items_.setRecords(items);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "content requests load failed:" << error.what();
-            if (!page)
-                co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger tes demandes."));
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-};
-
 MyContentRequestsState::MyContentRequestsState(QObject* parent)
     : ScreenState(parent)
     , items_([](const ContentRequestItem& item) { return item.id; })
@@ -79,16 +56,19 @@ QString MyContentRequestsState::emptyText() const
 
 void MyContentRequestsState::started()
 {
-    load();
+    ProviderContainer* c = container();
+    items_.load(c, accountPortalClientProvider,
+        [](AccountPortalClient& client) { return client.getMyContentRequests(); },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    showSnackBar(QStringLiteral("Impossible de charger tes demandes."));
+                }});
 }
 
 void MyContentRequestsState::load()
 {
-    if (!container())
-        return;
-    loading_ = true;
-    emit changed();
-    startDetached(MyContentRequestsFlow::load(container(), this), lcUi());
+    items_.reload();
 }
 
 void MyContentRequestsState::back()

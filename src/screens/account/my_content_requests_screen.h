@@ -2,6 +2,7 @@
 // The viewer's own content requests ("/content-request/mine"), each with its
 // status, read from the portal when the page opens and on each pull.
 #include "models/content_request_models.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 
 #include <QColor>
@@ -36,16 +37,12 @@ class MyContentRequestsState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
     explicit MyContentRequestsState(QObject* parent = nullptr);
 
-    RecordListModel* items() { return &items_; }
-    bool loading() const { return loading_; }
-    bool empty() const { return !loading_ && items_.count() == 0; }
+    RecordListModel* items() { return &items_.model(); }
     QString emptyText() const;
 
     // Reads the viewer's requests again (the pull-to-refresh).
@@ -57,7 +54,6 @@ public:
     Q_INVOKABLE void back();
 
 signals:
-    void changed();
     // Each snack bar the page shows (also sent to the window's snack bars).
     void snackBar(const QString& text);
 
@@ -65,11 +61,9 @@ protected:
     void started() override;
 
 private:
-    friend struct MyContentRequestsFlow;
     void showSnackBar(const QString& text, int durationMs = 4000);
 
-    ListModelOf<ContentRequestItem> items_;
-    bool loading_ = true;
+    ListLoad<ContentRequestItem> items_;
 };
 
 } // namespace velmora

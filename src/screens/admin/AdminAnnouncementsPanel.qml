@@ -133,19 +133,20 @@ Item {
             Item { width: 1; height: 16 }
             AppBusyIndicator {
                 objectName: "announcementsLoading"
-                visible: annState.loading
+                // A retry after a failure runs over the failure, nothing shown.
+                visible: annState.list.loading || (annState.list.failed && annState.list.refreshing)
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             AppButton {
                 objectName: "announcementsRetry"
-                visible: annState.failed
+                visible: annState.list.failed && !annState.list.loading && !annState.list.refreshing
                 variant: AppButton.Text
                 text: "Chargement impossible. Réessayer"
                 onClicked: annState.retry()
             }
             Repeater {
-                model: annState.loading || annState.failed ? [] : annState.announcements
+                model: annState.list.loading || annState.list.failed ? [] : annState.announcements
                 delegate: Rectangle {
                     id: card
                     required property var modelData

@@ -52,12 +52,12 @@ Item {
                 AppButton {
                     id: searchButton
                     objectName: "invoiceSearchButton"
-                    text: invoicesState.searching ? "" : "Chercher"
-                    enabled: !invoicesState.searching
+                    text: (invoicesState.invoices.loading || invoicesState.invoices.refreshing) ? "" : "Chercher"
+                    enabled: !(invoicesState.invoices.loading || invoicesState.invoices.refreshing)
                     anchors.verticalCenter: emailField.verticalCenter
                     onClicked: invoicesState.search(emailField.text)
                     AppBusyIndicator {
-                        visible: invoicesState.searching
+                        visible: (invoicesState.invoices.loading || invoicesState.invoices.refreshing)
                         running: visible
                         width: 16
                         height: 16
@@ -69,23 +69,23 @@ Item {
             }
             Text {
                 objectName: "invoiceSearchError"
-                visible: invoicesState.errorText !== ""
+                visible: invoicesState.invoices.errorText !== ""
                 width: pageColumn.width
                 wrapMode: Text.WordWrap
-                text: invoicesState.errorText
+                text: invoicesState.invoices.errorText
                 textFormat: Text.PlainText
                 font: Theme.bodyFont(13)
                 color: Theme.danger
             }
             Text {
                 objectName: "noInvoices"
-                visible: invoicesState.hasResults && invoicesState.invoices.count === 0
+                visible: invoicesState.invoices.empty
                 text: "Aucune facture pour ce client."
                 textFormat: Text.PlainText
                 color: Theme.mutedText
             }
             Repeater {
-                model: invoicesState.hasResults ? invoicesState.invoices : null
+                model: invoicesState.invoices
                 delegate: Rectangle {
                     id: card
                     required property int index

@@ -120,7 +120,7 @@ Item {
             }
             AppBusyIndicator {
                 objectName: "notificationSearching"
-                visible: !notifyState.hasSelection && notifyState.searching
+                visible: !notifyState.hasSelection && (notifyState.results.loading || notifyState.results.refreshing)
                 running: visible
                 width: 16
                 height: 16
@@ -128,7 +128,7 @@ Item {
                 color: Theme.gold
             }
             Column {
-                visible: !notifyState.hasSelection && !notifyState.searching
+                visible: !notifyState.hasSelection && !(notifyState.results.loading || notifyState.results.refreshing)
                 width: pageColumn.width
                 spacing: 6
                 Repeater {

@@ -85,7 +85,7 @@ Item {
                 }
             }
             Item {
-                visible: requestsState.loading
+                visible: requestsState.requests.loading
                 width: pageColumn.width
                 height: 64
                 AppBusyIndicator {
@@ -96,13 +96,13 @@ Item {
             }
             Text {
                 objectName: "noRequests"
-                visible: !requestsState.loading && requestsState.requests.count === 0
+                visible: requestsState.requests.empty
                 text: "Aucune demande pour ce filtre."
                 textFormat: Text.PlainText
                 color: Theme.mutedText
             }
             Repeater {
-                model: requestsState.loading ? null : requestsState.requests
+                model: requestsState.requests
                 delegate: AdminRequestCard {
                     width: pageColumn.width
                     panelState: requestsState

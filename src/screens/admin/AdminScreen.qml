@@ -174,12 +174,12 @@ FocusRegion {
             objectName: "consoleLoading"
             anchors.centerIn: parent
             running: visible
-            visible: consoleState.loading
+            visible: consoleState.libraries.loading
         }
 
         Loader {
             id: sidebarLoader
-            active: !page.narrow && !consoleState.loading
+            active: !page.narrow && consoleState.admin && !consoleState.libraries.loading
             width: 220
             height: parent.height
             sourceComponent: Sidebar { objectName: "sidebar" }
@@ -195,7 +195,7 @@ FocusRegion {
         Loader {
             id: panelLoader
             objectName: "panelLoader"
-            active: !consoleState.loading
+            active: consoleState.admin && !consoleState.libraries.loading
             x: page.narrow ? 0 : 221
             width: parent.width - x
             height: parent.height
@@ -206,7 +206,7 @@ FocusRegion {
         // A panel file of its own; created afresh each time its section is chosen.
         Loader {
             objectName: "filePanelLoader"
-            active: !consoleState.loading && page.panel.endsWith(".qml")
+            active: consoleState.admin && !consoleState.libraries.loading && page.panel.endsWith(".qml")
             x: panelLoader.x
             width: panelLoader.width
             height: parent.height

@@ -41,12 +41,12 @@ Item {
             Item { width: 1; height: 8 }
             AppBusyIndicator {
                 objectName: "servicesLoading"
-                visible: serverState.loading
+                visible: serverState.services.loading
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Repeater {
-                model: serverState.loading ? null : serverState.services
+                model: serverState.services
                 delegate: Rectangle {
                     id: card
                     required property int index

@@ -93,14 +93,14 @@ Item {
             Item { width: 1; height: 8 }
             AppBusyIndicator {
                 objectName: "trackedLoading"
-                visible: trackedState.loading
+                visible: trackedState.items.loading
                 running: visible
                 color: Theme.gold
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             Text {
                 objectName: "trackedEmpty"
-                visible: !trackedState.loading && trackedState.items.count === 0
+                visible: trackedState.items.empty
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: trackedState.emptyText
@@ -108,7 +108,7 @@ Item {
                 color: Theme.mutedText
             }
             Repeater {
-                model: trackedState.loading ? null : trackedState.items
+                model: trackedState.items
                 delegate: TrackedSeriesCard {
                     required property int index
                     required property var record

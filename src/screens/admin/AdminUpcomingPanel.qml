@@ -75,39 +75,6 @@ Item {
         }
     }
 
-    AppBusyIndicator {
-        objectName: "upcomingLoading"
-        anchors.centerIn: parent
-        visible: upcomingState.loading
-        running: visible
-        color: Theme.gold
-    }
-
-    Column {
-        objectName: "upcomingError"
-        visible: !upcomingState.loading && upcomingState.errorText !== ""
-        anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 520)
-        spacing: 12
-        Text {
-            objectName: "upcomingErrorText"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            text: upcomingState.errorText
-            textFormat: Text.PlainText
-            color: Theme.mutedText
-        }
-        AppButton {
-            objectName: "retryButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            variant: AppButton.Outlined
-            iconName: "refresh"
-            text: "Réessayer"
-            onClicked: upcomingState.load()
-        }
-    }
-
     // A stop the keyboard reaches below or above the fold scrolls into view
     // (the tiles do it themselves; the buttons and the switch do not).
     Connections {
@@ -122,198 +89,206 @@ Item {
         }
     }
 
-    Flickable {
-        id: flick
-        visible: !upcomingState.loading && upcomingState.errorText === ""
+    // A failure replaces the whole panel, also over a list shown before.
+    AsyncListView {
         anchors.fill: parent
-        contentHeight: pageColumn.height + 48
-        clip: true
-        boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: if (contentY < -80) upcomingState.load()
+        model: upcomingState.list
+        name: "upcoming"
+        hasData: !upcomingState.list.failed && upcomingState.list.value !== null
+            && upcomingState.list.value !== undefined
 
-        Column {
-            id: pageColumn
-            x: 24
-            y: 24
-            width: flick.width - 48
-            spacing: 16
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            contentHeight: pageColumn.height + 48
+            clip: true
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -80) upcomingState.load()
 
-            Item {
-                width: parent.width
-                height: 40
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "À venir"
-                    textFormat: Text.PlainText
-                    font: Theme.brandDisplayStyle(22)
-                    color: Theme.text
-                }
-                AppButton {
-                    objectName: "upcomingRefresh"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    variant: AppButton.Text
-                    iconName: "refresh"
-                    text: "Actualiser"
-                    onClicked: upcomingState.load()
-                }
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: "Les nouveaux films, séries et épisodes détectés par le scanner restent ici jusqu’à ta validation."
-                textFormat: Text.PlainText
-                font: Theme.bodyFont(13)
-                color: Theme.mutedText
-            }
-            Rectangle {
-                width: parent.width
-                height: 68
-                radius: 8
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.divider
-                Column {
-                    x: 16
-                    width: parent.width - 16 - autoSwitch.width - 36
-                    anchors.verticalCenter: parent.verticalCenter
+            Column {
+                id: pageColumn
+                x: 24
+                y: 24
+                width: flick.width - 48
+                spacing: 16
+
+                Item {
+                    width: parent.width
+                    height: 40
                     Text {
-                        width: parent.width
-                        text: "Publication automatique des nouveaux médias"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "À venir"
                         textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
+                        font: Theme.brandDisplayStyle(22)
                         color: Theme.text
                     }
-                    Text {
-                        objectName: "autoSubtitle"
-                        width: parent.width
-                        text: upcomingState.autoPublish
-                            ? "Activée : les nouveaux médias sont publiés immédiatement."
-                            : "Désactivée : les nouveaux médias attendent ta validation ici."
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font: Theme.bodyFont(12)
-                        color: Theme.mutedText
+                    AppButton {
+                        objectName: "upcomingRefresh"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        variant: AppButton.Text
+                        iconName: "refresh"
+                        text: "Actualiser"
+                        onClicked: upcomingState.load()
                     }
                 }
-                Switch {
-                    id: autoSwitch
-                    objectName: "autoSwitch"
-                    anchors.right: parent.right
-                    anchors.rightMargin: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    checked: upcomingState.autoPublish
-                    enabled: !upcomingState.saving
-                    focusPolicy: Qt.StrongFocus
-                    onToggled: {
-                        upcomingState.toggleAuto(checked)
-                        checked = Qt.binding(() => upcomingState.autoPublish)
+                Text {
+                    width: parent.width
+                    wrapMode: Text.WordWrap
+                    text: "Les nouveaux films, séries et épisodes détectés par le scanner restent ici jusqu’à ta validation."
+                    textFormat: Text.PlainText
+                    font: Theme.bodyFont(13)
+                    color: Theme.mutedText
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 68
+                    radius: 8
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.divider
+                    Column {
+                        x: 16
+                        width: parent.width - 16 - autoSwitch.width - 36
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text {
+                            width: parent.width
+                            text: "Publication automatique des nouveaux médias"
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            color: Theme.text
+                        }
+                        Text {
+                            objectName: "autoSubtitle"
+                            width: parent.width
+                            text: upcomingState.autoPublish
+                                ? "Activée : les nouveaux médias sont publiés immédiatement."
+                                : "Désactivée : les nouveaux médias attendent ta validation ici."
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            font: Theme.bodyFont(12)
+                            color: Theme.mutedText
+                        }
                     }
-                    Keys.onReturnPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
-                    Keys.onEnterPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
-                    Rectangle {
-                        anchors.fill: parent
-                        anchors.margins: -4
-                        radius: 6
-                        color: "transparent"
-                        border.width: autoSwitch.activeFocus && FocusMark.shown ? 2 : 0
-                        border.color: Theme.gold
+                    Switch {
+                        id: autoSwitch
+                        objectName: "autoSwitch"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: upcomingState.autoPublish
+                        enabled: !upcomingState.saving
+                        focusPolicy: Qt.StrongFocus
+                        onToggled: {
+                            upcomingState.toggleAuto(checked)
+                            checked = Qt.binding(() => upcomingState.autoPublish)
+                        }
+                        Keys.onReturnPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
+                        Keys.onEnterPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            radius: 6
+                            color: "transparent"
+                            border.width: autoSwitch.activeFocus && FocusMark.shown ? 2 : 0
+                            border.color: Theme.gold
+                        }
                     }
                 }
-            }
 
-            Section {
-                objectName: "pendingSection"
-                width: pageColumn.width
-                title: "Détectés à valider"
-                count: upcomingState.pendingCount
-                emptyText: "Aucun nouveau média en attente."
-                empty: upcomingState.pending.length === 0
-                Repeater {
-                    model: upcomingState.pending
-                    delegate: Loader {
-                        id: slot
-                        required property int index
-                        required property var modelData
-                        objectName: "pendingCard" + index
-                        width: panel.cardWidth
-                        sourceComponent: modelData.group ? groupCard : singleCard
-                        Component {
-                            id: singleCard
-                            UpcomingAdminCard {
-                                width: panel.cardWidth
-                                release: slot.modelData.release
-                                dateLine: panel.dateLine(slot.modelData.release)
-                                onPublish: upcomingState.runAction(release.id, "publish-now")
-                                onHide: upcomingState.runAction(release.id, "hide")
-                                onSchedule: {
-                                    const id = release.id
-                                    panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                Section {
+                    objectName: "pendingSection"
+                    width: pageColumn.width
+                    title: "Détectés à valider"
+                    count: upcomingState.pendingCount
+                    emptyText: "Aucun nouveau média en attente."
+                    empty: upcomingState.pending.length === 0
+                    Repeater {
+                        model: upcomingState.pending
+                        delegate: Loader {
+                            id: slot
+                            required property int index
+                            required property var modelData
+                            objectName: "pendingCard" + index
+                            width: panel.cardWidth
+                            sourceComponent: modelData.group ? groupCard : singleCard
+                            Component {
+                                id: singleCard
+                                UpcomingAdminCard {
+                                    width: panel.cardWidth
+                                    release: slot.modelData.release
+                                    dateLine: panel.dateLine(slot.modelData.release)
+                                    onPublish: upcomingState.runAction(release.id, "publish-now")
+                                    onHide: upcomingState.runAction(release.id, "hide")
+                                    onSchedule: {
+                                        const id = release.id
+                                        panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                                    }
                                 }
                             }
-                        }
-                        Component {
-                            id: groupCard
-                            UpcomingEpisodeGroupCard {
-                                width: panel.cardWidth
-                                group: slot.modelData
-                                onPublish: upcomingState.runGroupAction(group.ids, "publish-now")
-                                onHide: upcomingState.runGroupAction(group.ids, "hide")
-                                onSchedule: {
-                                    const ids = group.ids
-                                    panel.pickDate(null, (when) => upcomingState.runGroupAction(ids, "schedule", when))
+                            Component {
+                                id: groupCard
+                                UpcomingEpisodeGroupCard {
+                                    width: panel.cardWidth
+                                    group: slot.modelData
+                                    onPublish: upcomingState.runGroupAction(group.ids, "publish-now")
+                                    onHide: upcomingState.runGroupAction(group.ids, "hide")
+                                    onSchedule: {
+                                        const ids = group.ids
+                                        panel.pickDate(null, (when) => upcomingState.runGroupAction(ids, "schedule", when))
+                                    }
                                 }
                             }
                         }
                     }
                 }
-            }
-            Section {
-                objectName: "scheduledSection"
-                width: pageColumn.width
-                title: "Programmés dans le slider"
-                count: upcomingState.scheduled.length
-                emptyText: "Aucune sortie programmée."
-                empty: upcomingState.scheduled.length === 0
-                Repeater {
-                    model: upcomingState.scheduled
-                    delegate: UpcomingAdminCard {
-                        required property int index
-                        required property var modelData
-                        objectName: "scheduledCard" + index
-                        width: panel.cardWidth
-                        release: modelData
-                        dateLine: panel.dateLine(modelData)
-                        onPublish: upcomingState.runAction(release.id, "publish-now")
-                        onHide: upcomingState.runAction(release.id, "hide")
-                        onSchedule: {
-                            const id = release.id
-                            panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                Section {
+                    objectName: "scheduledSection"
+                    width: pageColumn.width
+                    title: "Programmés dans le slider"
+                    count: upcomingState.scheduled.length
+                    emptyText: "Aucune sortie programmée."
+                    empty: upcomingState.scheduled.length === 0
+                    Repeater {
+                        model: upcomingState.scheduled
+                        delegate: UpcomingAdminCard {
+                            required property int index
+                            required property var modelData
+                            objectName: "scheduledCard" + index
+                            width: panel.cardWidth
+                            release: modelData
+                            dateLine: panel.dateLine(modelData)
+                            onPublish: upcomingState.runAction(release.id, "publish-now")
+                            onHide: upcomingState.runAction(release.id, "hide")
+                            onSchedule: {
+                                const id = release.id
+                                panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                            }
                         }
                     }
                 }
-            }
-            Section {
-                objectName: "hiddenSection"
-                width: pageColumn.width
-                title: "Masqués"
-                count: upcomingState.hidden.length
-                emptyText: "Aucun contenu masqué."
-                empty: upcomingState.hidden.length === 0
-                Repeater {
-                    model: upcomingState.hidden
-                    delegate: UpcomingAdminCard {
-                        required property int index
-                        required property var modelData
-                        objectName: "hiddenCard" + index
-                        width: panel.cardWidth
-                        release: modelData
-                        canHide: false
-                        dateLine: panel.dateLine(modelData)
-                        onPublish: upcomingState.runAction(release.id, "publish-now")
-                        onSchedule: {
-                            const id = release.id
-                            panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                Section {
+                    objectName: "hiddenSection"
+                    width: pageColumn.width
+                    title: "Masqués"
+                    count: upcomingState.hidden.length
+                    emptyText: "Aucun contenu masqué."
+                    empty: upcomingState.hidden.length === 0
+                    Repeater {
+                        model: upcomingState.hidden
+                        delegate: UpcomingAdminCard {
+                            required property int index
+                            required property var modelData
+                            objectName: "hiddenCard" + index
+                            width: panel.cardWidth
+                            release: modelData
+                            canHide: false
+                            dateLine: panel.dateLine(modelData)
+                            onPublish: upcomingState.runAction(release.id, "publish-now")
+                            onSchedule: {
+                                const id = release.id
+                                panel.pickDate(release.availableAt, (when) => upcomingState.runAction(id, "schedule", when))
+                            }
                         }
                     }
                 }

@@ -35,14 +35,14 @@ Item {
         }
         Text {
             objectName: "usersError"
-            visible: usersState.errorText !== ""
-            text: usersState.errorText
+            visible: usersState.users.errorText !== ""
+            text: usersState.users.errorText
             textFormat: Text.PlainText
             color: Theme.danger
         }
         AppBusyIndicator {
             objectName: "usersLoading"
-            visible: usersState.errorText === "" && usersState.loading
+            visible: usersState.users.errorText === "" && usersState.users.loading
             running: visible
             anchors.horizontalCenter: parent.horizontalCenter
         }
@@ -51,7 +51,7 @@ Item {
     ListView {
         id: list
         objectName: "usersList"
-        visible: usersState.errorText === "" && !usersState.loading
+        visible: usersState.users.errorText === "" && !usersState.users.loading
         anchors.top: content.bottom
         anchors.topMargin: 8
         anchors.bottom: parent.bottom

@@ -74,53 +74,25 @@ namespace {
 const QString genericFailure = QStringLiteral("Action impossible. Vérifie la connexion et réessaie.");
 }
 
-struct AnnouncementsFlow {
-    static QCoro::Task<void> run(
-        QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm)
-    {
-        page->busy_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        ProviderContainer* container = page->container();
-        bool ok = true;
-        try {
-            co_await action();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "announcement change failed:" << error.what();
-            ok = false;
-        }
-        if (ok)
-            refreshAdminAnnouncements(*container);
-        if (!page)
-            co_return;
-        if (!ok)
-            page->errorText_ = genericFailure;
-        else if (clearsForm)
-            emit page->draftSaved();
-        page->busy_ = false;
-        emit page->changed();
-    }
-};
-
 AnnouncementsPanelState::AnnouncementsPanelState(QObject* parent)
     : ScreenState(parent)
-{ }
+    , list_([](const VelmoraAnnouncement& announcement) { return announcement.id; })
+{
+    connect(&list_, &QAbstractItemModel::dataChanged, this, &AnnouncementsPanelState::changed);
+    connect(&list_, &QAbstractItemModel::rowsInserted, this, &AnnouncementsPanelState::changed);
+    connect(&list_, &QAbstractItemModel::rowsRemoved, this, &AnnouncementsPanelState::changed);
+    connect(&list_, &QAbstractItemModel::rowsMoved, this, &AnnouncementsPanelState::changed);
+}
 
 void AnnouncementsPanelState::started()
 {
-    watch(adminAnnouncementsProvider, [this](const AsyncValue<QList<VelmoraAnnouncement>>& value) {
-        loading_ = value.isLoading() && !value.hasData();
-        failed_ = value.hasError() && !value.isLoading();
-        if (value.hasData())
-            list_ = *value.dataOrNull();
-        emit changed();
-    });
+    bind(list_, adminAnnouncementsProvider);
 }
 
 QVariantList AnnouncementsPanelState::announcements() const
 {
     QVariantList rows;
-    for (const VelmoraAnnouncement& announcement : list_) {
+    for (const VelmoraAnnouncement& announcement : list_.records()) {
         const QString state = announcementStateLabel(announcement);
         rows.append(QVariantMap{{QStringLiteral("id"), announcement.id},
             {QStringLiteral("title"), announcement.title}, {QStringLiteral("body"), announcement.body},
@@ -163,7 +135,7 @@ void AnnouncementsPanelState::saveDraft(
     const std::optional<QString> imageUrl =
         cleanImage.isEmpty() ? std::nullopt : std::optional<QString>(cleanImage);
     const auto client = container()->read(clientProvider);
-    startDetached(AnnouncementsFlow::run(
+    startDetached(send(
                       this,
                       [client, cleanTitle, cleanMessage, important, imageUrl]() {
                           return client->createAnnouncement(cleanTitle, cleanMessage, important, imageUrl);
@@ -177,9 +149,35 @@ void AnnouncementsPanelState::act(const QString& id, const QString& action)
     if (!container() || (action != QLatin1String("publish") && action != QLatin1String("archive")))
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(AnnouncementsFlow::run(
+    startDetached(send(
                       this, [client, id, action]() { return client->announcementAction(id, action); }, false),
         lcUi());
+}
+
+QCoro::Task<> AnnouncementsPanelState::send(
+    QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm)
+{
+    page->busy_ = true;
+    page->errorText_.clear();
+    emit page->changed();
+    ProviderContainer* container = page->container();
+    bool ok = true;
+    try {
+        co_await action();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "announcement change failed:" << error.what();
+        ok = false;
+    }
+    if (ok)
+        refreshAdminAnnouncements(*container);
+    if (!page)
+        co_return;
+    if (!ok)
+        page->errorText_ = genericFailure;
+    else if (clearsForm)
+        emit page->draftSaved();
+    page->busy_ = false;
+    emit page->changed();
 }
 
 } // namespace velmora

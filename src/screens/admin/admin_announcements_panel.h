@@ -6,6 +6,11 @@
 #include "state/providers.h"
 #include "state/screen_state.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
+#include <functional>
+
 #include <QVariantList>
 
 namespace velmora {
@@ -39,8 +44,8 @@ class AnnouncementsPanelState : public ScreenState {
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // The list's status (loading, failed); its rows are announcements.
+    Q_PROPERTY(RecordListModel* list READ list CONSTANT)
     Q_PROPERTY(QVariantList announcements READ announcements NOTIFY changed)
     Q_PROPERTY(int messageLimit READ messageLimit CONSTANT)
 
@@ -49,8 +54,7 @@ public:
 
     bool busy() const { return busy_; }
     QString errorText() const { return errorText_; }
-    bool loading() const { return loading_; }
-    bool failed() const { return failed_; }
+    RecordListModel* list() { return &list_; }
     QVariantList announcements() const;
     int messageLimit() const { return announcementMessageLimit; }
 
@@ -72,11 +76,10 @@ protected:
     void started() override;
 
 private:
-    friend struct AnnouncementsFlow;
+    static QCoro::Task<> send(
+        QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm);
 
-    QList<VelmoraAnnouncement> list_;
-    bool loading_ = true;
-    bool failed_ = false;
+    ListModelOf<VelmoraAnnouncement> list_;
     bool busy_ = false;
     QString errorText_;
 };

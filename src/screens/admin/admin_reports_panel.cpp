@@ -55,98 +55,70 @@ QString failureTextOf(const std::exception_ptr& error)
 
 } // namespace
 
-struct ReportsFlow {
-    static QCoro::Task<void> load(QPointer<ReportsPanelState> page)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        bool ok = false;
-        QList<ReportEntry> reports;
-        try {
-            reports = co_await client->getReports();
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "reports load failed:" << error.what();
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        page->loading_ = false;
-        if (ok)
-            page->setReports(reports);
-        else
-            page->showSnackBar(QStringLiteral("Impossible de charger les signalements."));
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> resolve(QPointer<ReportsPanelState> page, ReportEntry report)
-    {
-        QList<ReportEntry> left = page->reports_;
-        left.removeIf([&](const ReportEntry& r) { return r.id == report.id; });
-        page->setReports(left);
-        const auto client = page->container()->read(clientProvider);
-        bool ok = false;
-        try {
-            co_await client->deleteReport(report.id);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "report resolve failed:" << error.what();
-        }
-        if (ok || !page)
-            co_return;
-        QList<ReportEntry> back = page->reports_;
-        back.prepend(report);
-        page->setReports(back);
-        page->showSnackBar(QStringLiteral("Échec de la suppression."));
-    }
-};
-
 ReportsPanelState::ReportsPanelState(QObject* parent)
     : ScreenState(parent)
-    , model_([](const ReportEntry& report) { return report.id; })
-{ }
+    , reports_([](const ReportEntry& report) { return report.id; })
+{
+    connect(&reports_.model(), &RecordListModel::countChanged, this, &ReportsPanelState::changed);
+}
 
 void ReportsPanelState::started()
 {
-    reload();
+    reports_.load(container(), clientProvider, [](MediaCatalogClient& client) { return client.getReports(); },
+        {.failed = [this](const std::exception_ptr&) {
+            showSnackBar(QStringLiteral("Impossible de charger les signalements."));
+        }});
 }
 
 void ReportsPanelState::reload()
 {
-    if (container())
-        startDetached(ReportsFlow::load(this), lcUi());
+    reports_.reload();
 }
 
 QString ReportsPanelState::detail(int row) const
 {
-    return row >= 0 && row < reports_.size() ? reportDetailLine(reports_.at(row)) : QString();
+    return row >= 0 && row < reports_.model().count() ? reportDetailLine(reports_.model().at(row))
+                                                      : QString();
 }
 
 QString ReportsPanelState::comment(int row) const
 {
-    if (row < 0 || row >= reports_.size())
+    if (row < 0 || row >= reports_.model().count())
         return {};
-    return reports_.at(row).comment.value_or(QString());
+    return reports_.model().at(row).comment.value_or(QString());
 }
 
 void ReportsPanelState::openItem(int row)
 {
-    if (container() && row >= 0 && row < reports_.size())
-        navigation().push(QStringLiteral("/item/") + http::pathSegment(reports_.at(row).mediaItemId));
+    if (container() && row >= 0 && row < reports_.model().count())
+        navigation().push(QStringLiteral("/item/") + http::pathSegment(reports_.model().at(row).mediaItemId));
 }
 
 void ReportsPanelState::resolve(int row)
 {
-    if (container() && row >= 0 && row < reports_.size())
-        startDetached(ReportsFlow::resolve(this, reports_.at(row)), lcUi());
+    if (container() && row >= 0 && row < reports_.model().count())
+        startDetached(sendResolve(this, reports_.model().at(row)), lcUi());
 }
 
-void ReportsPanelState::setReports(QList<ReportEntry> reports)
+QCoro::Task<> ReportsPanelState::sendResolve(QPointer<ReportsPanelState> page, ReportEntry report)
 {
-    reports_ = std::move(reports);
-    model_.setRecords(reports_);
-    emit changed();
+    QList<ReportEntry> left = page->reports_.model().records();
+    left.removeIf([&](const ReportEntry& r) { return r.id == report.id; });
+    page->reports_.model().setRecords(left);
+    const auto client = page->container()->read(clientProvider);
+    bool ok = false;
+    try {
+        co_await client->deleteReport(report.id);
+        ok = true;
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "report resolve failed:" << error.what();
+    }
+    if (ok || !page)
+        co_return;
+    QList<ReportEntry> back = page->reports_.model().records();
+    back.prepend(report);
+    page->reports_.model().setRecords(back);
+    page->showSnackBar(QStringLiteral("Échec de la suppression."));
 }
 
 void ReportsPanelState::showSnackBar(const QString& text)
@@ -154,41 +126,6 @@ void ReportsPanelState::showSnackBar(const QString& text)
     if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
         service->show(text, 4000);
 }
-
-struct InvoicesAdminFlow {
-    static QCoro::Task<void> search(QPointer<InvoicesAdminPanelState> page, QString email)
-    {
-        const auto ticket = page->searches_.next();
-        page->searching_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        ProviderContainer* container = page->container();
-        co_await portalTokenRead(*container);
-        if (!page || !ticket.isLatest())
-            co_return;
-        const auto portal = container->read(accountPortalClientProvider);
-        bool ok = false;
-        QList<InvoiceInfo> invoices;
-        QString failure;
-        try {
-            invoices = co_await portal->searchInvoicesByEmail(email);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "invoice search failed:" << error.what();
-            failure = friendlyErrorMessage(error);
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        page->searching_ = false;
-        if (ok) {
-            page->invoices_.setRecords(invoices);
-            page->hasResults_ = true;
-        } else {
-            page->errorText_ = failure;
-        }
-        emit page->changed();
-    }
-};
 
 InvoicesAdminPanelState::InvoicesAdminPanelState(QObject* parent)
     : ScreenState(parent)
@@ -205,24 +142,27 @@ InvoicesAdminPanelState::InvoicesAdminPanelState(QObject* parent)
 void InvoicesAdminPanelState::search(const QString& email)
 {
     const QString trimmed = email.trimmed();
-    if (trimmed.isEmpty() || !container())
+    ProviderContainer* c = container();
+    if (trimmed.isEmpty() || !c)
         return;
-    startDetached(InvoicesAdminFlow::search(this, trimmed), lcUi());
+    invoices_.load(c, accountPortalClientProvider,
+        [trimmed](AccountPortalClient& portal) { return portal.searchInvoicesByEmail(trimmed); },
+        {.before = [c] { return portalTokenRead(*c); }});
 }
 
 QString InvoicesAdminPanelState::subtitle(int row) const
 {
-    if (row < 0 || row >= invoices_.count())
+    if (row < 0 || row >= invoices_.model().count())
         return {};
-    const InvoiceInfo invoice = invoices_.at(row);
+    const InvoiceInfo invoice = invoices_.model().at(row);
     return invoiceSubtitle(invoice.planName, invoice.issuedAt);
 }
 
 void InvoicesAdminPanelState::download(int row)
 {
-    if (!container() || download_.busy() || row < 0 || row >= invoices_.count())
+    if (!container() || download_.busy() || row < 0 || row >= invoices_.model().count())
         return;
-    const InvoiceInfo invoice = invoices_.at(row);
+    const InvoiceInfo invoice = invoices_.model().at(row);
     const auto client = container()->read(accountPortalClientProvider);
     downloadingId_ = invoice.id;
     emit changed();

@@ -4,7 +4,7 @@
 // by e-mail and saved as PDF files).
 #include "models/account_models.h"
 #include "models/media_models_lists.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 #include "state/user_action.h"
 
@@ -23,15 +23,13 @@ class ReportsPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* reports READ reports CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
 
 public:
     explicit ReportsPanelState(QObject* parent = nullptr);
 
-    RecordListModel* reports() { return &model_; }
-    bool loading() const { return loading_; }
-    QString countLine() const { return pendingReportsLabel(reports_.size()); }
+    RecordListModel* reports() { return &reports_.model(); }
+    QString countLine() const { return pendingReportsLabel(reports_.model().count()); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE QString detail(int row) const;
@@ -48,32 +46,22 @@ protected:
     void started() override;
 
 private:
-    friend struct ReportsFlow;
-    void setReports(QList<ReportEntry> reports);
+    static QCoro::Task<> sendResolve(QPointer<ReportsPanelState> page, ReportEntry report);
     void showSnackBar(const QString& text);
 
-    QList<ReportEntry> reports_;
-    ListModelOf<ReportEntry> model_;
-    bool loading_ = true;
-    LatestRequest loads_;
+    ListLoad<ReportEntry> reports_;
 };
 
 class InvoicesAdminPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
-    Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
-    Q_PROPERTY(bool searching READ searching NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY changed)
 
 public:
     explicit InvoicesAdminPanelState(QObject* parent = nullptr);
 
-    RecordListModel* invoices() { return &invoices_; }
-    bool hasResults() const { return hasResults_; }
-    bool searching() const { return searching_; }
-    QString errorText() const { return errorText_; }
+    RecordListModel* invoices() { return &invoices_.model(); }
     QString downloadingId() const { return downloadingId_; }
 
     // The address as typed; blanks around it are dropped, a blank one does nothing.
@@ -91,16 +79,11 @@ protected:
     void started() override { }
 
 private:
-    friend struct InvoicesAdminFlow;
     void showSnackBar(const QString& text);
 
-    ListModelOf<InvoiceInfo> invoices_;
-    bool hasResults_ = false;
-    bool searching_ = false;
-    QString errorText_;
+    ListLoad<InvoiceInfo> invoices_;
     QString downloadingId_;
     UserAction download_{this};
-    LatestRequest searches_;
 };
 
 } // namespace velmora

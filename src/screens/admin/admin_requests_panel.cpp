@@ -100,70 +100,14 @@ QString notificationSentText(qint64 sent, qint64 failed)
     return text + QStringLiteral(".");
 }
 
-struct RequestsFlow {
-    static QCoro::Task<void> load(QPointer<ContentRequestsPanelState> page)
-    {
-        const auto ticket = page->loads_.next();
-        const QString filter = page->filter_;
-        page->loading_ = true;
-        emit page->changed();
-        ProviderContainer* container = page->container();
-        co_await portalTokenRead(*container);
-        if (!page || !ticket.isLatest())
-            co_return;
-        const auto portal = container->read(accountPortalClientProvider);
-        const std::optional<QStringList> statuses =
-            filter.isEmpty() ? std::nullopt : std::optional<QStringList>(QStringList{filter});
-        bool ok = false;
-        QList<ContentRequestItem> requests;
-        try {
-            requests = co_await portal->getAllContentRequests(statuses);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "content requests load failed:" << error.what();
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        page->loading_ = false;
-        if (ok)
-            page->setRequests(requests);
-        else
-            page->showSnackBar(QStringLiteral("Impossible de charger les demandes."));
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> change(
-        QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status)
-    {
-        page->changing_.insert(request.id);
-        emit page->changed();
-        const auto portal = page->container()->read(accountPortalClientProvider);
-        bool ok = false;
-        try {
-            co_await portal->updateContentRequestStatus(request.id, status);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "content request status change failed:" << error.what();
-        }
-        if (!page)
-            co_return;
-        page->changing_.remove(request.id);
-        if (ok)
-            page->setRequests(requestsAfterChange(page->requests_, request.id, status, page->filter_));
-        else
-            page->showSnackBar(QStringLiteral("Échec de la mise à jour du statut."));
-        emit page->changed();
-    }
-};
-
 ContentRequestsPanelState::ContentRequestsPanelState(QObject* parent)
     : ScreenState(parent)
-    , model_([](const ContentRequestItem& request) { return request.id; })
+    , requests_([](const ContentRequestItem& request) { return request.id; })
 { }
 
 void ContentRequestsPanelState::started()
 {
-    reload();
+    load();
 }
 
 QVariantList ContentRequestsPanelState::filterChips() const
@@ -178,116 +122,94 @@ void ContentRequestsPanelState::chooseFilter(const QString& status)
 {
     filter_ = status;
     emit changed();
-    reload();
+    load();
 }
 
 void ContentRequestsPanelState::reload()
 {
-    if (container())
-        startDetached(RequestsFlow::load(this), lcUi());
+    requests_.reload();
+}
+
+void ContentRequestsPanelState::load()
+{
+    ProviderContainer* c = container();
+    if (!c)
+        return;
+    const std::optional<QStringList> statuses =
+        filter_.isEmpty() ? std::nullopt : std::optional<QStringList>(QStringList{filter_});
+    requests_.load(c, accountPortalClientProvider,
+        [statuses](AccountPortalClient& portal) { return portal.getAllContentRequests(statuses); },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    showSnackBar(QStringLiteral("Impossible de charger les demandes."));
+                }});
 }
 
 QString ContentRequestsPanelState::detail(int row) const
 {
-    return row >= 0 && row < requests_.size() ? requestDetailLine(requests_.at(row)) : QString();
+    return row >= 0 && row < requests_.model().count() ? requestDetailLine(requests_.model().at(row))
+                                                       : QString();
 }
 
 QString ContentRequestsPanelState::notes(int row) const
 {
-    return row >= 0 && row < requests_.size() ? requests_.at(row).notes.value_or(QString()) : QString();
+    return row >= 0 && row < requests_.model().count() ? requests_.model().at(row).notes.value_or(QString())
+                                                       : QString();
 }
 
 QString ContentRequestsPanelState::typeIcon(int row) const
 {
-    const bool series =
-        row >= 0 && row < requests_.size() && requests_.at(row).type == QLatin1String("SERIES");
+    const bool series = row >= 0 && row < requests_.model().count() &&
+        requests_.model().at(row).type == QLatin1String("SERIES");
     return series ? QStringLiteral("tv") : QStringLiteral("movie");
 }
 
 QVariantList ContentRequestsPanelState::statusMenu(int row) const
 {
     QVariantList entries;
-    if (row < 0 || row >= requests_.size())
+    if (row < 0 || row >= requests_.model().count())
         return entries;
-    for (const auto& [value, label] : requestStatusMenu(requests_.at(row).status))
+    for (const auto& [value, label] : requestStatusMenu(requests_.model().at(row).status))
         entries.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}});
     return entries;
 }
 
 void ContentRequestsPanelState::changeStatus(int row, const QString& status)
 {
-    if (!container() || row < 0 || row >= requests_.size() || status.isEmpty())
+    if (!container() || row < 0 || row >= requests_.model().count() || status.isEmpty())
         return;
-    startDetached(RequestsFlow::change(this, requests_.at(row), status), lcUi());
+    startDetached(sendChange(this, requests_.model().at(row), status), lcUi());
 }
 
-void ContentRequestsPanelState::setRequests(QList<ContentRequestItem> requests)
+QCoro::Task<> ContentRequestsPanelState::sendChange(
+    QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status)
 {
-    requests_ = std::move(requests);
-    model_.setRecords(requests_);
+    page->changing_.insert(request.id);
+    emit page->changed();
+    const auto portal = page->container()->read(accountPortalClientProvider);
+    bool ok = false;
+    try {
+        co_await portal->updateContentRequestStatus(request.id, status);
+        ok = true;
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "content request status change failed:" << error.what();
+    }
+    if (!page)
+        co_return;
+    page->changing_.remove(request.id);
+    if (ok)
+        page->requests_.model().setRecords(
+            requestsAfterChange(page->requests_.model().records(), request.id, status, page->filter_));
+    else
+        page->showSnackBar(QStringLiteral("Échec de la mise à jour du statut."));
+    emit page->changed();
 }
 
 void ContentRequestsPanelState::showSnackBar(const QString& text)
 {
     showSnackBarOf(this, text);
 }
-
-struct NotificationsFlow {
-    static QCoro::Task<void> search(QPointer<NotificationsPanelState> page, QString query)
-    {
-        const auto ticket = page->searches_.next();
-        page->searching_ = true;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        GetLibraryArgs args;
-        args.query = query;
-        bool ok = false;
-        QList<LibraryItem> items;
-        try {
-            items = co_await client->getLibrary(args);
-            ok = true;
-        } catch (const std::exception& error) {
-            // Silent: the former results stay.
-            qCWarning(lcUi) << "notification title search failed:" << error.what();
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (ok)
-            page->results_.setRecords(items.mid(0, shownResults));
-        page->searching_ = false;
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> send(QPointer<NotificationsPanelState> page, QString title, QString body,
-        std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl)
-    {
-        ProviderContainer* container = page->container();
-        const auto client = container->read(clientProvider);
-        QString failure;
-        NotificationResult result;
-        try {
-            result = co_await client->sendNotification(title, body, mediaItemId, requestId, imageUrl);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "notification send failed:" << error.what();
-            failure = failureText(error);
-        }
-        if (!page)
-            co_return;
-        if (failure.isEmpty()) {
-            container->invalidate(announcementsProvider);
-            page->message_ = notificationSentText(result.sent, result.failed);
-            page->selected_.reset();
-            page->results_.setRecords({});
-            page->held_.reset();
-            emit page->sent();
-        } else {
-            // The id stays: pressing again repeats the same request.
-            page->message_ = QStringLiteral("Échec de l'envoi : ") + failure;
-        }
-        page->sending_ = false;
-        emit page->changed();
-    }
-};
 
 NotificationsPanelState::NotificationsPanelState(QObject* parent)
     : ScreenState(parent)
@@ -303,32 +225,42 @@ void NotificationsPanelState::searchChanged(const QString& text)
 {
     debounce_.cancel();
     // Whatever was asked before this change may no longer fill the list.
-    searches_.cancel();
+    results_.cancel();
     const QString query = text.trimmed();
     if (query.size() < 2) {
-        results_.setRecords({});
-        if (searching_) {
-            searching_ = false;
-            emit changed();
-        }
+        results_.clear();
         return;
     }
     QPointer<NotificationsPanelState> self(this);
     debounce_ = platform::Clock::instance().startTimer(searchDelayMs, false, [self, query] {
-        if (self && self->container())
-            startDetached(NotificationsFlow::search(self, query), lcUi());
+        if (self)
+            self->search(query);
     });
+}
+
+void NotificationsPanelState::search(const QString& query)
+{
+    ProviderContainer* c = container();
+    if (!c)
+        return;
+    results_.load(c, clientProvider,
+        [query](MediaCatalogClient& client) -> QCoro::Task<QList<LibraryItem>> {
+            GetLibraryArgs args;
+            args.query = query;
+            const QList<LibraryItem> items = co_await client.getLibrary(args);
+            co_return items.mid(0, shownResults);
+        },
+        // Silent: the former results stay.
+        {.failed = [](const std::exception_ptr&) {}});
 }
 
 void NotificationsPanelState::select(int row)
 {
-    if (row < 0 || row >= results_.count())
+    if (row < 0 || row >= results_.model().count())
         return;
-    selected_ = results_.at(row);
+    selected_ = results_.model().at(row);
     debounce_.cancel();
-    searches_.cancel();
-    searching_ = false;
-    results_.setRecords({});
+    results_.clear();
     emit changed();
 }
 
@@ -373,7 +305,37 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
         held_ = HeldRequest{nextRequestId(), cleanTitle, cleanBody, mediaItemId, imageAddress};
     emit changed();
     startDetached(
-        NotificationsFlow::send(this, cleanTitle, cleanBody, mediaItemId, held_->id, imageAddress), lcUi());
+        sendNotification(this, cleanTitle, cleanBody, mediaItemId, held_->id, imageAddress), lcUi());
+}
+
+QCoro::Task<> NotificationsPanelState::sendNotification(QPointer<NotificationsPanelState> page, QString title,
+    QString body, std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl)
+{
+    ProviderContainer* container = page->container();
+    const auto client = container->read(clientProvider);
+    QString failure;
+    NotificationResult result;
+    try {
+        result = co_await client->sendNotification(title, body, mediaItemId, requestId, imageUrl);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "notification send failed:" << error.what();
+        failure = failureText(error);
+    }
+    if (!page)
+        co_return;
+    if (failure.isEmpty()) {
+        container->invalidate(announcementsProvider);
+        page->message_ = notificationSentText(result.sent, result.failed);
+        page->selected_.reset();
+        page->results_.clear();
+        page->held_.reset();
+        emit page->sent();
+    } else {
+        // The id stays: pressing again repeats the same request.
+        page->message_ = QStringLiteral("Échec de l'envoi : ") + failure;
+    }
+    page->sending_ = false;
+    emit page->changed();
 }
 
 } // namespace velmora

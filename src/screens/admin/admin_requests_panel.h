@@ -5,7 +5,7 @@
 #include "models/content_request_models.h"
 #include "models/media_models.h"
 #include "platform/clock.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 
 #include <QSet>
@@ -33,7 +33,6 @@ class ContentRequestsPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* requests READ requests CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString filter READ filter NOTIFY changed)
     Q_PROPERTY(QVariantList filterChips READ filterChips CONSTANT)
     Q_PROPERTY(QStringList changing READ changing NOTIFY changed)
@@ -41,8 +40,7 @@ class ContentRequestsPanelState : public ScreenState {
 public:
     explicit ContentRequestsPanelState(QObject* parent = nullptr);
 
-    RecordListModel* requests() { return &model_; }
-    bool loading() const { return loading_; }
+    RecordListModel* requests() { return &requests_.model(); }
     QString filter() const { return filter_; }
     QVariantList filterChips() const;
     QStringList changing() const { return changing_.values(); }
@@ -64,16 +62,15 @@ protected:
     void started() override;
 
 private:
-    friend struct RequestsFlow;
-    void setRequests(QList<ContentRequestItem> requests);
+    // Loads the list under the chosen filter.
+    void load();
+    static QCoro::Task<> sendChange(
+        QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status);
     void showSnackBar(const QString& text);
 
-    QList<ContentRequestItem> requests_;
-    ListModelOf<ContentRequestItem> model_;
-    bool loading_ = true;
+    ListLoad<ContentRequestItem> requests_;
     QString filter_ = QStringLiteral("PENDING");
     QSet<QString> changing_;
-    LatestRequest loads_;
 };
 
 class NotificationsPanelState : public ScreenState {
@@ -84,14 +81,13 @@ class NotificationsPanelState : public ScreenState {
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY changed)
     Q_PROPERTY(QString selectedType READ selectedType NOTIFY changed)
     Q_PROPERTY(QString selectedPoster READ selectedPoster NOTIFY changed)
-    Q_PROPERTY(bool searching READ searching NOTIFY changed)
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
 
 public:
     explicit NotificationsPanelState(QObject* parent = nullptr);
 
-    RecordListModel* results() { return &results_; }
+    RecordListModel* results() { return &results_.model(); }
     bool hasSelection() const { return selected_.has_value(); }
     QString selectedTitle() const { return selected_ ? selected_->title : QString(); }
     QString selectedType() const { return selected_ ? typeLabel(selected_->type) : QString(); }
@@ -99,7 +95,6 @@ public:
     {
         return selected_ ? selected_->posterUrl.value_or(QString()) : QString();
     }
-    bool searching() const { return searching_; }
     bool sending() const { return sending_; }
     QString message() const { return message_; }
 
@@ -120,12 +115,13 @@ protected:
     void started() override { }
 
 private:
-    friend struct NotificationsFlow;
+    static QCoro::Task<> sendNotification(QPointer<NotificationsPanelState> page, QString title, QString body,
+        std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl);
+    void search(const QString& query);
     QString nextRequestId();
 
-    ListModelOf<LibraryItem> results_;
+    ListLoad<LibraryItem> results_;
     std::optional<LibraryItem> selected_;
-    bool searching_ = false;
     bool sending_ = false;
     // The id of a send that failed, with what it carried: a retry of the same
     // announcement repeats it; a corrected one is a new request.
@@ -139,7 +135,6 @@ private:
     std::optional<HeldRequest> held_;
     QString message_;
     platform::TimerHandle debounce_;
-    LatestRequest searches_;
     qint64 lastRequestId_ = 0;
 };
 

@@ -86,38 +86,28 @@ QString libraryFailureText(const std::exception& error, const QString& prefix)
     return prefix + failureText(error);
 }
 
+std::shared_ptr<MediaCatalogClient> clientOf(const AdminState* page)
+{
+    return page->container()->read(clientProvider);
+}
+
 } // namespace
 
-struct AdminFlow {
-    using Page = QPointer<AdminState>;
+AdminState::AdminState(QObject* parent)
+    : ScreenState(parent)
+    , libraries_([](const LibraryInfo& library) { return library.id; })
+{ }
 
-    static std::shared_ptr<MediaCatalogClient> client(const Page& page)
-    {
-        return page->container()->read(clientProvider);
-    }
-
-    // inPlace: the rows stay shown while the answer comes, and so do the
-    // panel and the sheet open over them.
-    static QCoro::Task<void> load(Page page, bool inPlace = false)
-    {
-        const auto ticket = page->loads_.next();
-        if (!inPlace) {
-            page->loading_ = true;
-            emit page->changed();
-        }
-        const auto catalog = client(page);
-        QList<LibraryInfo> libraries;
-        std::optional<ScanStatus> scan;
-        std::pair<qint64, qint64> stats{0, 0};
-        bool failed = false;
-        try {
-            libraries = co_await catalog->getLibraries();
-            scan = co_await catalog->getScanStatus();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "console load failed:" << error.what();
-            failed = true;
-        }
-        if (!failed) {
+// The libraries first, then the scan status and the counts: the rows, the
+// panel and the sheet open over them stay shown while a reload runs.
+void AdminState::load()
+{
+    libraries_.load(
+        [this, c = container()](LatestRequest::Ticket ticket) -> QCoro::Task<QList<LibraryInfo>> {
+            const auto catalog = c->read(clientProvider);
+            QList<LibraryInfo> libraries = co_await catalog->getLibraries();
+            const std::optional<ScanStatus> scan = co_await catalog->getScanStatus();
+            std::pair<qint64, qint64> stats{0, 0};
             try {
                 const CatalogStats read = co_await catalog->getStats();
                 stats = {read.movieCount, read.seriesCount};
@@ -125,194 +115,24 @@ struct AdminFlow {
                 // The counts alone are not worth a message.
                 qCWarning(lcUi) << "console stats failed:" << error.what();
             }
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (failed) {
-            page->loading_ = false;
-            emit page->changed();
-            page->showSnackBar(QStringLiteral("Impossible de charger les médiathèques."));
-            co_return;
-        }
-        page->libraries_.setRecords(libraries);
-        page->scan_ = scan;
-        page->stats_ = stats;
-        page->loading_ = false;
-        emit page->changed();
-        page->schedulePollIfRunning();
-    }
-
-    static QCoro::Task<void> poll(Page page)
-    {
-        const auto catalog = client(page);
-        std::optional<ScanStatus> status;
-        try {
-            status = co_await catalog->getScanStatus();
-        } catch (const std::exception& error) {
-            // Polling stops until the next load.
-            qCWarning(lcUi) << "scan poll failed:" << error.what();
-            co_return;
-        }
-        if (!page)
-            co_return;
-        const bool wasRunning = page->scanRunning();
-        page->scan_ = status;
-        emit page->changed();
-        if (wasRunning && !(status && status->isRunning())) {
-            QList<LibraryInfo> libraries;
-            try {
-                libraries = co_await catalog->getLibraries();
-            } catch (const std::exception& error) {
-                qCWarning(lcUi) << "libraries after scan failed:" << error.what();
-                co_return;
+            // Only the newest load's ticket says this state still lives.
+            if (ticket.isLatest()) {
+                scan_ = scan;
+                stats_ = stats;
             }
-            if (!page)
-                co_return;
-            page->libraries_.setRecords(libraries);
-        }
-        page->schedulePollIfRunning();
-    }
-
-    static QCoro::Task<void> startScan(Page page)
-    {
-        const auto catalog = client(page);
-        try {
-            co_await catalog->startScan();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "scan start failed:" << error.what();
-            if (page)
-                page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
-            co_return;
-        }
-        if (page)
-            co_await load(page);
-    }
-
-    static QCoro::Task<void> enrich(Page page)
-    {
-        page->enriching_ = true;
-        page->remaining_.reset();
-        emit page->changed();
-        EnrichProgress progress;
-        bool going = true;
-        while (going && page) {
-            const auto catalog = client(page);
-            bool failed = false;
-            BatchProgress answer;
-            try {
-                answer = co_await catalog->enrichCatalog();
-            } catch (const std::exception& error) {
-                qCWarning(lcUi) << "enrichment failed:" << error.what();
-                failed = true;
-            }
-            if (!page)
-                co_return;
-            if (failed) {
-                page->showSnackBar(QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
-                break;
-            }
-            page->remaining_ = answer.remaining;
-            emit page->changed();
-            going = progress.keepGoing(answer.remaining);
-        }
-        if (!page)
-            co_return;
-        page->enriching_ = false;
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> create(Page page, NewLibrary library)
-    {
-        const auto catalog = client(page);
-        try {
-            co_await catalog->createLibrary(library.name, library.paths);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "library creation failed:" << error.what();
-            if (page)
-                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la création : ")));
-            co_return;
-        }
-        if (!page)
-            co_return;
-        page->container()->invalidate(librarySummariesProvider);
-        co_await load(page);
-    }
-
-    // One change from the library sheet: busy while it runs; `after` says
-    // what follows a success.
-    enum class After { stay, close };
-    static QCoro::Task<void> sheetChange(Page page, QCoro::Task<void> request, After after, QString failure)
-    {
-        page->sheetBusy_ = true;
-        emit page->changed();
-        bool failed = false;
-        try {
-            co_await std::move(request);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "library change failed:" << error.what();
-            failed = true;
-        }
-        if (!page)
-            co_return;
-        page->sheetBusy_ = false;
-        emit page->changed();
-        if (failed) {
-            if (!failure.isEmpty())
-                page->showSnackBar(failure);
-            co_return;
-        }
-        page->librariesChanged();
-        if (after == After::close)
-            emit page->sheetDone();
-    }
-
-    static QCoro::Task<void> refresh(Page page, QString id, QString name)
-    {
-        page->sheetBusy_ = true;
-        emit page->changed();
-        const auto catalog = client(page);
-        bool failed = false;
-        try {
-            co_await catalog->refreshLibrary(id);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "library refresh failed:" << error.what();
-            failed = true;
-        }
-        if (!page)
-            co_return;
-        page->sheetBusy_ = false;
-        if (failed) {
-            page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
-        } else {
-            page->showSnackBar(QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
-            emit page->sheetDone();
-        }
-        page->librariesChanged();
-    }
-
-    static QCoro::Task<void> remove(Page page, QString id)
-    {
-        const auto catalog = client(page);
-        try {
-            co_await catalog->deleteLibrary(id);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "library deletion failed:" << error.what();
-            // The sheet stays open on the library that is still there.
-            if (page)
-                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
-            co_return;
-        }
-        if (!page)
-            co_return;
-        page->librariesChanged();
-        emit page->sheetDone();
-    }
-};
-
-AdminState::AdminState(QObject* parent)
-    : ScreenState(parent)
-    , libraries_([](const LibraryInfo& library) { return library.id; })
-{ }
+            co_return libraries;
+        },
+        {.failed =
+                [this](const std::exception_ptr&) {
+                    emit changed();
+                    showSnackBar(QStringLiteral("Impossible de charger les médiathèques."));
+                },
+            .shown =
+                [this](const QList<LibraryInfo>&) {
+                    emit changed();
+                    schedulePollIfRunning();
+                }});
+}
 
 AdminState::~AdminState() = default;
 
@@ -336,17 +156,17 @@ QVariant AdminState::scanFraction() const
 
 QString AdminState::cardSubtitle(int row) const
 {
-    if (row < 0 || row >= libraries_.count())
+    if (row < 0 || row >= libraries_.model().count())
         return {};
-    const LibraryInfo library = libraries_.at(row);
+    const LibraryInfo library = libraries_.model().at(row);
     return libraryCardSubtitle(library.folders.size(), library.itemCount);
 }
 
 QVariantMap AdminState::libraryAt(int row) const
 {
-    if (row < 0 || row >= libraries_.count())
+    if (row < 0 || row >= libraries_.model().count())
         return {};
-    const LibraryInfo library = libraries_.at(row);
+    const LibraryInfo library = libraries_.model().at(row);
     QVariantList folders;
     for (const LibraryFolder& folder : library.folders)
         folders.append(QVariantMap{{QStringLiteral("id"), folder.id}, {QStringLiteral("path"), folder.path}});
@@ -358,8 +178,9 @@ void AdminState::started()
 {
     const auto user = container()->read(currentUserProvider);
     admin_ = user && user->isAdmin();
-    emit changed();
+    // Loading before the change is told: the panels wait for the first answer.
     reload();
+    emit changed();
 }
 
 void AdminState::selectSection(int section)
@@ -372,20 +193,24 @@ void AdminState::selectSection(int section)
 
 void AdminState::reload()
 {
-    if (container() && admin_)
-        startDetached(AdminFlow::load(this), lcUi());
+    if (!container() || !admin_)
+        return;
+    if (libraries_.arrived() || libraries_.running())
+        libraries_.reload();
+    else
+        load();
 }
 
 void AdminState::startScan()
 {
     if (container() && !scanRunning())
-        startDetached(AdminFlow::startScan(this), lcUi());
+        startDetached(sendScanStart(this), lcUi());
 }
 
 void AdminState::startEnrichment()
 {
     if (container() && !enriching_)
-        startDetached(AdminFlow::enrich(this), lcUi());
+        startDetached(runEnrichment(this), lcUi());
 }
 
 bool AdminState::createLibrary(const QString& name, const QStringList& paths)
@@ -393,7 +218,7 @@ bool AdminState::createLibrary(const QString& name, const QStringList& paths)
     auto library = newLibraryFrom(name, paths);
     if (!library || !container())
         return false;
-    startDetached(AdminFlow::create(this, std::move(*library)), lcUi());
+    startDetached(sendCreate(this, std::move(*library)), lcUi());
     return true;
 }
 
@@ -406,7 +231,7 @@ void AdminState::renameLibrary(const QString& id, const QString& openedName, con
                        QString newName) -> QCoro::Task<void> {
         co_await catalog->renameLibrary(library, newName);
     }(container()->read(clientProvider), id, trimmed);
-    startDetached(AdminFlow::sheetChange(this, std::move(request), AdminFlow::After::stay, {}), lcUi());
+    startDetached(sendSheetChange(this, std::move(request), After::stay, {}), lcUi());
 }
 
 void AdminState::addFolder(const QString& id, const QString& path)
@@ -420,7 +245,7 @@ void AdminState::addFolder(const QString& id, const QString& path)
         if (page)
             emit page->newFolderCleared();
     }(this, container()->read(clientProvider), id, trimmed);
-    startDetached(AdminFlow::sheetChange(this, std::move(request), AdminFlow::After::close,
+    startDetached(sendSheetChange(this, std::move(request), After::close,
                       QStringLiteral("Ce dossier est peut-être déjà utilisé ailleurs.")),
         lcUi());
 }
@@ -434,19 +259,19 @@ void AdminState::removeFolder(const QString& id, const QString& folderId)
                        QString folder) -> QCoro::Task<void> {
         co_await catalog->removeLibraryFolder(library, folder);
     }(container()->read(clientProvider), id, folderId);
-    startDetached(AdminFlow::sheetChange(this, std::move(request), AdminFlow::After::close, {}), lcUi());
+    startDetached(sendSheetChange(this, std::move(request), After::close, {}), lcUi());
 }
 
 void AdminState::refreshLibrary(const QString& id, const QString& name)
 {
     if (container() && !sheetBusy_)
-        startDetached(AdminFlow::refresh(this, id, name), lcUi());
+        startDetached(sendRefresh(this, id, name), lcUi());
 }
 
 void AdminState::deleteLibrary(const QString& id)
 {
     if (container())
-        startDetached(AdminFlow::remove(this, id), lcUi());
+        startDetached(sendRemoval(this, id), lcUi());
 }
 
 void AdminState::back()
@@ -466,15 +291,180 @@ void AdminState::schedulePollIfRunning()
     pollTimer_.cancel();
     if (!scanRunning())
         return;
-    pollTimer_ = platform::Clock::instance().startTimer(
-        2000, false, [this] { startDetached(AdminFlow::poll(this), lcUi()); });
+    pollTimer_ =
+        platform::Clock::instance().startTimer(2000, false, [this] { startDetached(runPoll(this), lcUi()); });
 }
 
 void AdminState::librariesChanged()
 {
-    if (container() && admin_)
-        startDetached(AdminFlow::load(this, true), lcUi());
+    reload();
     container()->invalidate(librarySummariesProvider);
+}
+
+QCoro::Task<> AdminState::runPoll(QPointer<AdminState> page)
+{
+    const auto catalog = clientOf(page);
+    std::optional<ScanStatus> status;
+    try {
+        status = co_await catalog->getScanStatus();
+    } catch (const std::exception& error) {
+        // Polling stops until the next load.
+        qCWarning(lcUi) << "scan poll failed:" << error.what();
+        co_return;
+    }
+    if (!page)
+        co_return;
+    const bool wasRunning = page->scanRunning();
+    page->scan_ = status;
+    emit page->changed();
+    if (wasRunning && !(status && status->isRunning())) {
+        QList<LibraryInfo> libraries;
+        try {
+            libraries = co_await catalog->getLibraries();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "libraries after scan failed:" << error.what();
+            co_return;
+        }
+        if (!page)
+            co_return;
+        page->libraries_.model().setRecords(libraries);
+    }
+    page->schedulePollIfRunning();
+}
+
+QCoro::Task<> AdminState::sendScanStart(QPointer<AdminState> page)
+{
+    const auto catalog = clientOf(page);
+    try {
+        co_await catalog->startScan();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "scan start failed:" << error.what();
+        if (page)
+            page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+        co_return;
+    }
+    if (page)
+        page->reload();
+}
+
+QCoro::Task<> AdminState::runEnrichment(QPointer<AdminState> page)
+{
+    page->enriching_ = true;
+    page->remaining_.reset();
+    emit page->changed();
+    EnrichProgress progress;
+    bool going = true;
+    while (going && page) {
+        const auto catalog = clientOf(page);
+        bool failed = false;
+        BatchProgress answer;
+        try {
+            answer = co_await catalog->enrichCatalog();
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "enrichment failed:" << error.what();
+            failed = true;
+        }
+        if (!page)
+            co_return;
+        if (failed) {
+            page->showSnackBar(QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
+            break;
+        }
+        page->remaining_ = answer.remaining;
+        emit page->changed();
+        going = progress.keepGoing(answer.remaining);
+    }
+    if (!page)
+        co_return;
+    page->enriching_ = false;
+    emit page->changed();
+}
+
+QCoro::Task<> AdminState::sendCreate(QPointer<AdminState> page, NewLibrary library)
+{
+    const auto catalog = clientOf(page);
+    try {
+        co_await catalog->createLibrary(library.name, library.paths);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "library creation failed:" << error.what();
+        if (page)
+            page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la création : ")));
+        co_return;
+    }
+    if (!page)
+        co_return;
+    page->container()->invalidate(librarySummariesProvider);
+    page->reload();
+}
+
+// One change from the library sheet: busy while it runs; `after` says
+// what follows a success.
+QCoro::Task<> AdminState::sendSheetChange(
+    QPointer<AdminState> page, QCoro::Task<void> request, After after, QString failure)
+{
+    page->sheetBusy_ = true;
+    emit page->changed();
+    bool failed = false;
+    try {
+        co_await std::move(request);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "library change failed:" << error.what();
+        failed = true;
+    }
+    if (!page)
+        co_return;
+    page->sheetBusy_ = false;
+    emit page->changed();
+    if (failed) {
+        if (!failure.isEmpty())
+            page->showSnackBar(failure);
+        co_return;
+    }
+    page->librariesChanged();
+    if (after == After::close)
+        emit page->sheetDone();
+}
+
+QCoro::Task<> AdminState::sendRefresh(QPointer<AdminState> page, QString id, QString name)
+{
+    page->sheetBusy_ = true;
+    emit page->changed();
+    const auto catalog = clientOf(page);
+    bool failed = false;
+    try {
+        co_await catalog->refreshLibrary(id);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "library refresh failed:" << error.what();
+        failed = true;
+    }
+    if (!page)
+        co_return;
+    page->sheetBusy_ = false;
+    if (failed) {
+        page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+    } else {
+        page->showSnackBar(QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
+        emit page->sheetDone();
+    }
+    page->librariesChanged();
+}
+
+QCoro::Task<> AdminState::sendRemoval(QPointer<AdminState> page, QString id)
+{
+    const auto catalog = clientOf(page);
+    try {
+        co_await catalog->deleteLibrary(id);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "library deletion failed:" << error.what();
+        // The sheet stays open on the library that is still there.
+        if (page)
+            page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
+        co_return;
+    }
+    if (!page)
+        co_return;
+    page->librariesChanged();
+    emit page->sheetDone();
 }
 
 } // namespace velmora

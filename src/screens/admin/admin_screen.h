@@ -6,8 +6,11 @@
 // their own (one QML file and its state each, listed in AdminScreen.qml).
 #include "models/admin_models.h"
 #include "platform/clock.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 #include <QStringList>
 #include <QVariantMap>
@@ -53,7 +56,6 @@ class AdminState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* libraries READ libraries CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasStats READ hasStats NOTIFY changed)
     Q_PROPERTY(QString movieBadge READ movieBadge NOTIFY changed)
     Q_PROPERTY(QString seriesBadge READ seriesBadge NOTIFY changed)
@@ -71,8 +73,7 @@ public:
     explicit AdminState(QObject* parent = nullptr);
     ~AdminState() override;
 
-    RecordListModel* libraries() { return &libraries_; }
-    bool loading() const { return loading_; }
+    RecordListModel* libraries() { return &libraries_.model(); }
     bool hasStats() const { return stats_.has_value(); }
     QString movieBadge() const;
     QString seriesBadge() const;
@@ -91,7 +92,10 @@ public:
     Q_INVOKABLE QString cardSubtitle(int row) const;
     Q_INVOKABLE QVariantMap libraryAt(int row) const;
     // The library with this id as the sheet shows it; empty once it is gone.
-    Q_INVOKABLE QVariantMap libraryById(const QString& id) const { return libraryAt(libraries_.indexOf(id)); }
+    Q_INVOKABLE QVariantMap libraryById(const QString& id) const
+    {
+        return libraryAt(libraries_.model().indexOf(id));
+    }
     Q_INVOKABLE void selectSection(int section);
     Q_INVOKABLE void reload();
     Q_INVOKABLE void startScan();
@@ -120,22 +124,30 @@ protected:
     void started() override;
 
 private:
-    friend struct AdminFlow;
+    // What follows a success of a change from the library sheet.
+    enum class After { stay, close };
+    void load();
+    static QCoro::Task<> runPoll(QPointer<AdminState> page);
+    static QCoro::Task<> sendScanStart(QPointer<AdminState> page);
+    static QCoro::Task<> runEnrichment(QPointer<AdminState> page);
+    static QCoro::Task<> sendCreate(QPointer<AdminState> page, NewLibrary library);
+    static QCoro::Task<> sendSheetChange(
+        QPointer<AdminState> page, QCoro::Task<void> request, After after, QString failure);
+    static QCoro::Task<> sendRefresh(QPointer<AdminState> page, QString id, QString name);
+    static QCoro::Task<> sendRemoval(QPointer<AdminState> page, QString id);
     void showSnackBar(const QString& text);
     void schedulePollIfRunning();
     void librariesChanged();
 
-    ListModelOf<LibraryInfo> libraries_;
+    ListLoad<LibraryInfo> libraries_;
     std::optional<ScanStatus> scan_;
     std::optional<std::pair<qint64, qint64>> stats_;
-    bool loading_ = true;
     bool enriching_ = false;
     std::optional<qint64> remaining_;
     int section_ = 0;
     bool sheetBusy_ = false;
     bool admin_ = false;
     platform::TimerHandle pollTimer_;
-    LatestRequest loads_;
 };
 
 } // namespace velmora

@@ -47,76 +47,6 @@ QString serviceDetails(const ServiceStatus& service)
         QStringLiteral(" · %1 Mo").arg(service.memoryMb);
 }
 
-struct ServerFlow {
-    using Page = QPointer<ServerPanelState>;
-
-    static QCoro::Task<void> load(Page page)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        emit page->changed();
-        const auto catalog = page->container()->read(clientProvider);
-        try {
-            const QList<ServiceStatus> services = co_await catalog->getSystemStatus();
-            if (!page || !ticket.isLatest())
-                co_return;
-            page->services_.setRecords(services);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "services load failed:" << error.what();
-            if (!page || !ticket.isLatest())
-                co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger l'état des services."));
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> action(Page page, QString name, QString action)
-    {
-        page->busyService_ = name;
-        emit page->changed();
-        const auto catalog = page->container()->read(clientProvider);
-        bool failed = false;
-        try {
-            const std::optional<QString> service = name;
-            co_await catalog->runSystemAction(action, service);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "service action failed:" << error.what();
-            failed = true;
-        }
-        if (!page)
-            co_return;
-        if (failed) {
-            page->showSnackBar(QStringLiteral("Échec de l'action."));
-        } else {
-            page->showSnackBar(QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
-            // The service needs a moment before its new state means anything.
-            co_await pauseFor(4000);
-            if (!page)
-                co_return;
-        }
-        page->busyService_.clear();
-        emit page->changed();
-        co_await load(page);
-    }
-
-    static QCoro::Task<void> reboot(Page page)
-    {
-        const auto catalog = page->container()->read(clientProvider);
-        try {
-            co_await catalog->runSystemAction(QStringLiteral("reboot-vps"));
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "machine reboot failed:" << error.what();
-            if (page)
-                page->showSnackBar(QStringLiteral("Échec de l'envoi de la commande."));
-            co_return;
-        }
-        if (page)
-            page->showSnackBar(
-                QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
-    }
-};
-
 ServerPanelState::ServerPanelState(QObject* parent)
     : ScreenState(parent)
     , services_([](const ServiceStatus& service) { return service.name; })
@@ -124,32 +54,79 @@ ServerPanelState::ServerPanelState(QObject* parent)
 
 QString ServerPanelState::details(int row) const
 {
-    if (row < 0 || row >= services_.count())
+    if (row < 0 || row >= services_.model().count())
         return {};
-    return serviceDetails(services_.at(row));
+    return serviceDetails(services_.model().at(row));
 }
 
 void ServerPanelState::started()
 {
-    reload();
+    services_.load(container(), clientProvider,
+        [](MediaCatalogClient& client) { return client.getSystemStatus(); },
+        {.failed = [this](const std::exception_ptr&) {
+            showSnackBar(QStringLiteral("Impossible de charger l'état des services."));
+        }});
 }
 
 void ServerPanelState::reload()
 {
-    if (container())
-        startDetached(ServerFlow::load(this), lcUi());
+    services_.reload();
 }
 
 void ServerPanelState::runAction(const QString& name, const QString& action)
 {
     if (container())
-        startDetached(ServerFlow::action(this, name, action), lcUi());
+        startDetached(sendAction(this, name, action), lcUi());
 }
 
 void ServerPanelState::rebootMachine(const QString& typed)
 {
     if (container() && confirmsReboot(typed))
-        startDetached(ServerFlow::reboot(this), lcUi());
+        startDetached(sendReboot(this), lcUi());
+}
+
+QCoro::Task<> ServerPanelState::sendAction(QPointer<ServerPanelState> page, QString name, QString action)
+{
+    page->busyService_ = name;
+    emit page->changed();
+    const auto catalog = page->container()->read(clientProvider);
+    bool failed = false;
+    try {
+        const std::optional<QString> service = name;
+        co_await catalog->runSystemAction(action, service);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "service action failed:" << error.what();
+        failed = true;
+    }
+    if (!page)
+        co_return;
+    if (failed) {
+        page->showSnackBar(QStringLiteral("Échec de l'action."));
+    } else {
+        page->showSnackBar(QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
+        // The service needs a moment before its new state means anything.
+        co_await pauseFor(4000);
+        if (!page)
+            co_return;
+    }
+    page->busyService_.clear();
+    emit page->changed();
+    page->services_.reload();
+}
+
+QCoro::Task<> ServerPanelState::sendReboot(QPointer<ServerPanelState> page)
+{
+    const auto catalog = page->container()->read(clientProvider);
+    try {
+        co_await catalog->runSystemAction(QStringLiteral("reboot-vps"));
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "machine reboot failed:" << error.what();
+        if (page)
+            page->showSnackBar(QStringLiteral("Échec de l'envoi de la commande."));
+        co_return;
+    }
+    if (page)
+        page->showSnackBar(QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
 }
 
 void ServerPanelState::showSnackBar(const QString& text)

@@ -3,8 +3,11 @@
 // the catalog server, their actions, and the reboot of the whole machine
 // behind a typed word.
 #include "models/admin_models.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 namespace velmora {
 
@@ -22,14 +25,12 @@ class ServerPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* services READ services CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString busyService READ busyService NOTIFY changed)
 
 public:
     explicit ServerPanelState(QObject* parent = nullptr);
 
-    RecordListModel* services() { return &services_; }
-    bool loading() const { return loading_; }
+    RecordListModel* services() { return &services_.model(); }
     QString busyService() const { return busyService_; }
 
     Q_INVOKABLE QString displayName(const QString& name) const { return serviceDisplayName(name); }
@@ -48,13 +49,12 @@ protected:
     void started() override;
 
 private:
-    friend struct ServerFlow;
+    static QCoro::Task<> sendAction(QPointer<ServerPanelState> page, QString name, QString action);
+    static QCoro::Task<> sendReboot(QPointer<ServerPanelState> page);
     void showSnackBar(const QString& text);
 
-    ListModelOf<ServiceStatus> services_;
-    bool loading_ = true;
+    ListLoad<ServiceStatus> services_;
     QString busyService_;
-    LatestRequest loads_;
 };
 
 } // namespace velmora

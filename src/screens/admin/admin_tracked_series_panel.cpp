@@ -166,229 +166,202 @@ QCoro::Task<void> TrackedRefreshLoop::run(
     }
 }
 
-struct TrackedFlow {
-    static QCoro::Task<void> load(QPointer<TrackedSeriesPanelState> page)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        std::optional<TrackedSeriesPage> answer;
-        try {
-            answer = co_await client->getTrackedSeries();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "tracked series load failed:" << error.what();
+QCoro::Task<> TrackedSeriesPanelState::loadIgnored(QPointer<TrackedSeriesPanelState> page)
+{
+    const auto client = page->container()->read(clientProvider);
+    QList<IgnoredMissingEpisode> episodes;
+    QList<IgnoredMissingSeason> seasons;
+    bool ok = false;
+    try {
+        episodes = co_await client->getIgnoredMissingEpisodes();
+        seasons = co_await client->getIgnoredMissingSeasons();
+        ok = true;
+    } catch (const std::exception& error) {
+        qCDebug(lcUi).noquote() << "[IGNORED-EPISODES-ERROR]" << error.what();
+    }
+    if (!page)
+        co_return;
+    if (!ok) {
+        page->showSnackBar(QStringLiteral("Impossible de charger les épisodes ignorés."));
+        co_return;
+    }
+    page->seasonList_ = seasons;
+    page->episodeList_ = episodes;
+    page->ignoredSeasons_.setRecords(seasons);
+    page->ignoredEpisodes_.setRecords(episodes);
+    emit page->ignoredChanged();
+    emit page->ignoredReady();
+}
+
+// "Réafficher" on a season row or an episode row: the same path, told
+// which list, which call and which words.
+template <typename Row>
+struct TrackedSeriesPanelState::Unignore {
+    std::function<QCoro::Task<void>(const MediaCatalogClient&, const Row&)> send;
+    QList<Row> TrackedSeriesPanelState::*list;
+    ListModelOf<Row> TrackedSeriesPanelState::*model;
+    QString doneSuffix;
+    QString failure;
+};
+
+template <typename Row>
+QCoro::Task<> TrackedSeriesPanelState::sendUnignore(
+    QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how)
+{
+    const auto client = page->container()->read(clientProvider);
+    bool ok = false;
+    try {
+        co_await how.send(*client, row);
+        ok = true;
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "unignore failed:" << error.what();
+    }
+    if (!page)
+        co_return;
+    if (!ok) {
+        page->showSnackBar(how.failure);
+        co_return;
+    }
+    QList<Row>& rows = (*page).*how.list;
+    rows.removeAll(row);
+    ((*page).*how.model).setRecords(rows);
+    emit page->ignoredChanged();
+    page->load();
+    page->showSnackBar(row.label() + how.doneSuffix);
+}
+
+TrackedSeriesPanelState::Unignore<IgnoredMissingSeason> TrackedSeriesPanelState::seasonUnignore()
+{
+    return {[](const MediaCatalogClient& client, const IgnoredMissingSeason& season) {
+                return client.unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
+            },
+        &TrackedSeriesPanelState::seasonList_, &TrackedSeriesPanelState::ignoredSeasons_,
+        QStringLiteral(" réaffichée."), QStringLiteral("Impossible de réafficher cette saison.")};
+}
+
+TrackedSeriesPanelState::Unignore<IgnoredMissingEpisode> TrackedSeriesPanelState::episodeUnignore()
+{
+    return {[](const MediaCatalogClient& client, const IgnoredMissingEpisode& episode) {
+                return client.unignoreMissingEpisode(
+                    episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
+            },
+        &TrackedSeriesPanelState::episodeList_, &TrackedSeriesPanelState::ignoredEpisodes_,
+        QStringLiteral(" réaffiché."), QStringLiteral("Impossible de réafficher cet épisode.")};
+}
+
+// Ignoring one episode or a whole season: the call, then the sheet keeps
+// the episodes the change leaves, and closes when none is left.
+struct MissingEpisodesSheetState::Ignore {
+    std::function<QCoro::Task<void>(const MediaCatalogClient&, const QString& seriesId)> send;
+    std::function<bool(const MissingEpisode&)> removes;
+    std::function<QString(qint64 removed)> done;
+    QString failure;
+};
+
+QCoro::Task<> MissingEpisodesSheetState::sendIgnore(QPointer<MissingEpisodesSheetState> sheet, Ignore how)
+{
+    const auto client = sheet->container()->read(clientProvider);
+    const QString id = sheet->series_.id;
+    bool ok = false;
+    try {
+        co_await how.send(*client, id);
+        ok = true;
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "ignore failed:" << error.what();
+    }
+    if (!sheet)
+        co_return;
+    if (!ok) {
+        sheet->showSnackBar(how.failure);
+        co_return;
+    }
+    QList<MissingEpisode> left;
+    qint64 removed = 0;
+    for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
+        if (how.removes(e))
+            ++removed;
+        else
+            left.append(e);
+    }
+    const bool empty = left.isEmpty();
+    sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
+    emit sheet->seriesUpdated(sheet->series());
+    if (!sheet)
+        co_return;
+    sheet->showSnackBar(how.done(removed));
+    if (empty)
+        emit sheet->closeRequested();
+}
+
+MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::episodeIgnore(const MissingEpisode& episode)
+{
+    const qint64 season = episode.seasonNumber;
+    const qint64 number = episode.episodeNumber;
+    const QString label = episode.label();
+    return {[season, number](const MediaCatalogClient& client, const QString& id) {
+                return client.ignoreMissingEpisode(id, season, number);
+            },
+        [season, number](
+            const MissingEpisode& e) { return e.seasonNumber == season && e.episodeNumber == number; },
+        [label](qint64) { return label + QStringLiteral(" ignoré."); },
+        QStringLiteral("Impossible d'ignorer cet épisode.")};
+}
+
+MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::seasonIgnore(qint64 season)
+{
+    return {[season](const MediaCatalogClient& client, const QString& id) {
+                return client.ignoreMissingSeason(id, season);
+            },
+        [season](const MissingEpisode& e) { return e.seasonNumber == season; },
+        [season](qint64 removed) { return seasonIgnoredText(season, removed); },
+        QStringLiteral("Impossible d'ignorer cette saison.")};
+}
+
+QCoro::Task<> MissingEpisodesSheetState::sendRescan(QPointer<MissingEpisodesSheetState> sheet)
+{
+    sheet->busy_ = true;
+    emit sheet->changed();
+    const auto client = sheet->container()->read(clientProvider);
+    const QString id = sheet->series_.id;
+    std::optional<qint64> added;
+    std::optional<TrackedSeriesPage> page;
+    try {
+        const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
+        added = summary.episodesAdded;
+        if (sheet)
+            page = co_await client->getTrackedSeries();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "series rescan failed:" << error.what();
+    }
+    if (!sheet)
+        co_return;
+    if (!page) {
+        sheet->showSnackBar(QStringLiteral("Échec de l'actualisation."));
+    } else {
+        std::optional<TrackedSeriesItem> found;
+        for (const TrackedSeriesItem& s : page->series) {
+            if (s.id == id) {
+                found = s;
+                break;
+            }
         }
-        if (!page || !ticket.isLatest())
-            co_return;
-        page->loading_ = false;
-        if (answer) {
-            page->setSeries(answer->series);
-            if (answer->pendingRefresh > 0)
-                page->loop_.start(trackedSeriesSource(client));
+        if (found) {
+            sheet->replace(*found);
+            emit sheet->seriesUpdated(sheet->series());
         } else {
-            page->showSnackBar(QStringLiteral("Impossible de charger les séries en cours."));
-        }
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> ignored(QPointer<TrackedSeriesPanelState> page)
-    {
-        const auto client = page->container()->read(clientProvider);
-        QList<IgnoredMissingEpisode> episodes;
-        QList<IgnoredMissingSeason> seasons;
-        bool ok = false;
-        try {
-            episodes = co_await client->getIgnoredMissingEpisodes();
-            seasons = co_await client->getIgnoredMissingSeasons();
-            ok = true;
-        } catch (const std::exception& error) {
-            qCDebug(lcUi).noquote() << "[IGNORED-EPISODES-ERROR]" << error.what();
-        }
-        if (!page)
-            co_return;
-        if (!ok) {
-            page->showSnackBar(QStringLiteral("Impossible de charger les épisodes ignorés."));
-            co_return;
-        }
-        page->seasonList_ = seasons;
-        page->episodeList_ = episodes;
-        page->ignoredSeasons_.setRecords(seasons);
-        page->ignoredEpisodes_.setRecords(episodes);
-        emit page->ignoredChanged();
-        emit page->ignoredReady();
-    }
-
-    // "Réafficher" on a season row or an episode row: the same path, told
-    // which list, which call and which words.
-    template <typename Row>
-    struct Unignore {
-        std::function<QCoro::Task<void>(const MediaCatalogClient&, const Row&)> send;
-        QList<Row> TrackedSeriesPanelState::*list;
-        ListModelOf<Row> TrackedSeriesPanelState::*model;
-        QString doneSuffix;
-        QString failure;
-    };
-
-    template <typename Row>
-    static QCoro::Task<void> unignore(QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how)
-    {
-        const auto client = page->container()->read(clientProvider);
-        bool ok = false;
-        try {
-            co_await how.send(*client, row);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "unignore failed:" << error.what();
-        }
-        if (!page)
-            co_return;
-        if (!ok) {
-            page->showSnackBar(how.failure);
-            co_return;
-        }
-        QList<Row>& rows = (*page).*how.list;
-        rows.removeAll(row);
-        ((*page).*how.model).setRecords(rows);
-        emit page->ignoredChanged();
-        co_await load(page);
-        if (page)
-            page->showSnackBar(row.label() + how.doneSuffix);
-    }
-
-    static Unignore<IgnoredMissingSeason> seasonUnignore()
-    {
-        return {[](const MediaCatalogClient& client, const IgnoredMissingSeason& season) {
-                    return client.unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
-                },
-            &TrackedSeriesPanelState::seasonList_, &TrackedSeriesPanelState::ignoredSeasons_,
-            QStringLiteral(" réaffichée."), QStringLiteral("Impossible de réafficher cette saison.")};
-    }
-
-    static Unignore<IgnoredMissingEpisode> episodeUnignore()
-    {
-        return {[](const MediaCatalogClient& client, const IgnoredMissingEpisode& episode) {
-                    return client.unignoreMissingEpisode(
-                        episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
-                },
-            &TrackedSeriesPanelState::episodeList_, &TrackedSeriesPanelState::ignoredEpisodes_,
-            QStringLiteral(" réaffiché."), QStringLiteral("Impossible de réafficher cet épisode.")};
-    }
-
-    // Ignoring one episode or a whole season: the call, then the sheet keeps
-    // the episodes the change leaves, and closes when none is left.
-    struct Ignore {
-        std::function<QCoro::Task<void>(const MediaCatalogClient&, const QString& seriesId)> send;
-        std::function<bool(const MissingEpisode&)> removes;
-        std::function<QString(qint64 removed)> done;
-        QString failure;
-    };
-
-    static QCoro::Task<void> ignore(QPointer<MissingEpisodesSheetState> sheet, Ignore how)
-    {
-        const auto client = sheet->container()->read(clientProvider);
-        const QString id = sheet->series_.id;
-        bool ok = false;
-        try {
-            co_await how.send(*client, id);
-            ok = true;
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "ignore failed:" << error.what();
+            emit sheet->seriesUpdated(QVariant::fromValue(withMissingEpisodes(sheet->series_, {})));
         }
         if (!sheet)
             co_return;
-        if (!ok) {
-            sheet->showSnackBar(how.failure);
-            co_return;
-        }
-        QList<MissingEpisode> left;
-        qint64 removed = 0;
-        for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
-            if (how.removes(e))
-                ++removed;
-            else
-                left.append(e);
-        }
-        const bool empty = left.isEmpty();
-        sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
-        emit sheet->seriesUpdated(sheet->series());
-        if (!sheet)
-            co_return;
-        sheet->showSnackBar(how.done(removed));
-        if (empty)
+        sheet->showSnackBar(rescanResultText(added.value_or(0)));
+        if (!found)
             emit sheet->closeRequested();
     }
-
-    static Ignore episodeIgnore(const MissingEpisode& episode)
-    {
-        const qint64 season = episode.seasonNumber;
-        const qint64 number = episode.episodeNumber;
-        const QString label = episode.label();
-        return {[season, number](const MediaCatalogClient& client, const QString& id) {
-                    return client.ignoreMissingEpisode(id, season, number);
-                },
-            [season, number](
-                const MissingEpisode& e) { return e.seasonNumber == season && e.episodeNumber == number; },
-            [label](qint64) { return label + QStringLiteral(" ignoré."); },
-            QStringLiteral("Impossible d'ignorer cet épisode.")};
-    }
-
-    static Ignore seasonIgnore(qint64 season)
-    {
-        return {[season](const MediaCatalogClient& client, const QString& id) {
-                    return client.ignoreMissingSeason(id, season);
-                },
-            [season](const MissingEpisode& e) { return e.seasonNumber == season; },
-            [season](qint64 removed) { return seasonIgnoredText(season, removed); },
-            QStringLiteral("Impossible d'ignorer cette saison.")};
-    }
-
-    static QCoro::Task<void> rescan(QPointer<MissingEpisodesSheetState> sheet)
-    {
-        sheet->busy_ = true;
+    if (sheet) {
+        sheet->busy_ = false;
         emit sheet->changed();
-        const auto client = sheet->container()->read(clientProvider);
-        const QString id = sheet->series_.id;
-        std::optional<qint64> added;
-        std::optional<TrackedSeriesPage> page;
-        try {
-            const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
-            added = summary.episodesAdded;
-            if (sheet)
-                page = co_await client->getTrackedSeries();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "series rescan failed:" << error.what();
-        }
-        if (!sheet)
-            co_return;
-        if (!page) {
-            sheet->showSnackBar(QStringLiteral("Échec de l'actualisation."));
-        } else {
-            std::optional<TrackedSeriesItem> found;
-            for (const TrackedSeriesItem& s : page->series) {
-                if (s.id == id) {
-                    found = s;
-                    break;
-                }
-            }
-            if (found) {
-                sheet->replace(*found);
-                emit sheet->seriesUpdated(sheet->series());
-            } else {
-                emit sheet->seriesUpdated(QVariant::fromValue(withMissingEpisodes(sheet->series_, {})));
-            }
-            if (!sheet)
-                co_return;
-            sheet->showSnackBar(rescanResultText(added.value_or(0)));
-            if (!found)
-                emit sheet->closeRequested();
-        }
-        if (sheet) {
-            sheet->busy_ = false;
-            emit sheet->changed();
-        }
     }
-};
+}
 
 TrackedSeriesPanelState::TrackedSeriesPanelState(QObject* parent)
     : ScreenState(parent)
@@ -413,26 +386,45 @@ void TrackedSeriesPanelState::started()
 
 void TrackedSeriesPanelState::load()
 {
-    if (container())
-        startDetached(TrackedFlow::load(this), lcUi());
+    if (!container())
+        return;
+    if (items_.arrived() || items_.running()) {
+        items_.reload();
+        return;
+    }
+    ProviderContainer* c = container();
+    items_.load(
+        [this, c](LatestRequest::Ticket ticket) -> QCoro::Task<QList<TrackedSeriesItem>> {
+            const auto client = c->read(clientProvider);
+            const TrackedSeriesPage answer = co_await client->getTrackedSeries();
+            // The refresh loop runs while the server still completes series.
+            if (ticket.isLatest() && answer.pendingRefresh > 0)
+                loop_.start(trackedSeriesSource(client));
+            co_return answer.series;
+        },
+        {.failed =
+                [this](const std::exception_ptr&) {
+                    showSnackBar(QStringLiteral("Impossible de charger les séries en cours."));
+                },
+            .shown = [this](const QList<TrackedSeriesItem>&) { emit changed(); }});
 }
 
 void TrackedSeriesPanelState::showIgnored()
 {
     if (container())
-        startDetached(TrackedFlow::ignored(this), lcUi());
+        startDetached(loadIgnored(this), lcUi());
 }
 
 void TrackedSeriesPanelState::unignoreSeason(int row)
 {
     if (container() && row >= 0 && row < ignoredSeasons_.count())
-        startDetached(TrackedFlow::unignore(this, seasonAt(row), TrackedFlow::seasonUnignore()), lcUi());
+        startDetached(sendUnignore(this, seasonAt(row), seasonUnignore()), lcUi());
 }
 
 void TrackedSeriesPanelState::unignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < ignoredEpisodes_.count())
-        startDetached(TrackedFlow::unignore(this, episodeAt(row), TrackedFlow::episodeUnignore()), lcUi());
+        startDetached(sendUnignore(this, episodeAt(row), episodeUnignore()), lcUi());
 }
 
 QString TrackedSeriesPanelState::progressText() const
@@ -475,7 +467,7 @@ void TrackedSeriesPanelState::applyUpdated(const QVariant& value)
 {
     const auto updated = value.value<TrackedSeriesItem>();
     QList<TrackedSeriesItem> next;
-    for (const TrackedSeriesItem& s : series_) {
+    for (const TrackedSeriesItem& s : items_.model().records()) {
         if (s.id != updated.id)
             next.append(s);
         else if (updated.missingEpisodesCount > 0)
@@ -487,8 +479,7 @@ void TrackedSeriesPanelState::applyUpdated(const QVariant& value)
 
 void TrackedSeriesPanelState::setSeries(const QList<TrackedSeriesItem>& series)
 {
-    series_ = series;
-    items_.setRecords(series);
+    items_.model().setRecords(series);
 }
 
 void TrackedSeriesPanelState::showSnackBar(const QString& text)
@@ -528,19 +519,19 @@ QString MissingEpisodesSheetState::airDateText(int row) const
 void MissingEpisodesSheetState::ignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < episodes_.count())
-        startDetached(TrackedFlow::ignore(this, TrackedFlow::episodeIgnore(episodes_.at(row))), lcUi());
+        startDetached(sendIgnore(this, episodeIgnore(episodes_.at(row))), lcUi());
 }
 
 void MissingEpisodesSheetState::ignoreSeason(qint64 season)
 {
     if (container())
-        startDetached(TrackedFlow::ignore(this, TrackedFlow::seasonIgnore(season)), lcUi());
+        startDetached(sendIgnore(this, seasonIgnore(season)), lcUi());
 }
 
 void MissingEpisodesSheetState::rescan()
 {
     if (container() && !busy_)
-        startDetached(TrackedFlow::rescan(this), lcUi());
+        startDetached(sendRescan(this), lcUi());
 }
 
 void MissingEpisodesSheetState::openSeries()

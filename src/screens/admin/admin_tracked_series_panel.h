@@ -3,9 +3,12 @@
 // from the disk, the background refresh that the server asks for, the
 // missing-episodes sheet and the ignored items.
 #include "models/admin_result_models.h"
-#include "state/latest_request.h"
 #include "state/record_list_model.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 #include <QCoroTask>
 #include <QDate>
@@ -79,7 +82,7 @@ class TrackedSeriesPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // The refresh loop that completes series on the server runs.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -90,10 +93,9 @@ class TrackedSeriesPanelState : public ScreenState {
 public:
     explicit TrackedSeriesPanelState(QObject* parent = nullptr);
 
-    RecordListModel* items() { return &items_; }
+    RecordListModel* items() { return &items_.model(); }
     RecordListModel* ignoredSeasons() { return &ignoredSeasons_; }
     RecordListModel* ignoredEpisodes() { return &ignoredEpisodes_; }
-    bool loading() const { return loading_; }
     bool refreshing() const { return loop_.running(); }
     QString progressText() const;
     QString emptyText() const;
@@ -122,21 +124,26 @@ protected:
     void started() override;
 
 private:
-    friend struct TrackedFlow;
+    // "Réafficher" on a season row or an episode row: the same path, told
+    // which list, which call and which words.
+    template <typename Row>
+    struct Unignore;
+    static QCoro::Task<> loadIgnored(QPointer<TrackedSeriesPanelState> page);
+    template <typename Row>
+    static QCoro::Task<> sendUnignore(QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how);
+    static Unignore<IgnoredMissingSeason> seasonUnignore();
+    static Unignore<IgnoredMissingEpisode> episodeUnignore();
     void showSnackBar(const QString& text);
     IgnoredMissingSeason seasonAt(int row) const { return ignoredSeasons_.at(row); }
     IgnoredMissingEpisode episodeAt(int row) const { return ignoredEpisodes_.at(row); }
     void setSeries(const QList<TrackedSeriesItem>& series);
 
-    QList<TrackedSeriesItem> series_;
-    ListModelOf<TrackedSeriesItem> items_;
+    ListLoad<TrackedSeriesItem> items_;
     ListModelOf<IgnoredMissingSeason> ignoredSeasons_;
     ListModelOf<IgnoredMissingEpisode> ignoredEpisodes_;
     QList<IgnoredMissingSeason> seasonList_;
     QList<IgnoredMissingEpisode> episodeList_;
-    bool loading_ = true;
     TrackedRefreshLoop loop_;
-    LatestRequest loads_;
 };
 
 // The missing episodes of one series; made for one opening of its sheet.
@@ -174,7 +181,13 @@ protected:
     void started() override { }
 
 private:
-    friend struct TrackedFlow;
+    // Ignoring one episode or a whole season: the call, then the sheet keeps
+    // the episodes the change leaves, and closes when none is left.
+    struct Ignore;
+    static QCoro::Task<> sendIgnore(QPointer<MissingEpisodesSheetState> sheet, Ignore how);
+    static Ignore episodeIgnore(const MissingEpisode& episode);
+    static Ignore seasonIgnore(qint64 season);
+    static QCoro::Task<> sendRescan(QPointer<MissingEpisodesSheetState> sheet);
     void showSnackBar(const QString& text);
     void replace(const TrackedSeriesItem& series);
 

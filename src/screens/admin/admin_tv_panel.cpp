@@ -88,155 +88,13 @@ std::optional<TvChannel> editorRecord(const QVariantMap& fields)
     return record;
 }
 
-using Action = std::function<QCoro::Task<void>()>;
-
-struct TvFlow {
-    static QCoro::Task<void> reload(QPointer<TvPanelState> page)
-    {
-        const auto client = page->container()->read(clientProvider);
-        QList<TvChannel> channels;
-        std::optional<QString> failure;
-        try {
-            channels = co_await client->getAdminTvChannels();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "tv channels load failed:" << error.what();
-            failure = failureText(error);
-        }
-        if (!page)
-            co_return;
-        if (failure) {
-            page->errorText_ = QStringLiteral("Chargement impossible : ") + *failure;
-        } else {
-            page->channels_ = channels;
-            page->errorText_.clear();
-        }
-        emit page->changed();
-    }
-
-    // The action's own result; the reload that follows a success may still
-    // fail and say so in the error line.
-    static QCoro::Task<bool> run(QPointer<TvPanelState> page, Action action)
-    {
-        if (page->busy_)
-            co_return false;
-        page->busy_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        bool ok = true;
-        try {
-            co_await action();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "tv channel change failed:" << error.what();
-            ok = false;
-            if (page)
-                page->errorText_ = failureText(error);
-        }
-        if (ok && page)
-            co_await reload(page);
-        if (page) {
-            page->busy_ = false;
-            emit page->changed();
-        }
-        co_return ok;
-    }
-
-    static QCoro::Task<void> runOnly(QPointer<TvPanelState> page, Action action)
-    {
-        co_await run(page, std::move(action));
-    }
-
-    // The file is read and walked on a worker thread; the panel stays busy
-    // meanwhile and takes the result back on the event loop.
-    static QCoro::Task<void> readPlaylist(
-        QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict)
-    {
-        // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
-        const QFuture<std::variant<PlaylistWalk, QString>> walking =
-            QtConcurrent::run(readPlaylistFile, path, known, strict);
-        const std::variant<PlaylistWalk, QString> result = co_await walking;
-        if (!page)
-            co_return;
-        page->busy_ = false;
-        page->playlistRead(path, result);
-    }
-
-    static QCoro::Task<void> importAll(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights)
-    {
-        const auto client = page->container()->read(clientProvider);
-        auto done = std::make_shared<int>(0);
-        Action step = [page, client, entries, rights, done]() -> QCoro::Task<void> {
-            ChannelSend create = [client](
-                                     TvChannel channel) { return client->createAdminTvChannel(channel); };
-            ProgressShown progress = [page](int count, int total) {
-                if (page) {
-                    page->statusText_ = QStringLiteral("Importation : %1 / %2").arg(count).arg(total);
-                    emit page->changed();
-                }
-            };
-            *done = co_await importChannels(entries, rights, create, progress);
-        };
-        const bool ok = co_await run(page, step);
-        if (ok && page) {
-            page->statusText_ = QStringLiteral("%1 chaînes importées et désactivées par défaut.").arg(*done);
-            emit page->changed();
-        }
-    }
-
-    static QCoro::Task<void> activateAll(QPointer<TvPanelState> page, QList<TvChannel> eligible)
-    {
-        const auto client = page->container()->read(clientProvider);
-        auto done = std::make_shared<int>(0);
-        Action step = [page, client, eligible, done]() -> QCoro::Task<void> {
-            ChannelSend update = [client](TvChannel change) {
-                TvChannel active = TvChannel::object();
-                active["isActive"] = true;
-                return client->updateAdminTvChannel(channelText(change, "id"), active);
-            };
-            ProgressShown progress = [page](int count, int total) {
-                if (page) {
-                    page->statusText_ = QStringLiteral("Activation HD : %1 / %2").arg(count).arg(total);
-                    emit page->changed();
-                }
-            };
-            *done = co_await activateChannels(eligible, update, progress);
-        };
-        const bool ok = co_await run(page, step);
-        if (ok && page) {
-            page->statusText_ = QStringLiteral(
-                "%1 chaînes HD activées. Contrôlez maintenant leur lecture dans l’application.")
-                                    .arg(*done);
-            emit page->changed();
-        }
-    }
-
-    static QCoro::Task<void> classify(QPointer<TvPanelState> page, QString id, QString category)
-    {
-        const auto client = page->container()->read(clientProvider);
-        Action step = [client, id, category]() {
-            TvChannel changes = TvChannel::object();
-            changes["category"] = category.toStdString();
-            changes["isActive"] = false;
-            return client->updateAdminTvChannel(id, changes);
-        };
-        const bool ok = co_await run(page, step);
-        if (!ok || !page)
-            co_return;
-        for (TvChannel& entry : page->review_) {
-            if (channelText(entry, "id") == id)
-                entry["categorySuggestion"] = category.toStdString();
-        }
-        page->statusText_ = QStringLiteral("Catégorie enregistrée : %1. Chaîne inactive.").arg(category);
-        emit page->changed();
-    }
-};
-
 TvPanelState::TvPanelState(QObject* parent)
     : ScreenState(parent)
 { }
 
 void TvPanelState::started()
 {
-    startDetached(TvFlow::reload(this), lcUi());
+    startDetached(fetchChannels(this), lcUi());
 }
 
 void TvPanelState::setStrictImport(bool on)
@@ -338,7 +196,7 @@ QVariantList TvPanelState::visibleReview() const
 void TvPanelState::reload()
 {
     if (container())
-        startDetached(TvFlow::reload(this), lcUi());
+        startDetached(fetchChannels(this), lcUi());
 }
 
 void TvPanelState::setActive(int row, bool on)
@@ -347,7 +205,7 @@ void TvPanelState::setActive(int row, bool on)
         return;
     const QString id = tvChannelIdText(channels_[row]);
     const auto client = container()->read(clientProvider);
-    startDetached(TvFlow::runOnly(this,
+    startDetached(runChangeOnly(this,
                       [client, id, on]() {
                           TvChannel changes = TvChannel::object();
                           changes["isActive"] = on;
@@ -410,12 +268,12 @@ bool TvPanelState::save(const QString& id, const QVariantMap& fields)
             showSnackBar(QStringLiteral("Cette chaîne n'existe plus."));
             return true;
         }
-        startDetached(TvFlow::runOnly(
-                          this, [client, id, record]() { return client->updateAdminTvChannel(id, *record); }),
+        startDetached(
+            runChangeOnly(this, [client, id, record]() { return client->updateAdminTvChannel(id, *record); }),
             lcUi());
     } else {
         startDetached(
-            TvFlow::runOnly(this, [client, record]() { return client->createAdminTvChannel(*record); }),
+            runChangeOnly(this, [client, record]() { return client->createAdminTvChannel(*record); }),
             lcUi());
     }
     return true;
@@ -426,7 +284,7 @@ void TvPanelState::remove(const QString& id)
     if (!container() || busy_ || rowOf(id) < 0)
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(TvFlow::runOnly(this, [client, id]() { return client->deleteAdminTvChannel(id); }), lcUi());
+    startDetached(runChangeOnly(this, [client, id]() { return client->deleteAdminTvChannel(id); }), lcUi());
 }
 
 void TvPanelState::importM3u()
@@ -448,7 +306,7 @@ void TvPanelState::importM3u()
         known.insert(fieldText(channel, "sourceUrl"));
     busy_ = true;
     emit changed();
-    startDetached(TvFlow::readPlaylist(this, *path, known, strictImport_), lcUi());
+    startDetached(readPlaylist(this, *path, known, strictImport_), lcUi());
 }
 
 void TvPanelState::playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result)
@@ -476,7 +334,7 @@ void TvPanelState::confirmImport(const QString& rightsNote)
     const QString rights = rightsNote.trimmed();
     if (!container() || busy_ || rights.isEmpty() || pendingImport_.isEmpty())
         return;
-    startDetached(TvFlow::importAll(this, std::exchange(pendingImport_, {}), rights), lcUi());
+    startDetached(sendImport(this, std::exchange(pendingImport_, {}), rights), lcUi());
 }
 
 void TvPanelState::loadHdReview()
@@ -535,7 +393,7 @@ void TvPanelState::classify(int reviewRow, const QString& category)
     if (!container() || busy_ || classifyPrompt(reviewRow).isEmpty() ||
         !classifyCategories.contains(category))
         return;
-    startDetached(TvFlow::classify(this, channelText(review_[reviewRow], "id"), category), lcUi());
+    startDetached(sendClassification(this, channelText(review_[reviewRow], "id"), category), lcUi());
 }
 
 void TvPanelState::activateReviewedHd()
@@ -567,7 +425,7 @@ void TvPanelState::confirmActivation()
         QTimer::singleShot(0, this, &TvPanelState::activateReviewedHd);
         return;
     }
-    startDetached(TvFlow::activateAll(this, eligible), lcUi());
+    startDetached(sendActivation(this, eligible), lcUi());
 }
 
 void TvPanelState::setError(const QString& text)
@@ -580,6 +438,143 @@ void TvPanelState::showSnackBar(const QString& text)
 {
     if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
         service->show(text, 4000);
+}
+
+QCoro::Task<> TvPanelState::fetchChannels(QPointer<TvPanelState> page)
+{
+    const auto client = page->container()->read(clientProvider);
+    QList<TvChannel> channels;
+    std::optional<QString> failure;
+    try {
+        channels = co_await client->getAdminTvChannels();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "tv channels load failed:" << error.what();
+        failure = failureText(error);
+    }
+    if (!page)
+        co_return;
+    if (failure) {
+        page->errorText_ = QStringLiteral("Chargement impossible : ") + *failure;
+    } else {
+        page->channels_ = channels;
+        page->errorText_.clear();
+    }
+    emit page->changed();
+}
+
+// The action's own result; the reload that follows a success may still
+// fail and say so in the error line.
+QCoro::Task<bool> TvPanelState::runChange(QPointer<TvPanelState> page, Action action)
+{
+    if (page->busy_)
+        co_return false;
+    page->busy_ = true;
+    page->errorText_.clear();
+    emit page->changed();
+    bool ok = true;
+    try {
+        co_await action();
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "tv channel change failed:" << error.what();
+        ok = false;
+        if (page)
+            page->errorText_ = failureText(error);
+    }
+    if (ok && page)
+        co_await fetchChannels(page);
+    if (page) {
+        page->busy_ = false;
+        emit page->changed();
+    }
+    co_return ok;
+}
+
+QCoro::Task<> TvPanelState::runChangeOnly(QPointer<TvPanelState> page, Action action)
+{
+    co_await runChange(page, std::move(action));
+}
+
+// The file is read and walked on a worker thread; the panel stays busy
+// meanwhile and takes the result back on the event loop.
+QCoro::Task<> TvPanelState::readPlaylist(
+    QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict)
+{
+    // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
+    const QFuture<std::variant<PlaylistWalk, QString>> walking =
+        QtConcurrent::run(readPlaylistFile, path, known, strict);
+    const std::variant<PlaylistWalk, QString> result = co_await walking;
+    if (!page)
+        co_return;
+    page->busy_ = false;
+    page->playlistRead(path, result);
+}
+
+QCoro::Task<> TvPanelState::sendImport(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights)
+{
+    const auto client = page->container()->read(clientProvider);
+    auto done = std::make_shared<int>(0);
+    Action step = [page, client, entries, rights, done]() -> QCoro::Task<void> {
+        ChannelSend create = [client](TvChannel channel) { return client->createAdminTvChannel(channel); };
+        ProgressShown progress = [page](int count, int total) {
+            if (page) {
+                page->statusText_ = QStringLiteral("Importation : %1 / %2").arg(count).arg(total);
+                emit page->changed();
+            }
+        };
+        *done = co_await importChannels(entries, rights, create, progress);
+    };
+    const bool ok = co_await runChange(page, step);
+    if (ok && page) {
+        page->statusText_ = QStringLiteral("%1 chaînes importées et désactivées par défaut.").arg(*done);
+        emit page->changed();
+    }
+}
+
+QCoro::Task<> TvPanelState::sendActivation(QPointer<TvPanelState> page, QList<TvChannel> eligible)
+{
+    const auto client = page->container()->read(clientProvider);
+    auto done = std::make_shared<int>(0);
+    Action step = [page, client, eligible, done]() -> QCoro::Task<void> {
+        ChannelSend update = [client](TvChannel change) {
+            TvChannel active = TvChannel::object();
+            active["isActive"] = true;
+            return client->updateAdminTvChannel(channelText(change, "id"), active);
+        };
+        ProgressShown progress = [page](int count, int total) {
+            if (page) {
+                page->statusText_ = QStringLiteral("Activation HD : %1 / %2").arg(count).arg(total);
+                emit page->changed();
+            }
+        };
+        *done = co_await activateChannels(eligible, update, progress);
+    };
+    const bool ok = co_await runChange(page, step);
+    if (ok && page) {
+        page->statusText_ =
+            QStringLiteral("%1 chaînes HD activées. Contrôlez maintenant leur lecture dans l’application.")
+                .arg(*done);
+        emit page->changed();
+    }
+}
+
+QCoro::Task<> TvPanelState::sendClassification(QPointer<TvPanelState> page, QString id, QString category)
+{
+    const auto client = page->container()->read(clientProvider);
+    Action step = [client, id, category]() {
+        TvChannel changes = TvChannel::object();
+        changes["category"] = category.toStdString();
+        changes["isActive"] = false;
+        return client->updateAdminTvChannel(id, changes);
+    };
+    const bool ok = co_await runChange(page, step);
+    if (!ok || !page)
+        co_return;
+    for (TvChannel& entry : page->review_) {
+        if (channelText(entry, "id") == id)
+            entry["categorySuggestion"] = category.toStdString();
+    }
+    page->statusText_ = QStringLiteral("Catégorie enregistrée : %1. Chaîne inactive.").arg(category);
+    emit page->changed();
 }
 
 } // namespace velmora

@@ -6,6 +6,9 @@
 #include "screens/admin/tv_playlist.h"
 #include "state/screen_state.h"
 
+#include <QCoroTask>
+#include <QPointer>
+#include <QSet>
 #include <QVariantList>
 
 #include <functional>
@@ -97,7 +100,17 @@ protected:
     void started() override;
 
 private:
-    friend struct TvFlow;
+    using Action = std::function<QCoro::Task<void>()>;
+    static QCoro::Task<> fetchChannels(QPointer<TvPanelState> page);
+    // The action's own result; the reload that follows a success may still
+    // fail and say so in the error line.
+    static QCoro::Task<bool> runChange(QPointer<TvPanelState> page, Action action);
+    static QCoro::Task<> runChangeOnly(QPointer<TvPanelState> page, Action action);
+    static QCoro::Task<> readPlaylist(
+        QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict);
+    static QCoro::Task<> sendImport(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights);
+    static QCoro::Task<> sendActivation(QPointer<TvPanelState> page, QList<TvChannel> eligible);
+    static QCoro::Task<> sendClassification(QPointer<TvPanelState> page, QString id, QString category);
     void showSnackBar(const QString& text);
     void setError(const QString& text);
     int rowOf(const QString& id) const;

@@ -35,75 +35,25 @@ UnmatchedOutcome applyOutcome(const QString& title, bool failed)
     return {true, QLatin1Char('"') + title + QStringLiteral("\" identifié.")};
 }
 
-struct UnmatchedFlow {
-    static QCoro::Task<void> load(QPointer<UnmatchedPanelState> page)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        std::optional<QList<LibraryItem>> items;
-        try {
-            items = co_await client->getUnmatchedItems();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "unmatched load failed:" << error.what();
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (items) {
-            page->list_ = *items;
-            page->items_.setRecords(*items);
-        } else {
-            page->showSnackBar(QStringLiteral("Impossible de charger la liste."));
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> refresh(QPointer<UnmatchedPanelState> page, LibraryItem item)
-    {
-        page->busyId_ = item.id;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        bool failed = false;
-        std::optional<QString> poster;
-        try {
-            poster = co_await client->refreshItemMetadata(item.id);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "item refresh failed:" << error.what();
-            failed = true;
-        }
-        if (page)
-            page->finish(item, refreshOutcome(item.title, failed, poster));
-    }
-
-    static QCoro::Task<void> apply(
-        QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate)
-    {
-        page->busyId_ = item.id;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        bool failed = false;
-        try {
-            co_await client->applyItemMatch(item.id, candidate);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "match apply failed:" << error.what();
-            failed = true;
-        }
-        if (page)
-            page->finish(item, applyOutcome(item.title, failed));
-    }
-};
-
 UnmatchedPanelState::UnmatchedPanelState(QObject* parent)
     : ScreenState(parent)
     , items_([](const LibraryItem& item) { return item.id; })
-{ }
+{
+    connect(&items_.model(), &RecordListModel::countChanged, this, &UnmatchedPanelState::changed);
+}
+
+void UnmatchedPanelState::started()
+{
+    items_.load(container(), clientProvider,
+        [](MediaCatalogClient& client) { return client.getUnmatchedItems(); },
+        {.failed = [this](const std::exception_ptr&) {
+            showSnackBar(QStringLiteral("Impossible de charger la liste."));
+        }});
+}
 
 void UnmatchedPanelState::load()
 {
-    if (container())
-        startDetached(UnmatchedFlow::load(this), lcUi());
+    items_.reload();
 }
 
 void UnmatchedPanelState::refresh(const QString& id)
@@ -111,7 +61,7 @@ void UnmatchedPanelState::refresh(const QString& id)
     if (!container())
         return;
     if (const auto item = find(id))
-        startDetached(UnmatchedFlow::refresh(this, *item), lcUi());
+        startDetached(sendRefresh(this, *item), lcUi());
 }
 
 void UnmatchedPanelState::applyMatch(const QString& id, const QVariant& candidate)
@@ -119,23 +69,23 @@ void UnmatchedPanelState::applyMatch(const QString& id, const QVariant& candidat
     if (!container() || !candidate.canConvert<TmdbCandidate>())
         return;
     if (const auto item = find(id))
-        startDetached(UnmatchedFlow::apply(this, *item, candidate.value<TmdbCandidate>()), lcUi());
+        startDetached(sendMatch(this, *item, candidate.value<TmdbCandidate>()), lcUi());
 }
 
 std::optional<LibraryItem> UnmatchedPanelState::find(const QString& id) const
 {
-    for (const LibraryItem& item : list_) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
+    const int row = items_.model().indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return items_.model().at(row);
 }
 
 void UnmatchedPanelState::finish(const LibraryItem& item, const UnmatchedOutcome& outcome)
 {
     if (outcome.removed) {
-        list_.removeIf([&](const LibraryItem& other) { return other.id == item.id; });
-        items_.setRecords(list_);
+        QList<LibraryItem> left = items_.model().records();
+        left.removeIf([&](const LibraryItem& other) { return other.id == item.id; });
+        items_.model().setRecords(left);
         ProviderContainer* providers = container();
         ProviderContainer::Batch batch(*providers);
         providers->invalidate(librarySummariesProvider);
@@ -145,6 +95,40 @@ void UnmatchedPanelState::finish(const LibraryItem& item, const UnmatchedOutcome
     showSnackBar(outcome.message);
     busyId_.clear();
     emit changed();
+}
+
+QCoro::Task<> UnmatchedPanelState::sendRefresh(QPointer<UnmatchedPanelState> page, LibraryItem item)
+{
+    page->busyId_ = item.id;
+    emit page->changed();
+    const auto client = page->container()->read(clientProvider);
+    bool failed = false;
+    std::optional<QString> poster;
+    try {
+        poster = co_await client->refreshItemMetadata(item.id);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "item refresh failed:" << error.what();
+        failed = true;
+    }
+    if (page)
+        page->finish(item, refreshOutcome(item.title, failed, poster));
+}
+
+QCoro::Task<> UnmatchedPanelState::sendMatch(
+    QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate)
+{
+    page->busyId_ = item.id;
+    emit page->changed();
+    const auto client = page->container()->read(clientProvider);
+    bool failed = false;
+    try {
+        co_await client->applyItemMatch(item.id, candidate);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "match apply failed:" << error.what();
+        failed = true;
+    }
+    if (page)
+        page->finish(item, applyOutcome(item.title, failed));
 }
 
 void UnmatchedPanelState::showSnackBar(const QString& text)

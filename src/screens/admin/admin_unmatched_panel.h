@@ -1,10 +1,14 @@
 #pragma once
 // The console's "À vérifier" section: items without a reliable TMDB match,
 // retried automatically or identified by hand.
+#include "models/admin_models.h"
 #include "models/media_models.h"
-#include "state/latest_request.h"
 #include "state/record_list_model.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 #include <optional>
 
@@ -26,17 +30,15 @@ class UnmatchedPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString busyId READ busyId NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
 
 public:
     explicit UnmatchedPanelState(QObject* parent = nullptr);
 
-    RecordListModel* items() { return &items_; }
-    bool loading() const { return loading_; }
+    RecordListModel* items() { return &items_.model(); }
     QString busyId() const { return busyId_; }
-    QString countText() const { return unmatchedCountText(items_.count()); }
+    QString countText() const { return unmatchedCountText(items_.model().count()); }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void refresh(const QString& id);
@@ -47,19 +49,18 @@ signals:
     void changed();
 
 protected:
-    void started() override { load(); }
+    void started() override;
 
 private:
-    friend struct UnmatchedFlow;
+    static QCoro::Task<> sendRefresh(QPointer<UnmatchedPanelState> page, LibraryItem item);
+    static QCoro::Task<> sendMatch(
+        QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate);
     void showSnackBar(const QString& text);
     std::optional<LibraryItem> find(const QString& id) const;
     void finish(const LibraryItem& item, const UnmatchedOutcome& outcome);
 
-    QList<LibraryItem> list_;
-    ListModelOf<LibraryItem> items_;
-    bool loading_ = true;
+    ListLoad<LibraryItem> items_;
     QString busyId_;
-    LatestRequest loads_;
 };
 
 } // namespace velmora

@@ -148,112 +148,36 @@ QString groupActionStoppedText(qint64 done, qint64 total, const QString& action,
         .arg(episodesDone(action), error);
 }
 
-struct UpcomingFlow {
-    static QCoro::Task<void> load(QPointer<UpcomingAdminPanelState> page)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        std::optional<AdminUpcomingState> state;
-        QString failure;
-        try {
-            state = co_await client->getAdminUpcoming();
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "upcoming load failed:" << error.what();
-            failure = errorOf(error);
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (state) {
-            page->items_ = state->items;
-            page->autoPublish_ = state->autoPublishNewMedia;
-        } else {
-            page->errorText_ = QStringLiteral("Impossible de charger les contenus à venir : ") + failure;
-        }
-        page->loading_ = false;
-        emit page->changed();
-    }
-
-    // One request at a time; the first failure stops the rest.
-    static QCoro::Task<void> run(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
-        std::optional<QDateTime> date, bool group)
-    {
-        ProviderContainer* providers = page->container();
-        const auto client = providers->read(clientProvider);
-        QString failure;
-        bool failed = false;
-        int done = 0;
-        for (const QString& id : ids) {
-            try {
-                co_await client->updateUpcomingAction(id, action, date);
-            } catch (const std::exception& error) {
-                qCWarning(lcUi) << "upcoming action failed:" << error.what();
-                failure = errorOf(error);
-                failed = true;
-            }
-            if (failed)
-                break;
-            ++done;
-            if (!page)
-                break;
-        }
-        // What went through is on the server: the viewers' list follows,
-        // whether or not the panel is still shown.
-        if (done > 0)
-            providers->invalidate(upcomingReleasesProvider);
-        if (!page)
-            co_return;
-        if (failed) {
-            if (!group) {
-                page->showSnackBar(QStringLiteral("Action impossible : ") + failure);
-                co_return;
-            }
-            page->showSnackBar(groupActionStoppedText(done, ids.size(), action, failure));
-            if (done > 0)
-                co_await load(page);
-            co_return;
-        }
-        co_await load(page);
-        if (page)
-            page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
-    }
-
-    static QCoro::Task<void> toggle(QPointer<UpcomingAdminPanelState> page, bool value)
-    {
-        page->autoPublish_ = value;
-        page->saving_ = true;
-        emit page->changed();
-        const auto client = page->container()->read(clientProvider);
-        QString failure;
-        bool failed = false;
-        try {
-            co_await client->setAutoPublishNewMedia(value);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "auto-publish switch failed:" << error.what();
-            failure = errorOf(error);
-            failed = true;
-        }
-        if (!page)
-            co_return;
-        if (failed) {
-            page->autoPublish_ = !value;
-            page->showSnackBar(QStringLiteral("Réglage non enregistré : ") + failure);
-        }
-        page->saving_ = false;
-        emit page->changed();
-    }
-};
-
 UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
     : ScreenState(parent)
 { }
 
+void UpcomingAdminPanelState::started()
+{
+    state_.load(container(), clientProvider,
+        [](MediaCatalogClient& client) { return client.getAdminUpcoming(); },
+        {.describe =
+                [](const std::exception_ptr& error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& e) {
+                        return QStringLiteral("Impossible de charger les contenus à venir : ") + errorOf(e);
+                    } catch (...) {
+                        return QStringLiteral("Impossible de charger les contenus à venir : ") +
+                            friendlyErrorMessage(error);
+                    }
+                },
+            .shown =
+                [this](const AdminUpcomingState& state) {
+                    items_ = state.items;
+                    autoPublish_ = state.autoPublishNewMedia;
+                    emit changed();
+                }});
+}
+
 void UpcomingAdminPanelState::load()
 {
-    if (container())
-        startDetached(UpcomingFlow::load(this), lcUi());
+    state_.reload();
 }
 
 int UpcomingAdminPanelState::pendingCount() const
@@ -316,19 +240,87 @@ void UpcomingAdminPanelState::runGroupAction(
     if (schedule && !date.isValid())
         return;
     const std::optional<QDateTime> when = schedule ? std::optional<QDateTime>(date) : std::nullopt;
-    startDetached(UpcomingFlow::run(this, ids, action, when, ids.size() > 1), lcUi());
+    startDetached(sendActions(this, ids, action, when, ids.size() > 1), lcUi());
 }
 
 void UpcomingAdminPanelState::toggleAuto(bool value)
 {
     if (container())
-        startDetached(UpcomingFlow::toggle(this, value), lcUi());
+        startDetached(sendAutoPublish(this, value), lcUi());
 }
 
 void UpcomingAdminPanelState::showSnackBar(const QString& text)
 {
     if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
         service->show(text, 4000);
+}
+
+// One request at a time; the first failure stops the rest.
+QCoro::Task<> UpcomingAdminPanelState::sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids,
+    QString action, std::optional<QDateTime> date, bool group)
+{
+    ProviderContainer* providers = page->container();
+    const auto client = providers->read(clientProvider);
+    QString failure;
+    bool failed = false;
+    int done = 0;
+    for (const QString& id : ids) {
+        try {
+            co_await client->updateUpcomingAction(id, action, date);
+        } catch (const std::exception& error) {
+            qCWarning(lcUi) << "upcoming action failed:" << error.what();
+            failure = errorOf(error);
+            failed = true;
+        }
+        if (failed)
+            break;
+        ++done;
+        if (!page)
+            break;
+    }
+    // What went through is on the server: the viewers' list follows,
+    // whether or not the panel is still shown.
+    if (done > 0)
+        providers->invalidate(upcomingReleasesProvider);
+    if (!page)
+        co_return;
+    if (failed) {
+        if (!group) {
+            page->showSnackBar(QStringLiteral("Action impossible : ") + failure);
+            co_return;
+        }
+        page->showSnackBar(groupActionStoppedText(done, ids.size(), action, failure));
+        if (done > 0)
+            page->load();
+        co_return;
+    }
+    page->load();
+    page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
+}
+
+QCoro::Task<> UpcomingAdminPanelState::sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value)
+{
+    page->autoPublish_ = value;
+    page->saving_ = true;
+    emit page->changed();
+    const auto client = page->container()->read(clientProvider);
+    QString failure;
+    bool failed = false;
+    try {
+        co_await client->setAutoPublishNewMedia(value);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "auto-publish switch failed:" << error.what();
+        failure = errorOf(error);
+        failed = true;
+    }
+    if (!page)
+        co_return;
+    if (failed) {
+        page->autoPublish_ = !value;
+        page->showSnackBar(QStringLiteral("Réglage non enregistré : ") + failure);
+    }
+    page->saving_ = false;
+    emit page->changed();
 }
 
 } // namespace velmora

@@ -2,8 +2,11 @@
 // The console's "À venir" section: new media waiting for an administrator,
 // published at once, scheduled or hidden, and the automatic publication switch.
 #include "models/admin_upcoming_models.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
 
 #include <QVariantList>
 #include <optional>
@@ -42,8 +45,8 @@ QString groupActionStoppedText(qint64 done, qint64 total, const QString& action,
 class UpcomingAdminPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The whole list's status (the panel's placeholder); its rows are below.
+    Q_PROPERTY(ValueHolder* list READ list CONSTANT)
     Q_PROPERTY(bool autoPublish READ autoPublish NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
@@ -54,8 +57,7 @@ class UpcomingAdminPanelState : public ScreenState {
 public:
     explicit UpcomingAdminPanelState(QObject* parent = nullptr);
 
-    bool loading() const { return loading_; }
-    QString errorText() const { return errorText_; }
+    ValueHolder* list() { return &state_.model(); }
     bool autoPublish() const { return autoPublish_; }
     bool saving() const { return saving_; }
     int pendingCount() const;
@@ -79,19 +81,19 @@ signals:
     void changed();
 
 protected:
-    void started() override { load(); }
+    void started() override;
 
 private:
-    friend struct UpcomingFlow;
+    static QCoro::Task<> sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
+        std::optional<QDateTime> date, bool group);
+    static QCoro::Task<> sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value);
     QVariantList releasesWith(const QString& status) const;
     void showSnackBar(const QString& text);
 
+    ValueLoad<AdminUpcomingState> state_;
     QList<AdminUpcomingRelease> items_;
     bool autoPublish_ = false;
-    bool loading_ = true;
     bool saving_ = false;
-    QString errorText_;
-    LatestRequest loads_;
 };
 
 } // namespace velmora

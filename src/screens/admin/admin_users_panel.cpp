@@ -57,125 +57,6 @@ QString emailSentText(qint64 recipients)
         QStringLiteral(".");
 }
 
-struct UsersFlow {
-    static QCoro::Task<void> load(QPointer<UsersPanelState> page, std::optional<QString> query)
-    {
-        const auto ticket = page->loads_.next();
-        page->loading_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        ProviderContainer* container = page->container();
-        co_await portalTokenRead(*container);
-        if (!page || !ticket.isLatest())
-            co_return;
-        bool ok = false;
-        QList<AdminUserInfo> users;
-        const auto token = container->read(portalTokenProvider);
-        if (token.dataOrNull() && token.dataOrNull()->has_value()) {
-            const auto portal = container->read(accountPortalClientProvider);
-            for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-                bool retry = false;
-                try {
-                    users = co_await portal->getUsers(query);
-                    ok = true;
-                } catch (const std::exception& error) {
-                    qCWarning(lcUi) << "users load failed:" << error.what();
-                    retry = attempt == 0 && userFetchRetried(error);
-                }
-                if (!retry)
-                    break;
-                co_await pauseFor(400);
-                if (!page || !ticket.isLatest())
-                    co_return;
-            }
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (ok)
-            page->users_.setRecords(users);
-        else
-            page->errorText_ = QStringLiteral("Impossible de charger les utilisateurs. Réessaie.");
-        page->loading_ = false;
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> reset(QPointer<UsersPanelState> page, AdminUserInfo user)
-    {
-        page->busyUser_ = user.id;
-        emit page->changed();
-        const auto portal = page->container()->read(accountPortalClientProvider);
-        try {
-            co_await portal->resetUserPassword(user.id);
-            if (page)
-                page->showSnackBar(QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "password reset failed:" << error.what();
-            if (page)
-                page->showSnackBar(QStringLiteral("Échec de la réinitialisation."));
-        }
-        if (page) {
-            page->busyUser_.clear();
-            emit page->changed();
-        }
-    }
-
-    static QCoro::Task<void> role(
-        QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query)
-    {
-        page->busyUser_ = user.id;
-        emit page->changed();
-        const auto portal = page->container()->read(accountPortalClientProvider);
-        QString failure;
-        try {
-            co_await portal->changeUserRole(user.id, role);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "role change failed:" << error.what();
-            failure = failureText(error);
-        }
-        if (!page)
-            co_return;
-        if (failure.isEmpty()) {
-            const std::optional<QString> again =
-                query.isEmpty() ? std::nullopt : std::optional<QString>(query);
-            co_await load(page, again);
-            if (!page)
-                co_return;
-            page->showSnackBar(QStringLiteral("%1 est maintenant %2.").arg(user.email, roleLabel(role)));
-        } else {
-            page->showSnackBar(failure);
-        }
-        page->busyUser_.clear();
-        emit page->changed();
-    }
-
-    static QCoro::Task<void> send(QPointer<SendEmailPanelState> page, QString audience, QString recipient,
-        QString subject, QString message)
-    {
-        page->sending_ = true;
-        page->errorText_.clear();
-        emit page->changed();
-        const auto portal = page->container()->read(accountPortalClientProvider);
-        const std::optional<QString> address =
-            audience == QLatin1String("single") ? std::optional<QString>(recipient.trimmed()) : std::nullopt;
-        try {
-            const qint64 count =
-                co_await portal->sendEmail(audience, address, message.trimmed(), subject.trimmed());
-            if (page) {
-                page->showSnackBar(emailSentText(count));
-                emit page->sent();
-            }
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "e-mail send failed:" << error.what();
-            if (page)
-                page->errorText_ = failureText(error);
-        }
-        if (page) {
-            page->sending_ = false;
-            emit page->changed();
-        }
-    }
-};
-
 UsersPanelState::UsersPanelState(QObject* parent)
     : ScreenState(parent)
     , users_([](const AdminUserInfo& user) { return user.id; })
@@ -183,33 +64,103 @@ UsersPanelState::UsersPanelState(QObject* parent)
 
 void UsersPanelState::started()
 {
-    startDetached(UsersFlow::load(this, std::nullopt), lcUi());
+    load(std::nullopt);
 }
 
 void UsersPanelState::search(const QString& query)
 {
-    if (!container())
-        return;
     // Sent as typed, blanks included; an empty field asks for everyone.
-    startDetached(
-        UsersFlow::load(this, query.isEmpty() ? std::nullopt : std::optional<QString>(query)), lcUi());
+    load(query.isEmpty() ? std::nullopt : std::optional<QString>(query));
+}
+
+void UsersPanelState::load(std::optional<QString> query)
+{
+    ProviderContainer* c = container();
+    if (!c)
+        return;
+    users_.load(
+        [c, query](LatestRequest::Ticket ticket) -> QCoro::Task<QList<AdminUserInfo>> {
+            const auto token = c->read(portalTokenProvider);
+            if (!token.dataOrNull() || !token.dataOrNull()->has_value())
+                throw std::runtime_error("no portal token");
+            const auto portal = c->read(accountPortalClientProvider);
+            try {
+                co_return co_await portal->getUsers(query);
+            } catch (const std::exception& error) {
+                if (!userFetchRetried(error))
+                    throw;
+                qCWarning(lcUi) << "users load failed, asked again:" << error.what();
+            }
+            co_await pauseFor(400);
+            if (!ticket.isLatest())
+                co_return {};
+            co_return co_await portal->getUsers(query);
+        },
+        {.before = [c] { return portalTokenRead(*c); },
+            .failureText = QStringLiteral("Impossible de charger les utilisateurs. Réessaie.")});
 }
 
 void UsersPanelState::resetPassword(int row)
 {
-    if (container() && row >= 0 && row < users_.count())
-        startDetached(UsersFlow::reset(this, users_.at(row)), lcUi());
+    if (container() && row >= 0 && row < users_.model().count())
+        startDetached(sendReset(this, users_.model().at(row)), lcUi());
 }
 
 void UsersPanelState::changeRole(const QString& userId, const QString& role, const QString& query)
 {
-    const int row = users_.indexOf(userId);
+    const int row = users_.model().indexOf(userId);
     if (!container() || !busyUser_.isEmpty() || row < 0)
         return;
-    const AdminUserInfo user = users_.at(row);
+    const AdminUserInfo user = users_.model().at(row);
     if (role.isEmpty() || role == user.role)
         return;
-    startDetached(UsersFlow::role(this, user, role, query), lcUi());
+    startDetached(sendRole(this, user, role, query), lcUi());
+}
+
+QCoro::Task<> UsersPanelState::sendReset(QPointer<UsersPanelState> page, AdminUserInfo user)
+{
+    page->busyUser_ = user.id;
+    emit page->changed();
+    const auto portal = page->container()->read(accountPortalClientProvider);
+    try {
+        co_await portal->resetUserPassword(user.id);
+        if (page)
+            page->showSnackBar(QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "password reset failed:" << error.what();
+        if (page)
+            page->showSnackBar(QStringLiteral("Échec de la réinitialisation."));
+    }
+    if (page) {
+        page->busyUser_.clear();
+        emit page->changed();
+    }
+}
+
+QCoro::Task<> UsersPanelState::sendRole(
+    QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query)
+{
+    page->busyUser_ = user.id;
+    emit page->changed();
+    const auto portal = page->container()->read(accountPortalClientProvider);
+    QString failure;
+    try {
+        co_await portal->changeUserRole(user.id, role);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "role change failed:" << error.what();
+        failure = failureText(error);
+    }
+    if (!page)
+        co_return;
+    if (failure.isEmpty()) {
+        const std::optional<QString> again = query.isEmpty() ? std::nullopt : std::optional<QString>(query);
+        page->load(again);
+        page->showSnackBar(QStringLiteral("%1 est maintenant %2.").arg(user.email, velmora::roleLabel(role)));
+    } else {
+        page->showSnackBar(failure);
+    }
+    page->busyUser_.clear();
+    emit page->changed();
 }
 
 void UsersPanelState::showSnackBar(const QString& text)
@@ -233,7 +184,34 @@ void SendEmailPanelState::send(
         emit changed();
         return;
     }
-    startDetached(UsersFlow::send(this, audience, recipient, subject, message), lcUi());
+    startDetached(sendMail(this, audience, recipient, subject, message), lcUi());
+}
+
+QCoro::Task<> SendEmailPanelState::sendMail(
+    QPointer<SendEmailPanelState> page, QString audience, QString recipient, QString subject, QString message)
+{
+    page->sending_ = true;
+    page->errorText_.clear();
+    emit page->changed();
+    const auto portal = page->container()->read(accountPortalClientProvider);
+    const std::optional<QString> address =
+        audience == QLatin1String("single") ? std::optional<QString>(recipient.trimmed()) : std::nullopt;
+    try {
+        const qint64 count =
+            co_await portal->sendEmail(audience, address, message.trimmed(), subject.trimmed());
+        if (page) {
+            page->showSnackBar(emailSentText(count));
+            emit page->sent();
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "e-mail send failed:" << error.what();
+        if (page)
+            page->errorText_ = failureText(error);
+    }
+    if (page) {
+        page->sending_ = false;
+        emit page->changed();
+    }
 }
 
 void SendEmailPanelState::showSnackBar(const QString& text)

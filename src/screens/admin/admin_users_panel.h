@@ -2,8 +2,13 @@
 // The console's portal sections: "Utilisateurs" (search, password reset,
 // role change) and "Envoyer un email" (one address or every client).
 #include "models/account_models.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+#include <optional>
 
 #include <exception>
 
@@ -24,16 +29,12 @@ class UsersPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* users READ users CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString busyUser READ busyUser NOTIFY changed)
 
 public:
     explicit UsersPanelState(QObject* parent = nullptr);
 
-    RecordListModel* users() { return &users_; }
-    bool loading() const { return loading_; }
-    QString errorText() const { return errorText_; }
+    RecordListModel* users() { return &users_.model(); }
     QString busyUser() const { return busyUser_; }
 
     Q_INVOKABLE QString roleLabel(const QString& role) const { return velmora::roleLabel(role); }
@@ -52,14 +53,14 @@ protected:
     void started() override;
 
 private:
-    friend struct UsersFlow;
+    void load(std::optional<QString> query);
+    static QCoro::Task<> sendReset(QPointer<UsersPanelState> page, AdminUserInfo user);
+    static QCoro::Task<> sendRole(
+        QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query);
     void showSnackBar(const QString& text);
 
-    ListModelOf<AdminUserInfo> users_;
-    bool loading_ = true;
-    QString errorText_;
+    ListLoad<AdminUserInfo> users_;
     QString busyUser_;
-    LatestRequest loads_;
 };
 
 class SendEmailPanelState : public ScreenState {
@@ -87,7 +88,8 @@ protected:
     void started() override { }
 
 private:
-    friend struct UsersFlow;
+    static QCoro::Task<> sendMail(QPointer<SendEmailPanelState> page, QString audience, QString recipient,
+        QString subject, QString message);
     void showSnackBar(const QString& text);
 
     bool sending_ = false;

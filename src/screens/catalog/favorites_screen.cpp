@@ -226,39 +226,6 @@ const FavoritesList::Shown* FavoritesList::find(Token token) const
 
 // ---- FavoritesState
 
-struct FavoritesFlow {
-    static QCoro::Task<void> remove(QPointer<FavoritesState> page, std::shared_ptr<bool> alive,
-        ProviderContainer* container, std::shared_ptr<MediaCatalogClient> client, QString profileId,
-        FavoriteEntry entry, FavoritesList::Token token)
-    {
-        bool ok = true;
-        try {
-            if (entry.isEpisode())
-                co_await client->removeEpisodeFavorite(profileId, entry.episodeId.value_or(QString()));
-            else
-                co_await client->removeFavorite(profileId, entry.id.value_or(QString()));
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "favorite removal failed:" << error.what();
-            ok = false;
-        }
-        if (!page || !*alive) {
-            // Closed meanwhile: the favorites are stale all the same.
-            if (ok)
-                container->invalidate(favoritesProvider);
-            co_return;
-        }
-        if (ok) {
-            page->list_.removalSucceeded(token);
-            page->reloadAsked_ = true;
-            container->invalidate(favoritesProvider);
-            co_return;
-        }
-        page->list_.removalFailed(token);
-        page->rebuild();
-        page->showSnackBar(QStringLiteral("Impossible de retirer ce favori pour le moment."));
-    }
-};
-
 FavoritesState::FavoritesState(QObject* parent)
     : ScreenState(parent)
     , films_([](const FavoriteEntry& e) { return identityOf(e); })
@@ -456,8 +423,7 @@ void FavoritesState::startRemoval(FavoritesList::Token token)
     list_.beginRemoval(token);
     rebuild();
     const auto client = container()->read(clientProvider);
-    startDetached(
-        FavoritesFlow::remove(this, alive_, container(), client, profile->id, entry, token), lcUi());
+    startDetached(sendRemoval(this, alive_, container(), client, profile->id, entry, token), lcUi());
 }
 
 void FavoritesState::openGroup(int row)
@@ -503,6 +469,37 @@ void FavoritesState::showSnackBar(const QString& text)
     emit snackBar(text);
     if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
         service->show(text);
+}
+
+QCoro::Task<> FavoritesState::sendRemoval(QPointer<FavoritesState> page, std::shared_ptr<bool> alive,
+    ProviderContainer* container, std::shared_ptr<MediaCatalogClient> client, QString profileId,
+    FavoriteEntry entry, FavoritesList::Token token)
+{
+    bool ok = true;
+    try {
+        if (entry.isEpisode())
+            co_await client->removeEpisodeFavorite(profileId, entry.episodeId.value_or(QString()));
+        else
+            co_await client->removeFavorite(profileId, entry.id.value_or(QString()));
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "favorite removal failed:" << error.what();
+        ok = false;
+    }
+    if (!page || !*alive) {
+        // Closed meanwhile: the favorites are stale all the same.
+        if (ok)
+            container->invalidate(favoritesProvider);
+        co_return;
+    }
+    if (ok) {
+        page->list_.removalSucceeded(token);
+        page->reloadAsked_ = true;
+        container->invalidate(favoritesProvider);
+        co_return;
+    }
+    page->list_.removalFailed(token);
+    page->rebuild();
+    page->showSnackBar(QStringLiteral("Impossible de retirer ce favori pour le moment."));
 }
 
 } // namespace velmora

@@ -6,11 +6,15 @@
 #include "shell/router_args.h"
 #include "state/screen_state.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <cstdint>
 
 namespace velmora {
+
+class MediaCatalogClient;
 
 // The favorite episodes of one series, sorted by season then episode.
 class FavoriteEpisodeGroup {
@@ -158,7 +162,9 @@ protected:
     void started() override;
 
 private:
-    friend struct FavoritesFlow;
+    static QCoro::Task<> sendRemoval(QPointer<FavoritesState> page, std::shared_ptr<bool> alive,
+        ProviderContainer* container, std::shared_ptr<MediaCatalogClient> client, QString profileId,
+        FavoriteEntry entry, FavoritesList::Token token);
     void rebuild();
     const FavoriteEntry* entryAt(int section, int row, FavoritesList::Token* token) const;
     void openEntry(const FavoriteEntry& entry);

@@ -39,14 +39,14 @@ FocusRegion {
     AppBusyIndicator {
         objectName: "announcementsLoading"
         anchors.centerIn: parent
-        visible: screenState.loading
+        visible: screenState.entries.loading
         running: visible
         color: "#E8B54A"
     }
     AppButton {
         objectName: "announcementsRetry"
         anchors.centerIn: parent
-        visible: screenState.failed
+        visible: screenState.entries.failed
         variant: AppButton.Text
         text: "Annonces indisponibles. Réessayer"
         onClicked: screenState.retry()
@@ -54,7 +54,7 @@ FocusRegion {
     Text {
         objectName: "announcementsEmpty"
         anchors.centerIn: parent
-        visible: screenState.empty
+        visible: screenState.entries.empty
         text: "Aucune annonce pour le moment."
         textFormat: Text.PlainText
         color: "#8A93A6"
@@ -68,7 +68,7 @@ FocusRegion {
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        visible: !screenState.loading && !screenState.failed && !screenState.empty
+        visible: !screenState.entries.loading && !screenState.entries.failed && !screenState.entries.empty
         model: screenState.entries
         clip: true
         topMargin: 24

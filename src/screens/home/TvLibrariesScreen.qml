@@ -3,9 +3,10 @@ import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The page of "/tv/libraries": a back button and the heading, then the grid of
-// library tiles (or the loading, failed or empty state). The state decides;
-// this file lays out and forwards input. The arrows are the focus
-// navigator's: the back button and the tiles are its stops.
+// library tiles inside the placeholder every list page uses (loading, failed,
+// empty). The state decides; this file lays out and forwards input. The
+// arrows are the focus navigator's: the back button and the tiles are its
+// stops.
 FocusRegion {
     id: page
     focus: true
@@ -190,63 +191,55 @@ FocusRegion {
         readonly property var layout: screenState.gridLayout(width, height)
         readonly property RecordListModel list: screenState.libraries
 
-        AppBusyIndicator {
-            objectName: "librariesLoading"
-            anchors.centerIn: parent
-            running: visible
-            visible: body.list.loading
-        }
-        Text {
-            objectName: "librariesMessage"
-            anchors.centerIn: parent
-            visible: body.list.failed || body.list.empty
-            text: body.list.failed ? screenState.failedText : screenState.emptyText
-            textFormat: Text.PlainText
-            color: "#B3FFFFFF"
-            font: Theme.bodyLarge
-        }
-
-        GridView {
-            id: grid
-            objectName: "librariesGrid"
+        AsyncListView {
             anchors.fill: parent
-            anchors.leftMargin: body.layout.left
-            // Each cell carries one gap on its right, so the row ends with a gap.
-            anchors.rightMargin: body.layout.right - body.layout.gap
-            topMargin: body.layout.top
-            bottomMargin: body.layout.bottom
-            visible: !body.list.loading && !body.list.failed && !body.list.empty
             model: body.list
-            clip: true
-            cellWidth: Math.floor(width / body.layout.columns)
-            cellHeight: body.layout.tileHeight + body.layout.gap
-            // The navigator moves between the tiles; a focused tile scrolls
-            // itself to the middle of the grid.
-            keyNavigationEnabled: false
-            // No current item: the view would hand it the focus whenever the
-            // model changes, pulling it off the focused tile.
-            currentIndex: -1
-            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
-            boundsBehavior: Flickable.StopAtBounds
+            name: "libraries"
+            failedText: screenState.failedText
+            emptyText: screenState.emptyText
+            textColor: Qt.rgba(1, 1, 1, 0.7)
 
-            delegate: Item {
-                id: cell
-                required property int index
-                required property string name
-                required property var itemCount
-                required property var coverUrl
-                width: grid.cellWidth
-                height: grid.cellHeight
+            GridView {
+                id: grid
+                objectName: "librariesGrid"
+                anchors.fill: parent
+                anchors.leftMargin: body.layout.left
+                // Each cell carries one gap on its right, so the row ends with a gap.
+                anchors.rightMargin: body.layout.right - body.layout.gap
+                topMargin: body.layout.top
+                bottomMargin: body.layout.bottom
+                    model: body.list
+                clip: true
+                cellWidth: Math.floor(width / body.layout.columns)
+                cellHeight: body.layout.tileHeight + body.layout.gap
+                // The navigator moves between the tiles; a focused tile scrolls
+                // itself to the middle of the grid.
+                keyNavigationEnabled: false
+                // No current item: the view would hand it the focus whenever the
+                // model changes, pulling it off the focused tile.
+                currentIndex: -1
+                onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+                boundsBehavior: Flickable.StopAtBounds
 
-                LibraryTile {
-                    screen: screenState
-                    width: cell.width - body.layout.gap
-                    height: body.layout.tileHeight
-                    index: cell.index
-                    name: cell.name
-                    itemCount: cell.itemCount
-                    coverUrl: cell.coverUrl
-                    compact: body.layout.compact
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property string name
+                    required property var itemCount
+                    required property var coverUrl
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    LibraryTile {
+                        screen: screenState
+                        width: cell.width - body.layout.gap
+                        height: body.layout.tileHeight
+                        index: cell.index
+                        name: cell.name
+                        itemCount: cell.itemCount
+                        coverUrl: cell.coverUrl
+                        compact: body.layout.compact
+                    }
                 }
             }
         }

@@ -55,50 +55,6 @@ std::optional<double> announcementScrollTarget(
     return target;
 }
 
-struct AnnouncementsFlow {
-    static QCoro::Task<void> more(QPointer<AnnouncementsState> page, LatestRequest::Ticket ticket,
-        std::shared_ptr<MediaCatalogClient> client, qint64 offset)
-    {
-        std::optional<AnnouncementPage> loaded;
-        try {
-            loaded = co_await client->getAnnouncements(offset);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "announcements page failed:" << error.what();
-        }
-        if (!page || !ticket.isLatest())
-            co_return;
-        if (loaded) {
-            page->further_.append(loaded->announcements);
-            page->storedNext_ = loaded->nextOffset;
-        } else {
-            page->moreError_ = QStringLiteral("Chargement impossible. Réessaie.");
-        }
-        page->loadingMore_ = false;
-        page->rebuild();
-    }
-
-    static QCoro::Task<void> read(QPointer<AnnouncementDetailState> dialog, LatestRequest::Ticket ticket,
-        std::shared_ptr<MediaCatalogClient> client, QString id)
-    {
-        bool ok = true;
-        try {
-            co_await client->readAnnouncement(id);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "announcement read failed:" << error.what();
-            ok = false;
-        }
-        if (!dialog || !ticket.isLatest())
-            co_return;
-        if (ok) {
-            emit dialog->markedRead();
-            co_return;
-        }
-        dialog->saving_ = false;
-        dialog->errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");
-        emit dialog->changed();
-    }
-};
-
 AnnouncementsState::AnnouncementsState(QObject* parent)
     : ScreenState(parent)
     , entries_([](const VelmoraAnnouncement& a) { return a.id; })
@@ -119,11 +75,12 @@ QList<VelmoraAnnouncement> AnnouncementsState::shownEntries() const
 void AnnouncementsState::started()
 {
     watch(announcementsProvider, [this](const AsyncValue<AnnouncementPage>& value) {
-        failed_ = value.hasError();
         // A reload keeps the last page shown until the new one arrives.
         if (value.hasData())
             page_ = value.data();
-        rebuild();
+        entries_.setRecords(shownEntries());
+        entries_.setStatus(viewStatusOf(value));
+        emit changed();
     });
     watch(clientProvider, [this](const std::shared_ptr<MediaCatalogClient>& client) {
         // Another profile or token: the older pages were someone else's.
@@ -177,7 +134,7 @@ void AnnouncementsState::loadMore()
     moreError_.clear();
     rebuild();
     const auto client = container()->read(clientProvider);
-    startDetached(AnnouncementsFlow::more(this, moreRequest_.next(), client, *offset), lcUi());
+    startDetached(loadPage(this, moreRequest_.next(), client, *offset), lcUi());
 }
 
 void AnnouncementsState::detailClosed(bool read)
@@ -220,7 +177,49 @@ void AnnouncementDetailState::markRead()
     errorText_.clear();
     emit changed();
     const auto client = container()->read(clientProvider);
-    startDetached(AnnouncementsFlow::read(this, request_.next(), client, announcement_.id), lcUi());
+    startDetached(sendRead(this, request_.next(), client, announcement_.id), lcUi());
+}
+
+QCoro::Task<> AnnouncementsState::loadPage(QPointer<AnnouncementsState> page, LatestRequest::Ticket ticket,
+    std::shared_ptr<MediaCatalogClient> client, qint64 offset)
+{
+    std::optional<AnnouncementPage> loaded;
+    try {
+        loaded = co_await client->getAnnouncements(offset);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "announcements page failed:" << error.what();
+    }
+    if (!page || !ticket.isLatest())
+        co_return;
+    if (loaded) {
+        page->further_.append(loaded->announcements);
+        page->storedNext_ = loaded->nextOffset;
+    } else {
+        page->moreError_ = QStringLiteral("Chargement impossible. Réessaie.");
+    }
+    page->loadingMore_ = false;
+    page->rebuild();
+}
+
+QCoro::Task<> AnnouncementDetailState::sendRead(QPointer<AnnouncementDetailState> dialog,
+    LatestRequest::Ticket ticket, std::shared_ptr<MediaCatalogClient> client, QString id)
+{
+    bool ok = true;
+    try {
+        co_await client->readAnnouncement(id);
+    } catch (const std::exception& error) {
+        qCWarning(lcUi) << "announcement read failed:" << error.what();
+        ok = false;
+    }
+    if (!dialog || !ticket.isLatest())
+        co_return;
+    if (ok) {
+        emit dialog->markedRead();
+        co_return;
+    }
+    dialog->saving_ = false;
+    dialog->errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");
+    emit dialog->changed();
 }
 
 } // namespace velmora

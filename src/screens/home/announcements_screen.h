@@ -6,6 +6,9 @@
 #include "state/latest_request.h"
 #include "state/screen_state.h"
 
+#include <QCoroTask>
+#include <QPointer>
+
 #include <memory>
 #include <optional>
 
@@ -33,9 +36,6 @@ class AnnouncementsState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
@@ -45,12 +45,9 @@ public:
     explicit AnnouncementsState(QObject* parent = nullptr);
 
     RecordListModel* entries() { return &entries_; }
-    bool loading() const { return !page_ && !failed_; }
-    bool failed() const { return failed_; }
-    bool empty() const { return page_ && !failed_ && entries_.count() == 0; }
     QString heading() const { return page_ ? unreadHeading(page_->unreadCount) : QString(); }
     std::optional<qint64> nextOffset() const;
-    bool hasMore() const { return !failed_ && nextOffset().has_value(); }
+    bool hasMore() const { return !entries_.failed() && nextOffset().has_value(); }
     bool loadingMore() const { return loadingMore_; }
     QString moreErrorText() const { return moreError_; }
 
@@ -73,12 +70,12 @@ protected:
     void started() override;
 
 private:
-    friend struct AnnouncementsFlow;
+    static QCoro::Task<> loadPage(QPointer<AnnouncementsState> page, LatestRequest::Ticket ticket,
+        std::shared_ptr<MediaCatalogClient> client, qint64 offset);
     void dropFurther();
     void rebuild();
 
     std::optional<AnnouncementPage> page_;
-    bool failed_ = false;
     QList<VelmoraAnnouncement> further_;
     std::optional<qint64> storedNext_;
     bool loadingMore_ = false;
@@ -124,7 +121,8 @@ protected:
     void started() override { }
 
 private:
-    friend struct AnnouncementsFlow;
+    static QCoro::Task<> sendRead(QPointer<AnnouncementDetailState> dialog, LatestRequest::Ticket ticket,
+        std::shared_ptr<MediaCatalogClient> client, QString id);
     VelmoraAnnouncement announcement_;
     bool saving_ = false;
     QString errorText_;

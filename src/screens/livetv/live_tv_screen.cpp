@@ -34,33 +34,6 @@ bool openExternally(const QUrl& url)
 
 } // namespace
 
-struct LiveTvFlow {
-    static QCoro::Task<void> load(
-        QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation)
-    {
-        QVariantList channels;
-        QString error;
-        try {
-            const QList<nlohmann::ordered_json> answer = co_await client->getTvGuide();
-            for (const auto& channel : answer)
-                channels.append(
-                    QJsonDocument::fromJson(QByteArray::fromStdString(channel.dump())).toVariant());
-        } catch (const std::exception& failure) {
-            error = friendlyErrorMessage(failure);
-            if (error.isEmpty())
-                error = QString::fromUtf8(failure.what());
-        }
-        // A newer refresh replaced this one.
-        if (!page || page->generation_ != generation)
-            co_return;
-        page->loading_ = false;
-        page->hasOutcome_ = true;
-        page->error_ = error;
-        page->all_ = error.isEmpty() ? channels : QVariantList();
-        emit page->guideChanged();
-    }
-};
-
 void LiveTvState::setUrlOpener(UrlOpener opener)
 {
     urlOpener() = std::move(opener);
@@ -102,7 +75,7 @@ void LiveTvState::reload()
     loading_ = true;
     const quint64 generation = ++generation_;
     emit guideChanged();
-    startDetached(LiveTvFlow::load(this, client, generation), lcUi());
+    startDetached(fetchGuide(this, client, generation), lcUi());
 }
 
 void LiveTvState::selectCategory(const QString& name)
@@ -170,6 +143,30 @@ void LiveTvState::showSnackBar(const QString& text)
     emit snackBar(text);
     if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
         service->show(text, 4000);
+}
+
+QCoro::Task<> LiveTvState::fetchGuide(
+    QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation)
+{
+    QVariantList channels;
+    QString error;
+    try {
+        const QList<nlohmann::ordered_json> answer = co_await client->getTvGuide();
+        for (const auto& channel : answer)
+            channels.append(QJsonDocument::fromJson(QByteArray::fromStdString(channel.dump())).toVariant());
+    } catch (const std::exception& failure) {
+        error = friendlyErrorMessage(failure);
+        if (error.isEmpty())
+            error = QString::fromUtf8(failure.what());
+    }
+    // A newer refresh replaced this one.
+    if (!page || page->generation_ != generation)
+        co_return;
+    page->loading_ = false;
+    page->hasOutcome_ = true;
+    page->error_ = error;
+    page->all_ = error.isEmpty() ? channels : QVariantList();
+    emit page->guideChanged();
 }
 
 } // namespace velmora

@@ -6,6 +6,8 @@
 // system's browser.
 #include "state/screen_state.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -13,8 +15,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace velmora {
+
+class MediaCatalogClient;
 
 class LiveTvState : public ScreenState {
     Q_OBJECT
@@ -68,7 +73,8 @@ protected:
     void started() override;
 
 private:
-    friend struct LiveTvFlow;
+    static QCoro::Task<> fetchGuide(
+        QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation);
     void showSnackBar(const QString& text);
 
     int view_ = 0;

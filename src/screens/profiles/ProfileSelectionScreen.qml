@@ -269,7 +269,7 @@ TvExitGuard {
             AppBusyIndicator {
                 objectName: "profilesLoading"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: screenState.loading
+                visible: screenState.others.loading
                 running: visible
                 color: Theme.gold
             }
@@ -277,8 +277,8 @@ TvExitGuard {
                 objectName: "profilesError"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                visible: screenState.failed && !screenState.loading
-                text: screenState.errorText
+                visible: screenState.others.failed && !screenState.others.loading
+                text: screenState.others.errorText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: Theme.mutedText
@@ -290,7 +290,7 @@ TvExitGuard {
                 objectName: "welcomeView"
                 width: parent.width
                 spacing: 24
-                visible: screenState.welcome && !screenState.failed
+                visible: screenState.welcome && !screenState.others.failed
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Bienvenue"
@@ -317,7 +317,7 @@ TvExitGuard {
                 objectName: "choiceView"
                 width: parent.width
                 spacing: 24
-                visible: !screenState.welcome && screenState.master !== undefined && !screenState.failed
+                visible: !screenState.welcome && screenState.master !== undefined && !screenState.others.failed
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Qui regarde ?"
@@ -397,7 +397,7 @@ TvExitGuard {
             AppButton {
                 objectName: "logoutButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: !screenState.loading
+                visible: !screenState.others.loading
                 variant: AppButton.Text
                 iconName: "logout"
                 text: "Déconnexion"

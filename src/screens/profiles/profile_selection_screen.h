@@ -35,12 +35,10 @@ class ProfileSelectionState : public ScreenState {
     QML_ELEMENT
     Q_PROPERTY(bool manage READ manage WRITE setManage NOTIFY manageChanged)
     Q_PROPERTY(bool editMode READ editMode NOTIFY editModeChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY profilesChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY profilesChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY profilesChanged)
     // Data with no profile: the welcome view.
     Q_PROPERTY(bool welcome READ welcome NOTIFY profilesChanged)
     Q_PROPERTY(QVariant master READ master NOTIFY profilesChanged)
+    // The profiles after the master; its status is the whole list's.
     Q_PROPERTY(RecordListModel* others READ others CONSTANT)
     Q_PROPERTY(bool showAddTile READ showAddTile NOTIFY profilesChanged)
 
@@ -50,9 +48,6 @@ public:
     bool manage() const { return manage_; }
     void setManage(bool manage);
     bool editMode() const { return editMode_; }
-    bool loading() const { return status_.loading; }
-    bool failed() const { return status_.failed; }
-    QString errorText() const { return status_.errorText; }
     bool welcome() const { return status_.loaded && profiles_.isEmpty(); }
     QVariant master() const;
     RecordListModel* others() { return &others_; }
