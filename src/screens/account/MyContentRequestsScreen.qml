@@ -90,7 +90,7 @@ FocusRegion {
                     visible: screenState.items.empty
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: screenState.items.emptyText
+                    text: screenState.emptyText
                     textFormat: Text.PlainText
                     color: Theme.mutedText
                     font: Theme.bodyMedium

@@ -79,7 +79,7 @@ Item {
             }
             Text {
                 objectName: "noInvoices"
-                visible: invoicesState.invoices.empty
+                visible: invoicesState.hasResults && invoicesState.invoices.count === 0
                 text: "Aucune facture pour ce client."
                 textFormat: Text.PlainText
                 color: Theme.mutedText

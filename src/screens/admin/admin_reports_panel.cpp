@@ -147,7 +147,8 @@ void InvoicesAdminPanelState::search(const QString& email)
         return;
     invoices_.load(c, accountPortalClientProvider,
         [trimmed](AccountPortalClient& portal) { return portal.searchInvoicesByEmail(trimmed); },
-        {.before = [c] { return portalTokenRead(*c); }});
+        {.before = [c] { return portalTokenRead(*c); },
+            .shown = [this](const QList<InvoiceInfo>&) { emit changed(); }});
 }
 
 QString InvoicesAdminPanelState::subtitle(int row) const

@@ -56,12 +56,15 @@ class InvoicesAdminPanelState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
+    // A search came back once: its empty text stays through a failed one.
+    Q_PROPERTY(bool hasResults READ hasResults NOTIFY changed)
     Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY changed)
 
 public:
     explicit InvoicesAdminPanelState(QObject* parent = nullptr);
 
     RecordListModel* invoices() { return &invoices_.model(); }
+    bool hasResults() const { return invoices_.arrived(); }
     QString downloadingId() const { return downloadingId_; }
 
     // The address as typed; blanks around it are dropped, a blank one does nothing.
