@@ -18,7 +18,7 @@ QString resultSubtitle(const ContentSearchResult& result);
 // "3/10 épisodes disponibles" for a partly available series with both counts, else "".
 QString resultEpisodesLine(const ContentSearchResult& result);
 
-class ContentRequestState : public ScreenState {
+class ContentRequestState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* results READ results CONSTANT)
@@ -63,15 +63,12 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
     friend struct ContentRequestFlow;
-    void showSnackBar(const QString& text, int durationMs = 4000);
 
     ListModelOf<ContentSearchResult> results_;
     bool searching_ = false;

@@ -8,7 +8,6 @@
 #include "state/app_state.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -96,7 +95,7 @@ struct InvoicesFlow {
             qCWarning(lcUi) << "invoices load failed:" << error.what();
             if (!page)
                 co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger les factures."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les factures."));
         }
         page->loading_ = false;
         emit page->changed();
@@ -145,8 +144,9 @@ void InvoicesState::download(int row)
         {.shown = [this, invoice](const QByteArray& bytes) { showSaving(invoice, bytes); },
             .failed =
                 [this](const std::exception_ptr& error) {
-                    showSnackBar(QStringLiteral("Échec du téléchargement depuis le serveur : ") +
-                        friendlyErrorMessage(error));
+                    postSnackBar(this,
+                        QStringLiteral("Échec du téléchargement depuis le serveur : ") +
+                            friendlyErrorMessage(error));
                 }});
 }
 
@@ -155,7 +155,8 @@ void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& byt
     const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
     if (saving.problem.isEmpty())
         return;
-    showSnackBar(saving.dialogFailed
+    postSnackBar(this,
+        saving.dialogFailed
             ? QStringLiteral("Échec de l'ouverture de la fenêtre d'enregistrement : ") + saving.problem
             : QStringLiteral("Fichier téléchargé mais échec de l'écriture/ouverture : ") + saving.problem);
 }
@@ -164,13 +165,6 @@ void InvoicesState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void InvoicesState::showSnackBar(const QString& text, int durationMs)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, durationMs);
 }
 
 void InvoicesState::setDownloadingId(const QString& id)

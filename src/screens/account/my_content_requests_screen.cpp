@@ -4,9 +4,9 @@
 #include "screens/account/account_screen.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -59,7 +59,7 @@ struct MyContentRequestsFlow {
             qCWarning(lcUi) << "content requests load failed:" << error.what();
             if (!page)
                 co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger tes demandes."));
+            postSnackBar(page, QStringLiteral("Impossible de charger tes demandes."));
         }
         page->loading_ = false;
         emit page->changed();
@@ -95,13 +95,6 @@ void MyContentRequestsState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void MyContentRequestsState::showSnackBar(const QString& text, int durationMs)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, durationMs);
 }
 
 } // namespace velmora

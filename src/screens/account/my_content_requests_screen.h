@@ -32,7 +32,7 @@ public:
     Q_INVOKABLE QColor colour(const QString& status) const { return contentRequestStatusLook(status).colour; }
 };
 
-class MyContentRequestsState : public ScreenState {
+class MyContentRequestsState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
@@ -58,15 +58,12 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
     friend struct MyContentRequestsFlow;
-    void showSnackBar(const QString& text, int durationMs = 4000);
 
     ListModelOf<ContentRequestItem> items_;
     bool loading_ = true;

@@ -11,7 +11,6 @@
 #include "state/app_state.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -76,7 +75,7 @@ struct ReportsFlow {
         if (ok)
             page->setReports(reports);
         else
-            page->showSnackBar(QStringLiteral("Impossible de charger les signalements."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les signalements."));
         emit page->changed();
     }
 
@@ -98,7 +97,7 @@ struct ReportsFlow {
         QList<ReportEntry> back = page->reports_;
         back.prepend(report);
         page->setReports(back);
-        page->showSnackBar(QStringLiteral("Échec de la suppression."));
+        postSnackBar(page, QStringLiteral("Échec de la suppression."));
     }
 };
 
@@ -147,12 +146,6 @@ void ReportsPanelState::setReports(QList<ReportEntry> reports)
     reports_ = std::move(reports);
     model_.setRecords(reports_);
     emit changed();
-}
-
-void ReportsPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 struct InvoicesAdminFlow {
@@ -232,20 +225,13 @@ void InvoicesAdminPanelState::download(int row)
                 [this, invoice](const QByteArray& bytes) {
                     const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
                     if (!saving.problem.isEmpty())
-                        showSnackBar(downloadFailure + saving.problem);
+                        postSnackBar(this, downloadFailure + saving.problem);
                 },
             .failed =
                 [this](const std::exception_ptr& error) {
                     qCWarning(lcUi) << "invoice download failed:" << friendlyErrorMessage(error);
-                    showSnackBar(downloadFailure + failureTextOf(error));
+                    postSnackBar(this, downloadFailure + failureTextOf(error));
                 }});
-}
-
-void InvoicesAdminPanelState::showSnackBar(const QString& text)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -19,7 +19,7 @@ QString pendingReportsLabel(qint64 count);
 // The reason, who reported it and when: "Problème de son · signalé par Léa · 05/03/2026 à 21h07".
 QString reportDetailLine(const ReportEntry& report);
 
-class ReportsPanelState : public ScreenState {
+class ReportsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* reports READ reports CONSTANT)
@@ -50,7 +50,6 @@ protected:
 private:
     friend struct ReportsFlow;
     void setReports(QList<ReportEntry> reports);
-    void showSnackBar(const QString& text);
 
     QList<ReportEntry> reports_;
     ListModelOf<ReportEntry> model_;
@@ -58,7 +57,7 @@ private:
     LatestRequest loads_;
 };
 
-class InvoicesAdminPanelState : public ScreenState {
+class InvoicesAdminPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
@@ -84,15 +83,12 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the panel shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override { }
 
 private:
     friend struct InvoicesAdminFlow;
-    void showSnackBar(const QString& text);
 
     ListModelOf<InvoiceInfo> invoices_;
     bool hasResults_ = false;

@@ -8,9 +8,9 @@
 #include "state/account_session.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,12 +29,6 @@ QString requestTypeLabel(const QString& type)
     if (type == QLatin1String("SERIES"))
         return QStringLiteral("Série");
     return QStringLiteral("Autre");
-}
-
-void showSnackBarOf(QObject* owner, const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(owner)))
-        service->show(text, 4000);
 }
 
 } // namespace
@@ -128,7 +122,7 @@ struct RequestsFlow {
         if (ok)
             page->setRequests(requests);
         else
-            page->showSnackBar(QStringLiteral("Impossible de charger les demandes."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les demandes."));
         emit page->changed();
     }
 
@@ -151,7 +145,7 @@ struct RequestsFlow {
         if (ok)
             page->setRequests(requestsAfterChange(page->requests_, request.id, status, page->filter_));
         else
-            page->showSnackBar(QStringLiteral("Échec de la mise à jour du statut."));
+            postSnackBar(page, QStringLiteral("Échec de la mise à jour du statut."));
         emit page->changed();
     }
 };
@@ -225,11 +219,6 @@ void ContentRequestsPanelState::setRequests(QList<ContentRequestItem> requests)
 {
     requests_ = std::move(requests);
     model_.setRecords(requests_);
-}
-
-void ContentRequestsPanelState::showSnackBar(const QString& text)
-{
-    showSnackBarOf(this, text);
 }
 
 struct NotificationsFlow {

@@ -29,7 +29,7 @@ QList<ContentRequestItem> requestsAfterChange(
 // envoyée(s))."
 QString notificationSentText(qint64 sent, qint64 failed);
 
-class ContentRequestsPanelState : public ScreenState {
+class ContentRequestsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* requests READ requests CONSTANT)
@@ -66,7 +66,6 @@ protected:
 private:
     friend struct RequestsFlow;
     void setRequests(QList<ContentRequestItem> requests);
-    void showSnackBar(const QString& text);
 
     QList<ContentRequestItem> requests_;
     ListModelOf<ContentRequestItem> model_;
@@ -76,7 +75,7 @@ private:
     LatestRequest loads_;
 };
 
-class NotificationsPanelState : public ScreenState {
+class NotificationsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* results READ results CONSTANT)

@@ -6,9 +6,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -131,7 +131,7 @@ struct AdminFlow {
         if (failed) {
             page->loading_ = false;
             emit page->changed();
-            page->showSnackBar(QStringLiteral("Impossible de charger les médiathèques."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les médiathèques."));
             co_return;
         }
         page->libraries_.setRecords(libraries);
@@ -181,7 +181,7 @@ struct AdminFlow {
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "scan start failed:" << error.what();
             if (page)
-                page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+                postSnackBar(page, QStringLiteral("Un scan est peut-être déjà en cours."));
             co_return;
         }
         if (page)
@@ -208,7 +208,7 @@ struct AdminFlow {
             if (!page)
                 co_return;
             if (failed) {
-                page->showSnackBar(QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
+                postSnackBar(page, QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
                 break;
             }
             page->remaining_ = answer.remaining;
@@ -229,7 +229,7 @@ struct AdminFlow {
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "library creation failed:" << error.what();
             if (page)
-                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la création : ")));
+                postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la création : ")));
             co_return;
         }
         if (!page)
@@ -258,7 +258,7 @@ struct AdminFlow {
         emit page->changed();
         if (failed) {
             if (!failure.isEmpty())
-                page->showSnackBar(failure);
+                postSnackBar(page, failure);
             co_return;
         }
         page->librariesChanged();
@@ -282,9 +282,9 @@ struct AdminFlow {
             co_return;
         page->sheetBusy_ = false;
         if (failed) {
-            page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+            postSnackBar(page, QStringLiteral("Un scan est peut-être déjà en cours."));
         } else {
-            page->showSnackBar(QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
+            postSnackBar(page, QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
             emit page->sheetDone();
         }
         page->librariesChanged();
@@ -299,7 +299,7 @@ struct AdminFlow {
             qCWarning(lcUi) << "library deletion failed:" << error.what();
             // The sheet stays open on the library that is still there.
             if (page)
-                page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
+                postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
             co_return;
         }
         if (!page)
@@ -453,12 +453,6 @@ void AdminState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void AdminState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 void AdminState::schedulePollIfRunning()

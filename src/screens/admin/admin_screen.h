@@ -49,7 +49,7 @@ struct NewLibrary {
 };
 std::optional<NewLibrary> newLibraryFrom(const QString& name, const QStringList& paths);
 
-class AdminState : public ScreenState {
+class AdminState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* libraries READ libraries CONSTANT)
@@ -121,7 +121,6 @@ protected:
 
 private:
     friend struct AdminFlow;
-    void showSnackBar(const QString& text);
     void schedulePollIfRunning();
     void librariesChanged();
 

@@ -3,9 +3,9 @@
 #include "api/media_catalog_client.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -65,7 +65,7 @@ struct ServerFlow {
             qCWarning(lcUi) << "services load failed:" << error.what();
             if (!page || !ticket.isLatest())
                 co_return;
-            page->showSnackBar(QStringLiteral("Impossible de charger l'état des services."));
+            postSnackBar(page, QStringLiteral("Impossible de charger l'état des services."));
         }
         page->loading_ = false;
         emit page->changed();
@@ -87,9 +87,9 @@ struct ServerFlow {
         if (!page)
             co_return;
         if (failed) {
-            page->showSnackBar(QStringLiteral("Échec de l'action."));
+            postSnackBar(page, QStringLiteral("Échec de l'action."));
         } else {
-            page->showSnackBar(QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
+            postSnackBar(page, QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
             // The service needs a moment before its new state means anything.
             co_await pauseFor(4000);
             if (!page)
@@ -108,12 +108,12 @@ struct ServerFlow {
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "machine reboot failed:" << error.what();
             if (page)
-                page->showSnackBar(QStringLiteral("Échec de l'envoi de la commande."));
+                postSnackBar(page, QStringLiteral("Échec de l'envoi de la commande."));
             co_return;
         }
         if (page)
-            page->showSnackBar(
-                QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
+            postSnackBar(
+                page, QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
     }
 };
 
@@ -150,12 +150,6 @@ void ServerPanelState::rebootMachine(const QString& typed)
 {
     if (container() && confirmsReboot(typed))
         startDetached(ServerFlow::reboot(this), lcUi());
-}
-
-void ServerPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -18,7 +18,7 @@ QString serviceDisplayName(const QString& name);
 // "online · actif depuis 2h 5min · 1 redémarrage · 120 Mo".
 QString serviceDetails(const ServiceStatus& service);
 
-class ServerPanelState : public ScreenState {
+class ServerPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* services READ services CONSTANT)
@@ -49,7 +49,6 @@ protected:
 
 private:
     friend struct ServerFlow;
-    void showSnackBar(const QString& text);
 
     ListModelOf<ServiceStatus> services_;
     bool loading_ = true;

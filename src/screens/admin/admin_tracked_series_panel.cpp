@@ -5,9 +5,9 @@
 #include "models/admin_upcoming_models.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QQmlEngine>
 
@@ -187,7 +187,7 @@ struct TrackedFlow {
             if (answer->pendingRefresh > 0)
                 page->loop_.start(trackedSeriesSource(client));
         } else {
-            page->showSnackBar(QStringLiteral("Impossible de charger les séries en cours."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les séries en cours."));
         }
         emit page->changed();
     }
@@ -208,7 +208,7 @@ struct TrackedFlow {
         if (!page)
             co_return;
         if (!ok) {
-            page->showSnackBar(QStringLiteral("Impossible de charger les épisodes ignorés."));
+            postSnackBar(page, QStringLiteral("Impossible de charger les épisodes ignorés."));
             co_return;
         }
         page->seasonList_ = seasons;
@@ -244,7 +244,7 @@ struct TrackedFlow {
         if (!page)
             co_return;
         if (!ok) {
-            page->showSnackBar(how.failure);
+            postSnackBar(page, how.failure);
             co_return;
         }
         QList<Row>& rows = (*page).*how.list;
@@ -253,7 +253,7 @@ struct TrackedFlow {
         emit page->ignoredChanged();
         co_await load(page);
         if (page)
-            page->showSnackBar(row.label() + how.doneSuffix);
+            postSnackBar(page, row.label() + how.doneSuffix);
     }
 
     static Unignore<IgnoredMissingSeason> seasonUnignore()
@@ -298,7 +298,7 @@ struct TrackedFlow {
         if (!sheet)
             co_return;
         if (!ok) {
-            sheet->showSnackBar(how.failure);
+            postSnackBar(sheet, how.failure);
             co_return;
         }
         QList<MissingEpisode> left;
@@ -314,7 +314,7 @@ struct TrackedFlow {
         emit sheet->seriesUpdated(sheet->series());
         if (!sheet)
             co_return;
-        sheet->showSnackBar(how.done(removed));
+        postSnackBar(sheet, how.done(removed));
         if (empty)
             emit sheet->closeRequested();
     }
@@ -362,7 +362,7 @@ struct TrackedFlow {
         if (!sheet)
             co_return;
         if (!page) {
-            sheet->showSnackBar(QStringLiteral("Échec de l'actualisation."));
+            postSnackBar(sheet, QStringLiteral("Échec de l'actualisation."));
         } else {
             std::optional<TrackedSeriesItem> found;
             for (const TrackedSeriesItem& s : page->series) {
@@ -379,7 +379,7 @@ struct TrackedFlow {
             }
             if (!sheet)
                 co_return;
-            sheet->showSnackBar(rescanResultText(added.value_or(0)));
+            postSnackBar(sheet, rescanResultText(added.value_or(0)));
             if (!found)
                 emit sheet->closeRequested();
         }
@@ -491,12 +491,6 @@ void TrackedSeriesPanelState::setSeries(const QList<TrackedSeriesItem>& series)
     items_.setRecords(series);
 }
 
-void TrackedSeriesPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
-}
-
 MissingEpisodesSheetState::MissingEpisodesSheetState(QObject* parent)
     : ScreenState(parent)
     , episodes_([](const MissingEpisode& e) { return e.label(); })
@@ -550,12 +544,6 @@ void MissingEpisodesSheetState::openSeries()
     const QString id = series_.id;
     emit closeRequested();
     navigation().push(QStringLiteral("/item/") + http::pathSegment(id));
-}
-
-void MissingEpisodesSheetState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -75,7 +75,7 @@ private:
     std::optional<qint64> remaining_;
 };
 
-class TrackedSeriesPanelState : public ScreenState {
+class TrackedSeriesPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
@@ -123,7 +123,6 @@ protected:
 
 private:
     friend struct TrackedFlow;
-    void showSnackBar(const QString& text);
     IgnoredMissingSeason seasonAt(int row) const { return ignoredSeasons_.at(row); }
     IgnoredMissingEpisode episodeAt(int row) const { return ignoredEpisodes_.at(row); }
     void setSeries(const QList<TrackedSeriesItem>& series);
@@ -140,7 +139,7 @@ private:
 };
 
 // The missing episodes of one series; made for one opening of its sheet.
-class MissingEpisodesSheetState : public ScreenState {
+class MissingEpisodesSheetState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant series READ series WRITE setSeries NOTIFY changed)
@@ -175,7 +174,6 @@ protected:
 
 private:
     friend struct TrackedFlow;
-    void showSnackBar(const QString& text);
     void replace(const TrackedSeriesItem& series);
 
     TrackedSeriesItem series_;

@@ -17,7 +17,7 @@ bool channelVisible(const TvChannel& channel, const QString& search, bool french
 // The editor's fields checked; the record to send, or none when refused.
 std::optional<TvChannel> editorRecord(const QVariantMap& fields);
 
-class TvPanelState : public ScreenState {
+class TvPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -98,7 +98,6 @@ protected:
 
 private:
     friend struct TvFlow;
-    void showSnackBar(const QString& text);
     void setError(const QString& text);
     int rowOf(const QString& id) const;
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);

@@ -4,9 +4,9 @@
 #include "models/admin_models.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -54,7 +54,7 @@ struct UnmatchedFlow {
             page->list_ = *items;
             page->items_.setRecords(*items);
         } else {
-            page->showSnackBar(QStringLiteral("Impossible de charger la liste."));
+            postSnackBar(page, QStringLiteral("Impossible de charger la liste."));
         }
         page->loading_ = false;
         emit page->changed();
@@ -142,15 +142,9 @@ void UnmatchedPanelState::finish(const LibraryItem& item, const UnmatchedOutcome
         providers->invalidate(libraryProvider);
         providers->invalidate(itemDetailProvider(item.id));
     }
-    showSnackBar(outcome.message);
+    postSnackBar(this, outcome.message);
     busyId_.clear();
     emit changed();
-}
-
-void UnmatchedPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -4,9 +4,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -207,17 +207,17 @@ struct UpcomingFlow {
             co_return;
         if (failed) {
             if (!group) {
-                page->showSnackBar(QStringLiteral("Action impossible : ") + failure);
+                postSnackBar(page, QStringLiteral("Action impossible : ") + failure);
                 co_return;
             }
-            page->showSnackBar(groupActionStoppedText(done, ids.size(), action, failure));
+            postSnackBar(page, groupActionStoppedText(done, ids.size(), action, failure));
             if (done > 0)
                 co_await load(page);
             co_return;
         }
         co_await load(page);
         if (page)
-            page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
+            postSnackBar(page, group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
     }
 
     static QCoro::Task<void> toggle(QPointer<UpcomingAdminPanelState> page, bool value)
@@ -239,7 +239,7 @@ struct UpcomingFlow {
             co_return;
         if (failed) {
             page->autoPublish_ = !value;
-            page->showSnackBar(QStringLiteral("Réglage non enregistré : ") + failure);
+            postSnackBar(page, QStringLiteral("Réglage non enregistré : ") + failure);
         }
         page->saving_ = false;
         emit page->changed();
@@ -323,12 +323,6 @@ void UpcomingAdminPanelState::toggleAuto(bool value)
 {
     if (container())
         startDetached(UpcomingFlow::toggle(this, value), lcUi());
-}
-
-void UpcomingAdminPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -39,7 +39,7 @@ QString groupActionDoneText(qint64 count, const QString& action);
 // épisode(s) publié(s) avant erreur : …".
 QString groupActionStoppedText(qint64 done, qint64 total, const QString& action, const QString& error);
 
-class UpcomingAdminPanelState : public ScreenState {
+class UpcomingAdminPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -84,7 +84,6 @@ protected:
 private:
     friend struct UpcomingFlow;
     QVariantList releasesWith(const QString& status) const;
-    void showSnackBar(const QString& text);
 
     QList<AdminUpcomingRelease> items_;
     bool autoPublish_ = false;

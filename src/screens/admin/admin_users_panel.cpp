@@ -5,9 +5,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -107,11 +107,11 @@ struct UsersFlow {
         try {
             co_await portal->resetUserPassword(user.id);
             if (page)
-                page->showSnackBar(QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
+                postSnackBar(page, QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "password reset failed:" << error.what();
             if (page)
-                page->showSnackBar(QStringLiteral("Échec de la réinitialisation."));
+                postSnackBar(page, QStringLiteral("Échec de la réinitialisation."));
         }
         if (page) {
             page->busyUser_.clear();
@@ -140,9 +140,9 @@ struct UsersFlow {
             co_await load(page, again);
             if (!page)
                 co_return;
-            page->showSnackBar(QStringLiteral("%1 est maintenant %2.").arg(user.email, roleLabel(role)));
+            postSnackBar(page, QStringLiteral("%1 est maintenant %2.").arg(user.email, roleLabel(role)));
         } else {
-            page->showSnackBar(failure);
+            postSnackBar(page, failure);
         }
         page->busyUser_.clear();
         emit page->changed();
@@ -161,7 +161,7 @@ struct UsersFlow {
             const qint64 count =
                 co_await portal->sendEmail(audience, address, message.trimmed(), subject.trimmed());
             if (page) {
-                page->showSnackBar(emailSentText(count));
+                postSnackBar(page, emailSentText(count));
                 emit page->sent();
             }
         } catch (const std::exception& error) {
@@ -212,12 +212,6 @@ void UsersPanelState::changeRole(const QString& userId, const QString& role, con
     startDetached(UsersFlow::role(this, user, role, query), lcUi());
 }
 
-void UsersPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
-}
-
 SendEmailPanelState::SendEmailPanelState(QObject* parent)
     : ScreenState(parent)
 { }
@@ -234,12 +228,6 @@ void SendEmailPanelState::send(
         return;
     }
     startDetached(UsersFlow::send(this, audience, recipient, subject, message), lcUi());
-}
-
-void SendEmailPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -20,7 +20,7 @@ QString emailCheck(
 // "Email envoyé à 2 destinataires."
 QString emailSentText(qint64 recipients);
 
-class UsersPanelState : public ScreenState {
+class UsersPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* users READ users CONSTANT)
@@ -53,7 +53,6 @@ protected:
 
 private:
     friend struct UsersFlow;
-    void showSnackBar(const QString& text);
 
     ListModelOf<AdminUserInfo> users_;
     bool loading_ = true;
@@ -62,7 +61,7 @@ private:
     LatestRequest loads_;
 };
 
-class SendEmailPanelState : public ScreenState {
+class SendEmailPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
@@ -88,7 +87,6 @@ protected:
 
 private:
     friend struct UsersFlow;
-    void showSnackBar(const QString& text);
 
     bool sending_ = false;
     QString errorText_;

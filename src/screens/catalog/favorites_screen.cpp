@@ -6,9 +6,9 @@
 #include "models/episode_code.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -255,7 +255,7 @@ struct FavoritesFlow {
         }
         page->list_.removalFailed(token);
         page->rebuild();
-        page->showSnackBar(QStringLiteral("Impossible de retirer ce favori pour le moment."));
+        postSnackBar(page, QStringLiteral("Impossible de retirer ce favori pour le moment."));
     }
 };
 
@@ -496,13 +496,6 @@ void FavoritesState::back()
     }
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void FavoritesState::showSnackBar(const QString& text)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text);
 }
 
 } // namespace velmora

@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-class LiveTvState : public ScreenState {
+class LiveTvState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int selectedView READ selectedView WRITE setSelectedView NOTIFY viewChanged)
@@ -61,15 +61,12 @@ signals:
     void guideChanged();
     // The live player page is to be shown for this stream.
     void playRequested(const QString& name, const QString& sourceUrl);
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
     friend struct LiveTvFlow;
-    void showSnackBar(const QString& text);
 
     int view_ = 0;
     QString category_ = QStringLiteral("Toutes");
