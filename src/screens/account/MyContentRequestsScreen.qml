@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/content-request/mine": the viewer's requests with their
@@ -45,7 +44,7 @@ FocusRegion {
         anchors.centerIn: parent
         visible: screenState.loading && !page.hasItems
         running: visible
-        color: "#E8B54A"
+        color: Theme.gold
     }
 
     // The pull indicator: follows the drag, then turns while the list is read again.
@@ -58,7 +57,7 @@ FocusRegion {
         width: 28
         height: 28
         strokeWidth: 2.5
-        color: "#E8B54A"
+        color: Theme.gold
         z: 2
         visible: pull > 8 || (screenState.loading && page.hasItems)
         running: screenState.loading && page.hasItems

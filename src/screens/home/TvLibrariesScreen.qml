@@ -48,7 +48,7 @@ FocusRegion {
             glowRadius: 10
             spread: 0.2
             cornerRadius: 14
-            color: "#E8B54A"
+            color: Theme.gold
             opacity: tile.focused ? 0.52 : 0
             Behavior on opacity { NumberAnimation { duration: 130 } }
         }
@@ -57,7 +57,7 @@ FocusRegion {
             id: face
             anchors.fill: parent
             radius: 12
-            color: "#101010"
+            color: Theme.libraryTile
             clip: true
 
             Rectangle {
@@ -76,8 +76,8 @@ FocusRegion {
                 start: Qt.point(0, 0)
                 end: Qt.point(width, height)
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#292929" }
-                    GradientStop { position: 1; color: "#101010" }
+                    GradientStop { position: 0; color: Theme.libraryTileTop }
+                    GradientStop { position: 1; color: Theme.libraryTile }
                 }
             }
             NetworkImage {
@@ -97,8 +97,8 @@ FocusRegion {
                 anchors.fill: parent
                 radius: 12
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#18000000" }
-                    GradientStop { position: 1; color: "#D9000000" }
+                    GradientStop { position: 0; color: Theme.tileShadeTop }
+                    GradientStop { position: 1; color: Theme.tileShadeBottom }
                 }
             }
 
@@ -112,7 +112,7 @@ FocusRegion {
                 AppIcon {
                     name: "video_library"
                     size: tile.compact ? 22 : 28
-                    color: "white"
+                    color: Theme.white
                 }
                 Text {
                     objectName: "libraryName"
@@ -121,14 +121,14 @@ FocusRegion {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "white"
+                    color: Theme.white
                     font: Theme.bodyFont(tile.compact ? 15 : 17, 800)
                 }
                 Text {
                     objectName: "libraryCount"
                     text: tile.screen.countLabel(tile.itemCount)
                     textFormat: Text.PlainText
-                    color: "#99FFFFFF"
+                    color: Theme.dimText
                     font: Theme.bodyFont(tile.compact ? 10 : 11)
                 }
             }
@@ -139,7 +139,7 @@ FocusRegion {
             radius: 12
             color: "transparent"
             border.width: tile.focused ? 3.5 : 1
-            border.color: tile.focused ? "#E8B54A" : "#1FFFFFFF"
+            border.color: tile.focused ? Theme.gold : Theme.faintFill
             Behavior on border.width { NumberAnimation { duration: 130 } }
             Behavior on border.color { ColorAnimation { duration: 130 } }
         }
@@ -152,7 +152,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
 
     Row {
@@ -202,7 +202,7 @@ FocusRegion {
             visible: body.list.failed || body.list.empty
             text: body.list.failed ? screenState.failedText : screenState.emptyText
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.softText
             font: Theme.bodyLarge
         }
 
