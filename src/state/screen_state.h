@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace velmora {
 
 class ScreenState : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    // Known to the QML tooling, so that every state reads there as an object.
+    // Derived states name it velmora::ScreenState: Qt 6.4's type registrar
+    // finds a base class by its full name only.
+    QML_ANONYMOUS
     Q_INTERFACES(QQmlParserStatus)
 
 public:

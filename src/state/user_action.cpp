@@ -10,12 +10,19 @@
 
 namespace velmora {
 
-void postSnackBar(const QObject* context, const QString& text)
+void postSnackBar(const QObject* context, const QString& text, SnackBarStyle style)
 {
     if (text.isEmpty())
         return;
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(context)))
-        service->show(text);
+    QQmlEngine* engine = nullptr;
+    for (const QObject* object = context; object && !engine; object = object->parent())
+        engine = qmlEngine(object);
+    SnackBarService* service = SnackBarService::of(engine);
+    if (!service)
+        return;
+    if (style.replacesCurrent)
+        service->hideCurrent();
+    service->show(text, style.durationMs);
 }
 
 UserAction::UserAction(ScreenState* owner)

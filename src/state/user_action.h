@@ -55,9 +55,18 @@ struct ActionSteps<void> {
     QString failureText = {};
 };
 
-// Shows a message through the snack-bar service of the engine that made
-// context (nothing when none did: a state made in C++).
-void postSnackBar(const QObject* context, const QString& text);
+// How a message shows: for how long (0: the service's 4 s), and whether it
+// takes the place of the one showing instead of waiting behind it (a card's
+// progress followed by its outcome).
+struct SnackBarStyle {
+    int durationMs = 0;
+    bool replacesCurrent = false;
+};
+
+// The one road of a message to the person: the snack-bar service of the
+// engine that made context or its nearest parent (nothing when none did: a
+// state made in C++).
+void postSnackBar(const QObject* context, const QString& text, SnackBarStyle style = {});
 
 class UserAction : public QObject {
     Q_OBJECT

@@ -22,6 +22,55 @@ inline constexpr QRgb danger = 0xFFE5484D;
 inline constexpr QRgb focusRing = 0xFFFFC247; // the focusable tiles' ring
 inline constexpr QRgb white = 0xFFFFFFFF;
 inline constexpr QRgb black = 0xFF000000;
+// The screens' own roles.
+inline constexpr QRgb onPicture = 0xE6FFFFFF; // text and icons over a picture
+inline constexpr QRgb softText = 0xB3FFFFFF; // secondary text on the dark pages and the player
+inline constexpr QRgb dimText = 0x99FFFFFF; // tertiary text, an idle rail icon
+inline constexpr QRgb faintText = 0x8AFFFFFF; // labels of the player's menus, hints
+inline constexpr QRgb placeholderText = 0x61FFFFFF; // a field's placeholder, an empty picture's icon
+inline constexpr QRgb addressText = 0x62FFFFFF; // the player's stream address
+inline constexpr QRgb brokenImageIcon = 0x4DFFFFFF; // the icon of a picture that failed
+inline constexpr QRgb line = 0x3DFFFFFF; // thin lines and borders on dark
+inline constexpr QRgb pillFill = 0x33FFFFFF; // a pill over the item page's picture
+inline constexpr QRgb faintFill = 0x1FFFFFFF; // hover fills, tracks, grid lines
+inline constexpr QRgb fieldFill = 0x1AFFFFFF; // the search field
+inline constexpr QRgb pictureShade = 0xDE000000; // the shade under text on a picture
+inline constexpr QRgb overlayPanel = 0xDD000000; // a panel over the video
+inline constexpr QRgb darkShade = 0xB3000000; // a darker shade over a picture, a hovered poster button
+inline constexpr QRgb controlsShade = 0xCC000000; // the bottom of the player's controls shade
+inline constexpr QRgb tileShadeTop = 0x18000000; // the top of a library tile's shade
+inline constexpr QRgb tileShadeBottom = 0xD9000000; // the bottom of a library tile's shade
+inline constexpr QRgb cardShadow = 0xA6000000; // the upcoming card's shadow
+inline constexpr QRgb busyShade = 0x8C000000; // a busy card's veil
+inline constexpr QRgb searchBackdrop = 0xF0000000; // behind the search layer
+inline constexpr QRgb libraryTile = 0xFF101010; // a library tile, the bottom of its gradient
+inline constexpr QRgb libraryTileTop = 0xFF292929; // the top of a library tile's gradient
+inline constexpr QRgb trailerBackground = 0xFF101014; // the trailer dialog
+inline constexpr QRgb textOnCurrent = 0xFF111111; // the text of the saga's current film badge
+inline constexpr QRgb upcomingCard = 0xFF111522; // an upcoming release's card
+inline constexpr QRgb thumbPlaceholder = 0xFF14161C; // an episode still or upcoming poster not yet shown
+inline constexpr QRgb rowActive = 0xFF151922; // an episode row with the focus
+inline constexpr QRgb guideCell = 0xFF192435; // a channel cell of the TV guide
+inline constexpr QRgb posterPlaceholder = 0xFF1C1C20; // a poster or portrait not yet shown on the item page
+inline constexpr QRgb upcomingChip = 0xFF1C1F27; // the upcoming page's chips and portraits
+inline constexpr QRgb profileTile = 0xFF202020; // an avatar's ground, an age option
+inline constexpr QRgb libraryRow = 0xFF1A1A1A; // a library row of the profile editor
+inline constexpr QRgb optionChosen = 0xFF514323; // the chosen age option
+inline constexpr QRgb textOnWhite = 0xFF555555; // secondary text on a white row
+inline constexpr QRgb guideOnAir = 0xFF205244; // the programme on air in the guide
+inline constexpr QRgb guideProgram = 0xFF253149; // another programme in the guide
+inline constexpr QRgb infoBadge = 0xFF2196F3; // an episode's badge
+inline constexpr QRgb guideAccent = 0xFF69F0AE; // the guide's accent and its now line
+inline constexpr QRgb liveAccent = 0xFFFFC107; // the live channels' accent
+inline constexpr QRgb available = 0xFF2DD4BF; // available, online
+inline constexpr QRgb attention = 0xFFFFB020; // an important or unread announcement
+inline constexpr QRgb readText = 0xFF9E9E9E; // a read announcement
+inline constexpr QRgb softError = 0xFFEF5350; // an error line of the announcements
+inline constexpr QRgb badge = 0xFFE53935; // the bell's count
+inline constexpr QRgb posterGlow = 0x8CE8B54A; // a focused poster's glow
+inline constexpr QRgb railGlow = 0x94E8B54A; // a focused rail button's glow
+inline constexpr QRgb goldTint = 0x29E8B54A; // a focused rail button's ground
+inline constexpr QRgb heroGlow = 0xFFE50914; // the red glow of home's hero
 } // namespace palette
 
 // The colour with an opacity (0..1) replacing its alpha, rounded to 0..255.
@@ -137,6 +186,56 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor appBarIcon READ appBarIcon CONSTANT)
     Q_PROPERTY(QColor progress READ progress CONSTANT)
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor white READ white CONSTANT)
+    Q_PROPERTY(QColor black READ black CONSTANT)
+    Q_PROPERTY(QColor onPicture READ onPicture CONSTANT)
+    Q_PROPERTY(QColor softText READ softText CONSTANT)
+    Q_PROPERTY(QColor dimText READ dimText CONSTANT)
+    Q_PROPERTY(QColor faintText READ faintText CONSTANT)
+    Q_PROPERTY(QColor placeholderText READ placeholderText CONSTANT)
+    Q_PROPERTY(QColor addressText READ addressText CONSTANT)
+    Q_PROPERTY(QColor brokenImageIcon READ brokenImageIcon CONSTANT)
+    Q_PROPERTY(QColor line READ line CONSTANT)
+    Q_PROPERTY(QColor pillFill READ pillFill CONSTANT)
+    Q_PROPERTY(QColor faintFill READ faintFill CONSTANT)
+    Q_PROPERTY(QColor fieldFill READ fieldFill CONSTANT)
+    Q_PROPERTY(QColor pictureShade READ pictureShade CONSTANT)
+    Q_PROPERTY(QColor overlayPanel READ overlayPanel CONSTANT)
+    Q_PROPERTY(QColor darkShade READ darkShade CONSTANT)
+    Q_PROPERTY(QColor controlsShade READ controlsShade CONSTANT)
+    Q_PROPERTY(QColor tileShadeTop READ tileShadeTop CONSTANT)
+    Q_PROPERTY(QColor tileShadeBottom READ tileShadeBottom CONSTANT)
+    Q_PROPERTY(QColor cardShadow READ cardShadow CONSTANT)
+    Q_PROPERTY(QColor busyShade READ busyShade CONSTANT)
+    Q_PROPERTY(QColor searchBackdrop READ searchBackdrop CONSTANT)
+    Q_PROPERTY(QColor libraryTile READ libraryTile CONSTANT)
+    Q_PROPERTY(QColor libraryTileTop READ libraryTileTop CONSTANT)
+    Q_PROPERTY(QColor trailerBackground READ trailerBackground CONSTANT)
+    Q_PROPERTY(QColor textOnCurrent READ textOnCurrent CONSTANT)
+    Q_PROPERTY(QColor upcomingCard READ upcomingCard CONSTANT)
+    Q_PROPERTY(QColor thumbPlaceholder READ thumbPlaceholder CONSTANT)
+    Q_PROPERTY(QColor rowActive READ rowActive CONSTANT)
+    Q_PROPERTY(QColor guideCell READ guideCell CONSTANT)
+    Q_PROPERTY(QColor posterPlaceholder READ posterPlaceholder CONSTANT)
+    Q_PROPERTY(QColor upcomingChip READ upcomingChip CONSTANT)
+    Q_PROPERTY(QColor profileTile READ profileTile CONSTANT)
+    Q_PROPERTY(QColor libraryRow READ libraryRow CONSTANT)
+    Q_PROPERTY(QColor optionChosen READ optionChosen CONSTANT)
+    Q_PROPERTY(QColor textOnWhite READ textOnWhite CONSTANT)
+    Q_PROPERTY(QColor guideOnAir READ guideOnAir CONSTANT)
+    Q_PROPERTY(QColor guideProgram READ guideProgram CONSTANT)
+    Q_PROPERTY(QColor infoBadge READ infoBadge CONSTANT)
+    Q_PROPERTY(QColor guideAccent READ guideAccent CONSTANT)
+    Q_PROPERTY(QColor liveAccent READ liveAccent CONSTANT)
+    Q_PROPERTY(QColor available READ available CONSTANT)
+    Q_PROPERTY(QColor attention READ attention CONSTANT)
+    Q_PROPERTY(QColor readText READ readText CONSTANT)
+    Q_PROPERTY(QColor softError READ softError CONSTANT)
+    Q_PROPERTY(QColor badge READ badge CONSTANT)
+    Q_PROPERTY(QColor posterGlow READ posterGlow CONSTANT)
+    Q_PROPERTY(QColor railGlow READ railGlow CONSTANT)
+    Q_PROPERTY(QColor goldTint READ goldTint CONSTANT)
+    Q_PROPERTY(QColor heroGlow READ heroGlow CONSTANT)
     Q_PROPERTY(qreal cardRadius MEMBER cardRadius_ CONSTANT)
     Q_PROPERTY(qreal inputRadius MEMBER inputRadius_ CONSTANT)
     Q_PROPERTY(qreal inputBorderWidth MEMBER inputBorderWidth_ CONSTANT)
@@ -226,6 +325,56 @@ public:
     QColor appBarIcon() const { return QColor::fromRgba(colorValue(ColorRole::AppBarIcon)); }
     QColor progress() const { return QColor::fromRgba(colorValue(ColorRole::Gold)); }
     QColor scrim() const { return QColor::fromRgba(0x8A000000); }
+    QColor white() const { return QColor::fromRgba(palette::white); }
+    QColor black() const { return QColor::fromRgba(palette::black); }
+    QColor onPicture() const { return QColor::fromRgba(palette::onPicture); }
+    QColor softText() const { return QColor::fromRgba(palette::softText); }
+    QColor dimText() const { return QColor::fromRgba(palette::dimText); }
+    QColor faintText() const { return QColor::fromRgba(palette::faintText); }
+    QColor placeholderText() const { return QColor::fromRgba(palette::placeholderText); }
+    QColor addressText() const { return QColor::fromRgba(palette::addressText); }
+    QColor brokenImageIcon() const { return QColor::fromRgba(palette::brokenImageIcon); }
+    QColor line() const { return QColor::fromRgba(palette::line); }
+    QColor pillFill() const { return QColor::fromRgba(palette::pillFill); }
+    QColor faintFill() const { return QColor::fromRgba(palette::faintFill); }
+    QColor fieldFill() const { return QColor::fromRgba(palette::fieldFill); }
+    QColor pictureShade() const { return QColor::fromRgba(palette::pictureShade); }
+    QColor overlayPanel() const { return QColor::fromRgba(palette::overlayPanel); }
+    QColor darkShade() const { return QColor::fromRgba(palette::darkShade); }
+    QColor controlsShade() const { return QColor::fromRgba(palette::controlsShade); }
+    QColor tileShadeTop() const { return QColor::fromRgba(palette::tileShadeTop); }
+    QColor tileShadeBottom() const { return QColor::fromRgba(palette::tileShadeBottom); }
+    QColor cardShadow() const { return QColor::fromRgba(palette::cardShadow); }
+    QColor busyShade() const { return QColor::fromRgba(palette::busyShade); }
+    QColor searchBackdrop() const { return QColor::fromRgba(palette::searchBackdrop); }
+    QColor libraryTile() const { return QColor::fromRgba(palette::libraryTile); }
+    QColor libraryTileTop() const { return QColor::fromRgba(palette::libraryTileTop); }
+    QColor trailerBackground() const { return QColor::fromRgba(palette::trailerBackground); }
+    QColor textOnCurrent() const { return QColor::fromRgba(palette::textOnCurrent); }
+    QColor upcomingCard() const { return QColor::fromRgba(palette::upcomingCard); }
+    QColor thumbPlaceholder() const { return QColor::fromRgba(palette::thumbPlaceholder); }
+    QColor rowActive() const { return QColor::fromRgba(palette::rowActive); }
+    QColor guideCell() const { return QColor::fromRgba(palette::guideCell); }
+    QColor posterPlaceholder() const { return QColor::fromRgba(palette::posterPlaceholder); }
+    QColor upcomingChip() const { return QColor::fromRgba(palette::upcomingChip); }
+    QColor profileTile() const { return QColor::fromRgba(palette::profileTile); }
+    QColor libraryRow() const { return QColor::fromRgba(palette::libraryRow); }
+    QColor optionChosen() const { return QColor::fromRgba(palette::optionChosen); }
+    QColor textOnWhite() const { return QColor::fromRgba(palette::textOnWhite); }
+    QColor guideOnAir() const { return QColor::fromRgba(palette::guideOnAir); }
+    QColor guideProgram() const { return QColor::fromRgba(palette::guideProgram); }
+    QColor infoBadge() const { return QColor::fromRgba(palette::infoBadge); }
+    QColor guideAccent() const { return QColor::fromRgba(palette::guideAccent); }
+    QColor liveAccent() const { return QColor::fromRgba(palette::liveAccent); }
+    QColor available() const { return QColor::fromRgba(palette::available); }
+    QColor attention() const { return QColor::fromRgba(palette::attention); }
+    QColor readText() const { return QColor::fromRgba(palette::readText); }
+    QColor softError() const { return QColor::fromRgba(palette::softError); }
+    QColor badge() const { return QColor::fromRgba(palette::badge); }
+    QColor posterGlow() const { return QColor::fromRgba(palette::posterGlow); }
+    QColor railGlow() const { return QColor::fromRgba(palette::railGlow); }
+    QColor goldTint() const { return QColor::fromRgba(palette::goldTint); }
+    QColor heroGlow() const { return QColor::fromRgba(palette::heroGlow); }
     QString bodyFamily() const { return bodyFont(14).family(); }
     QString displayFamily() const { return displayFont(22).family(); }
     QString iconFamily() const { return iconFont(24).family(); }

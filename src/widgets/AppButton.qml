@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The application's text button in three variants: filled (gold), outlined

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // A chip: a rounded label on the raised colour with a faint border; selected,

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // A round icon button (Material Icons ligature in iconName). With the keyboard

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // One row of an AppMenu: an optional icon and a text; the keyboard focus

@@ -22,7 +22,7 @@ ProgressBar {
         id: track
         clip: true
 
-        property real phase: 0
+        property real phase
         readonly property var segments: bar.indeterminate ? Theme.indeterminateBarSegments(phase) : [0, 0, 0, 0]
 
         NumberAnimation on phase {

@@ -1,5 +1,4 @@
 import QtQuick
-import Velmora
 
 // A horizontal row of focusable tiles over any list model (one delegate per
 // row of the model). Models that update in place by id keep the focused tile

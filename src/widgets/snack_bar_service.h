@@ -41,6 +41,7 @@ public:
     int currentId() const { return showing() ? queue_.front().id : 0; }
     QString text() const { return showing() ? queue_.front().text : QString(); }
     QString actionText() const { return showing() ? queue_.front().actionText : QString(); }
+    int durationMs() const { return showing() ? queue_.front().durationMs : 0; }
     int pendingCount() const { return queue_.empty() ? 0 : int(queue_.size()) - 1; }
 
 signals:

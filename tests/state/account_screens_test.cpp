@@ -8,13 +8,13 @@
 #include "screens/account/account_screen.h"
 #include "screens/account/invoices_screen.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,14 +183,12 @@ protected:
     QStringList downloadOnce(InvoicesState& page, const std::string& bytes)
     {
         portal.on("GET", "/api/mobile/invoices/inv%201/pdf", Reply::bytes(200, bytes, "application/pdf"));
-        QSignalSpy bars(&page, &InvoicesState::snackBar);
+        test::SnackBars bars;
+        bars.adopt(&page);
         page.download(0);
         EXPECT_EQ(page.downloadingId(), QStringLiteral("inv 1"));
         EXPECT_TRUE(until([&] { return page.downloadingId().isEmpty(); }));
-        QStringList texts;
-        for (const auto& args : bars)
-            texts << args.at(0).toString();
-        return texts;
+        return bars.texts;
     }
 
     test::ScriptedServer portal;
@@ -308,13 +306,14 @@ TEST_F(AccountPages, InvoicesFailureShowsTheSnackBarAndTheEmptyText)
 {
     for (const Reply& reply : {Reply::html(500, "<html>oops</html>"), Reply::text(200, "{not json")}) {
         portal.on("GET", "/api/mobile/invoices", reply);
+        test::SnackBars bars;
         InvoicesState page;
-        QSignalSpy bars(&page, &InvoicesState::snackBar);
+        bars.adopt(&page);
         page.start(container);
         ASSERT_TRUE(until([&] { return !page.invoices()->loading(); }));
         EXPECT_TRUE(page.invoices()->empty());
-        ASSERT_EQ(bars.count(), 1);
-        EXPECT_EQ(bars.at(0).at(0).toString(), QStringLiteral("Impossible de charger les factures."));
+        ASSERT_EQ(bars.texts.size(), 1);
+        EXPECT_EQ(bars.texts.at(0), QStringLiteral("Impossible de charger les factures."));
     }
 }
 
@@ -374,12 +373,12 @@ TEST_F(AccountPages, ServerFailureOfADownloadWritesNothing)
     auto page = invoicesPage();
     dialog.answer = folder.path() + "/x.pdf";
     portal.on("GET", "/api/mobile/invoices/inv%201/pdf", Reply::html(500, "<html>oops</html>"));
-    QSignalSpy bars(page.get(), &InvoicesState::snackBar);
+    test::SnackBars bars;
+    bars.adopt(page.get());
     page->download(0);
     ASSERT_TRUE(until([&] { return page->downloadingId().isEmpty(); }));
-    ASSERT_EQ(bars.count(), 1);
-    EXPECT_TRUE(bars.at(0).at(0).toString().startsWith(
-        QStringLiteral("Échec du téléchargement depuis le serveur : ")));
+    ASSERT_EQ(bars.texts.size(), 1);
+    EXPECT_TRUE(bars.texts.at(0).startsWith(QStringLiteral("Échec du téléchargement depuis le serveur : ")));
     EXPECT_TRUE(dialog.asked.isEmpty());
     EXPECT_FALSE(QFile::exists(folder.path() + "/x.pdf"));
 }

@@ -5,6 +5,7 @@
 #include "run_task.h"
 #include "screens/catalog/admin_tools.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
@@ -269,20 +270,21 @@ TEST_F(AdminTools, RefreshReportsItsOutcome)
         server.on("GET", "/api/library/i1",
             Reply::json(c.detailStatus,
                 R"({"id":"i1","type":"MOVIE","title":"Dune","originalTitle":"Dune","matchStatus":"MATCHED"})"));
+        test::SnackBars toasts;
         AdminActionsState state;
+        toasts.adopt(&state);
         state.setItemId(QStringLiteral("i1"));
         state.setTitle(QStringLiteral("Dune"));
         state.setIsSeries(c.series);
         state.start(container);
-        QSignalSpy toasts(&state, &AdminActionsState::toast);
         state.refresh();
         EXPECT_TRUE(state.busy()) << c.name;
-        ASSERT_EQ(toasts.size(), 1) << c.name;
-        EXPECT_EQ(toasts.at(0).at(0).toString(), QStringLiteral("Actualisation de \"Dune\" en cours…"));
+        ASSERT_EQ(toasts.texts.size(), 1) << c.name;
+        EXPECT_EQ(toasts.texts.at(0), QStringLiteral("Actualisation de \"Dune\" en cours…"));
         state.refresh(); // busy: nothing
         WAIT_UNTIL(!state.busy());
-        ASSERT_EQ(toasts.size(), 2) << c.name;
-        EXPECT_EQ(toasts.at(1).at(0).toString(), c.message) << c.name;
+        ASSERT_EQ(toasts.texts.size(), 2) << c.name;
+        EXPECT_EQ(toasts.texts.at(1), c.message) << c.name;
         EXPECT_FALSE(state.locked()) << c.name;
     }
 }
@@ -290,19 +292,19 @@ TEST_F(AdminTools, RefreshReportsItsOutcome)
 TEST_F(AdminTools, LockTogglesAndKeepsItsOwnValue)
 {
     server.on("POST", "/api/items/i1/lock", Reply::empty(204));
+    test::SnackBars toasts;
     AdminActionsState state;
+    toasts.adopt(&state);
     state.setItemId(QStringLiteral("i1"));
     state.setTitle(QStringLiteral("Dune"));
     state.setIsLocked(false);
     state.start(container);
-    QSignalSpy toasts(&state, &AdminActionsState::toast);
     EXPECT_EQ(state.lockText(), QStringLiteral("Verrouiller les métadonnées"));
     EXPECT_EQ(state.lockSubtitle(), QStringLiteral("Ignoré par les prochains scans (gain de temps)"));
     state.toggleLock();
     WAIT_UNTIL(!state.busy());
     EXPECT_TRUE(state.locked());
-    EXPECT_EQ(toasts.at(0).at(0).toString(),
-        QStringLiteral("\"Dune\" verrouillé — ignoré par les prochains scans."));
+    EXPECT_EQ(toasts.texts.at(0), QStringLiteral("\"Dune\" verrouillé — ignoré par les prochains scans."));
     EXPECT_EQ(state.lockText(), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_TRUE(state.lockSubtitle().isEmpty());
     EXPECT_EQ(requestsTo("POST", "/api/items/i1/lock").at(0).body, R"({"locked":true})");
@@ -313,13 +315,13 @@ TEST_F(AdminTools, LockTogglesAndKeepsItsOwnValue)
     state.toggleLock();
     WAIT_UNTIL(!state.busy());
     EXPECT_TRUE(state.locked());
-    EXPECT_EQ(toasts.at(1).at(0).toString(), QStringLiteral("Échec du verrouillage."));
+    EXPECT_EQ(toasts.texts.at(1), QStringLiteral("Échec du verrouillage."));
 
     server.on("POST", "/api/items/i1/lock", Reply::empty(204));
     state.toggleLock();
     WAIT_UNTIL(!state.busy());
     EXPECT_FALSE(state.locked());
-    EXPECT_EQ(toasts.at(2).at(0).toString(), QStringLiteral("\"Dune\" déverrouillé."));
+    EXPECT_EQ(toasts.texts.at(2), QStringLiteral("\"Dune\" déverrouillé."));
 }
 
 } // namespace

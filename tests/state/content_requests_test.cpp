@@ -5,10 +5,10 @@
 #include "screens/account/content_request_screen.h"
 #include "screens/account/my_content_requests_screen.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -332,14 +332,15 @@ TEST_F(ContentRequestPages, RequestSendsTheTitleAndMarksItHere)
 TEST_F(ContentRequestPages, RequestFailureShowsTheSnackBarAndKeepsTheButton)
 {
     portal.on("POST", "/api/mobile/requests/create", Reply::json(500, R"({"error":"db"})"));
+    test::SnackBars bars;
     ContentRequestState page;
-    QSignalSpy bars(&page, &ContentRequestState::snackBar);
+    bars.adopt(&page);
     page.start(container);
     page.search("du");
     ASSERT_TRUE(until([&] { return page.results()->count() == 1; }));
     page.request(0);
-    ASSERT_TRUE(until([&] { return bars.count() == 1; }));
-    EXPECT_EQ(bars.at(0).at(0).toString(), QStringLiteral("Échec de la demande, réessaie."));
+    ASSERT_TRUE(until([&] { return bars.texts.size() == 1; }));
+    EXPECT_EQ(bars.texts.at(0), QStringLiteral("Échec de la demande, réessaie."));
     EXPECT_EQ(page.trailing(page.results()->get(0).value<ContentSearchResult>()), QStringLiteral("request"));
 }
 
@@ -394,13 +395,14 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
 
     // A failed refresh keeps the list and says so.
     portal.on("GET", "/api/mobile/requests/mine", Reply::text(200, "{not json"));
-    QSignalSpy bars(&page, &MyContentRequestsState::snackBar);
+    test::SnackBars bars;
+    bars.adopt(&page);
     page.load();
     EXPECT_TRUE(page.items()->refreshing());
     ASSERT_TRUE(until([&] { return !page.items()->refreshing(); }));
     EXPECT_EQ(page.items()->count(), 3);
-    ASSERT_EQ(bars.count(), 1);
-    EXPECT_EQ(bars.at(0).at(0).toString(), QStringLiteral("Impossible de charger tes demandes."));
+    ASSERT_EQ(bars.texts.size(), 1);
+    EXPECT_EQ(bars.texts.at(0), QStringLiteral("Impossible de charger tes demandes."));
 
     // A request without updatedAt fails the whole answer.
     portal.on("GET", "/api/mobile/requests/mine",
@@ -409,7 +411,7 @@ TEST_F(ContentRequestPages, MyRequestsInTheServersOrderWithTheirDates)
             R"("createdAt":"2025-12-31T23:30:00Z"}]})"));
     page.load();
     ASSERT_TRUE(until([&] { return !page.items()->refreshing(); }));
-    EXPECT_EQ(bars.count(), 2);
+    EXPECT_EQ(bars.texts.size(), 2);
 }
 
 TEST_F(ContentRequestPages, TheListIconOpensMyRequests)

@@ -7,6 +7,7 @@
 #include "screens/account/login_screen.h"
 #include "screens/account/register_screen.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "shell/router_navigation.h"
@@ -46,9 +47,11 @@ protected:
             qputenv("VELMORA_PORTAL_URL", previousPortal_);
     }
 
-    std::unique_ptr<LoginState> openPage()
+    std::unique_ptr<LoginState> openPage(test::SnackBars* bars = nullptr)
     {
         auto state = std::make_unique<LoginState>();
+        if (bars)
+            bars->adopt(state.get());
         state->start(container);
         settle(*state);
         return state;
@@ -222,20 +225,15 @@ TEST_F(LoginFlow, ALatePairIsAppliedOnceAndEmptyFieldsAreRefused)
 TEST_F(LoginFlow, TheForcedLogoutMessageIsShownOnce)
 {
     container.set(logoutMessageProvider, QStringLiteral("Ta session a expiré"));
-    auto page = openPage();
-    QStringList shown;
-    QObject::connect(page.get(), &LoginState::messageRequested, [&](const QString& text, int ms) {
-        shown << text;
-        EXPECT_EQ(ms, 6000);
-    });
-    WAIT_EQ(shown, QStringList{QStringLiteral("Ta session a expiré")});
+    test::SnackBars shown;
+    auto page = openPage(&shown);
+    WAIT_EQ(shown.texts, QStringList{QStringLiteral("Ta session a expiré")});
+    EXPECT_EQ(shown.durationsMs, QList<int>{6000});
     EXPECT_FALSE(container.read(logoutMessageProvider));
     page.reset();
-    auto again = openPage();
-    QObject::connect(
-        again.get(), &LoginState::messageRequested, [&](const QString& text, int) { shown << text; });
+    auto again = openPage(&shown);
     QTest::qWait(50);
-    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.texts.size(), 1);
 }
 
 TEST_F(LoginFlow, CodeSignInRequestsAndClaimsACode)

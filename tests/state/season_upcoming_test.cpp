@@ -6,6 +6,7 @@
 #include "screens/catalog/season_detail_screen.h"
 #include "screens/catalog/upcoming_detail_screen.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "state/app_state.h"
 
 #include <QTest>
@@ -269,8 +270,9 @@ TEST_F(SeasonRequests, RenameSendsTrimmedNameAndBlankSendsNothing)
     }
     EXPECT_EQ(server.requestCount(), 0u);
 
-    QString toast;
-    QObject::connect(&row, &EpisodeRowState::toast, [&](const QString& text, int) { toast = text; });
+    test::SnackBars bars;
+    bars.adopt(&row);
+    const QStringList& toasts = bars.texts;
     row.rename(QStringLiteral("  Le début "));
     EXPECT_TRUE(row.busy());
     WAIT_FOR(!row.busy());
@@ -278,12 +280,12 @@ TEST_F(SeasonRequests, RenameSendsTrimmedNameAndBlankSendsNothing)
     EXPECT_EQ(row.currentName(), QStringLiteral("Le début"));
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_NE(server.requests()[0].body.find("Le d"), std::string::npos);
-    EXPECT_TRUE(toast.isEmpty());
+    EXPECT_TRUE(toasts.isEmpty());
 
     server.on("PATCH", "/api/episodes/e1", Reply::json(500, R"({"error":"boom"})"));
     row.rename(QStringLiteral("Encore"));
     WAIT_FOR(!row.busy());
-    EXPECT_EQ(toast, QStringLiteral("Échec de l'enregistrement."));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Échec de l'enregistrement.")});
     EXPECT_EQ(row.currentName(), QStringLiteral("Le début"));
 }
 

@@ -11,6 +11,7 @@
 #include "screens/livetv/live_tv_screen.h"
 #include "screens/player/trailer_dialog.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
@@ -155,15 +156,14 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
     ASSERT_EQ(view->focusedName(), "channelTile0");
     view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), "channelTile1");
-    QSignalSpy snacks(state(), &LiveTvState::snackBar);
+    test::SnackBars snacks(view->engine());
     view->key(Qt::Key_Return);
-    ASSERT_EQ(snacks.size(), 1);
-    EXPECT_EQ(snacks.at(0).at(0).toString(),
-        "Adresse de lecture indisponible. Vérifiez la mise à jour du serveur.");
+    ASSERT_EQ(snacks.texts.size(), 1);
+    EXPECT_EQ(snacks.texts.at(0), "Adresse de lecture indisponible. Vérifiez la mise à jour du serveur.");
     // The http HLS stream opens nothing and says nothing.
     view->key(Qt::Key_Left);
     view->key(Qt::Key_Return);
-    EXPECT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks.texts.size(), 1);
     EXPECT_FALSE(find(QStringLiteral("liveHlsPlayer")));
 
     // A reload after which no channel is a sport channel keeps the selection.
@@ -178,7 +178,7 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
 TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
 {
     open();
-    QSignalSpy snacks(state(), &LiveTvState::snackBar);
+    test::SnackBars snacks(view->engine());
     QVariantList channels = state()->channels();
     // The official https page goes to the browser; a failing launcher is told.
     state()->open(channels.at(1).toMap());
@@ -186,8 +186,8 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
     EXPECT_EQ(opened.at(0).toString(), "https://tv.example.fr/officiel/cine");
     openerWorks = false;
     state()->open(channels.at(1).toMap());
-    ASSERT_EQ(snacks.size(), 1);
-    EXPECT_EQ(snacks.at(0).at(0).toString(), "Service officiel indisponible sur cet appareil.");
+    ASSERT_EQ(snacks.texts.size(), 1);
+    EXPECT_EQ(snacks.texts.at(0), "Service officiel indisponible sur cet appareil.");
     QVariantMap httpOfficial = channels.at(1).toMap();
     httpOfficial["sourceUrl"] = "http://tv.example.fr/officiel/cine";
     state()->open(httpOfficial);
@@ -195,11 +195,11 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
     script["sourceUrl"] = "javascript:alert(1)";
     state()->open(script);
     EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks.texts.size(), 1);
     // "hls" is not "HLS".
     state()->open(channels.at(3).toMap());
-    ASSERT_EQ(snacks.size(), 2);
-    EXPECT_EQ(snacks.at(1).at(0).toString(), "Ce format TV n’est pas encore pris en charge.");
+    ASSERT_EQ(snacks.texts.size(), 2);
+    EXPECT_EQ(snacks.texts.at(1), "Ce format TV n’est pas encore pris en charge.");
 }
 
 TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)

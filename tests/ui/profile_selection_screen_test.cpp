@@ -8,6 +8,7 @@
 #include "run_task.h"
 #include "screens/profiles/profile_selection_screen.h"
 #include "scripted_server.h"
+#include "snack_bars.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
 #include "state/app_state.h"
@@ -193,8 +194,9 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
 
     // The follow-up fails: the failure is told and the list is read again, since
     // the profile itself was made.
-    QStringList notices;
-    QObject::connect(&state, &ProfileSelectionState::notice, [&](const QString& text) { notices << text; });
+    test::SnackBars bars;
+    bars.adopt(&state);
+    const QStringList& notices = bars.texts;
     server.on("PATCH", "/api/profiles/n1", Reply::json(500, R"({"error":"boom"})"));
     const auto listReads = sent("GET").size();
     state.create(result);

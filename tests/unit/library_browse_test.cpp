@@ -2,6 +2,7 @@
 // opening titles) and the media card's actions against a fake backend.
 #include "screens/catalog/library_browse_screen.h"
 #include "screens/catalog/media_card.h"
+#include "snack_bars.h"
 
 #include <QCoroTimer>
 #include <QTest>
@@ -183,15 +184,16 @@ LibraryItem series()
 }
 
 struct CardFixture {
+    test::SnackBars bars;
     MediaCardController controller;
     FakeBackend* backend = nullptr;
-    QStringList toasts;
+    const QStringList& toasts = bars.texts;
     CardFixture()
     {
         auto fake = std::make_unique<FakeBackend>();
         backend = fake.get();
         controller.setBackend(std::move(fake));
-        QObject::connect(&controller, &MediaCardController::toast, [this](const QString& t) { toasts << t; });
+        bars.adopt(&controller);
     }
     bool settle()
     {
@@ -353,13 +355,13 @@ TEST(MediaCardController, CopyPath)
 
 TEST(MediaCardController, AnswerAfterThePageClosedChangesNothing)
 {
-    QStringList toasts;
+    test::SnackBars bars;
     auto controller = std::make_unique<MediaCardController>();
     auto fake = std::make_unique<FakeBackend>();
     controller->setBackend(std::move(fake));
-    QObject::connect(controller.get(), &MediaCardController::toast, [&](const QString& t) { toasts << t; });
+    bars.adopt(controller.get());
     controller->toggleLock(film());
     controller.reset();
     QTest::qWait(20);
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(bars.texts.isEmpty());
 }

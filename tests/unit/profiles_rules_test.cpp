@@ -3,6 +3,7 @@
 #include "screens/profiles/profile_avatars.h"
 #include "screens/profiles/profile_editor.h"
 #include "screens/profiles/profile_selection_screen.h"
+#include "snack_bars.h"
 
 #include <gtest/gtest.h>
 
@@ -150,14 +151,11 @@ TEST(ProfileEditor, StepsNameAndResult)
     editor.next();
     EXPECT_EQ(editor.step(), 1);
     EXPECT_TRUE(editor.nameError().isEmpty());
-    int notices = 0;
-    QObject::connect(&editor, &ProfileEditorState::notice, [&](const QString& text) {
-        EXPECT_EQ(text, "Choisis un avatar avant de continuer.");
-        ++notices;
-    });
+    test::SnackBars notices;
+    notices.adopt(&editor);
     editor.next();
     EXPECT_EQ(editor.step(), 1);
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(notices.texts, QStringList{"Choisis un avatar avant de continuer."});
     editor.chooseAvatar(QStringLiteral("image:http://x/a.jpg"));
     editor.next();
     EXPECT_EQ(editor.step(), 2);

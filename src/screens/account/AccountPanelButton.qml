@@ -38,7 +38,7 @@ AppIconButton {
             text: menuState.email
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: "#8A93A6"
+            color: Theme.mutedText
             font: Theme.bodyFont(12)
         }
         AppDivider {
@@ -62,8 +62,8 @@ AppIconButton {
                     width: parent.width
                     text: entry.modelData.label
                     iconName: entry.modelData.icon
-                    toneColor: entry.modelData.tone === "gold" ? "#E8B54A"
-                             : entry.modelData.tone === "red" ? "#E5484D" : Theme.text
+                    toneColor: entry.modelData.tone === "gold" ? Theme.gold
+                             : entry.modelData.tone === "red" ? Theme.danger : Theme.text
                     onTriggered: menuState.choose(entry.modelData.value)
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/account": the top bar (back, title, sign-out), then the
@@ -26,7 +25,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppBar {
@@ -36,7 +35,7 @@ FocusRegion {
         title: "Mon compte"
         showBack: true
         onBackRequested: screenState.back()
-        background: Rectangle { color: "#0B0F1A" }
+        background: Rectangle { color: Theme.background }
 
         AccountPanelButton {
             id: accountButton
@@ -54,7 +53,7 @@ FocusRegion {
         anchors.centerIn: parent
         visible: screenState.account.loading
         running: visible
-        color: "#E8B54A"
+        color: Theme.gold
     }
 
     Flickable {
@@ -83,7 +82,7 @@ FocusRegion {
                 text: screenState.email
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: "#F5F3EC"
+                color: Theme.text
                 font: Theme.bodyFont(16, 600)
             }
             AppButton {
@@ -94,8 +93,8 @@ FocusRegion {
                 variant: AppButton.Outlined
                 iconName: "logout"
                 text: "Déconnexion"
-                foregroundColor: "#E5484D"
-                borderColor: "#E5484D"
+                foregroundColor: Theme.danger
+                borderColor: Theme.danger
                 onClicked: screenState.logout()
             }
             Text {
@@ -106,7 +105,7 @@ FocusRegion {
                 wrapMode: Text.Wrap
                 text: screenState.account.errorText
                 textFormat: Text.PlainText
-                color: "#E5484D"
+                color: Theme.danger
                 font: Theme.bodyFont(13)
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Velmora
 
@@ -98,7 +97,7 @@ FocusRegion {
             width: parent.width
             visible: screenState.results.loading || screenState.results.refreshing
             indeterminate: true
-            color: "#E8B54A"
+            color: Theme.gold
         }
 
         Text {
@@ -240,7 +239,7 @@ FocusRegion {
                     text: line
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: "#E8B54A"
+                    color: Theme.gold
                     font: Theme.bodyFont(11)
                 }
             }
@@ -261,7 +260,7 @@ FocusRegion {
                     visible: !tile.showButton
                     text: tile.trailing === "available" ? "Déjà dispo" : "Déjà demandé"
                     textFormat: Text.PlainText
-                    color: tile.trailing === "available" ? "#2DD4BF" : Theme.mutedText
+                    color: tile.trailing === "available" ? Theme.available : Theme.mutedText
                     font: Theme.bodyFont(12)
                 }
                 AppButton {

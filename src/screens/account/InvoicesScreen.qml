@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/invoices": the top bar, then the account's invoices (number,
@@ -17,7 +16,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppBar {
@@ -27,7 +26,7 @@ FocusRegion {
         title: "Mes factures"
         showBack: true
         onBackRequested: screenState.back()
-        background: Rectangle { color: "#0B0F1A" }
+        background: Rectangle { color: Theme.background }
 
         AccountPanelButton {
             id: accountButton
@@ -108,7 +107,7 @@ FocusRegion {
                             text: row.record.label
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: "#F5F3EC"
+                            color: Theme.text
                             font.family: "monospace"
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
@@ -139,7 +138,7 @@ FocusRegion {
                             width: 16
                             height: 16
                             strokeWidth: 2
-                            color: "#E8B54A"
+                            color: Theme.gold
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
@@ -147,7 +146,7 @@ FocusRegion {
                             visible: !trailing.busy
                             text: row.record.amountLabel
                             textFormat: Text.PlainText
-                            color: "#F5F3EC"
+                            color: Theme.text
                             font: Theme.bodyFont(14)
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -156,7 +155,7 @@ FocusRegion {
                             // Hidden but kept while its row downloads, so the keyboard focus stays here.
                             opacity: trailing.busy ? 0 : 1
                             iconName: "download"
-                            iconColor: "#E8B54A"
+                            iconColor: Theme.gold
                             toolTipText: "Télécharger en PDF"
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: screenState.download(row.index)

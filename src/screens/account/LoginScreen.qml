@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/login": the logo, the form of the current mode (password, or
@@ -37,12 +36,11 @@ TvExitGuard {
         onFocusEmailRequested: emailField.forceActiveFocus()
         onFocusPasswordRequested: page.focusAfterEmail()
         onEmailCaretToEnd: emailField.cursorPosition = emailField.text.length
-        onMessageRequested: (text, durationMs) => SnackBarService.show(text, durationMs)
     }
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     Flickable {
@@ -112,7 +110,7 @@ TvExitGuard {
                     width: parent.width
                     visible: screenState.historyShown && screenState.filteredHistory.length > 0
                     height: visible ? Math.min(170, historyList.contentHeight + 2) : 0
-                    color: "#131829"
+                    color: Theme.raised
                     radius: 8
                     border.width: 1
                     border.color: Theme.inputBorder
@@ -254,7 +252,7 @@ TvExitGuard {
                 wrapMode: Text.WordWrap
                 text: screenState.infoText
                 textFormat: Text.PlainText
-                color: "#E8B54A"
+                color: Theme.gold
                 font: Theme.bodyFont(13)
             }
 
@@ -265,7 +263,7 @@ TvExitGuard {
                 wrapMode: Text.WordWrap
                 text: screenState.errorText
                 textFormat: Text.PlainText
-                color: "#E5484D"
+                color: Theme.danger
                 font: Theme.bodyFont(13)
             }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/content-request/mine": the viewer's requests with their
@@ -50,7 +49,7 @@ FocusRegion {
         width: 28
         height: 28
         strokeWidth: 2.5
-        color: "#E8B54A"
+        color: Theme.gold
         z: 2
         visible: pull > 8 || screenState.items.refreshing
         running: screenState.items.refreshing

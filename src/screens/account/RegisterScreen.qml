@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/register": the bar with the way back, then the form, or the
@@ -39,7 +38,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppBar {
@@ -119,7 +118,7 @@ FocusRegion {
                     wrapMode: Text.WordWrap
                     text: screenState.errorText
                     textFormat: Text.PlainText
-                    color: "#E5484D"
+                    color: Theme.danger
                     font: Theme.bodyFont(13)
                 }
                 AppButton {
@@ -154,7 +153,7 @@ FocusRegion {
                     anchors.horizontalCenter: parent.horizontalCenter
                     name: "mark_email_read"
                     size: 48
-                    color: "#E8B54A"
+                    color: Theme.gold
                 }
                 Text {
                     width: parent.width
@@ -195,10 +194,10 @@ FocusRegion {
                 Rectangle {
                     width: parent.width
                     height: note.implicitHeight + 24
-                    color: "#131829"
+                    color: Theme.raised
                     radius: 8
                     border.width: 1
-                    border.color: Theme.withOpacity("white", 0.12)
+                    border.color: Theme.withOpacity(Theme.white, 0.12)
 
                     Row {
                         id: note
@@ -209,7 +208,7 @@ FocusRegion {
                         AppIcon {
                             name: "info"
                             size: 20
-                            color: "#E8B54A"
+                            color: Theme.gold
                         }
                         Text {
                             width: parent.width - 30
@@ -229,7 +228,7 @@ FocusRegion {
                     wrapMode: Text.WordWrap
                     text: screenState.infoText
                     textFormat: Text.PlainText
-                    color: "#E8B54A"
+                    color: Theme.gold
                     font: Theme.bodyFont(13)
                 }
                 Text {
@@ -239,7 +238,7 @@ FocusRegion {
                     wrapMode: Text.WordWrap
                     text: screenState.errorText
                     textFormat: Text.PlainText
-                    color: "#E5484D"
+                    color: Theme.danger
                     font: Theme.bodyFont(13)
                 }
                 AppButton {

@@ -27,7 +27,7 @@ struct AccountMenuEntry {
 // the administration.
 QList<AccountMenuEntry> accountMenuEntries(bool masterProfile, const std::optional<QString>& role);
 
-class AccountMenuState : public ScreenState {
+class AccountMenuState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString email READ email NOTIFY changed)

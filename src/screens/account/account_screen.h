@@ -13,7 +13,7 @@ namespace velmora {
 // dd/MM/yyyy of the day in the zone the time carries (records hold local time).
 QString accountDateLabel(const QDateTime& time);
 
-class AccountState : public ScreenState {
+class AccountState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The account's load: loading, failed, errorText.

@@ -6,7 +6,6 @@
 #include "state/app_state.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -103,7 +102,7 @@ void ContentRequestState::request(int row)
             .failed =
                 [this](const std::exception_ptr& error) {
                     qCWarning(lcUi) << "content request failed:" << friendlyErrorMessage(error);
-                    showSnackBar(QStringLiteral("Échec de la demande, réessaie."));
+                    postSnackBar(this, QStringLiteral("Échec de la demande, réessaie."));
                 }});
 }
 
@@ -129,13 +128,6 @@ void ContentRequestState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void ContentRequestState::showSnackBar(const QString& text, int durationMs)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, durationMs);
 }
 
 } // namespace velmora

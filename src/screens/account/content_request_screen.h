@@ -19,7 +19,7 @@ QString resultSubtitle(const ContentSearchResult& result);
 // "3/10 épisodes disponibles" for a partly available series with both counts, else "".
 QString resultEpisodesLine(const ContentSearchResult& result);
 
-class ContentRequestState : public ScreenState {
+class ContentRequestState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* results READ results CONSTANT)
@@ -60,15 +60,11 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
-    void showSnackBar(const QString& text, int durationMs = 4000);
-
     ListLoad<ContentSearchResult> results_;
     bool notConnected_ = false;
     QSet<qint64> requestedHere_;

@@ -6,9 +6,9 @@
 #include "screens/account/account_screen.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -104,7 +104,7 @@ void InvoicesState::started()
         {.before = [c] { return portalTokenRead(*c); },
             .failed =
                 [this](const std::exception_ptr&) {
-                    showSnackBar(QStringLiteral("Impossible de charger les factures."));
+                    postSnackBar(this, QStringLiteral("Impossible de charger les factures."));
                 }});
 }
 
@@ -129,8 +129,9 @@ void InvoicesState::download(int row)
         {.shown = [this, invoice](const QByteArray& bytes) { showSaving(invoice, bytes); },
             .failed =
                 [this](const std::exception_ptr& error) {
-                    showSnackBar(QStringLiteral("Échec du téléchargement depuis le serveur : ") +
-                        friendlyErrorMessage(error));
+                    postSnackBar(this,
+                        QStringLiteral("Échec du téléchargement depuis le serveur : ") +
+                            friendlyErrorMessage(error));
                 }});
 }
 
@@ -139,7 +140,8 @@ void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& byt
     const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
     if (saving.problem.isEmpty())
         return;
-    showSnackBar(saving.dialogFailed
+    postSnackBar(this,
+        saving.dialogFailed
             ? QStringLiteral("Échec de l'ouverture de la fenêtre d'enregistrement : ") + saving.problem
             : QStringLiteral("Fichier téléchargé mais échec de l'écriture/ouverture : ") + saving.problem);
 }
@@ -148,13 +150,6 @@ void InvoicesState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void InvoicesState::showSnackBar(const QString& text, int durationMs)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, durationMs);
 }
 
 void InvoicesState::setDownloadingId(const QString& id)

@@ -27,7 +27,7 @@ struct InvoiceSaving {
 // when its bytes are a PDF document.
 InvoiceSaving saveInvoicePdf(const InvoiceInfo& invoice, const QByteArray& bytes);
 
-class InvoicesState : public ScreenState {
+class InvoicesState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
@@ -50,15 +50,12 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
     void showSaving(const InvoiceInfo& invoice, const QByteArray& bytes);
-    void showSnackBar(const QString& text, int durationMs = 4000);
     void setDownloadingId(const QString& id);
 
     ListLoad<InvoiceInfo> invoices_;

@@ -237,7 +237,7 @@ void LoginState::started()
         if (!message)
             return;
         QTimer::singleShot(0, this, [this, text = *message] {
-            emit messageRequested(text, logoutMessageMs);
+            postSnackBar(this, text, {.durationMs = logoutMessageMs});
             container()->set(logoutMessageProvider, std::nullopt);
         });
     });

@@ -43,7 +43,7 @@ QString errorText(const std::exception_ptr& error);
 // The error's kind for the sign-in debug line.
 QString errorTypeName(const std::exception_ptr& error);
 
-class LoginState : public ScreenState {
+class LoginState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)
@@ -121,8 +121,6 @@ signals:
     void focusPasswordRequested();
     // Set the e-mail field's caret at its end.
     void emailCaretToEnd();
-    // A forced sign-out's message, shown for 6 seconds.
-    void messageRequested(const QString& text, int durationMs);
 
 protected:
     void started() override;

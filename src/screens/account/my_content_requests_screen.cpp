@@ -4,9 +4,9 @@
 #include "screens/account/account_screen.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -62,7 +62,7 @@ void MyContentRequestsState::started()
         {.before = [c] { return portalTokenRead(*c); },
             .failed =
                 [this](const std::exception_ptr&) {
-                    showSnackBar(QStringLiteral("Impossible de charger tes demandes."));
+                    postSnackBar(this, QStringLiteral("Impossible de charger tes demandes."));
                 }});
 }
 
@@ -75,13 +75,6 @@ void MyContentRequestsState::back()
 {
     if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void MyContentRequestsState::showSnackBar(const QString& text, int durationMs)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, durationMs);
 }
 
 } // namespace velmora

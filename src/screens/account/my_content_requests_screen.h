@@ -33,7 +33,7 @@ public:
     Q_INVOKABLE QColor colour(const QString& status) const { return contentRequestStatusLook(status).colour; }
 };
 
-class MyContentRequestsState : public ScreenState {
+class MyContentRequestsState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
@@ -54,15 +54,11 @@ public:
     Q_INVOKABLE void back();
 
 signals:
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
 
 private:
-    void showSnackBar(const QString& text, int durationMs = 4000);
-
     ListLoad<ContentRequestItem> items_;
 };
 

@@ -18,7 +18,7 @@ namespace velmora {
 std::optional<QString> registrationError(
     const QString& email, const QString& password, const QString& confirmation);
 
-class RegisterState : public ScreenState {
+class RegisterState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)

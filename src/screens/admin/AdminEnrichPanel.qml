@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The console's enrichment section: the server fetches cast and sagas, one

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The console's libraries section: create, scan all, the running scan and
@@ -80,7 +79,7 @@ Item {
                             const c = getContext("2d")
                             c.reset()
                             c.lineWidth = 3
-                            c.strokeStyle = "#1FFFFFFF"
+                            c.strokeStyle = Theme.faintFill
                             c.beginPath(); c.arc(20, 20, 18, 0, 2 * Math.PI); c.stroke()
                             c.strokeStyle = Theme.gold
                             c.beginPath(); c.arc(20, 20, 18, -Math.PI / 2, -Math.PI / 2 + 2 * Math.PI * value); c.stroke()

@@ -157,7 +157,7 @@ Item {
                             width: 32
                             height: 48
                             radius: 4
-                            color: "#FF0B0F1A"
+                            color: Theme.background
                             anchors.verticalCenter: parent.verticalCenter
                             NetworkImage {
                                 visible: result.hasPoster
@@ -202,7 +202,7 @@ Item {
                     width: 36
                     height: 54
                     radius: 4
-                    color: "#FF0B0F1A"
+                    color: Theme.background
                     anchors.verticalCenter: parent.verticalCenter
                     NetworkImage {
                         visible: notifyState.selectedPoster !== ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // One content request of the console's requests section: poster, title, the
@@ -25,7 +24,7 @@ Rectangle {
         width: 40
         height: 60
         radius: 4
-        color: "#FF0B0F1A"
+        color: Theme.background
         anchors.verticalCenter: parent.verticalCenter
         AppIcon {
             visible: !card.hasPoster

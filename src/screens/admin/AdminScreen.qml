@@ -57,7 +57,7 @@ FocusRegion {
 
         Rectangle {
             anchors.fill: parent
-            color: entry.selectedEntry ? "#FF0B0F1A" : "transparent"
+            color: entry.selectedEntry ? Theme.background : "transparent"
             border.width: entry.focused ? 2 : 0
             border.color: Theme.gold
             Behavior on color { ColorAnimation { duration: 200 } }
@@ -83,7 +83,7 @@ FocusRegion {
     }
 
     component Sidebar: Rectangle {
-        color: "#FF131829"
+        color: Theme.raised
         width: 220
         ListView {
             anchors.fill: parent
@@ -113,7 +113,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#FF0B0F1A"
+        color: Theme.background
     }
 
     Item {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The console's "Serveur" section: one card per service with its menu, and
@@ -63,7 +62,7 @@ Item {
                         height: 10
                         radius: 5
                         anchors.verticalCenter: parent.verticalCenter
-                        color: card.isOnline ? "#FF2DD4BF" : "#FFE5484D"
+                        color: card.isOnline ? Theme.available : Theme.danger
                     }
                     Column {
                         x: 40

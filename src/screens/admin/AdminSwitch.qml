@@ -27,7 +27,7 @@ TvFocusable {
             radius: 8
             y: 3
             x: control.checked ? parent.width - width - 3 : 3
-            color: control.checked ? "black" : Theme.text
+            color: control.checked ? Theme.black : Theme.text
         }
     }
 }

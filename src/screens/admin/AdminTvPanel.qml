@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The console's "Chaînes TV" section: the HD review card, the strict import
@@ -262,7 +261,7 @@ Item {
                 text: "Qualité indiquée dans le nom uniquement ; FR / France est un indice, pas une vérification du pays."
                 textFormat: Text.PlainText
                 font: Theme.bodyFont(12)
-                color: Theme.withOpacity("white", 0.7)
+                color: Theme.withOpacity(Theme.white, 0.7)
             }
             AppProgressBar {
                 objectName: "busyBar"

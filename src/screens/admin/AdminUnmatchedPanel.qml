@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The console's "À vérifier" section: items without a reliable TMDB match,

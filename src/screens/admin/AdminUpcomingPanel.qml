@@ -57,7 +57,7 @@ Item {
             width: section.width
             height: 48
             radius: 8
-            color: "#FF0B0F1A"
+            color: Theme.background
             Text {
                 objectName: "sectionEmpty"
                 x: 16

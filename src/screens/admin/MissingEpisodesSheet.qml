@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The missing episodes of one series: ignore one or a whole season, rescan
@@ -130,7 +129,7 @@ AppSheet {
                         width: parent.width
                         height: 1
                         anchors.bottom: parent.bottom
-                        color: Qt.rgba(1, 1, 1, 0.12)
+                        color: Theme.withOpacity(Theme.white, 0.12)
                     }
                     AppMenu {
                         id: episodeMenu

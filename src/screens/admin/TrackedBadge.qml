@@ -11,9 +11,9 @@ Rectangle {
     implicitWidth: label.implicitWidth + 2 * sidePadding
     implicitHeight: label.implicitHeight + 8
     radius: height / 2
-    color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
+    color: Theme.withOpacity(tone, 0.15)
     border.width: 1
-    border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.4)
+    border.color: Theme.withOpacity(tone, 0.4)
     Text {
         id: label
         anchors.centerIn: parent

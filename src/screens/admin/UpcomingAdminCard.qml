@@ -27,7 +27,7 @@ Rectangle {
         Rectangle {
             width: parent.width
             height: 108
-            color: "#FF0B0F1A"
+            color: Theme.background
             AppIcon {
                 anchors.centerIn: parent
                 visible: !image.showingImage

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The schedule pickers: a French month calendar, then the hour and minute.

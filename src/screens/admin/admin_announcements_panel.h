@@ -39,7 +39,7 @@ struct TextSpan {
 std::optional<TextSpan> overflowOfEdit(
     const QString& before, const QString& after, qsizetype cursor, qsizetype limit);
 
-class AnnouncementsPanelState : public ScreenState {
+class AnnouncementsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)

@@ -9,9 +9,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -66,7 +66,7 @@ void ReportsPanelState::started()
 {
     reports_.load(container(), clientProvider, [](MediaCatalogClient& client) { return client.getReports(); },
         {.failed = [this](const std::exception_ptr&) {
-            showSnackBar(QStringLiteral("Impossible de charger les signalements."));
+            postSnackBar(this, QStringLiteral("Impossible de charger les signalements."));
         }});
 }
 
@@ -118,13 +118,7 @@ QCoro::Task<> ReportsPanelState::sendResolve(QPointer<ReportsPanelState> page, R
     QList<ReportEntry> back = page->reports_.model().records();
     back.prepend(report);
     page->reports_.model().setRecords(back);
-    page->showSnackBar(QStringLiteral("Échec de la suppression."));
-}
-
-void ReportsPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
+    postSnackBar(page, QStringLiteral("Échec de la suppression."));
 }
 
 InvoicesAdminPanelState::InvoicesAdminPanelState(QObject* parent)
@@ -173,20 +167,13 @@ void InvoicesAdminPanelState::download(int row)
                 [this, invoice](const QByteArray& bytes) {
                     const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
                     if (!saving.problem.isEmpty())
-                        showSnackBar(downloadFailure + saving.problem);
+                        postSnackBar(this, downloadFailure + saving.problem);
                 },
             .failed =
                 [this](const std::exception_ptr& error) {
                     qCWarning(lcUi) << "invoice download failed:" << friendlyErrorMessage(error);
-                    showSnackBar(downloadFailure + failureTextOf(error));
+                    postSnackBar(this, downloadFailure + failureTextOf(error));
                 }});
-}
-
-void InvoicesAdminPanelState::showSnackBar(const QString& text)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -19,7 +19,7 @@ QString pendingReportsLabel(qint64 count);
 // The reason, who reported it and when: "Problème de son · signalé par Léa · 05/03/2026 à 21h07".
 QString reportDetailLine(const ReportEntry& report);
 
-class ReportsPanelState : public ScreenState {
+class ReportsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* reports READ reports CONSTANT)
@@ -47,12 +47,11 @@ protected:
 
 private:
     static QCoro::Task<> sendResolve(QPointer<ReportsPanelState> page, ReportEntry report);
-    void showSnackBar(const QString& text);
 
     ListLoad<ReportEntry> reports_;
 };
 
-class InvoicesAdminPanelState : public ScreenState {
+class InvoicesAdminPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* invoices READ invoices CONSTANT)
@@ -75,15 +74,11 @@ public:
 
 signals:
     void changed();
-    // Each snack bar the panel shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override { }
 
 private:
-    void showSnackBar(const QString& text);
-
     ListLoad<InvoiceInfo> invoices_;
     QString downloadingId_;
     UserAction download_{this};

@@ -8,9 +8,9 @@
 #include "state/account_session.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,12 +29,6 @@ QString requestTypeLabel(const QString& type)
     if (type == QLatin1String("SERIES"))
         return QStringLiteral("Série");
     return QStringLiteral("Autre");
-}
-
-void showSnackBarOf(QObject* owner, const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(owner)))
-        service->show(text, 4000);
 }
 
 } // namespace
@@ -142,7 +136,7 @@ void ContentRequestsPanelState::load()
         {.before = [c] { return portalTokenRead(*c); },
             .failed =
                 [this](const std::exception_ptr&) {
-                    showSnackBar(QStringLiteral("Impossible de charger les demandes."));
+                    postSnackBar(this, QStringLiteral("Impossible de charger les demandes."));
                 }});
 }
 
@@ -202,13 +196,8 @@ QCoro::Task<> ContentRequestsPanelState::sendChange(
         page->requests_.model().setRecords(
             requestsAfterChange(page->requests_.model().records(), request.id, status, page->filter_));
     else
-        page->showSnackBar(QStringLiteral("Échec de la mise à jour du statut."));
+        postSnackBar(page, QStringLiteral("Échec de la mise à jour du statut."));
     emit page->changed();
-}
-
-void ContentRequestsPanelState::showSnackBar(const QString& text)
-{
-    showSnackBarOf(this, text);
 }
 
 NotificationsPanelState::NotificationsPanelState(QObject* parent)

@@ -29,7 +29,7 @@ QList<ContentRequestItem> requestsAfterChange(
 // envoyée(s))."
 QString notificationSentText(qint64 sent, qint64 failed);
 
-class ContentRequestsPanelState : public ScreenState {
+class ContentRequestsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* requests READ requests CONSTANT)
@@ -66,14 +66,13 @@ private:
     void load();
     static QCoro::Task<> sendChange(
         QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status);
-    void showSnackBar(const QString& text);
 
     ListLoad<ContentRequestItem> requests_;
     QString filter_ = QStringLiteral("PENDING");
     QSet<QString> changing_;
 };
 
-class NotificationsPanelState : public ScreenState {
+class NotificationsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* results READ results CONSTANT)

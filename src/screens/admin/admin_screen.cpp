@@ -6,9 +6,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -125,7 +125,7 @@ void AdminState::load()
         {.failed =
                 [this](const std::exception_ptr&) {
                     emit changed();
-                    showSnackBar(QStringLiteral("Impossible de charger les médiathèques."));
+                    postSnackBar(this, QStringLiteral("Impossible de charger les médiathèques."));
                 },
             .shown =
                 [this](const QList<LibraryInfo>&) {
@@ -280,12 +280,6 @@ void AdminState::back()
         navigation().go(QStringLiteral("/"));
 }
 
-void AdminState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
-}
-
 void AdminState::schedulePollIfRunning()
 {
     pollTimer_.cancel();
@@ -340,7 +334,7 @@ QCoro::Task<> AdminState::sendScanStart(QPointer<AdminState> page)
     } catch (const std::exception& error) {
         qCWarning(lcUi) << "scan start failed:" << error.what();
         if (page)
-            page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+            postSnackBar(page, QStringLiteral("Un scan est peut-être déjà en cours."));
         co_return;
     }
     if (page)
@@ -367,7 +361,7 @@ QCoro::Task<> AdminState::runEnrichment(QPointer<AdminState> page)
         if (!page)
             co_return;
         if (failed) {
-            page->showSnackBar(QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
+            postSnackBar(page, QStringLiteral("Échec de l'enrichissement, réessaie plus tard."));
             break;
         }
         page->remaining_ = answer.remaining;
@@ -388,7 +382,7 @@ QCoro::Task<> AdminState::sendCreate(QPointer<AdminState> page, NewLibrary libra
     } catch (const std::exception& error) {
         qCWarning(lcUi) << "library creation failed:" << error.what();
         if (page)
-            page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la création : ")));
+            postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la création : ")));
         co_return;
     }
     if (!page)
@@ -417,7 +411,7 @@ QCoro::Task<> AdminState::sendSheetChange(
     emit page->changed();
     if (failed) {
         if (!failure.isEmpty())
-            page->showSnackBar(failure);
+            postSnackBar(page, failure);
         co_return;
     }
     page->librariesChanged();
@@ -441,9 +435,9 @@ QCoro::Task<> AdminState::sendRefresh(QPointer<AdminState> page, QString id, QSt
         co_return;
     page->sheetBusy_ = false;
     if (failed) {
-        page->showSnackBar(QStringLiteral("Un scan est peut-être déjà en cours."));
+        postSnackBar(page, QStringLiteral("Un scan est peut-être déjà en cours."));
     } else {
-        page->showSnackBar(QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
+        postSnackBar(page, QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
         emit page->sheetDone();
     }
     page->librariesChanged();
@@ -458,7 +452,7 @@ QCoro::Task<> AdminState::sendRemoval(QPointer<AdminState> page, QString id)
         qCWarning(lcUi) << "library deletion failed:" << error.what();
         // The sheet stays open on the library that is still there.
         if (page)
-            page->showSnackBar(libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
+            postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
         co_return;
     }
     if (!page)

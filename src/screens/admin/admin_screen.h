@@ -52,7 +52,7 @@ struct NewLibrary {
 };
 std::optional<NewLibrary> newLibraryFrom(const QString& name, const QStringList& paths);
 
-class AdminState : public ScreenState {
+class AdminState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* libraries READ libraries CONSTANT)
@@ -135,7 +135,6 @@ private:
         QPointer<AdminState> page, QCoro::Task<void> request, After after, QString failure);
     static QCoro::Task<> sendRefresh(QPointer<AdminState> page, QString id, QString name);
     static QCoro::Task<> sendRemoval(QPointer<AdminState> page, QString id);
-    void showSnackBar(const QString& text);
     void schedulePollIfRunning();
     void librariesChanged();
 

@@ -3,9 +3,9 @@
 #include "api/media_catalog_client.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -64,7 +64,7 @@ void ServerPanelState::started()
     services_.load(container(), clientProvider,
         [](MediaCatalogClient& client) { return client.getSystemStatus(); },
         {.failed = [this](const std::exception_ptr&) {
-            showSnackBar(QStringLiteral("Impossible de charger l'état des services."));
+            postSnackBar(this, QStringLiteral("Impossible de charger l'état des services."));
         }});
 }
 
@@ -101,9 +101,9 @@ QCoro::Task<> ServerPanelState::sendAction(QPointer<ServerPanelState> page, QStr
     if (!page)
         co_return;
     if (failed) {
-        page->showSnackBar(QStringLiteral("Échec de l'action."));
+        postSnackBar(page, QStringLiteral("Échec de l'action."));
     } else {
-        page->showSnackBar(QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
+        postSnackBar(page, QStringLiteral("Action envoyée : %1 (%2).").arg(action, name));
         // The service needs a moment before its new state means anything.
         co_await pauseFor(4000);
         if (!page)
@@ -122,17 +122,11 @@ QCoro::Task<> ServerPanelState::sendReboot(QPointer<ServerPanelState> page)
     } catch (const std::exception& error) {
         qCWarning(lcUi) << "machine reboot failed:" << error.what();
         if (page)
-            page->showSnackBar(QStringLiteral("Échec de l'envoi de la commande."));
+            postSnackBar(page, QStringLiteral("Échec de l'envoi de la commande."));
         co_return;
     }
     if (page)
-        page->showSnackBar(QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
-}
-
-void ServerPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
+        postSnackBar(page, QStringLiteral("Redémarrage du VPS envoyé — tout va couper quelques instants."));
 }
 
 } // namespace velmora

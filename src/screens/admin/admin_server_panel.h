@@ -21,7 +21,7 @@ QString serviceDisplayName(const QString& name);
 // "online · actif depuis 2h 5min · 1 redémarrage · 120 Mo".
 QString serviceDetails(const ServiceStatus& service);
 
-class ServerPanelState : public ScreenState {
+class ServerPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* services READ services CONSTANT)
@@ -51,7 +51,6 @@ protected:
 private:
     static QCoro::Task<> sendAction(QPointer<ServerPanelState> page, QString name, QString action);
     static QCoro::Task<> sendReboot(QPointer<ServerPanelState> page);
-    void showSnackBar(const QString& text);
 
     ListLoad<ServiceStatus> services_;
     QString busyService_;

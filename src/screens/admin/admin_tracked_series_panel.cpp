@@ -5,9 +5,9 @@
 #include "models/admin_upcoming_models.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QQmlEngine>
 
@@ -182,7 +182,7 @@ QCoro::Task<> TrackedSeriesPanelState::loadIgnored(QPointer<TrackedSeriesPanelSt
     if (!page)
         co_return;
     if (!ok) {
-        page->showSnackBar(QStringLiteral("Impossible de charger les épisodes ignorés."));
+        postSnackBar(page, QStringLiteral("Impossible de charger les épisodes ignorés."));
         co_return;
     }
     page->seasonList_ = seasons;
@@ -219,7 +219,7 @@ QCoro::Task<> TrackedSeriesPanelState::sendUnignore(
     if (!page)
         co_return;
     if (!ok) {
-        page->showSnackBar(how.failure);
+        postSnackBar(page, how.failure);
         co_return;
     }
     QList<Row>& rows = (*page).*how.list;
@@ -227,7 +227,7 @@ QCoro::Task<> TrackedSeriesPanelState::sendUnignore(
     ((*page).*how.model).setRecords(rows);
     emit page->ignoredChanged();
     page->load();
-    page->showSnackBar(row.label() + how.doneSuffix);
+    postSnackBar(page, row.label() + how.doneSuffix);
 }
 
 TrackedSeriesPanelState::Unignore<IgnoredMissingSeason> TrackedSeriesPanelState::seasonUnignore()
@@ -272,7 +272,7 @@ QCoro::Task<> MissingEpisodesSheetState::sendIgnore(QPointer<MissingEpisodesShee
     if (!sheet)
         co_return;
     if (!ok) {
-        sheet->showSnackBar(how.failure);
+        postSnackBar(sheet, how.failure);
         co_return;
     }
     QList<MissingEpisode> left;
@@ -288,7 +288,7 @@ QCoro::Task<> MissingEpisodesSheetState::sendIgnore(QPointer<MissingEpisodesShee
     emit sheet->seriesUpdated(sheet->series());
     if (!sheet)
         co_return;
-    sheet->showSnackBar(how.done(removed));
+    postSnackBar(sheet, how.done(removed));
     if (empty)
         emit sheet->closeRequested();
 }
@@ -336,7 +336,7 @@ QCoro::Task<> MissingEpisodesSheetState::sendRescan(QPointer<MissingEpisodesShee
     if (!sheet)
         co_return;
     if (!page) {
-        sheet->showSnackBar(QStringLiteral("Échec de l'actualisation."));
+        postSnackBar(sheet, QStringLiteral("Échec de l'actualisation."));
     } else {
         std::optional<TrackedSeriesItem> found;
         for (const TrackedSeriesItem& s : page->series) {
@@ -353,7 +353,7 @@ QCoro::Task<> MissingEpisodesSheetState::sendRescan(QPointer<MissingEpisodesShee
         }
         if (!sheet)
             co_return;
-        sheet->showSnackBar(rescanResultText(added.value_or(0)));
+        postSnackBar(sheet, rescanResultText(added.value_or(0)));
         if (!found)
             emit sheet->closeRequested();
     }
@@ -404,7 +404,7 @@ void TrackedSeriesPanelState::load()
         },
         {.failed =
                 [this](const std::exception_ptr&) {
-                    showSnackBar(QStringLiteral("Impossible de charger les séries en cours."));
+                    postSnackBar(this, QStringLiteral("Impossible de charger les séries en cours."));
                 },
             .shown = [this](const QList<TrackedSeriesItem>&) { emit changed(); }});
 }
@@ -482,12 +482,6 @@ void TrackedSeriesPanelState::setSeries(const QList<TrackedSeriesItem>& series)
     items_.model().setRecords(series);
 }
 
-void TrackedSeriesPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
-}
-
 MissingEpisodesSheetState::MissingEpisodesSheetState(QObject* parent)
     : ScreenState(parent)
     , episodes_([](const MissingEpisode& e) { return e.label(); })
@@ -541,12 +535,6 @@ void MissingEpisodesSheetState::openSeries()
     const QString id = series_.id;
     emit closeRequested();
     navigation().push(QStringLiteral("/item/") + http::pathSegment(id));
-}
-
-void MissingEpisodesSheetState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

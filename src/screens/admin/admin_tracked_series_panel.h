@@ -78,7 +78,7 @@ private:
     std::optional<qint64> remaining_;
 };
 
-class TrackedSeriesPanelState : public ScreenState {
+class TrackedSeriesPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
@@ -133,7 +133,6 @@ private:
     static QCoro::Task<> sendUnignore(QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how);
     static Unignore<IgnoredMissingSeason> seasonUnignore();
     static Unignore<IgnoredMissingEpisode> episodeUnignore();
-    void showSnackBar(const QString& text);
     IgnoredMissingSeason seasonAt(int row) const { return ignoredSeasons_.at(row); }
     IgnoredMissingEpisode episodeAt(int row) const { return ignoredEpisodes_.at(row); }
     void setSeries(const QList<TrackedSeriesItem>& series);
@@ -147,7 +146,7 @@ private:
 };
 
 // The missing episodes of one series; made for one opening of its sheet.
-class MissingEpisodesSheetState : public ScreenState {
+class MissingEpisodesSheetState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant series READ series WRITE setSeries NOTIFY changed)
@@ -188,7 +187,6 @@ private:
     static Ignore episodeIgnore(const MissingEpisode& episode);
     static Ignore seasonIgnore(qint64 season);
     static QCoro::Task<> sendRescan(QPointer<MissingEpisodesSheetState> sheet);
-    void showSnackBar(const QString& text);
     void replace(const TrackedSeriesItem& series);
 
     TrackedSeriesItem series_;

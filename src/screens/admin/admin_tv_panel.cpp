@@ -5,9 +5,9 @@
 #include "platform/file_services.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -257,7 +257,7 @@ bool TvPanelState::save(const QString& id, const QVariantMap& fields)
 {
     const std::optional<TvChannel> record = editorRecord(fields);
     if (!record) {
-        showSnackBar(QStringLiteral("Nom, URL HTTPS, numéro et droits à vérifier."));
+        postSnackBar(this, QStringLiteral("Nom, URL HTTPS, numéro et droits à vérifier."));
         return false;
     }
     if (!container() || busy_)
@@ -265,7 +265,7 @@ bool TvPanelState::save(const QString& id, const QVariantMap& fields)
     const auto client = container()->read(clientProvider);
     if (!id.isEmpty()) {
         if (rowOf(id) < 0) {
-            showSnackBar(QStringLiteral("Cette chaîne n'existe plus."));
+            postSnackBar(this, QStringLiteral("Cette chaîne n'existe plus."));
             return true;
         }
         startDetached(
@@ -432,12 +432,6 @@ void TvPanelState::setError(const QString& text)
 {
     errorText_ = text;
     emit changed();
-}
-
-void TvPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 QCoro::Task<> TvPanelState::fetchChannels(QPointer<TvPanelState> page)

@@ -20,7 +20,7 @@ bool channelVisible(const TvChannel& channel, const QString& search, bool french
 // The editor's fields checked; the record to send, or none when refused.
 std::optional<TvChannel> editorRecord(const QVariantMap& fields);
 
-class TvPanelState : public ScreenState {
+class TvPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -111,7 +111,6 @@ private:
     static QCoro::Task<> sendImport(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights);
     static QCoro::Task<> sendActivation(QPointer<TvPanelState> page, QList<TvChannel> eligible);
     static QCoro::Task<> sendClassification(QPointer<TvPanelState> page, QString id, QString category);
-    void showSnackBar(const QString& text);
     void setError(const QString& text);
     int rowOf(const QString& id) const;
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);

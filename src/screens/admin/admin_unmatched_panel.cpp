@@ -4,9 +4,9 @@
 #include "models/admin_models.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -47,7 +47,7 @@ void UnmatchedPanelState::started()
     items_.load(container(), clientProvider,
         [](MediaCatalogClient& client) { return client.getUnmatchedItems(); },
         {.failed = [this](const std::exception_ptr&) {
-            showSnackBar(QStringLiteral("Impossible de charger la liste."));
+            postSnackBar(this, QStringLiteral("Impossible de charger la liste."));
         }});
 }
 
@@ -92,7 +92,7 @@ void UnmatchedPanelState::finish(const LibraryItem& item, const UnmatchedOutcome
         providers->invalidate(libraryProvider);
         providers->invalidate(itemDetailProvider(item.id));
     }
-    showSnackBar(outcome.message);
+    postSnackBar(this, outcome.message);
     busyId_.clear();
     emit changed();
 }
@@ -129,12 +129,6 @@ QCoro::Task<> UnmatchedPanelState::sendMatch(
     }
     if (page)
         page->finish(item, applyOutcome(item.title, failed));
-}
-
-void UnmatchedPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -26,7 +26,7 @@ struct UnmatchedOutcome {
 UnmatchedOutcome refreshOutcome(const QString& title, bool failed, const std::optional<QString>& posterUrl);
 UnmatchedOutcome applyOutcome(const QString& title, bool failed);
 
-class UnmatchedPanelState : public ScreenState {
+class UnmatchedPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
@@ -55,7 +55,6 @@ private:
     static QCoro::Task<> sendRefresh(QPointer<UnmatchedPanelState> page, LibraryItem item);
     static QCoro::Task<> sendMatch(
         QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate);
-    void showSnackBar(const QString& text);
     std::optional<LibraryItem> find(const QString& id) const;
     void finish(const LibraryItem& item, const UnmatchedOutcome& outcome);
 

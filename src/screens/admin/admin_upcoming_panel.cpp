@@ -4,9 +4,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -249,12 +249,6 @@ void UpcomingAdminPanelState::toggleAuto(bool value)
         startDetached(sendAutoPublish(this, value), lcUi());
 }
 
-void UpcomingAdminPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
-}
-
 // One request at a time; the first failure stops the rest.
 QCoro::Task<> UpcomingAdminPanelState::sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids,
     QString action, std::optional<QDateTime> date, bool group)
@@ -286,16 +280,16 @@ QCoro::Task<> UpcomingAdminPanelState::sendActions(QPointer<UpcomingAdminPanelSt
         co_return;
     if (failed) {
         if (!group) {
-            page->showSnackBar(QStringLiteral("Action impossible : ") + failure);
+            postSnackBar(page, QStringLiteral("Action impossible : ") + failure);
             co_return;
         }
-        page->showSnackBar(groupActionStoppedText(done, ids.size(), action, failure));
+        postSnackBar(page, groupActionStoppedText(done, ids.size(), action, failure));
         if (done > 0)
             page->load();
         co_return;
     }
     page->load();
-    page->showSnackBar(group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
+    postSnackBar(page, group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
 }
 
 QCoro::Task<> UpcomingAdminPanelState::sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value)
@@ -317,7 +311,7 @@ QCoro::Task<> UpcomingAdminPanelState::sendAutoPublish(QPointer<UpcomingAdminPan
         co_return;
     if (failed) {
         page->autoPublish_ = !value;
-        page->showSnackBar(QStringLiteral("Réglage non enregistré : ") + failure);
+        postSnackBar(page, QStringLiteral("Réglage non enregistré : ") + failure);
     }
     page->saving_ = false;
     emit page->changed();

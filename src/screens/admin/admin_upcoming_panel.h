@@ -42,7 +42,7 @@ QString groupActionDoneText(qint64 count, const QString& action);
 // épisode(s) publié(s) avant erreur : …".
 QString groupActionStoppedText(qint64 done, qint64 total, const QString& action, const QString& error);
 
-class UpcomingAdminPanelState : public ScreenState {
+class UpcomingAdminPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The whole list's status (the panel's placeholder); its rows are below.
@@ -88,7 +88,6 @@ private:
         std::optional<QDateTime> date, bool group);
     static QCoro::Task<> sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value);
     QVariantList releasesWith(const QString& status) const;
-    void showSnackBar(const QString& text);
 
     ValueLoad<AdminUpcomingState> state_;
     QList<AdminUpcomingRelease> items_;

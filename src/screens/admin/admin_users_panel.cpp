@@ -5,9 +5,9 @@
 #include "screens/admin/admin_console.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -125,11 +125,11 @@ QCoro::Task<> UsersPanelState::sendReset(QPointer<UsersPanelState> page, AdminUs
     try {
         co_await portal->resetUserPassword(user.id);
         if (page)
-            page->showSnackBar(QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
+            postSnackBar(page, QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
     } catch (const std::exception& error) {
         qCWarning(lcUi) << "password reset failed:" << error.what();
         if (page)
-            page->showSnackBar(QStringLiteral("Échec de la réinitialisation."));
+            postSnackBar(page, QStringLiteral("Échec de la réinitialisation."));
     }
     if (page) {
         page->busyUser_.clear();
@@ -155,18 +155,12 @@ QCoro::Task<> UsersPanelState::sendRole(
     if (failure.isEmpty()) {
         const std::optional<QString> again = query.isEmpty() ? std::nullopt : std::optional<QString>(query);
         page->load(again);
-        page->showSnackBar(QStringLiteral("%1 est maintenant %2.").arg(user.email, velmora::roleLabel(role)));
+        postSnackBar(page, QStringLiteral("%1 est maintenant %2.").arg(user.email, velmora::roleLabel(role)));
     } else {
-        page->showSnackBar(failure);
+        postSnackBar(page, failure);
     }
     page->busyUser_.clear();
     emit page->changed();
-}
-
-void UsersPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 SendEmailPanelState::SendEmailPanelState(QObject* parent)
@@ -200,7 +194,7 @@ QCoro::Task<> SendEmailPanelState::sendMail(
         const qint64 count =
             co_await portal->sendEmail(audience, address, message.trimmed(), subject.trimmed());
         if (page) {
-            page->showSnackBar(emailSentText(count));
+            postSnackBar(page, emailSentText(count));
             emit page->sent();
         }
     } catch (const std::exception& error) {
@@ -212,12 +206,6 @@ QCoro::Task<> SendEmailPanelState::sendMail(
         page->sending_ = false;
         emit page->changed();
     }
-}
-
-void SendEmailPanelState::showSnackBar(const QString& text)
-{
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 } // namespace velmora

@@ -25,7 +25,7 @@ QString emailCheck(
 // "Email envoyé à 2 destinataires."
 QString emailSentText(qint64 recipients);
 
-class UsersPanelState : public ScreenState {
+class UsersPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* users READ users CONSTANT)
@@ -57,13 +57,12 @@ private:
     static QCoro::Task<> sendReset(QPointer<UsersPanelState> page, AdminUserInfo user);
     static QCoro::Task<> sendRole(
         QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query);
-    void showSnackBar(const QString& text);
 
     ListLoad<AdminUserInfo> users_;
     QString busyUser_;
 };
 
-class SendEmailPanelState : public ScreenState {
+class SendEmailPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
@@ -90,7 +89,6 @@ protected:
 private:
     static QCoro::Task<> sendMail(QPointer<SendEmailPanelState> page, QString audience, QString recipient,
         QString subject, QString message);
-    void showSnackBar(const QString& text);
 
     bool sending_ = false;
     QString errorText_;

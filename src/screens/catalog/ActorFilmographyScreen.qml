@@ -19,17 +19,9 @@ FocusRegion {
         name: page.name
     }
 
-    Connections {
-        target: screenState.cards
-        function onToast(text) {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, 3000)
-        }
-    }
-
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppTopBar {

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Velmora
 
 // The administrator's "more" button beside an item (show it to
@@ -55,10 +53,6 @@ AppIconButton {
         title: button.itemTitle
         isLocked: button.isLocked
         isSeries: button.isSeries
-        onToast: (text) => {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, 4000)
-        }
     }
 
     function openMenu() {

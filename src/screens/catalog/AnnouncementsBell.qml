@@ -29,7 +29,7 @@ TvFocusable {
         radius: 8
         color: "transparent"
         border.width: 2
-        border.color: bell.active ? "#FFC247" : "transparent"
+        border.color: bell.active ? Theme.focusRing : "transparent"
 
         Column {
             id: column
@@ -45,7 +45,7 @@ TvFocusable {
                     anchors.centerIn: parent
                     name: "notifications_none"
                     size: 26
-                    color: bell.active ? "#FFC247" : "#FFFFFF"
+                    color: bell.active ? Theme.focusRing : Theme.white
                 }
                 Rectangle {
                     objectName: "announcementsBadge"
@@ -55,14 +55,14 @@ TvFocusable {
                     height: 16
                     width: Math.max(16, badgeLabel.implicitWidth + 8)
                     radius: 8
-                    color: "#E53935"
+                    color: Theme.badge
 
                     Text {
                         id: badgeLabel
                         anchors.centerIn: parent
                         text: bellState.badgeText
                         textFormat: Text.PlainText
-                        color: "#FFFFFF"
+                        color: Theme.white
                         font: Theme.bodyFont(10)
                     }
                 }
@@ -74,7 +74,7 @@ TvFocusable {
                 width: Math.min(implicitWidth, 64)
                 text: "Annonces"
                 textFormat: Text.PlainText
-                color: "#FFFFFF"
+                color: Theme.white
                 opacity: 0.7
                 font: Theme.bodyFont(10)
                 fontSizeMode: Text.HorizontalFit

@@ -57,7 +57,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     RowLayout {
@@ -99,7 +99,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: "#F5F3EC"
+            color: Theme.text
             font: Theme.brandDisplayStyle(bar.narrow ? 16 : 18)
         }
         AppButton {
@@ -109,7 +109,7 @@ Item {
             variant: AppButton.Text
             iconName: "favorite_border"
             text: "Favoris"
-            foregroundColor: "#F5F3EC"
+            foregroundColor: Theme.text
             onClicked: barState.favorites()
         }
         AppTextField {
@@ -122,8 +122,8 @@ Item {
             implicitHeight: bar.narrow ? 48 : 40
             hint: "Rechercher…"
             font: Theme.bodyFont(bar.narrow ? 15 : 14)
-            color: "#F5F3EC"
-            placeholderTextColor: "#8A93A6"
+            color: Theme.text
+            placeholderTextColor: Theme.mutedText
             topPadding: 10
             bottomPadding: 10
             leftPadding: bar.narrow ? 8 : 40
@@ -146,7 +146,7 @@ Item {
                 visible: !bar.narrow
                 name: "search"
                 size: 20
-                color: "#8A93A6"
+                color: Theme.mutedText
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -155,7 +155,7 @@ Item {
                 visible: barState.query !== ""
                 name: "close"
                 size: 18
-                color: "#8A93A6"
+                color: Theme.mutedText
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -234,7 +234,7 @@ Item {
                 width: parent.width
                 height: parent.height - 7 - label.height
                 radius: 8
-                color: "#1B2237"
+                color: Theme.container
                 clip: true
                 // The tile's own ring marks the focus: no second border here.
                 NetworkImage {
@@ -252,7 +252,7 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "#F5F3EC"
+                color: Theme.text
                 font: Theme.bodyFont(13, 500)
             }
         }
@@ -280,7 +280,7 @@ Item {
             text: resultRow.header
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: "#F5F3EC"
+            color: Theme.text
             font: Theme.bodyFont(bar.narrow ? 18 : 16, 700)
         }
         Item { width: 1; height: 12 }
@@ -372,7 +372,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            color: "#0B0F1A"
+            color: Theme.background
             // Clicks on the layer stay on it.
             MouseArea {
                 anchors.fill: parent
@@ -393,7 +393,7 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            color: "#8A93A6"
+            color: Theme.mutedText
             font: Theme.bodyLarge
         }
         Flickable {

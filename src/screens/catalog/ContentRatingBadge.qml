@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The age-rating badge: "TP", "NC" or "-<age>" in a black box with a white
@@ -25,8 +24,8 @@ Rectangle {
     width: implicitWidth
     height: badge.round ? width : implicitHeight
     radius: badge.round ? width / 2 : 5
-    color: "black"
-    border.color: "white"
+    color: Theme.black
+    border.color: Theme.white
     border.width: 1.5
 
     Accessible.role: Accessible.StaticText
@@ -38,7 +37,7 @@ Rectangle {
         anchors.centerIn: parent
         text: badge.label
         textFormat: Text.PlainText
-        color: "white"
+        color: Theme.white
         font: Theme.bodyFont(12, 700)
         Accessible.ignored: true
     }

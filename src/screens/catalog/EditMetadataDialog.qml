@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Velmora
 
 // Corrects an item's title, year, synopsis, genres and poster address and

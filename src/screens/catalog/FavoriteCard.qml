@@ -31,10 +31,10 @@ TvFocusable {
             width: parent.width
             height: card.cardWidth * 1.5
             radius: 7
-            color: "#1B2237"
+            color: Theme.container
             clip: true
             border.width: card.focused ? 3 : 0
-            border.color: "#FFC247"
+            border.color: Theme.focusRing
 
             NetworkImage {
                 objectName: "favoritePoster"
@@ -55,7 +55,7 @@ TvFocusable {
                 width: parent.width
                 text: card.titleText
                 textFormat: Text.PlainText
-                color: card.active ? "#FFC247" : "#F5F3EC"
+                color: card.active ? Theme.focusRing : Theme.text
                 font: Theme.bodyFont(13, 500)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -65,7 +65,7 @@ TvFocusable {
                 visible: card.subtitleText !== ""
                 text: card.subtitleText
                 textFormat: Text.PlainText
-                color: "#8A93A6"
+                color: Theme.mutedText
                 font: Theme.bodyFont(11)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -81,8 +81,8 @@ TvFocusable {
             iconName: "close"
             iconSize: 15
             toolTipText: "Retirer des favoris"
-            iconColor: "#FFFFFF"
-            backgroundColor: focusMark ? "#E8B54A" : "#8A000000"
+            iconColor: Theme.white
+            backgroundColor: focusMark ? Theme.gold : Theme.scrim
             onClicked: card.removeRequested()
         }
     }

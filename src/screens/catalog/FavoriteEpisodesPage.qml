@@ -15,7 +15,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
     // Nothing of the page below reacts through this one.
     MouseArea {
@@ -33,7 +33,7 @@ FocusRegion {
             objectName: "favoriteEpisodesBack"
             anchors.verticalCenter: parent.verticalCenter
             iconName: "arrow_back"
-            iconColor: "#F5F3EC"
+            iconColor: Theme.text
             toolTipText: "Retour"
             onClicked: groupPage.screen.closeGroup()
         }
@@ -41,7 +41,7 @@ FocusRegion {
             anchors.verticalCenter: parent.verticalCenter
             text: groupPage.screen.groupTitle
             textFormat: Text.PlainText
-            color: "#F5F3EC"
+            color: Theme.text
             font: Theme.titleLarge
             elide: Text.ElideRight
             width: groupPage.width - 96
@@ -85,9 +85,9 @@ FocusRegion {
                     width: tile.width
                     height: tile.height
                     radius: 8
-                    color: "#1B2237"
+                    color: Theme.container
                     border.width: tile.focused ? 2 : 0
-                    border.color: "#FFC247"
+                    border.color: Theme.focusRing
 
                     Rectangle {
                         id: poster
@@ -96,7 +96,7 @@ FocusRegion {
                         width: 56
                         height: 84
                         radius: 7
-                        color: "#1B2237"
+                        color: Theme.container
                         NetworkImage {
                             anchors.fill: parent
                             radius: 7
@@ -115,7 +115,7 @@ FocusRegion {
                         Text {
                             text: row.record.episodeCode ? row.record.episodeCode : ""
                             textFormat: Text.PlainText
-                            color: "#F5F3EC"
+                            color: Theme.text
                             font: Theme.bodyFont(15, 600)
                         }
                         Text {
@@ -123,7 +123,7 @@ FocusRegion {
                             visible: !!row.record.episodeName
                             text: row.record.episodeName ? row.record.episodeName : ""
                             textFormat: Text.PlainText
-                            color: "#8A93A6"
+                            color: Theme.mutedText
                             font: Theme.bodyFont(13)
                             wrapMode: Text.Wrap
                             elide: Text.ElideRight
@@ -138,7 +138,7 @@ FocusRegion {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "favorite"
-                iconColor: "#E8B54A"
+                iconColor: Theme.gold
                 toolTipText: "Retirer des favoris"
                 onClicked: groupPage.screen.remove(FavoritesState.GroupPage, row.index)
             }

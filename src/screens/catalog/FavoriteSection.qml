@@ -29,7 +29,7 @@ Column {
             id: countLabel
             text: section.count
             textFormat: Text.PlainText
-            color: "#8A93A6"
+            color: Theme.mutedText
             font: Theme.bodyFont(12)
         }
     }

@@ -21,7 +21,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppTopBar {
@@ -42,7 +42,7 @@ FocusRegion {
             anchors.centerIn: parent
             visible: screenState.loading
             running: visible
-            color: "#E8B54A"
+            color: Theme.gold
         }
         Text {
             objectName: "favoritesMessage"
@@ -53,7 +53,7 @@ FocusRegion {
             visible: screenState.errorText !== "" || screenState.empty
             text: screenState.errorText !== "" ? screenState.errorText : "Aucun favori pour l'instant."
             textFormat: Text.PlainText
-            color: "#8A93A6"
+            color: Theme.mutedText
             font: Theme.bodyMedium
         }
 

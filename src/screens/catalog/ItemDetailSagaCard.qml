@@ -38,7 +38,7 @@ Item {
                 width: parent.width
                 height: width * 3 / 2
                 radius: 8
-                color: "#1C1C20"
+                color: Theme.posterPlaceholder
                 clip: true
                 NetworkImage {
                     anchors.fill: parent
@@ -55,13 +55,13 @@ Item {
                     width: labelText.implicitWidth + 10
                     height: labelText.implicitHeight + 4
                     radius: 4
-                    color: card.movie.isCurrent ? Theme.gold : "black"
+                    color: card.movie.isCurrent ? Theme.gold : Theme.black
                     Text {
                         id: labelText
                         anchors.centerIn: parent
                         text: card.movie.isCurrent ? "En cours" : "Non disponible"
                         textFormat: Text.PlainText
-                        color: card.movie.isCurrent ? "#111111" : Theme.mutedText
+                        color: card.movie.isCurrent ? Theme.textOnCurrent : Theme.mutedText
                         font: Theme.bodyFont(10, 700)
                     }
                 }

@@ -21,10 +21,6 @@ FocusRegion {
     ItemDetailState {
         id: screenState
         itemId: page.itemId
-        onToast: (text) => {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, 4000)
-        }
     }
 
     function openTrailer() {
@@ -275,7 +271,7 @@ FocusRegion {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    color: "black"
+                    color: Theme.black
                     opacity: body.hasBackdrop ? 0.35 : 0.45
                 }
             }
@@ -284,7 +280,7 @@ FocusRegion {
                 anchors.fill: parent
                 visible: false
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "white" }
+                    GradientStop { position: 0; color: Theme.white }
                     GradientStop { position: 0.55; color: "transparent" }
                 }
             }
@@ -347,7 +343,7 @@ FocusRegion {
                             width: header.posterWidth
                             height: width * 3 / 2
                             radius: 10
-                            color: "#1C1C20"
+                            color: Theme.posterPlaceholder
                             NetworkImage {
                                 anchors.fill: parent
                                 radius: 10
@@ -451,7 +447,7 @@ FocusRegion {
                                         width: genreText.implicitWidth + 20
                                         height: 26
                                         radius: 13
-                                        color: "#33FFFFFF"
+                                        color: Theme.pillFill
                                         Text {
                                             id: genreText
                                             anchors.centerIn: parent
@@ -532,7 +528,7 @@ FocusRegion {
                                     itemTitle: body.detail.title
                                     isLocked: body.detail.isLocked
                                     isSeries: body.detail.isSeries
-                                    color: "#F5F3EC"
+                                    color: Theme.text
                                     year: body.detail.year
                                     overview: body.detail.overview
                                     genres: body.detail.genres
@@ -626,7 +622,7 @@ FocusRegion {
                                             width: parent.width
                                             height: width * 3 / 2
                                             radius: 8
-                                            color: "#1C1C20"
+                                            color: Theme.posterPlaceholder
                                             AppIcon {
                                                 anchors.centerIn: parent
                                                 visible: !seasonTile.modelData.posterUrl
@@ -648,7 +644,7 @@ FocusRegion {
                                                 width: 40
                                                 height: 40
                                                 radius: 20
-                                                color: "#B3000000"
+                                                color: Theme.darkShade
                                                 AdminActionsButton {
                                                     anchors.centerIn: parent
                                                     visible: screenState.isAdmin
@@ -657,7 +653,7 @@ FocusRegion {
                                                     itemTitle: body.detail.title
                                                     isLocked: body.detail.isLocked
                                                     isSeries: true
-                                                    color: "white"
+                                                    color: Theme.white
                                                     genres: []
                                                 }
                                             }
@@ -725,7 +721,7 @@ FocusRegion {
                                                 width: 90
                                                 height: 90
                                                 radius: 45
-                                                color: "#1C1C20"
+                                                color: Theme.posterPlaceholder
                                                 AppIcon {
                                                     anchors.centerIn: parent
                                                     visible: !castCard.modelData.profileUrl
@@ -812,7 +808,7 @@ FocusRegion {
                                                 width: parent.width
                                                 height: width * 3 / 2
                                                 radius: 8
-                                                color: "#1C1C20"
+                                                color: Theme.posterPlaceholder
                                                 NetworkImage {
                                                     anchors.fill: parent
                                                     radius: 8

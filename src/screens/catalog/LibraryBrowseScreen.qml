@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The page of "/library/<id>": the top bar with the library's name, the
@@ -24,14 +23,6 @@ FocusRegion {
         id: screenState
         libraryId: page.libraryId
         name: page.name
-    }
-
-    Connections {
-        target: screenState.cards
-        function onToast(text) {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, 3000)
-        }
     }
 
     // The face of both menus: icon, label and drop-down arrow.
@@ -73,10 +64,10 @@ FocusRegion {
         }
         background: Rectangle {
             radius: 6
-            color: chrome.active ? Theme.withOpacity(Theme.gold, 0.15) : "#131829"
+            color: chrome.active ? Theme.withOpacity(Theme.gold, 0.15) : Theme.raised
             border.width: chrome.focusMark ? 2 : 1
             border.color: chrome.focusMark ? Theme.gold
-                        : chrome.active ? Theme.withOpacity(Theme.gold, 0.4) : "#1FFFFFFF"
+                        : chrome.active ? Theme.withOpacity(Theme.gold, 0.4) : Theme.faintFill
         }
     }
 
@@ -91,7 +82,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppTopBar {

@@ -58,7 +58,7 @@ TvFocusable {
                 width: badgeRow.implicitWidth + 12
                 height: badgeRow.implicitHeight + 6
                 radius: 4
-                color: "#DE000000"
+                color: Theme.pictureShade
                 Row {
                     id: badgeRow
                     anchors.centerIn: parent

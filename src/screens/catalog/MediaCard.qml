@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Velmora
 
@@ -11,7 +10,7 @@ import Velmora
 // sheet of maintenance actions.
 // Inputs: item (a LibraryItem, required) and controller (the page's
 // MediaCardController, required): the card's busy flag and overrides live
-// there, keyed by the item's id. The page shows the controller's toasts.
+// there, keyed by the item's id; its messages go to the window's snack bar.
 Item {
     id: card
     objectName: "mediaCard"
@@ -160,7 +159,7 @@ Item {
                 width: badgeText.implicitWidth + 12
                 height: badgeText.implicitHeight + 4
                 radius: 4
-                color: "#DE000000"
+                color: Theme.pictureShade
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
@@ -175,7 +174,7 @@ Item {
                 objectName: "mediaCardBusy"
                 anchors.fill: parent
                 visible: card.busy
-                color: "#8C000000"
+                color: Theme.busyShade
                 AppBusyIndicator {
                     anchors.centerIn: parent
                     width: 28
@@ -198,13 +197,13 @@ Item {
             width: 24
             height: 24
             radius: 12
-            color: adminMouse.containsMouse ? "#B3000000" : "#8A000000"
+            color: adminMouse.containsMouse ? Theme.darkShade : Theme.scrim
             opacity: enabled ? 1 : 0.45
             AppIcon {
                 anchors.centerIn: parent
                 name: "more_vert"
                 size: 16
-                color: "white"
+                color: Theme.white
             }
             MouseArea {
                 id: adminMouse
@@ -337,7 +336,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: "#1FFFFFFF"
+                color: Theme.faintFill
             }
             ActionRow {
                 objectName: "cardDelete"
@@ -368,7 +367,7 @@ Item {
             message: card.controller.deleteMessage(card.item)
             acceptText: "Supprimer définitivement"
             background: Rectangle {
-                color: "#131829"
+                color: Theme.raised
                 radius: Theme.dialogRadius
             }
         }

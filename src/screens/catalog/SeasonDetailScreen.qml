@@ -14,10 +14,6 @@ FocusRegion {
     SeasonDetailState {
         id: screenState
         seasonArgs: page.seasonArgs
-        onToast: (text, durationMs) => {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, durationMs)
-        }
     }
 
     function openIdentify() {

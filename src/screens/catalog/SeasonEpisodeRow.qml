@@ -32,10 +32,6 @@ Item {
         episodeId: row.episodeId
         initialFavorite: row.isFavorite
         initialName: row.name ? row.name : ""
-        onToast: (text, durationMs) => {
-            SnackBarService.hideCurrent()
-            SnackBarService.show(text, durationMs)
-        }
     }
 
     TvFocusable {
@@ -53,7 +49,7 @@ Item {
             height: stop.height
             radius: 8
             // Opaque: the focus glow is drawn behind the content.
-            color: stop.active ? "#151922" : Theme.background
+            color: stop.active ? Theme.rowActive : Theme.background
 
             Rectangle {
                 id: thumb
@@ -63,7 +59,7 @@ Item {
                 width: 160
                 height: 90
                 radius: 6
-                color: "#14161C"
+                color: Theme.thumbPlaceholder
                 clip: true
 
                 NetworkImage {
@@ -77,7 +73,7 @@ Item {
                     anchors.centerIn: parent
                     name: "play_circle_outline"
                     size: 40
-                    color: "#E6FFFFFF"
+                    color: Theme.onPicture
                 }
                 Rectangle {
                     objectName: "watchedBadge"
@@ -88,12 +84,12 @@ Item {
                     width: 22
                     height: 22
                     radius: 11
-                    color: "#2196F3"
+                    color: Theme.infoBadge
                     AppIcon {
                         anchors.centerIn: parent
                         name: "check"
                         size: 16
-                        color: "white"
+                        color: Theme.white
                     }
                 }
             }

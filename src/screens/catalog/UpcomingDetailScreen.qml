@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Velmora
 
@@ -28,7 +27,7 @@ FocusRegion {
         implicitWidth: chipText.implicitWidth + 20
         implicitHeight: chipText.implicitHeight + 8
         radius: height / 2
-        color: Theme.withOpacity("#1C1F27", 0.85)
+        color: Theme.withOpacity(Theme.upcomingChip, 0.85)
         Text {
             id: chipText
             objectName: "metaChipText"
@@ -56,7 +55,7 @@ FocusRegion {
                 width: background.width
                 height: background.height
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "black" }
+                    GradientStop { position: 0; color: Theme.black }
                     GradientStop { position: 0.62; color: "transparent" }
                 }
             }
@@ -81,7 +80,7 @@ FocusRegion {
         }
         Rectangle {
             anchors.fill: parent
-            color: "black"
+            color: Theme.black
             opacity: screenState.backgroundDarken
         }
     }
@@ -161,7 +160,7 @@ FocusRegion {
                     width: page.narrow ? 180 : 220
                     height: width * 3 / 2
                     radius: 12
-                    color: "#14161C"
+                    color: Theme.thumbPlaceholder
                     clip: true
                     AppIcon {
                         anchors.centerIn: parent
@@ -289,7 +288,7 @@ FocusRegion {
                                 width: 130
                                 height: 195
                                 radius: 8
-                                color: "#14161C"
+                                color: Theme.thumbPlaceholder
                                 clip: true
                                 NetworkImage {
                                     anchors.fill: parent
@@ -350,7 +349,7 @@ FocusRegion {
                             width: 84
                             height: 84
                             radius: 42
-                            color: "#1C1F27"
+                            color: Theme.upcomingChip
                             clip: true
                             AppIcon {
                                 anchors.centerIn: parent

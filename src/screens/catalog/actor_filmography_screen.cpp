@@ -11,6 +11,7 @@ namespace velmora {
 ActorFilmographyState::ActorFilmographyState(QObject* parent)
     : ScreenState(parent)
     , items_([](const LibraryItem& item) { return item.id; })
+    , cards_(this)
 { }
 
 void ActorFilmographyState::setName(const QString& name)

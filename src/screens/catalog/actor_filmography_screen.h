@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-class ActorFilmographyState : public ScreenState {
+class ActorFilmographyState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY inputsChanged)

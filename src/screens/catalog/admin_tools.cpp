@@ -4,9 +4,9 @@
 #include "models/admin_result_models.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -71,6 +71,9 @@ QString filmRefreshMessage(const QString& title, const std::optional<QString>& p
 }
 
 namespace {
+
+// An action's progress gives way to its outcome.
+constexpr SnackBarStyle kActionMessage{.replacesCurrent = true};
 
 QString exceptionText(const std::exception_ptr& error)
 {
@@ -365,8 +368,7 @@ void EditMetadataState::save(const QString& title, const QString& year, const QS
                 co_return;
             }
             emit self->changed();
-            if (SnackBarService* snackBar = SnackBarService::of(qmlEngine(self)))
-                snackBar->show(text, 4000);
+            postSnackBar(self, text);
             emit self->saveAbandoned();
         }(client, container(), itemId_, *checked.edit, this),
         lcUi());
@@ -462,7 +464,9 @@ void AdminActionsState::refresh()
     if (busy_ || !container())
         return;
     setBusy(true);
-    emit toast(QStringLiteral("Actualisation de ") + quotedTitle(title_) + QStringLiteral(" en cours…"));
+    postSnackBar(this,
+        QStringLiteral("Actualisation de ") + quotedTitle(title_) + QStringLiteral(" en cours…"),
+        kActionMessage);
     const auto client = container()->read(clientProvider);
     startDetached(
         [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
@@ -487,7 +491,7 @@ void AdminActionsState::refresh()
             }
             if (!self)
                 co_return;
-            emit self->toast(message);
+            postSnackBar(self, message, kActionMessage);
             self->setBusy(false);
         }(client, container(), itemId_, title_, isSeries_, this),
         lcUi());
@@ -514,9 +518,9 @@ void AdminActionsState::applyMatch(const QVariant& candidate)
             if (ok) {
                 self->setLocked(true);
                 self->invalidateEverywhere();
-                emit self->toast(quotedTitle(title) + QStringLiteral(" mis à jour."));
+                postSnackBar(self, quotedTitle(title) + QStringLiteral(" mis à jour."), kActionMessage);
             } else {
-                emit self->toast(QStringLiteral("Échec de l'application."));
+                postSnackBar(self, QStringLiteral("Échec de l'application."), kActionMessage);
             }
             self->setBusy(false);
         }(client, itemId_, title_, candidate.value<TmdbCandidate>(), this),
@@ -527,7 +531,7 @@ void AdminActionsState::metadataSaved()
 {
     setLocked(true);
     invalidateEverywhere();
-    emit toast(quotedTitle(title_) + QStringLiteral(" mis à jour."));
+    postSnackBar(this, quotedTitle(title_) + QStringLiteral(" mis à jour."), kActionMessage);
 }
 
 void AdminActionsState::toggleLock()
@@ -552,11 +556,13 @@ void AdminActionsState::toggleLock()
             if (ok) {
                 self->setLocked(wanted);
                 self->invalidateEverywhere();
-                emit self->toast(quotedTitle(title) +
-                    (wanted ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
-                            : QStringLiteral(" déverrouillé.")));
+                postSnackBar(self,
+                    quotedTitle(title) +
+                        (wanted ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
+                                : QStringLiteral(" déverrouillé.")),
+                    kActionMessage);
             } else {
-                emit self->toast(QStringLiteral("Échec du verrouillage."));
+                postSnackBar(self, QStringLiteral("Échec du verrouillage."), kActionMessage);
             }
             self->setBusy(false);
         }(client, itemId_, title_, wanted, this),

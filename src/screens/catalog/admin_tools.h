@@ -48,7 +48,7 @@ struct MetadataEdit {
 
 // The identify dialog's state: the item's path on the server, the looked-up
 // candidate, the searching flag and the error text.
-class IdentifyDialogState : public ScreenState {
+class IdentifyDialogState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
@@ -108,7 +108,7 @@ private:
 
 // The metadata editor's state: the fields' first texts, the check of what
 // was typed, the save and its error text.
-class EditMetadataState : public ScreenState {
+class EditMetadataState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // Inputs, set before the state starts. year, overview and posterUrl are
@@ -195,8 +195,8 @@ private:
 };
 
 // The actions button's state: the lock flag (its own once started), the busy
-// flag and the four actions. Every outcome is a toast(text).
-class AdminActionsState : public ScreenState {
+// flag and the four actions. Every outcome is a snack bar.
+class AdminActionsState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
@@ -240,8 +240,6 @@ signals:
     void inputsChanged();
     void lockedChanged();
     void busyChanged();
-    // A message for the snack bar (4 s, replacing the one showing).
-    void toast(const QString& text);
 
 protected:
     void started() override;

@@ -8,7 +8,7 @@ namespace velmora {
 // The badge's text: the count up to 99, then "99+"; empty (no badge) at 0.
 QString unreadBadgeText(qint64 unread);
 
-class AnnouncementsBellState : public ScreenState {
+class AnnouncementsBellState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 unreadCount READ unreadCount NOTIFY unreadCountChanged)

@@ -35,7 +35,7 @@ QSizeF narrowResultTileSize(double availableWidth);
 // The bar's title: the page's own, or while results show, what they are.
 QString topBarTitle(const QString& pageTitle, const QString& query, bool resultsShown);
 
-class AppTopBarState : public ScreenState {
+class AppTopBarState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The page's title, given by the bar; shownTitle is what the bar shows.

@@ -6,9 +6,9 @@
 #include "models/episode_code.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -464,13 +464,6 @@ void FavoritesState::back()
         navigation().go(QStringLiteral("/"));
 }
 
-void FavoritesState::showSnackBar(const QString& text)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text);
-}
-
 QCoro::Task<> FavoritesState::sendRemoval(QPointer<FavoritesState> page, std::shared_ptr<bool> alive,
     ProviderContainer* container, std::shared_ptr<MediaCatalogClient> client, QString profileId,
     FavoriteEntry entry, FavoritesList::Token token)
@@ -499,7 +492,7 @@ QCoro::Task<> FavoritesState::sendRemoval(QPointer<FavoritesState> page, std::sh
     }
     page->list_.removalFailed(token);
     page->rebuild();
-    page->showSnackBar(QStringLiteral("Impossible de retirer ce favori pour le moment."));
+    postSnackBar(page, QStringLiteral("Impossible de retirer ce favori pour le moment."));
 }
 
 } // namespace velmora

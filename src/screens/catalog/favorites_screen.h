@@ -106,7 +106,7 @@ private:
     QList<Pending> pending_;
 };
 
-class FavoritesState : public ScreenState {
+class FavoritesState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* films READ films CONSTANT)
@@ -155,8 +155,6 @@ signals:
     void statusChanged();
     void contentChanged();
     void groupChanged();
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
@@ -169,7 +167,6 @@ private:
     const FavoriteEntry* entryAt(int section, int row, FavoritesList::Token* token) const;
     void openEntry(const FavoriteEntry& entry);
     void startRemoval(FavoritesList::Token token);
-    void showSnackBar(const QString& text);
 
     FavoritesList list_;
     std::optional<QList<FavoriteEntry>> lastLoaded_;

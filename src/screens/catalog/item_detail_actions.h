@@ -46,7 +46,7 @@ private:
 
 // The favorite button: its own flag once started (a reload of the item does
 // not reset it), flipped only after the server agreed.
-class FavoriteButtonState : public ScreenState {
+class FavoriteButtonState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)
@@ -86,7 +86,7 @@ private:
 };
 
 // The report dialog: reason, busy flag and error text.
-class ReportDialogState : public ScreenState {
+class ReportDialogState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY inputsChanged)

@@ -4,6 +4,7 @@
 #include "api/media_catalog_client.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
 
@@ -289,8 +290,10 @@ void ItemDetailState::removeFromContinueWatching()
             if (!self)
                 co_return;
             self->removing_ = false;
-            emit self->toast(ok ? QStringLiteral("Retiré de Continuer à regarder.")
-                                : QStringLiteral("Impossible de retirer ce titre pour le moment."));
+            postSnackBar(self,
+                ok ? QStringLiteral("Retiré de Continuer à regarder.")
+                   : QStringLiteral("Impossible de retirer ce titre pour le moment."),
+                {.replacesCurrent = true});
         }(client, container(), profile->id, episodeId, mediaItemId, this),
         lcUi());
 }

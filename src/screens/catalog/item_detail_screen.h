@@ -41,7 +41,7 @@ QString episodeCountLabel(qint64 count);
 // "7.4"
 QString voteAverageLabel(double average);
 
-class ItemDetailState : public ScreenState {
+class ItemDetailState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString itemId READ itemId WRITE setItemId NOTIFY itemIdChanged)
@@ -97,7 +97,6 @@ signals:
     void itemIdChanged();
     void pageChanged();
     void trailerUrlChanged();
-    void toast(const QString& text);
 
 protected:
     void started() override;

@@ -81,6 +81,7 @@ LibraryBrowseState::LibraryBrowseState(QObject* parent)
     : ScreenState(parent)
     , items_([](const LibraryItem& item) { return item.id; })
     , tiles_(&groupedTileId)
+    , cards_(this)
 { }
 
 void LibraryBrowseState::setLibraryId(const QString& id)

@@ -41,7 +41,7 @@ QString groupedTileId(const GroupedTile& tile);
 // Pushes "/item/<id>"; false when the id cannot travel in a path.
 bool openItemPage(Navigation& navigation, const QString& id);
 
-class LibraryBrowseState : public ScreenState {
+class LibraryBrowseState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString libraryId READ libraryId WRITE setLibraryId NOTIFY inputsChanged)

@@ -4,6 +4,7 @@
 #include "screens/catalog/admin_tools.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 #include "utils/image_url.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
@@ -18,6 +19,9 @@
 namespace velmora {
 
 namespace {
+
+// A card's progress gives way to its outcome, each shown 3 s.
+constexpr SnackBarStyle kCardMessage{.durationMs = 3000, .replacesCurrent = true};
 
 LibraryItem itemOf(const QVariant& value)
 {
@@ -228,7 +232,9 @@ void MediaCardController::refresh(const LibraryItem& item)
 {
     if (!startBusy(item.id))
         return;
-    emit toast(QStringLiteral("Actualisation de ") + quotedTitle(item.title) + QStringLiteral(" en cours…"));
+    postSnackBar(this,
+        QStringLiteral("Actualisation de ") + quotedTitle(item.title) + QStringLiteral(" en cours…"),
+        kCardMessage);
     startDetached(runRefresh(item), lcUi());
 }
 
@@ -262,7 +268,7 @@ QCoro::Task<> MediaCardController::runRefresh(LibraryItem item)
     }
     if (!self)
         co_return;
-    emit toast(message);
+    postSnackBar(this, message, kCardMessage);
     endBusy(item.id);
 }
 
@@ -277,7 +283,8 @@ void MediaCardController::applyMatch(const LibraryItem& item, const TmdbCandidat
 {
     if (!startBusy(item.id))
         return;
-    emit toast(QStringLiteral("Application de ") + quotedTitle(candidate.title) + QStringLiteral("…"));
+    postSnackBar(this, QStringLiteral("Application de ") + quotedTitle(candidate.title) + QStringLiteral("…"),
+        kCardMessage);
     startDetached(runApplyMatch(item, candidate), lcUi());
 }
 
@@ -300,9 +307,9 @@ QCoro::Task<> MediaCardController::runApplyMatch(LibraryItem item, TmdbCandidate
         state.matchStatusOverride = QStringLiteral("MATCHED");
         state.lockOverride = true;
         backend_->invalidateLists(item.id, true);
-        emit toast(quotedTitle(item.title) + QStringLiteral(" mis à jour."));
+        postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" mis à jour."), kCardMessage);
     } else {
-        emit toast(QStringLiteral("Échec de l'application."));
+        postSnackBar(this, QStringLiteral("Échec de l'application."), kCardMessage);
     }
     endBusy(item.id);
 }
@@ -319,7 +326,7 @@ void MediaCardController::metadataSaved(const LibraryItem& item)
     states_[item.id].lockOverride = true;
     touch();
     backend_->invalidateLists(item.id, true);
-    emit toast(quotedTitle(item.title) + QStringLiteral(" mis à jour."));
+    postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" mis à jour."), kCardMessage);
 }
 
 void MediaCardController::toggleLock(const QVariant& item)
@@ -350,11 +357,13 @@ QCoro::Task<> MediaCardController::runToggleLock(LibraryItem item, bool locked)
         co_return;
     if (ok) {
         states_[item.id].lockOverride = locked;
-        emit toast(quotedTitle(item.title) +
-            (locked ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
-                    : QStringLiteral(" déverrouillé.")));
+        postSnackBar(this,
+            quotedTitle(item.title) +
+                (locked ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
+                        : QStringLiteral(" déverrouillé.")),
+            kCardMessage);
     } else {
-        emit toast(QStringLiteral("Échec du verrouillage."));
+        postSnackBar(this, QStringLiteral("Échec du verrouillage."), kCardMessage);
     }
     endBusy(item.id);
 }
@@ -386,13 +395,13 @@ QCoro::Task<> MediaCardController::runCopyPath(LibraryItem item)
     if (!self)
         co_return;
     if (failed) {
-        emit toast(QStringLiteral("Impossible de récupérer le chemin."));
+        postSnackBar(this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
     } else if (!path || path->isEmpty()) {
-        emit toast(QStringLiteral("Aucun chemin disponible."));
+        postSnackBar(this, QStringLiteral("Aucun chemin disponible."), kCardMessage);
     } else if (!backend_->copyText(*path)) {
-        emit toast(QStringLiteral("Impossible de récupérer le chemin."));
+        postSnackBar(this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
     } else {
-        emit toast(QStringLiteral("Chemin copié."));
+        postSnackBar(this, QStringLiteral("Chemin copié."), kCardMessage);
     }
 }
 
@@ -405,7 +414,7 @@ void MediaCardController::deleteConfirmed(const LibraryItem& item)
 {
     if (!startBusy(item.id))
         return;
-    emit toast(QStringLiteral("Suppression en cours…"));
+    postSnackBar(this, QStringLiteral("Suppression en cours…"), kCardMessage);
     startDetached(runDelete(item), lcUi());
 }
 
@@ -423,12 +432,12 @@ QCoro::Task<> MediaCardController::runDelete(LibraryItem item)
     if (!self)
         co_return;
     if (ok) {
-        emit toast(quotedTitle(item.title) + QStringLiteral(" supprimé."));
+        postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" supprimé."), kCardMessage);
         // The overlay stays until the reloaded list drops the item.
         endBusy(item.id, true);
         backend_->invalidateLists(item.id, false);
     } else {
-        emit toast(QStringLiteral("Échec de la suppression."));
+        postSnackBar(this, QStringLiteral("Échec de la suppression."), kCardMessage);
         endBusy(item.id);
     }
 }

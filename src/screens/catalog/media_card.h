@@ -83,7 +83,7 @@ public:
     Q_INVOKABLE QString lockSubtitle(const QVariant& item) const;
     Q_INVOKABLE QString deleteMessage(const QVariant& item) const;
 
-    // The actions. Each reports itself through toast(text).
+    // The actions. Each reports itself in a snack bar.
     Q_INVOKABLE void refresh(const QVariant& item);
     Q_INVOKABLE void applyMatch(const QVariant& item, const QVariant& candidate);
     Q_INVOKABLE void metadataSaved(const QVariant& item);
@@ -106,7 +106,6 @@ public:
 signals:
     void changed();
     void adminChanged();
-    void toast(const QString& text);
 
 private:
     QCoro::Task<> runRefresh(LibraryItem item);

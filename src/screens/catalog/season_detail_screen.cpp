@@ -17,7 +17,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kSnackMs = 4000;
+// A row's message takes the place of the one showing.
+constexpr SnackBarStyle kRowMessage{.replacesCurrent = true};
 const QString kDash = QStringLiteral(" — ");
 
 std::optional<QString> shownName(const EpisodeInfo& episode, const std::optional<QString>& nameOverride)
@@ -296,7 +297,7 @@ void EpisodeRowState::rename(const QString& text)
             if (ok)
                 self->nameOverride_ = name;
             else
-                emit self->toast(QStringLiteral("Échec de l'enregistrement."), kSnackMs);
+                postSnackBar(self, QStringLiteral("Échec de l'enregistrement."), kRowMessage);
             self->setBusy(false);
         }(client, episodeId_, name, this),
         lcUi());

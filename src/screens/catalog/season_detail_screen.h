@@ -43,7 +43,7 @@ struct SeriesContext {
 PlayerRouteArgs episodePlayRequest(const SeriesContext& series, const EpisodeInfo& episode,
     const std::optional<QString>& nameOverride, std::optional<int> startPositionSeconds);
 
-class SeasonDetailState : public ScreenState {
+class SeasonDetailState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The route's SeasonRouteArgs, set before the state starts.
@@ -83,8 +83,6 @@ public:
 
 signals:
     void changed();
-    // A message for the snack bar.
-    void toast(const QString& text, int durationMs);
 
 protected:
     void started() override;
@@ -104,7 +102,7 @@ private:
 
 // One episode row's own state: the favorite flag (first from the episode),
 // the name an administrator saved and the busy flag of its two buttons.
-class EpisodeRowState : public ScreenState {
+class EpisodeRowState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString episodeId READ episodeId WRITE setEpisodeId NOTIFY inputsChanged)
@@ -141,7 +139,6 @@ public:
 signals:
     void inputsChanged();
     void changed();
-    void toast(const QString& text, int durationMs);
 
 protected:
     void started() override { }

@@ -35,7 +35,7 @@ QString episodeCountText(qsizetype count);
 // Below 700 px the header stacks the poster above the text.
 bool isUpcomingNarrow(double width);
 
-class UpcomingDetailState : public ScreenState {
+class UpcomingDetailState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // The route's UpcomingRelease, set before the state starts.

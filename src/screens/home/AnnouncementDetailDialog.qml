@@ -139,7 +139,7 @@ Dialog {
                 width: parent.width
                 text: detailState.errorText
                 textFormat: Text.PlainText
-                color: "#EF5350"
+                color: Theme.softError
                 font: Theme.bodyMedium
                 wrapMode: Text.Wrap
             }

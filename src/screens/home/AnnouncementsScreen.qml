@@ -17,7 +17,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     AppBar {
@@ -41,7 +41,7 @@ FocusRegion {
         anchors.centerIn: parent
         visible: screenState.entries.loading
         running: visible
-        color: "#E8B54A"
+        color: Theme.gold
     }
     AppButton {
         objectName: "announcementsRetry"
@@ -57,7 +57,7 @@ FocusRegion {
         visible: screenState.entries.empty
         text: "Aucune annonce pour le moment."
         textFormat: Text.PlainText
-        color: "#8A93A6"
+        color: Theme.mutedText
         font: Theme.bodyLarge
     }
 
@@ -115,9 +115,9 @@ FocusRegion {
                     width: card.width
                     height: content.implicitHeight + 40
                     radius: 8
-                    color: "#131829"
+                    color: Theme.raised
                     border.width: 3
-                    border.color: card.active ? "#FFC247" : "transparent"
+                    border.color: card.active ? Theme.focusRing : "transparent"
 
                     Row {
                         id: content
@@ -128,7 +128,7 @@ FocusRegion {
                         AppIcon {
                             name: row.record.important ? "priority_high" : "notifications_none"
                             size: 28
-                            color: row.record.important ? "#FFB020" : "#FFFFFF"
+                            color: row.record.important ? Theme.attention : Theme.white
                         }
                         Column {
                             width: parent.width - 44
@@ -144,7 +144,7 @@ FocusRegion {
                             Text {
                                 text: row.record.read ? "Lue" : "Non lue"
                                 textFormat: Text.PlainText
-                                color: row.record.read ? "#9E9E9E" : "#FFB020"
+                                color: row.record.read ? Theme.readText : Theme.attention
                                 font: Theme.bodyMedium
                             }
                         }
@@ -162,7 +162,7 @@ FocusRegion {
                 visible: screenState.moreErrorText !== ""
                 text: screenState.moreErrorText
                 textFormat: Text.PlainText
-                color: "#EF5350"
+                color: Theme.softError
                 font: Theme.bodyMedium
             }
             AppButton {

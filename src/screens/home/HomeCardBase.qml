@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // What every home card shares: one stop, select and the enter keys on the
@@ -8,8 +7,8 @@ Item {
     id: card
     required property int index
     property string row
-    property var onArrowUp: null
-    property var onArrowDown: null
+    property var upAction: null
+    property var downAction: null
     property HomeState screen: null
     readonly property bool focused: activeFocus
     // Where the navigator brings a focused card: at 45 % of its row and page.
@@ -32,11 +31,11 @@ Item {
     Keys.onPressed: (event) => {
         if (event.isAutoRepeat)
             return
-        if (event.key === Qt.Key_Up && typeof card.onArrowUp === "function") {
-            card.onArrowUp()
+        if (event.key === Qt.Key_Up && typeof card.upAction === "function") {
+            card.upAction()
             event.accepted = true
-        } else if (event.key === Qt.Key_Down && typeof card.onArrowDown === "function") {
-            card.onArrowDown()
+        } else if (event.key === Qt.Key_Down && typeof card.downAction === "function") {
+            card.downAction()
             event.accepted = true
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The frame of a home card: gold while active.
@@ -9,6 +8,6 @@ Rectangle {
     color: "transparent"
     radius: 7
     border.width: active ? activeWidth : 1
-    border.color: active ? "#E8B54A" : "transparent"
+    border.color: active ? Theme.gold : "transparent"
     Behavior on border.width { NumberAnimation { duration: 145 } }
 }

@@ -18,7 +18,7 @@ HomeCardBase {
             glowRadius: 11
             spread: 0.2
             cornerRadius: 9
-            color: "#8CE8B54A"
+            color: Theme.posterGlow
         }
     }
     Rectangle {
@@ -27,7 +27,7 @@ HomeCardBase {
         width: parent.width
         height: parent.height - 7 - posterTitle.height
         radius: 7
-        color: "#1B2237"
+        color: Theme.container
         clip: true
         NetworkImage {
             id: posterImage
@@ -45,7 +45,7 @@ HomeCardBase {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: poster.focused ? "#E8B54A" : "#B3FFFFFF"
+        color: poster.focused ? Theme.gold : Theme.softText
         font: Theme.bodyFont(12, poster.focused ? 700 : 500)
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The home screen's navigation rail: six entries of its own, then the
@@ -17,8 +16,8 @@ Rectangle {
     width: compact ? 64 : 84
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.96) }
-        GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.72) }
+        GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.96) }
+        GradientStop { position: 1; color: Theme.withOpacity(Theme.black, 0.72) }
     }
 
     Flickable {

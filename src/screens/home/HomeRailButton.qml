@@ -28,7 +28,7 @@ Item {
         glowRadius: 10
         spread: 0.15
         cornerRadius: 10
-        color: "#94E8B54A"
+        color: Theme.railGlow
         opacity: button.focused ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 130 } }
     }
@@ -36,9 +36,9 @@ Item {
         id: face
         anchors.fill: parent
         radius: 10
-        color: button.focused ? "#29E8B54A" : "transparent"
+        color: button.focused ? Theme.goldTint : "transparent"
         border.width: button.focused ? 3 : 1
-        border.color: button.focused ? "#E8B54A" : "transparent"
+        border.color: button.focused ? Theme.gold : "transparent"
         Behavior on color { ColorAnimation { duration: 130 } }
     }
     Column {
@@ -48,7 +48,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: button.icon
             size: button.compact ? 21 : 24
-            color: button.focused ? "#E8B54A" : "#B3FFFFFF"
+            color: button.focused ? Theme.gold : Theme.softText
             Behavior on color { ColorAnimation { duration: 130 } }
         }
         Text {
@@ -57,7 +57,7 @@ Item {
             text: button.label
             textFormat: Text.PlainText
             maximumLineCount: 1
-            color: button.focused ? "white" : "#99FFFFFF"
+            color: button.focused ? Theme.white : Theme.dimText
             font: Theme.bodyFont(button.compact ? 8 : 9, button.focused ? 700 : 500)
         }
     }

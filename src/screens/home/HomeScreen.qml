@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
 import Velmora
 
@@ -82,7 +81,7 @@ TvExitGuard {
         leftPadding: 28
         rightPadding: 36
         textFormat: Text.PlainText
-        color: "white"
+        color: Theme.white
         font: Theme.bodyFont(17, 700)
     }
 
@@ -129,7 +128,7 @@ TvExitGuard {
                         textFormat: Text.PlainText
                         color: "transparent"
                         style: Text.Outline
-                        styleColor: "#61FFFFFF"
+                        styleColor: Theme.placeholderText
                         lineHeight: 0.82
                         font: Theme.bodyFont(132, 900)
                     }
@@ -151,7 +150,7 @@ TvExitGuard {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
 
     // The hero backdrop: the focused title's image at the top right, faded in
@@ -184,7 +183,7 @@ TvExitGuard {
                 height: parent.height
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "black" }
+                    GradientStop { position: 0; color: Theme.black }
                     GradientStop { position: 1; color: "transparent" }
                 }
             }
@@ -222,7 +221,7 @@ TvExitGuard {
                     height: heroTitleAlpha.height
                     property var source: heroTitleAlpha
                     property vector2d dirstep: Qt.vector2d(1 / width, 0)
-                    property color color: "white"
+                    property color color: Theme.white
                     fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
                     blending: false
                     visible: false
@@ -236,7 +235,7 @@ TvExitGuard {
                     height: heroTitleAlpha.height
                     property var source: heroTitleAcross
                     property vector2d dirstep: Qt.vector2d(0, 1 / height)
-                    property color color: "black"
+                    property color color: Theme.black
                     fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
                 }
                 Text {
@@ -245,7 +244,7 @@ TvExitGuard {
                     width: parent.width
                     text: screenState.heroTitle
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -263,7 +262,7 @@ TvExitGuard {
                         objectName: "heroDetail"
                         text: modelData
                         textFormat: Text.PlainText
-                        color: modelData.startsWith("★") ? "#E8B54A" : "#B3FFFFFF"
+                        color: modelData.startsWith("★") ? Theme.gold : Theme.softText
                         font: Theme.bodyFont(13, 600)
                     }
                 }
@@ -275,12 +274,12 @@ TvExitGuard {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.12) }
-            GradientStop { position: 0.24; color: Qt.rgba(0, 0, 0, 0.24) }
-            GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
-            GradientStop { position: 0.68; color: Qt.rgba(0, 0, 0, 0.72) }
-            GradientStop { position: 0.84; color: Qt.rgba(0, 0, 0, 0.92) }
-            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 1) }
+            GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
+            GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
+            GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
+            GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
+            GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
+            GradientStop { position: 1; color: Theme.black }
         }
     }
     Item {
@@ -292,8 +291,8 @@ TvExitGuard {
             width: 620
             height: 500
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0.898, 0.035, 0.078, 0.14) }
-                GradientStop { position: 0.225; color: Qt.rgba(0.898, 0.035, 0.078, 0.035) }
+                GradientStop { position: 0; color: Theme.withOpacity(Theme.heroGlow, 0.14) }
+                GradientStop { position: 0.225; color: Theme.withOpacity(Theme.heroGlow, 0.035) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
         }
@@ -303,7 +302,7 @@ TvExitGuard {
             width: 680
             height: 600
             gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0.91, 0.71, 0.29, 0.075) }
+                GradientStop { position: 0; color: Theme.withOpacity(Theme.gold, 0.075) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
         }
@@ -340,7 +339,7 @@ TvExitGuard {
             horizontalAlignment: Text.AlignRight
             text: screenState.profileName
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.softText
             font: Theme.bodyFont(13, 500)
         }
 
@@ -443,7 +442,7 @@ TvExitGuard {
                         leftPadding: 28
                         text: "Bientôt disponible"
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font: Theme.bodyFont(20, 800)
                     }
                     AppRow {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Velmora
 
 // The home screen's search layer: a field at the top and the matching titles
@@ -45,7 +44,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#F0000000"
+        color: Theme.searchBackdrop
         // The pointer stays in the layer.
         MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
     }
@@ -68,20 +67,20 @@ FocusRegion {
             objectName: "searchField"
             width: parent.width - 12 - 48
             hint: "Rechercher un film, une série, un animé…"
-            placeholderTextColor: "#61FFFFFF"
+            placeholderTextColor: Theme.placeholderText
             leftPadding: 44
             font: Theme.bodyFont(20)
-            color: "white"
+            color: Theme.white
             background: Rectangle {
                 radius: 10
-                color: "#1AFFFFFF"
+                color: Theme.fieldFill
                 border.width: field.activeFocus ? 3 : 0
-                border.color: "#E8B54A"
+                border.color: Theme.gold
                 AppIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
                     name: "search"
-                    color: "#B3FFFFFF"
+                    color: Theme.softText
                 }
             }
             onTextEdited: {
@@ -104,7 +103,7 @@ FocusRegion {
         visible: layer.screen.searchPhase === "short"
         text: "Tape au moins 2 caractères."
         textFormat: Text.PlainText
-        color: "#8AFFFFFF"
+        color: Theme.faintText
         font: Theme.bodyLarge
     }
     AppBusyIndicator {
@@ -117,7 +116,7 @@ FocusRegion {
         visible: layer.screen.searchPhase === "failed" || layer.screen.searchPhase === "empty"
         text: layer.screen.searchPhase === "failed" ? "Erreur de recherche." : "Aucun résultat."
         textFormat: Text.PlainText
-        color: "#99FFFFFF"
+        color: Theme.dimText
         font: Theme.bodyLarge
     }
 
@@ -139,7 +138,7 @@ FocusRegion {
         Text {
             text: section.screen ? section.screen.sectionHeading(section.title, section.model.count) : ""
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font: Theme.bodyFont(18, 700)
         }
         GridView {
@@ -160,8 +159,8 @@ FocusRegion {
                 height: section.cellWidth / 0.55
                 row: "search"
                 objectName: "result_" + section.key + "_" + index
-                onArrowUp: section.screen.upLeavesGrid(index, section.columns) ? () => section.owner.focusField() : null
-                onArrowDown: section.screen.downLeavesGrid(index, section.model.count, section.columns)
+                upAction: section.screen.upLeavesGrid(index, section.columns) ? () => section.owner.focusField() : null
+                downAction: section.screen.downLeavesGrid(index, section.model.count, section.columns)
                         ? () => {
                             const next = section.nextSection && section.nextSection.visible
                                     ? section.nextSection.grid.itemAtIndex(0) : null

@@ -30,30 +30,30 @@ Item {
         verticalOffset: 8
         radius: 18
         samples: 25
-        color: "#A6000000"
+        color: Theme.cardShadow
         visible: upcomingCard.active
     }
     Rectangle {
         id: upcomingFace
         anchors.fill: parent
         radius: 12
-        color: "#111522"
+        color: Theme.upcomingCard
         clip: true
         border.width: upcomingCard.active ? 2 : 1
-        border.color: upcomingCard.active ? "#FFC247" : "#1FFFFFFF"
+        border.color: upcomingCard.active ? Theme.focusRing : Theme.faintFill
         Rectangle {
             id: picture
             x: 1
             y: 1
             width: parent.width - 2
             height: 148
-            color: "black"
+            color: Theme.black
             AppIcon {
                 anchors.centerIn: parent
                 visible: !upcomingCard.imageUrl || upcomingImage.status === Image.Error
                 name: upcomingCard.imageUrl ? "broken_image" : "movie"
                 size: upcomingCard.imageUrl ? 38 : 42
-                color: upcomingCard.imageUrl ? "#4DFFFFFF" : "#61FFFFFF"
+                color: upcomingCard.imageUrl ? Theme.brokenImageIcon : Theme.placeholderText
             }
             NetworkImage {
                 id: upcomingImage
@@ -79,17 +79,17 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: "white"
+                color: Theme.white
                 font: Theme.bodyFont(14, 700)
             }
             Row {
                 spacing: 5
-                AppIcon { name: "event_available"; size: 13; color: "#FFC247" }
+                AppIcon { name: "event_available"; size: 13; color: Theme.focusRing }
                 Text {
                     objectName: "availabilityLabel"
                     text: upcomingCard.screen.availabilityLabel(upcomingCard.availableAt)
                     textFormat: Text.PlainText
-                    color: "#FFC247"
+                    color: Theme.focusRing
                     font: Theme.bodyFont(11, 600)
                 }
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The wide card of a title to resume or of the next episode.
@@ -18,7 +17,7 @@ HomeCardBase {
         width: parent.width
         height: parent.height - 7 - wideTitle.height
         radius: 7
-        color: "#1B2237"
+        color: Theme.container
         clip: true
         NetworkImage {
             anchors.fill: parent
@@ -29,14 +28,14 @@ HomeCardBase {
             anchors.fill: parent
             gradient: Gradient {
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: "#DE000000" }
+                GradientStop { position: 1; color: Theme.pictureShade }
             }
         }
         AppIcon {
             anchors.centerIn: parent
             name: "play_circle"
             size: 40
-            color: "white"
+            color: Theme.white
         }
         Text {
             visible: wide.code !== ""
@@ -47,7 +46,7 @@ HomeCardBase {
             anchors.bottomMargin: 8
             text: wide.code
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font: Theme.bodyFont(12, 800)
         }
         Rectangle {
@@ -56,12 +55,12 @@ HomeCardBase {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 4
-            color: "#3DFFFFFF"
+            color: Theme.line
             Rectangle {
                 objectName: "progressFill"
                 height: parent.height
                 width: parent.width * Math.max(0, wide.progress)
-                color: "#E8B54A"
+                color: Theme.gold
             }
         }
         HomeCardFrame { anchors.fill: parent; active: wide.focused }
@@ -74,7 +73,7 @@ HomeCardBase {
         textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
-        color: wide.focused ? "#E8B54A" : "#B3FFFFFF"
+        color: wide.focused ? Theme.gold : Theme.softText
         font: Theme.bodyFont(12, wide.focused ? 700 : 500)
     }
 }

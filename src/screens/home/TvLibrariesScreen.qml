@@ -49,7 +49,7 @@ FocusRegion {
             glowRadius: 10
             spread: 0.2
             cornerRadius: 14
-            color: "#E8B54A"
+            color: Theme.gold
             opacity: tile.focused ? 0.52 : 0
             Behavior on opacity { NumberAnimation { duration: 130 } }
         }
@@ -58,7 +58,7 @@ FocusRegion {
             id: face
             anchors.fill: parent
             radius: 12
-            color: "#101010"
+            color: Theme.libraryTile
             clip: true
 
             Rectangle {
@@ -77,8 +77,8 @@ FocusRegion {
                 start: Qt.point(0, 0)
                 end: Qt.point(width, height)
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#292929" }
-                    GradientStop { position: 1; color: "#101010" }
+                    GradientStop { position: 0; color: Theme.libraryTileTop }
+                    GradientStop { position: 1; color: Theme.libraryTile }
                 }
             }
             NetworkImage {
@@ -98,8 +98,8 @@ FocusRegion {
                 anchors.fill: parent
                 radius: 12
                 gradient: Gradient {
-                    GradientStop { position: 0; color: "#18000000" }
-                    GradientStop { position: 1; color: "#D9000000" }
+                    GradientStop { position: 0; color: Theme.tileShadeTop }
+                    GradientStop { position: 1; color: Theme.tileShadeBottom }
                 }
             }
 
@@ -113,7 +113,7 @@ FocusRegion {
                 AppIcon {
                     name: "video_library"
                     size: tile.compact ? 22 : 28
-                    color: "white"
+                    color: Theme.white
                 }
                 Text {
                     objectName: "libraryName"
@@ -122,14 +122,14 @@ FocusRegion {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    color: "white"
+                    color: Theme.white
                     font: Theme.bodyFont(tile.compact ? 15 : 17, 800)
                 }
                 Text {
                     objectName: "libraryCount"
                     text: tile.screen.countLabel(tile.itemCount)
                     textFormat: Text.PlainText
-                    color: "#99FFFFFF"
+                    color: Theme.dimText
                     font: Theme.bodyFont(tile.compact ? 10 : 11)
                 }
             }
@@ -140,7 +140,7 @@ FocusRegion {
             radius: 12
             color: "transparent"
             border.width: tile.focused ? 3.5 : 1
-            border.color: tile.focused ? "#E8B54A" : "#1FFFFFFF"
+            border.color: tile.focused ? Theme.gold : Theme.faintFill
             Behavior on border.width { NumberAnimation { duration: 130 } }
             Behavior on border.color { ColorAnimation { duration: 130 } }
         }
@@ -153,7 +153,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
 
     Row {
@@ -197,7 +197,7 @@ FocusRegion {
             name: "libraries"
             failedText: screenState.failedText
             emptyText: screenState.emptyText
-            textColor: Qt.rgba(1, 1, 1, 0.7)
+            textColor: Theme.withOpacity(Theme.white, 0.7)
 
             GridView {
                 id: grid

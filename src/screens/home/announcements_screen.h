@@ -32,7 +32,7 @@ QString unreadHeading(qint64 unread);
 std::optional<double> announcementScrollTarget(
     int key, double position, double contentHeight, double viewHeight);
 
-class AnnouncementsState : public ScreenState {
+class AnnouncementsState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
@@ -87,7 +87,7 @@ private:
 };
 
 // The dialog of one announcement: "J’ai lu" asks the server to mark it read.
-class AnnouncementDetailState : public ScreenState {
+class AnnouncementDetailState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(velmora::VelmoraAnnouncement announcement READ announcement WRITE setAnnouncement NOTIFY

@@ -18,7 +18,7 @@
 
 namespace velmora {
 
-class HomeState : public ScreenState {
+class HomeState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* continueWatching READ continueWatching CONSTANT)

@@ -29,7 +29,7 @@ QString libraryCountLabel(qint64 itemCount);
 // repeats and every other key (the arrows) go on to the focus navigator.
 bool opensLibraryTile(int key, bool autoRepeat);
 
-class TvLibrariesState : public ScreenState {
+class TvLibrariesState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* libraries READ libraries CONSTANT)

@@ -25,7 +25,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
     // The page below takes no pointer input while this one is shown.
     MouseArea {
@@ -46,7 +46,7 @@ FocusRegion {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "arrow_back"
             toolTipText: "Retour"
-            iconColor: "white"
+            iconColor: Theme.white
             onClicked: playerState.close()
         }
         Text {
@@ -57,7 +57,7 @@ FocusRegion {
             anchors.verticalCenter: parent.verticalCenter
             text: playerState.name
             textFormat: Text.PlainText
-            color: "white"
+            color: Theme.white
             font: Theme.appBarTitle
             elide: Text.ElideRight
         }
@@ -105,7 +105,7 @@ FocusRegion {
             visible: playerState.errorText !== ""
             width: Math.min(parent.width - 48, errorColumn.implicitWidth + 48)
             height: errorColumn.implicitHeight + 48
-            color: "#DD000000"
+            color: Theme.overlayPanel
             radius: 12
             Column {
                 id: errorColumn
@@ -115,7 +115,7 @@ FocusRegion {
                 AppIcon {
                     name: "error_outline"
                     size: 42
-                    color: "white"
+                    color: Theme.white
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
                 Text {
@@ -123,7 +123,7 @@ FocusRegion {
                     width: parent.width
                     text: "Lecture impossible : " + playerState.errorText
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font: Theme.bodyMedium
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -145,7 +145,7 @@ FocusRegion {
             iconName: playerState.playing ? "pause" : "play_arrow"
             toolTipText: playerState.playing ? "Pause" : "Lecture"
             backgroundColor: Theme.gold
-            iconColor: "black"
+            iconColor: Theme.black
             onClicked: playerState.togglePlayPause()
         }
     }

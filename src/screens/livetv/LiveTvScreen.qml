@@ -22,7 +22,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "#0B0F1A"
+        color: Theme.background
     }
 
     // One of the two view tiles.
@@ -55,10 +55,10 @@ FocusRegion {
             height: viewTile.height
             radius: 12
             // Opaque, so that the focus glow behind the tile does not turn it gold.
-            color: viewTile.chosen ? Qt.tint("#1B2237", Qt.rgba(viewTile.accent.r, viewTile.accent.g, viewTile.accent.b, 0.24))
-                                   : "#1B2237"
+            color: viewTile.chosen ? Qt.tint(Theme.container, Qt.rgba(viewTile.accent.r, viewTile.accent.g, viewTile.accent.b, 0.24))
+                                   : Theme.container
             border.width: viewTile.chosen ? 2 : 1
-            border.color: viewTile.chosen ? viewTile.accent : "#3DFFFFFF"
+            border.color: viewTile.chosen ? viewTile.accent : Theme.line
 
             Row {
                 anchors.fill: parent
@@ -67,7 +67,7 @@ FocusRegion {
                 AppIcon {
                     name: viewTile.iconName
                     size: 36
-                    color: viewTile.chosen ? viewTile.accent : "#B3FFFFFF"
+                    color: viewTile.chosen ? viewTile.accent : Theme.softText
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Column {
@@ -77,14 +77,14 @@ FocusRegion {
                     Text {
                         textFormat: Text.PlainText
                         text: viewTile.title
-                        color: "white"
+                        color: Theme.white
                         font: Theme.bodyFont(16, 700)
                     }
                     Text {
                         textFormat: Text.PlainText
                         width: parent.width
                         text: viewTile.subtitle
-                        color: "#B3FFFFFF"
+                        color: Theme.softText
                         font: Theme.bodyFont(11)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -110,7 +110,7 @@ FocusRegion {
             width: channelTile.width
             height: channelTile.height
             radius: 12
-            color: "#1B2237"
+            color: Theme.container
             clip: true
 
             Item {
@@ -141,7 +141,7 @@ FocusRegion {
                     AppIcon {
                         name: "live_tv"
                         size: 44
-                        color: "#B3FFFFFF"
+                        color: Theme.softText
                         anchors.horizontalCenter: parent.horizontalCenter
                     }
                     Text {
@@ -150,7 +150,7 @@ FocusRegion {
                         rightPadding: 8
                         text: channelTile.name
                         textFormat: Text.PlainText
-                        color: "white"
+                        color: Theme.white
                         font: Theme.bodyFont(16, 700)
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
@@ -186,7 +186,7 @@ FocusRegion {
                 anchors.bottomMargin: 12
                 text: screenState.programmeLine(channelTile.channel)
                 textFormat: Text.PlainText
-                color: "#8A93A6"
+                color: Theme.mutedText
                 font: Theme.bodyFont(11)
                 horizontalAlignment: Text.AlignHCenter
                 maximumLineCount: 1
@@ -225,7 +225,7 @@ FocusRegion {
             title: "En direct"
             subtitle: "Regarder les chaînes"
             iconName: "live_tv"
-            accent: "#FFC107"
+            accent: Theme.liveAccent
         }
         ViewTile {
             objectName: "guideViewTile"
@@ -234,7 +234,7 @@ FocusRegion {
             title: "Programme TV"
             subtitle: "Guide des émissions"
             iconName: "calendar_month"
-            accent: "#69F0AE"
+            accent: Theme.guideAccent
         }
     }
 
@@ -276,7 +276,7 @@ FocusRegion {
             visible: text !== ""
             text: content.message
             textFormat: Text.PlainText
-            color: "#B3FFFFFF"
+            color: Theme.softText
             font: Theme.bodyLarge
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -127,9 +127,9 @@ Item {
                 Rectangle {
                     width: cell.width
                     height: cell.height
-                    color: "#192435"
+                    color: Theme.guideCell
                     border.width: 1
-                    border.color: "#0B0F1A"
+                    border.color: Theme.background
                     Row {
                         anchors.fill: parent
                         anchors.margins: 8
@@ -151,7 +151,7 @@ Item {
                                 visible: !cell.logoShown
                                 name: "live_tv"
                                 size: 28
-                                color: "#B3FFFFFF"
+                                color: Theme.softText
                             }
                         }
                         Text {
@@ -159,7 +159,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: guideState.channelName(cell.modelData)
                             textFormat: Text.PlainText
-                            color: "white"
+                            color: Theme.white
                             font: Theme.bodyFont(12, 600)
                             wrapMode: Text.Wrap
                             maximumLineCount: 3
@@ -234,7 +234,7 @@ Item {
                         x: guide.slotWidth * index
                         width: 1
                         height: row.height
-                        color: "#1FFFFFFF"
+                        color: Theme.faintFill
                     }
                 }
                 Text {
@@ -244,7 +244,7 @@ Item {
                     x: 12
                     y: 32
                     text: "Programme indisponible"
-                    color: "#8AFFFFFF"
+                    color: Theme.faintText
                     font: Theme.bodyFont(12)
                 }
                 Repeater {
@@ -266,7 +266,7 @@ Item {
                             width: block.width
                             height: block.height
                             radius: 8
-                            color: block.modelData.onAir ? "#205244" : "#253149"
+                            color: block.modelData.onAir ? Theme.guideOnAir : Theme.guideProgram
                             clip: true
                             Column {
                                 anchors.left: parent.left
@@ -278,7 +278,7 @@ Item {
                                     width: parent.width
                                     text: block.modelData.title
                                     textFormat: Text.PlainText
-                                    color: "white"
+                                    color: Theme.white
                                     font: Theme.bodyFont(12, 600)
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
@@ -288,7 +288,7 @@ Item {
                                     visible: block.modelData.secondLine
                                     text: block.modelData.times
                                     textFormat: Text.PlainText
-                                    color: "#B3FFFFFF"
+                                    color: Theme.softText
                                     font: Theme.bodyFont(10)
                                     maximumLineCount: 1
                                     elide: Text.ElideRight
@@ -303,7 +303,7 @@ Item {
                     x: row.nowX
                     width: 2
                     height: row.height
-                    color: "#69F0AE"
+                    color: Theme.guideAccent
                 }
             }
         }

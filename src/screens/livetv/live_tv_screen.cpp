@@ -4,10 +4,10 @@
 #include "platform/clock.h"
 #include "screens/livetv/live_tv_rules.h"
 #include "state/app_state.h"
+#include "state/user_action.h"
 #include "api/http/friendly_error.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
-#include "widgets/snack_bar_service.h"
 
 #include <QDesktopServices>
 #include <nlohmann/json.hpp>
@@ -90,7 +90,8 @@ void LiveTvState::open(const QVariantMap& channel)
 {
     const QString source = livetv::textOf(channel.value(QStringLiteral("sourceUrl")));
     if (source.isEmpty()) {
-        showSnackBar(QStringLiteral("Adresse de lecture indisponible. Vérifiez la mise à jour du serveur."));
+        postSnackBar(
+            this, QStringLiteral("Adresse de lecture indisponible. Vérifiez la mise à jour du serveur."));
         return;
     }
     const QVariant typeValue = channel.value(QStringLiteral("sourceType"));
@@ -105,10 +106,10 @@ void LiveTvState::open(const QVariantMap& channel)
     }
     if (type == QLatin1String("OFFICIAL")) {
         if (livetv::isHttpsAddress(source) && !openExternally(QUrl(source)))
-            showSnackBar(QStringLiteral("Service officiel indisponible sur cet appareil."));
+            postSnackBar(this, QStringLiteral("Service officiel indisponible sur cet appareil."));
         return;
     }
-    showSnackBar(QStringLiteral("Ce format TV n’est pas encore pris en charge."));
+    postSnackBar(this, QStringLiteral("Ce format TV n’est pas encore pris en charge."));
 }
 
 void LiveTvState::back()
@@ -136,13 +137,6 @@ QString LiveTvState::programmeLine(const QVariantMap& channel) const
 bool LiveTvState::isHttps(const QString& address) const
 {
     return livetv::isHttpsAddress(address.trimmed());
-}
-
-void LiveTvState::showSnackBar(const QString& text)
-{
-    emit snackBar(text);
-    if (SnackBarService* service = SnackBarService::of(qmlEngine(this)))
-        service->show(text, 4000);
 }
 
 QCoro::Task<> LiveTvState::fetchGuide(

@@ -21,7 +21,7 @@ namespace velmora {
 
 class MediaCatalogClient;
 
-class LiveTvState : public ScreenState {
+class LiveTvState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int selectedView READ selectedView WRITE setSelectedView NOTIFY viewChanged)
@@ -66,8 +66,6 @@ signals:
     void guideChanged();
     // The live player page is to be shown for this stream.
     void playRequested(const QString& name, const QString& sourceUrl);
-    // Each snack bar the page shows (also sent to the window's snack bars).
-    void snackBar(const QString& text);
 
 protected:
     void started() override;
@@ -75,7 +73,6 @@ protected:
 private:
     static QCoro::Task<> fetchGuide(
         QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation);
-    void showSnackBar(const QString& text);
 
     int view_ = 0;
     QString category_ = QStringLiteral("Toutes");

@@ -16,7 +16,7 @@ FocusRegion {
     onBack: playerState.close()
     initialStop: centreButton
 
-    readonly property color gold: "#E8B54A"
+    readonly property color gold: Theme.gold
 
     // The bars stay while one of their controls has the pointer or the
     // keyboard's focus (not the focus a click leaves behind).
@@ -40,7 +40,7 @@ FocusRegion {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Theme.black
     }
 
     Loader {
@@ -105,7 +105,7 @@ FocusRegion {
         objectName: "speedBoostBadge"
         anchors.centerIn: parent
         visible: playerState.speedBoostActive
-        color: "#DD000000"
+        color: Theme.overlayPanel
         radius: 12
         width: boostText.implicitWidth + 32
         height: boostText.implicitHeight + 16
@@ -113,7 +113,7 @@ FocusRegion {
             id: boostText
             anchors.centerIn: parent
             text: playerState.speedBoostRate.toFixed(0) + "×"
-            color: "white"
+            color: Theme.white
             font.pixelSize: 22
             font.weight: Font.Bold
         }
@@ -132,8 +132,8 @@ FocusRegion {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 96
             gradient: Gradient {
-                GradientStop { position: 0; color: "#B3000000" }
-                GradientStop { position: 1; color: "#00000000" }
+                GradientStop { position: 0; color: Theme.darkShade }
+                GradientStop { position: 1; color: "transparent" }
             }
         }
 
@@ -148,7 +148,7 @@ FocusRegion {
                 width: topBar.width - lockButton.width - fullButton.width - closeSlot.width - 3 * topBar.spacing
                 text: playerState.title
                 textFormat: Text.PlainText
-                color: "white"
+                color: Theme.white
                 font.pixelSize: 14
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -157,7 +157,7 @@ FocusRegion {
                 id: lockButton
                 objectName: "playerLockButton"
                 iconName: playerState.controlsLocked ? "lock" : "lock_open"
-                iconColor: "white"
+                iconColor: Theme.white
                 toolTipText: playerState.controlsLocked ? qsTr("Déverrouiller les commandes")
                                                         : qsTr("Verrouiller les commandes")
                 onClicked: playerState.toggleControlsLock()
@@ -166,7 +166,7 @@ FocusRegion {
                 id: fullButton
                 objectName: "playerFullScreenButton"
                 iconName: playerState.fullScreen ? "fullscreen_exit" : "fullscreen"
-                iconColor: "white"
+                iconColor: Theme.white
                 toolTipText: playerState.fullScreen ? qsTr("Quitter le plein écran") : qsTr("Plein écran")
                 onClicked: playerState.toggleFullScreen()
             }
@@ -178,7 +178,7 @@ FocusRegion {
                     id: closeButton
                     objectName: "playerCloseButton"
                     iconName: playerState.closing ? "" : "close"
-                    iconColor: "white"
+                    iconColor: Theme.white
                     enabled: !playerState.closing
                     onClicked: playerState.close()
                 }
@@ -199,7 +199,7 @@ FocusRegion {
             anchors.centerIn: parent
             iconName: playerState.playing || !playerState.hasVideoOutput ? "pause_circle_filled" : "play_circle_filled"
             iconSize: 64
-            iconColor: "#E6FFFFFF"
+            iconColor: Theme.onPicture
             backgroundColor: "transparent"
             onClicked: playerState.centrePlayPause()
         }
@@ -208,8 +208,8 @@ FocusRegion {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: bottomBar.height + 48
             gradient: Gradient {
-                GradientStop { position: 0; color: "#00000000" }
-                GradientStop { position: 1; color: "#CC000000" }
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Theme.controlsShade }
             }
         }
 
@@ -228,7 +228,7 @@ FocusRegion {
                     objectName: "playerPositionText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: playerState.positionText
-                    color: "#B3FFFFFF"
+                    color: Theme.softText
                     font.pixelSize: 12
                 }
                 Slider {
@@ -250,7 +250,7 @@ FocusRegion {
                         y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
                         width: seekBar.availableWidth
                         height: 3
-                        Rectangle { anchors.fill: parent; color: "#3DFFFFFF"; radius: 1.5 }
+                        Rectangle { anchors.fill: parent; color: Theme.line; radius: 1.5 }
                         Rectangle {
                             width: seekBar.visualPosition * parent.width
                             height: parent.height
@@ -266,7 +266,7 @@ FocusRegion {
                         radius: 6
                         color: root.gold
                         border.width: seekBar.activeFocus ? 3 : 0
-                        border.color: "#FFC247"
+                        border.color: Theme.focusRing
                     }
                     Repeater {
                         model: playerState.durationMs >= 1 ? playerState.chapters : []
@@ -279,7 +279,7 @@ FocusRegion {
                             width: 2
                             height: 13
                             radius: 2
-                            color: "#FFC247"
+                            color: Theme.focusRing
                         }
                     }
                 }
@@ -287,7 +287,7 @@ FocusRegion {
                     objectName: "playerDurationText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: playerState.durationText
-                    color: "#B3FFFFFF"
+                    color: Theme.softText
                     font.pixelSize: 12
                 }
             }
@@ -309,13 +309,13 @@ FocusRegion {
                         enabled: playerState.hasPrevious
                         opacity: enabled ? 1 : 0.38
                         iconName: "skip_previous"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         onClicked: playerState.previousEpisode()
                     }
                     AppIconButton {
                         objectName: "playerBackwardButton"
                         iconName: "replay_10"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Reculer de 15s")
                         onClicked: playerState.skipBackward()
                     }
@@ -323,13 +323,13 @@ FocusRegion {
                         objectName: "playerPlayButton"
                         iconName: playerState.playing || !playerState.hasVideoOutput ? "pause" : "play_arrow"
                         iconSize: 36
-                        iconColor: "white"
+                        iconColor: Theme.white
                         onClicked: playerState.togglePlayPause()
                     }
                     AppIconButton {
                         objectName: "playerForwardButton"
                         iconName: "forward_10"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Avancer de 15s")
                         onClicked: playerState.skipForward()
                     }
@@ -339,7 +339,7 @@ FocusRegion {
                         enabled: playerState.hasNext
                         opacity: enabled ? 1 : 0.38
                         iconName: "skip_next"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         onClicked: playerState.nextEpisode()
                     }
                     Item { width: 24; height: 1 }
@@ -347,7 +347,7 @@ FocusRegion {
                         objectName: "playerChaptersButton"
                         visible: playerState.chapters.length > 0
                         iconName: "bookmark_border"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Chapitres")
                         onClicked: chaptersSheet.openRows(playerState.chapterRows())
                     }
@@ -366,8 +366,8 @@ FocusRegion {
                             y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
                             width: volumeSlider.availableWidth
                             height: 2
-                            color: "#3DFFFFFF"
-                            Rectangle { width: volumeSlider.visualPosition * parent.width; height: 2; color: "white" }
+                            color: Theme.line
+                            Rectangle { width: volumeSlider.visualPosition * parent.width; height: 2; color: Theme.white }
                         }
                         handle: Rectangle {
                             x: volumeSlider.leftPadding + volumeSlider.visualPosition * volumeSlider.availableWidth - 5
@@ -375,44 +375,44 @@ FocusRegion {
                             width: 10
                             height: 10
                             radius: 5
-                            color: "white"
+                            color: Theme.white
                             border.width: volumeSlider.activeFocus ? 3 : 0
-                            border.color: "#FFC247"
+                            border.color: Theme.focusRing
                         }
                     }
                     AppIconButton {
                         objectName: "playerVolumeButton"
                         iconName: playerState.volumeLevel === "muted" ? "volume_off"
                                   : playerState.volumeLevel === "low" ? "volume_down" : "volume_up"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Volume")
                         onClicked: playerState.toggleVolumeSlider()
                     }
                     AppIconButton {
                         objectName: "playerAudioButton"
                         iconName: "music_note"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Piste audio")
                         onClicked: trackSheet.openRows(qsTr("Piste audio"), playerState.audioRows(), false)
                     }
                     AppIconButton {
                         objectName: "playerSubtitlesButton"
                         iconName: "subtitles"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Sous-titres")
                         onClicked: trackSheet.openRows(qsTr("Sous-titres"), playerState.subtitleRows(), true)
                     }
                     AppIconButton {
                         objectName: "playerSpeedButton"
                         iconName: "speed"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Vitesse (") + playerState.playbackRateText + "x)"
                         onClicked: speedSheet.openRows(playerState.speedRows())
                     }
                     AppIconButton {
                         objectName: "playerInfoButton"
                         iconName: "info_outline"
-                        iconColor: "white"
+                        iconColor: Theme.white
                         toolTipText: qsTr("Informations de lecture")
                         onClicked: infoSheet.openInfo()
                     }
@@ -442,10 +442,10 @@ FocusRegion {
         onSelected: playerState.openNextEpisode()
         Rectangle {
             anchors.fill: parent
-            color: "#DE000000"
+            color: Theme.pictureShade
             radius: 10
             border.width: 1
-            border.color: "#3DFFFFFF"
+            border.color: Theme.line
         }
         Row {
             id: cardRow
@@ -454,8 +454,8 @@ FocusRegion {
             Item {
                 width: 90
                 height: 54
-                Rectangle { anchors.fill: parent; color: "#1FFFFFFF"; visible: playerState.nextEpisodeStill === "" }
-                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: "white"; visible: playerState.nextEpisodeStill === "" }
+                Rectangle { anchors.fill: parent; color: Theme.faintFill; visible: playerState.nextEpisodeStill === "" }
+                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: Theme.white; visible: playerState.nextEpisodeStill === "" }
                 NetworkImage {
                     anchors.fill: parent
                     visible: playerState.nextEpisodeStill !== ""
@@ -468,7 +468,7 @@ FocusRegion {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
                     text: qsTr("Épisode suivant")
-                    color: "#8AFFFFFF"
+                    color: Theme.faintText
                     font.pixelSize: 11
                 }
                 Text {
@@ -476,7 +476,7 @@ FocusRegion {
                     width: parent.width
                     text: playerState.nextEpisodeLine
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font.weight: Font.DemiBold
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
@@ -489,8 +489,8 @@ FocusRegion {
                 width: 32
                 height: 32
                 radius: 16
-                color: "white"
-                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: "black"; size: 20 }
+                color: Theme.white
+                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: Theme.black; size: 20 }
             }
         }
     }
@@ -505,27 +505,27 @@ FocusRegion {
         width: parent ? parent.width : 300
         implicitHeight: Math.max(44, rowContent.implicitHeight + 16)
         background: Rectangle {
-            color: menuRow.activeFocus || menuRow.hovered ? "#1FFFFFFF" : "transparent"
+            color: menuRow.activeFocus || menuRow.hovered ? Theme.faintFill : "transparent"
             radius: 8
             border.width: menuRow.focusMark ? 2 : 0
-            border.color: "#FFC247"
+            border.color: Theme.focusRing
         }
         contentItem: Row {
             id: rowContent
             spacing: 12
-            AppIcon { visible: menuRow.leading !== ""; name: menuRow.leading; color: "#B3FFFFFF"; anchors.verticalCenter: parent.verticalCenter }
+            AppIcon { visible: menuRow.leading !== ""; name: menuRow.leading; color: Theme.softText; anchors.verticalCenter: parent.verticalCenter }
             Column {
                 width: menuRow.width - 80
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: menuRow.label; textFormat: Text.PlainText; color: "white"; font.pixelSize: 14; width: parent.width; elide: Text.ElideRight }
-                Text { visible: menuRow.detail !== ""; text: menuRow.detail; textFormat: Text.PlainText; color: "#8AFFFFFF"; font.pixelSize: 12 }
+                Text { text: menuRow.label; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 14; width: parent.width; elide: Text.ElideRight }
+                Text { visible: menuRow.detail !== ""; text: menuRow.detail; textFormat: Text.PlainText; color: Theme.faintText; font.pixelSize: 12 }
             }
             AppIcon { objectName: "menuCheck"; visible: menuRow.marked; name: "check"; color: root.gold; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 
     component SheetHeading: Text {
-        color: "white"
+        color: Theme.white
         font.weight: Font.DemiBold
         font.pixelSize: 16
         topPadding: 16
@@ -615,7 +615,7 @@ FocusRegion {
         function openInfo() { rows = playerState.playbackInfoRows(); address = playerState.streamAddress(); open() }
         Text {
             text: qsTr("Informations de lecture")
-            color: "white"
+            color: Theme.white
             font.pixelSize: 18
             font.weight: Font.Bold
             bottomPadding: 4
@@ -627,8 +627,8 @@ FocusRegion {
                 width: parent.width
                 topPadding: 4
                 bottomPadding: 4
-                Text { width: 110; text: modelData.label; color: "#8AFFFFFF"; font.pixelSize: 12 }
-                Text { objectName: "infoValue"; width: parent.width - 110; text: modelData.value; textFormat: Text.PlainText; color: "white"; font.pixelSize: 12; wrapMode: Text.Wrap }
+                Text { width: 110; text: modelData.label; color: Theme.faintText; font.pixelSize: 12 }
+                Text { objectName: "infoValue"; width: parent.width - 110; text: modelData.value; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 12; wrapMode: Text.Wrap }
             }
         }
         TextEdit {
@@ -638,7 +638,7 @@ FocusRegion {
             selectByMouse: true
             text: infoSheet.address
             textFormat: TextEdit.PlainText
-            color: "#62FFFFFF"
+            color: Theme.addressText
             font.pixelSize: 10
             wrapMode: TextEdit.WrapAnywhere
             height: Math.min(implicitHeight, 2 * 14)

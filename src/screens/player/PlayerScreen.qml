@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls // qmllint disable unused-imports
 import Velmora
 
 // The "/player" route: one black frame with a progress indicator while the
@@ -8,7 +8,7 @@ Rectangle {
     id: root
     objectName: "playerScreen"
     property var playerArgs
-    color: "black"
+    color: Theme.black
 
     PlayerScreenState {
         id: screenState

@@ -29,7 +29,7 @@ Popup {
     T.Overlay.modal: Rectangle { color: Theme.scrim }
 
     background: Rectangle {
-        color: "#101014"
+        color: Theme.trailerBackground
         radius: 12
     }
 
@@ -56,7 +56,7 @@ Popup {
                     anchors.right: closeButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Bande-annonce"
-                    color: "white"
+                    color: Theme.white
                     font: Theme.bodyFont(18, 600)
                 }
                 AppIconButton {
@@ -66,7 +66,7 @@ Popup {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "close"
-                    iconColor: "white"
+                    iconColor: Theme.white
                     toolTipText: "Fermer la bande-annonce"
                     focus: true
                     onClicked: dialog.close()
@@ -104,7 +104,7 @@ Popup {
                     visible: trailerState.errorText !== ""
                     text: trailerState.errorText
                     textFormat: Text.PlainText
-                    color: "white"
+                    color: Theme.white
                     font: Theme.bodyLarge
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

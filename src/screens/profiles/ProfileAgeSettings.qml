@@ -47,9 +47,9 @@ Column {
                     width: option.width
                     height: option.height
                     radius: 10
-                    color: option.active ? "white" : option.chosen ? "#514323" : "#202020"
+                    color: option.active ? Theme.white : option.chosen ? Theme.optionChosen : Theme.profileTile
                     border.width: option.chosen ? 2 : 1
-                    border.color: option.chosen ? "#FFC247" : Qt.rgba(1, 1, 1, 0.12)
+                    border.color: option.chosen ? Theme.focusRing : Theme.withOpacity(Theme.white, 0.12)
                     Row {
                         anchors.centerIn: parent
                         spacing: 6
@@ -57,7 +57,7 @@ Column {
                             visible: option.chosen
                             name: "check"
                             size: 18
-                            color: option.active ? "black" : "white"
+                            color: option.active ? Theme.black : Theme.white
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
@@ -65,7 +65,7 @@ Column {
                             objectName: "ageLabel"
                             text: option.modelData.label
                             textFormat: Text.PlainText
-                            color: option.active ? "black" : "white"
+                            color: option.active ? Theme.black : Theme.white
                             font: Theme.bodyFont(14, 600)
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -103,7 +103,7 @@ Column {
                     visible: settings.editor.allowUnratedContent
                     name: "check"
                     size: 16
-                    color: "black"
+                    color: Theme.black
                 }
             }
             Column {

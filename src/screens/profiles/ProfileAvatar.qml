@@ -44,7 +44,7 @@ Item {
             anchors.centerIn: parent
             name: ProfileAvatars.icon(avatar.avatarKey)
             size: Math.round(avatar.size * 0.5)
-            color: "white"
+            color: Theme.white
         }
     }
 
@@ -55,7 +55,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: avatar.cornerRadius
-            color: "#202020"
+            color: Theme.profileTile
             visible: picture.status !== Image.Ready
             AppBusyIndicator {
                 anchors.centerIn: parent

@@ -35,7 +35,6 @@ Dialog {
         id: editorState
         profile: dialog.profile
         agePolicySupported: dialog.agePolicySupported
-        onNotice: (text) => SnackBarService.show(text, 4000)
         onFinished: {
             dialog.saved()
             // Not inside the key press that saved.

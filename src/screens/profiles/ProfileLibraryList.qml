@@ -60,9 +60,9 @@ Column {
                 width: row.width
                 height: row.height
                 radius: 10
-                color: row.active ? "white" : "#1A1A1A"
+                color: row.active ? Theme.white : Theme.libraryRow
                 border.width: row.active ? 2 : 1
-                border.color: row.active ? "white" : Qt.rgba(1, 1, 1, 0.08)
+                border.color: row.active ? Theme.white : Theme.divider
                 Behavior on color { ColorAnimation { duration: 120 } }
                 Row {
                     x: 14
@@ -72,7 +72,7 @@ Column {
                     AppIcon {
                         name: row.hidden ? "visibility_off" : "visibility"
                         size: 20
-                        color: row.active ? "black" : row.hidden ? Theme.danger : Theme.text
+                        color: row.active ? Theme.black : row.hidden ? Theme.danger : Theme.text
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -81,7 +81,7 @@ Column {
                         text: row.record.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: row.active ? "black" : Theme.text
+                        color: row.active ? Theme.black : Theme.text
                         font: Theme.bodyFont(14, row.active ? 700 : 400)
                         anchors.verticalCenter: parent.verticalCenter
                     }
@@ -90,7 +90,7 @@ Column {
                         objectName: "libraryState"
                         text: row.hidden ? "Masquée" : "Visible"
                         textFormat: Text.PlainText
-                        color: row.active ? "#555555" : Theme.mutedText
+                        color: row.active ? Theme.textOnWhite : Theme.mutedText
                         font: Theme.bodySmall
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Qt5Compat.GraphicalEffects
+import QtQuick.Controls.Basic // qmllint disable unused-imports
 import Velmora
 
 // The page of "/profiles": "Qui regarde ?" with the master tile, the other
@@ -19,7 +19,6 @@ TvExitGuard {
     ProfileSelectionState {
         id: screenState
         manage: page.manage
-        onNotice: (text) => SnackBarService.show(text, 4000)
     }
 
     // Manage mode is applied once, after the first frame.
@@ -135,7 +134,7 @@ TvExitGuard {
                         visible: screenState.editMode
                         name: "edit"
                         size: 28
-                        color: "white"
+                        color: Theme.white
                     }
                     // A stop of its own inside the tile: up from the tile reaches it.
                     Rectangle {
@@ -150,7 +149,7 @@ TvExitGuard {
                         y: -6
                         activeFocusOnTab: true
                         border.width: FocusMark.shown ? 2 : 0
-                        border.color: "white"
+                        border.color: Theme.white
                         scale: FocusMark.shown ? 1.25 : 1
                         KeyActivation {
                             onActivated: page.askDelete(tile.profile)
@@ -159,7 +158,7 @@ TvExitGuard {
                             anchors.centerIn: parent
                             name: "close"
                             size: 16
-                            color: "white"
+                            color: Theme.white
                         }
                         MouseArea {
                             anchors.fill: parent

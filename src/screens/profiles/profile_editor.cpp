@@ -4,6 +4,7 @@
 #include "screens/profiles/profile_avatars.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "state/user_action.h"
 
 #include "utils/log.h"
 #include "utils/start_detached.h"
@@ -200,7 +201,7 @@ void ProfileEditorState::next()
         setStep(1);
     } else if (step_ == 1) {
         if (avatarKey_.isEmpty()) {
-            emit notice(QStringLiteral("Choisis un avatar avant de continuer."));
+            postSnackBar(this, QStringLiteral("Choisis un avatar avant de continuer."));
             return;
         }
         setStep(2);

@@ -44,7 +44,7 @@ QStringList toggledLibraryIds(QStringList ids, const QString& id);
 QString profileEditorCaption(int step, bool agePolicySupported);
 QString advancedLibrariesLabel(qsizetype hiddenCount);
 
-class ProfileEditorState : public ScreenState {
+class ProfileEditorState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     // Inputs, set before the state starts.
@@ -126,8 +126,6 @@ signals:
     void ageChanged();
     void librariesChanged();
     void advancedChanged();
-    // A 4 s snack bar.
-    void notice(const QString& text);
     // The result is ready (result()).
     void finished();
 

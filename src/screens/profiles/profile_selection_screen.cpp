@@ -183,7 +183,7 @@ void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEdit
             .failed =
                 [this, providers](const std::exception_ptr&) {
                     // The list shows what the server holds, not what was asked.
-                    emit notice(kUpdateFailed);
+                    postSnackBar(this, kUpdateFailed);
                     providers->invalidate(profilesProvider);
                 }});
 }
@@ -212,7 +212,7 @@ void ProfileSelectionState::create(const ProfileEditorResult& result)
         {.always = [providers] { providers->invalidate(profilesProvider); },
             .failed =
                 [this, providers](const std::exception_ptr&) {
-                    emit notice(kCreateFailed);
+                    postSnackBar(this, kCreateFailed);
                     providers->invalidate(profilesProvider);
                 }});
 }
@@ -227,7 +227,7 @@ void ProfileSelectionState::remove(const QString& profileId)
         {.always = [providers] { providers->invalidate(profilesProvider); },
             .failed =
                 [this, providers](const std::exception_ptr& error) {
-                    emit notice(friendlyErrorMessage(error));
+                    postSnackBar(this, friendlyErrorMessage(error));
                     providers->invalidate(profilesProvider);
                 }});
 }

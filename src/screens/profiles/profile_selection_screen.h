@@ -30,7 +30,7 @@ QString deleteProfileTitle(const QString& name);
 // The requests an editor result leads to for an existing profile.
 UpdateProfileArgs profileUpdateArgs(const ProfileEditorResult& result);
 
-class ProfileSelectionState : public ScreenState {
+class ProfileSelectionState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool manage READ manage WRITE setManage NOTIFY manageChanged)
@@ -75,8 +75,6 @@ signals:
     void manageChanged();
     void editModeChanged();
     void profilesChanged();
-    // A 4 s snack bar.
-    void notice(const QString& text);
 
 protected:
     void started() override;
