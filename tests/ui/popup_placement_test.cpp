@@ -33,9 +33,9 @@ class PopupPlacement : public test::SignedInView {
 protected:
     PopupPlacement() { signIn(QStringLiteral("ADMIN")); }
 
-    void show(QSize size)
+    void show(QSize size, const QByteArray& page = kRail)
     {
-        view = test::QmlView::fromSource(kRail, size);
+        view = test::QmlView::fromSource(page, size);
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
     }
@@ -165,16 +165,8 @@ bool shownWhole(QQuickItem* item)
     return shownPart(item).adjusted(-1, -1, 1, 1).contains(r);
 }
 
-class TallPopups : public test::SignedInView {
+class TallPopups : public PopupPlacement {
 protected:
-    TallPopups() { signIn(QStringLiteral("ADMIN")); }
-
-    void show(QSize size)
-    {
-        view = test::QmlView::fromSource(kTallPopups, size);
-        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-        view->root()->forceActiveFocus();
-    }
     QObject* openPopup(const QString& name)
     {
         QObject* popup = view->popup(name);
@@ -219,7 +211,7 @@ TEST_F(TallPopups, DialogsAndSheetsStayInsideALowWindowAndEveryStopIsReached)
     for (const QSize size : {QSize(1280, 480), QSize(640, 720), QSize(640, 400)}) {
         const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
         SCOPED_TRACE(at.toStdString());
-        show(size);
+        show(size, kTallPopups);
         ASSERT_FALSE(HasFatalFailure());
 
         // Nine fields: the body scrolls to each one, the buttons stay in sight.

@@ -262,21 +262,15 @@ TEST_P(EnterTwice, SendsOneRequest)
     // The stop Enter submits from, disabled while its action runs.
     QPointer<QQuickItem> submit = item(view->focusedName());
     ASSERT_TRUE(submit) << view->focusedName().toStdString();
-    const auto focusIsElsewhere = [&] {
-        QQuickItem* focused = view->focused();
-        for (QQuickItem* p = focused; p; p = p->parentItem())
-            if (p == submit)
-                return false;
-        return focused && focused->activeFocusOnTab();
-    };
     view->key(Qt::Key_Return);
-    EXPECT_FALSE(focusIsElsewhere()) << view->focusedName().toStdString();
+    EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit)) << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
     WAIT_EQ(held.waiting(), 1);
     view->key(Qt::Key_Return);
     view->settle(300);
     EXPECT_EQ(count(server, c.method, c.path), 1) << "while the first answer is awaited";
-    EXPECT_FALSE(focusIsElsewhere()) << "another stop took Enter: " << view->focusedName().toStdString();
+    EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit))
+        << "another stop took Enter: " << view->focusedName().toStdString();
     if (router) {
         EXPECT_EQ(router->depth(), depth) << "the presses started nothing else";
     }
