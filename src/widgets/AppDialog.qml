@@ -10,7 +10,8 @@ import Velmora
 // with the focus on its cancel button (cancelHoldsFocus does the same without
 // the colour). The dialog is a focus region: the arrows stay inside it, the
 // back request closes it (unless closePolicy leaves out Escape), and the
-// focus returns to where it was.
+// focus returns to where it was. In a window too low for it the dialog keeps
+// inside: its body scrolls above the buttons.
 Dialog {
     id: dialog
 
@@ -36,6 +37,8 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     width: Math.min(560, (parent ? parent.width : 600) - 48)
+    // Never taller than the window.
+    height: Math.min(implicitHeight, (parent ? parent.height : 720) - 48)
     padding: 24
     topPadding: 16
     font: Theme.bodyMedium
@@ -66,16 +69,30 @@ Dialog {
         // A dialog only its buttons may close keeps the back request to
         // itself: the page below must not get it either.
         onBack: if (dialog.closePolicy & Popup.CloseOnEscape) dialog.reject()
-        implicitWidth: layout.implicitWidth
-        implicitHeight: layout.implicitHeight
+        implicitWidth: Math.max(body.implicitWidth, buttons.visible ? buttons.implicitWidth : 0)
+        implicitHeight: body.implicitHeight + buttonsSpace
 
-        Column {
-            id: layout
+        readonly property real buttonsSpace: buttons.visible ? 24 + buttons.height : 0
+
+        // Where the window is too low the body scrolls (the focused stop is
+        // brought into view by the focus kit) and the buttons stay below it.
+        Flickable {
+            id: bodyScroll
+            objectName: "dialogScroll"
             width: parent.width
-            spacing: 24
+            height: parent.height - parent.buttonsSpace
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            interactive: contentHeight > height + 0.5
+            clip: interactive
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: bodyScroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
             Column {
                 id: body
-                width: parent.width
+                width: bodyScroll.width
                 spacing: 12
                 Text {
                     visible: dialog.message !== ""
@@ -87,30 +104,32 @@ Dialog {
                     wrapMode: Text.Wrap
                 }
             }
-            Row {
-                id: buttons
-                anchors.right: parent.right
-                spacing: 8
-                AppButton {
-                    id: cancel
-                    objectName: "dialogCancel"
-                    variant: AppButton.Text
-                    text: dialog.cancelText
-                    visible: dialog.cancelText !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    onClicked: dialog.reject()
-                }
-                AppButton {
-                    id: accept
-                    objectName: "dialogAccept"
-                    variant: dialog.acceptVariant
-                    iconName: dialog.acceptIcon
-                    text: dialog.acceptText
-                    visible: dialog.acceptText !== ""
-                    anchors.verticalCenter: parent.verticalCenter
-                    foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
-                    onClicked: dialog.accept()
-                }
+        }
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            visible: dialog.cancelText !== "" || dialog.acceptText !== ""
+            spacing: 8
+            AppButton {
+                id: cancel
+                objectName: "dialogCancel"
+                variant: AppButton.Text
+                text: dialog.cancelText
+                visible: dialog.cancelText !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: dialog.reject()
+            }
+            AppButton {
+                id: accept
+                objectName: "dialogAccept"
+                variant: dialog.acceptVariant
+                iconName: dialog.acceptIcon
+                text: dialog.acceptText
+                visible: dialog.acceptText !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
+                onClicked: dialog.accept()
             }
         }
     }

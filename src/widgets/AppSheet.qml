@@ -6,7 +6,8 @@ import Velmora
 // A modal bottom sheet: slides up from the bottom edge over a scrim, holds the
 // caller's children, and is a focus region of its own (the arrows stay in
 // it, the back request or a click outside closes it, and the focus returns
-// to where it was).
+// to where it was). It never rises above 90 % of the window: beyond, its rows
+// scroll.
 Popup {
     id: sheet
 
@@ -54,10 +55,25 @@ Popup {
         onBack: sheet.close()
         implicitWidth: body.implicitWidth
         implicitHeight: body.implicitHeight
-        Column {
-            id: body
-            width: parent.width
-            spacing: 12
+        // Taller than its room, the sheet's rows scroll (the focus kit brings
+        // the focused one into view).
+        Flickable {
+            id: bodyScroll
+            objectName: "sheetScroll"
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            interactive: contentHeight > height + 0.5
+            clip: interactive
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: bodyScroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+            Column {
+                id: body
+                width: bodyScroll.width
+                spacing: 12
+            }
         }
     }
 

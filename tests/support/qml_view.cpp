@@ -154,6 +154,15 @@ QString QmlView::focusedName() const
     return {};
 }
 
+bool QmlView::focusIsOnAnotherStopThan(const QQuickItem* stop) const
+{
+    QQuickItem* held = focused();
+    for (QQuickItem* p = held; p; p = p->parentItem())
+        if (p == stop)
+            return false;
+    return held && held->activeFocusOnTab();
+}
+
 namespace {
 bool isActivation(int key)
 {

@@ -44,6 +44,8 @@ public:
     // nearest named ancestor ("" when none).
     QQuickItem* focused() const;
     QString focusedName() const;
+    // A stop other than `stop` (and than the items inside it) has the focus.
+    bool focusIsOnAnotherStopThan(const QQuickItem* stop) const;
 
     // A key press and release, as a user types it; activation keys wait for
     // the release to settle, so the next press is a new one.

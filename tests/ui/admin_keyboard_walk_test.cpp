@@ -268,6 +268,10 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     ASSERT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("PATCH", "/api/admin/announcements") == 1);
+    // The button that acted has the focus back once its action ended; Tab
+    // leads from it to the sidebar.
+    WAIT_UNTIL(view->focusedName() == "publish0") << view->focusedName().toStdString();
+    ASSERT_TRUE(tabToSidebar());
 
     enter(12);
     ASSERT_TRUE(tabTo("publishButton"));

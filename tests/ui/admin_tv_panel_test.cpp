@@ -3,6 +3,7 @@
 // refusal, the delete's confirmation, an M3U import chosen through the
 // open-file dialog, and an announcement draft published with the bell's list
 // reloaded.
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "platform/file_services.h"
 #include "qml_view.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +164,43 @@ TEST_F(AdminTvPanel, ListFiltersSwitchEditorAndDelete)
     WAIT_UNTIL(!shown("deleteDialog"));
     view->settle(200);
     EXPECT_EQ(sent("DELETE", "/api/admin/tv/channels").size(), 0u);
+}
+
+// A deletion confirmed with the keyboard while its answer is held: the
+// channel's delete button, disabled meanwhile, stays the focused stop, so
+// Enter and space act nowhere else; once the answer came it has the focus
+// and the gold mark again.
+TEST_F(AdminTvPanel, ADeletionConfirmedByKeyboardKeepsTheFocusOnItsButtonWhileItRuns)
+{
+    test::HeldAnswer held(Reply::json(200, "{}"));
+    catalog.on("DELETE", "/api/admin/tv/channels", held.handler());
+    openSection(11);
+    WAIT_UNTIL(shown("channelCard1"));
+    WAIT_UNTIL(!shown("busyBar"));
+    QPointer<QQuickItem> remove = find("deleteChannel1");
+    remove->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("deleteDialog"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("dialogAccept"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(held.waiting() == 1);
+    WAIT_UNTIL(!shown("deleteDialog"));
+    view->settle(300);
+    EXPECT_FALSE(view->focusIsOnAnotherStopThan(remove)) << view->focusedName().toStdString();
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Space);
+    view->settle(300);
+    EXPECT_FALSE(shown("deleteDialog")) << "Enter asked again";
+    EXPECT_FALSE(shown("channelEditor"));
+    EXPECT_EQ(sent("PATCH", "/api/admin/tv/channels").size(), 0u);
+    EXPECT_EQ(sent("DELETE", "/api/admin/tv/channels").size(), 1u);
+    held.release();
+    WAIT_UNTIL(remove && remove->hasActiveFocus()) << view->focusedName().toStdString();
+    EXPECT_TRUE(remove->property("focusMark").toBool());
+    EXPECT_EQ(sent("DELETE", "/api/admin/tv/channels").size(), 1u);
+    screenshot("admin_tv_deleted_focus_back");
 }
 
 TEST_F(AdminTvPanel, PlaylistImportedAfterTheRightsNote)

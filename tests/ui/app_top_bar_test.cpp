@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -124,6 +125,36 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     EXPECT_EQ(view->focusedName(), "searchResult_f2");
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "searchResult_s1");
+    // The focused tile's title lies inside its ring, once the scales settled.
+    {
+        QQuickItem* tile = view->find(QStringLiteral("searchResult_s1"));
+        QQuickItem* ring = nullptr;
+        QQuickItem* title = nullptr;
+        for (QQuickItem* item : test::allItems(tile)) {
+            if (item->objectName() == "tileRing")
+                ring = item;
+            else if (item->objectName() == "resultTitle")
+                title = item;
+        }
+        ASSERT_TRUE(ring && title);
+        const auto inner = [&] {
+            const double border = ring->property("border").value<QObject*>()->property("width").toDouble();
+            return ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))
+                .adjusted(border, border, -border, -border);
+        };
+        const auto glyphs = [&] {
+            const double left = title->property("leftPadding").toDouble();
+            const double top = title->property("topPadding").toDouble();
+            const double right = title->property("rightPadding").toDouble();
+            const double height = title->property("contentHeight").toDouble();
+            const double width =
+                std::min(title->property("contentWidth").toDouble(), title->width() - left - right);
+            return title->mapRectToScene(QRectF(left, top, width, height));
+        };
+        view->settle(400);
+        EXPECT_TRUE(inner().contains(glyphs()))
+            << "title " << glyphs().bottom() << " under the ring's inner edge " << inner().bottom();
+    }
     screenshot(QStringLiteral("app_top_bar_wide_focused_result"));
     view->key(Qt::Key_Up);
     EXPECT_EQ(view->focusedName(), "searchResult_f1");

@@ -293,3 +293,57 @@ FocusRegion {
         2000))
         << near->property("contentX").toDouble();
 }
+
+// A button whose action runs after a confirmation: the dialog closes on the
+// button disabled while the action runs. It stays the focused stop: Enter
+// meanwhile acts nowhere, and it has the focus and the gold mark again once
+// the action ended.
+TEST(FocusRecovery, AButtonDisabledWhileItsConfirmedActionRunsStaysTheFocusedStop)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    id: page
+    property bool working: false
+    property int deletions: 0
+    property int others: 0
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    Row {
+        x: 16; y: 80; spacing: 8
+        AppButton { objectName: "before"; text: "Avant"; onClicked: page.others++ }
+        AppButton {
+            objectName: "remove"; text: "Supprimer"; enabled: !page.working
+            onClicked: confirm.open()
+        }
+        AppButton { objectName: "after"; text: "Après"; onClicked: page.others++ }
+    }
+    AppDialog {
+        id: confirm
+        title: "Supprimer ?"
+        acceptText: "Supprimer"
+        onAccepted: { page.deletions++; page.working = true }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->root()->forceActiveFocus();
+    ASSERT_TRUE(waitFocus(*view, "before"));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "remove");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(waitFocus(*view, "dialogAccept")) << view->focusedName().toStdString();
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->root()->property("deletions").toInt() == 1; }, 3000));
+    view->settle(300);
+    EXPECT_NE(view->focusedName(), "before");
+    EXPECT_NE(view->focusedName(), "after");
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Space);
+    view->settle(100);
+    EXPECT_EQ(view->root()->property("others").toInt(), 0) << "Enter acted on another stop";
+    view->root()->setProperty("working", false);
+    EXPECT_TRUE(waitFocus(*view, "remove")) << view->focusedName().toStdString();
+    EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+    EXPECT_EQ(view->root()->property("deletions").toInt(), 1);
+}

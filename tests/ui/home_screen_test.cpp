@@ -3,6 +3,7 @@
 // card, opening an item, the hero's backdrop and text, the rail's "Accueil",
 // and the search layer: a chosen result, what shows behind it, closing it.
 #include "fake_clock.h"
+#include "fake_video_engine.h"
 #include "held_answer.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
@@ -298,6 +299,46 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     view->key(Qt::Key_Return);
     EXPECT_EQ(router->location(), "/item/c1");
+}
+
+// In the application's window: a resume card opens its item page, its play
+// button the player; closed, the player gives back the item page, and back
+// from there home has the focus, with its gold mark, on the card that opened
+// them.
+TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedThem)
+{
+    test::FakeVideoEngine::Install engines;
+    server.on("GET", "/api/library/c2",
+        Reply::json(200,
+            R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
+            R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
+            R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+    server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    view->key(Qt::Key_Return);
+    WAIT_EQ(router->location(), QStringLiteral("/item/c2"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("playButton"))
+        << view->visibleTexts().join('|').toStdString();
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(router->location().startsWith(QStringLiteral("/player")));
+    WAIT_UNTIL(!test::FakeVideoEngine::made().isEmpty() &&
+        test::FakeVideoEngine::made().last()->count(QStringLiteral("open")) == 1);
+    view->settle(300);
+    view->key(Qt::Key_Escape);
+    WAIT_EQ(router->location(), QStringLiteral("/item/c2"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("playButton"));
+    view->key(Qt::Key_Escape);
+    WAIT_EQ(router->location(), QStringLiteral("/"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    EXPECT_TRUE(view->find(QStringLiteral("card_continue_1"))->property("focused").toBool());
+    screenshot(QStringLiteral("home_back_from_the_player"));
 }
 
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)

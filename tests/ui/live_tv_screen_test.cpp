@@ -488,7 +488,8 @@ Item {
     EXPECT_TRUE(state->ready());
 
     // Another address is not followed: it goes to the system's browser.
-    EXPECT_FALSE(state->follows(QUrl(QStringLiteral("https://example.org/elsewhere"))));
+    EXPECT_TRUE(state->loadingChanged(
+        int(TrailerLoad::Started), QUrl(QStringLiteral("https://example.org/elsewhere"))));
     EXPECT_EQ(handedOver, (QList<QUrl>{elsewhere, QUrl(QStringLiteral("https://example.org/elsewhere"))}));
     TrailerDialogState::setUrlOpener({});
 }

@@ -127,6 +127,50 @@ TEST_F(ProfileSelectionScreen, ChoosesAProfileWithTheArrowsAndEnterAndGoesHome)
     EXPECT_FALSE(container.read(preferredAudioLanguageProvider));
 }
 
+// After the sign-in the keyboard's first focus is on the master; the pointer
+// resting on another tile scales it but draws no second gold frame.
+TEST_F(ProfileSelectionScreen, ThePointerOverATileDrawsNoSecondGoldFrame)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    open();
+    WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
+    QQuickItem* hovered = view->find("profileTile0");
+    ASSERT_TRUE(hovered);
+    view->hover(hovered);
+    view->settle(300);
+    ASSERT_TRUE(hovered->property("hovered").toBool());
+    const auto frameOf = [&](QQuickItem* tile) -> QQuickItem* {
+        for (QQuickItem* item : test::allItems(tile))
+            if (item->objectName() == "avatarFrame")
+                return item;
+        return nullptr;
+    };
+    QQuickItem* focusedFrame = frameOf(view->find("masterTile"));
+    ASSERT_TRUE(focusedFrame && frameOf(hovered));
+    EXPECT_TRUE(focusedFrame->isVisible());
+    EXPECT_FALSE(frameOf(hovered)->isVisible());
+    // In pixels: the frame's gold shows around the focused avatar only.
+    const QColor gold = focusedFrame->property("border").value<QObject*>()->property("color").value<QColor>();
+    const QImage shot = view->window()->grabWindow();
+    const auto goldPixels = [&](QQuickItem* tile) {
+        const QRect area =
+            tile->mapRectToScene(QRectF(-12, -12, tile->width() + 24, 104)).toRect() & shot.rect();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - gold.red()) + std::abs(c.green() - gold.green()) +
+                        std::abs(c.blue() - gold.blue()) <
+                    40;
+            }
+        return n;
+    };
+    EXPECT_GT(goldPixels(view->find("masterTile")), 200);
+    EXPECT_EQ(goldPixels(hovered), 0);
+    view->screenshot("profiles_focused_and_hovered");
+    view->hoverAway();
+}
+
 // Off: opening the editor dialog in this harness corrupts the heap (found at
 // engine teardown, "malloc(): unaligned tcache chunk"); open fault.
 TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)

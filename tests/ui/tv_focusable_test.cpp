@@ -1,6 +1,7 @@
 // The focusable tile in a real window: activation once per press, arrows
-// passed on to the navigator, the ring and scale while active, hover that
-// neither moves the focus nor scrolls, focus that centres the tile in its row.
+// passed on to the navigator, the scale while active and the ring while
+// focused, hover that neither moves the focus nor scrolls, focus that centres
+// the tile in its row.
 #include "qml_view.h"
 
 #include <QQuickItem>
@@ -161,7 +162,9 @@ TEST(TvFocusable, RingAndScaleFollowTheActiveFlag)
     EXPECT_EQ(before, after);
 }
 
-TEST(TvFocusable, HoverScalesAndRingsWithoutMovingFocusOrScrolling)
+// The gold ring marks where Enter goes: the pointer over another tile scales
+// it but draws no second ring.
+TEST(TvFocusable, HoverScalesWithoutARingAndMovesNeitherFocusNorScroll)
 {
     auto view = showRow();
     ASSERT_TRUE(view->ok());
@@ -174,8 +177,14 @@ TEST(TvFocusable, HoverScalesAndRingsWithoutMovingFocusOrScrolling)
     EXPECT_TRUE(tile2->property("active").toBool());
     EXPECT_NEAR(part(tile2, "tileScaled")->scale(), 1.035, 1e-9);
     EXPECT_DOUBLE_EQ(
-        part(tile2, "tileRing")->property("border").value<QObject*>()->property("width").toDouble(), 3.2);
+        part(tile2, "tileRing")->property("border").value<QObject*>()->property("width").toDouble(), 1.0);
     EXPECT_EQ(view->focusedName(), "tile0");
+    EXPECT_DOUBLE_EQ(part(view->find("tile0"), "tileRing")
+                         ->property("border")
+                         .value<QObject*>()
+                         ->property("width")
+                         .toDouble(),
+        3.2);
     EXPECT_DOUBLE_EQ(row->property("contentX").toDouble(), contentX);
     view->screenshot("tv_focusable_hover");
     view->hoverAway();

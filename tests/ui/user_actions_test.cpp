@@ -30,6 +30,7 @@
 #include "widgets/snack_bar_service.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -258,12 +259,18 @@ TEST_P(EnterTwice, SendsOneRequest)
     c.prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
     const int depth = router ? router->depth() : 0;
+    // The stop Enter submits from, disabled while its action runs.
+    QPointer<QQuickItem> submit = item(view->focusedName());
+    ASSERT_TRUE(submit) << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
+    EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit)) << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
     WAIT_EQ(held.waiting(), 1);
     view->key(Qt::Key_Return);
     view->settle(300);
     EXPECT_EQ(count(server, c.method, c.path), 1) << "while the first answer is awaited";
+    EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit))
+        << "another stop took Enter: " << view->focusedName().toStdString();
     if (router) {
         EXPECT_EQ(router->depth(), depth) << "the presses started nothing else";
     }
@@ -271,6 +278,13 @@ TEST_P(EnterTwice, SendsOneRequest)
     c.answered(*this);
     view->settle(200);
     EXPECT_EQ(count(server, c.method, c.path), 1);
+    // Where the stop still shows, it has the focus back, with the gold mark.
+    if (submit && submit->isVisible() && submit->isEnabled()) {
+        WAIT_UNTIL(submit->hasActiveFocus()) << view->focusedName().toStdString();
+        if (submit->property("focusMark").isValid()) {
+            EXPECT_TRUE(submit->property("focusMark").toBool());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,

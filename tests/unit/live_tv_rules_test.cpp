@@ -1,12 +1,14 @@
 // The live-TV decisions without a view: categories and chips, the https rule,
-// the current programme, the grid columns, the guide's window and blocks, and
-// the trailer's video id.
+// the current programme, the grid columns, the guide's window and blocks, the
+// trailer's video id and which of its navigations go to the browser.
 #include "fake_clock.h"
 #include "screens/livetv/live_tv_rules.h"
 #include "screens/livetv/tv_guide.h"
 #include "screens/player/trailer_dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::livetv;
@@ -215,4 +217,73 @@ TEST(TrailerDialogRules, PageIsTheCatalogHostsTrailerPlayerOverHttps)
         QStringLiteral("https://127.0.0.1:8443/trailer-player?v=A_b-C1d2E3f"));
     qunsetenv("VELMORA_CATALOG_URL");
     EXPECT_EQ(trailerPageUrl(QStringLiteral("A_b-C1d2E3f")).host(), QStringLiteral("catalog.velmora.fr"));
+}
+
+// Loading changes as the web view reports them, and what the person sees: the
+// address the browser gets, once per navigation, and the dialog's state.
+TEST(TrailerDialogRules, ARefusedNavigationGoesToTheBrowserOncePerNavigation)
+{
+    constexpr int started = int(TrailerLoad::Started), stopped = int(TrailerLoad::Stopped),
+                  succeeded = int(TrailerLoad::Succeeded), failed = int(TrailerLoad::Failed);
+    const char* const page = "page"; // the trailer page itself
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> changes;
+        std::vector<const char*> handedOver;
+        std::vector<bool> stops;
+        bool ready;
+    } cases[] = {
+        {"the trailer page loads", {{started, page}, {succeeded, page}}, {}, {false, false}, true},
+        {"a link whose stop ends as a failure",
+            {{started, page}, {succeeded, page}, {started, "https://a.example/x"},
+                {failed, "https://a.example/x"}},
+            {"https://a.example/x"}, {false, false, true, false}, true},
+        {"a link whose stop ends as stopped",
+            {{started, "https://a.example/x"}, {stopped, "https://a.example/x"}}, {"https://a.example/x"},
+            {true, false}, false},
+        {"a start reported twice before its end",
+            {{started, "https://a.example/x"}, {started, "https://a.example/x"},
+                {failed, "https://a.example/x"}},
+            {"https://a.example/x"}, {true, true, false}, false},
+        {"the same link chosen again after the end",
+            {{started, "https://a.example/x"}, {failed, "https://a.example/x"},
+                {started, "https://a.example/x"}, {failed, "https://a.example/x"}},
+            {"https://a.example/x", "https://a.example/x"}, {true, false, true, false}, false},
+        {"two links, the first one's end coming late",
+            {{started, "https://a.example/x"}, {started, "http://b.example/y"},
+                {failed, "https://a.example/x"}, {failed, "http://b.example/y"}},
+            {"https://a.example/x", "http://b.example/y"}, {true, true, false, false}, false},
+        {"a link that is no web address", {{started, "mailto:a@b.example"}, {failed, "mailto:a@b.example"}},
+            {}, {true, false}, false},
+    };
+    QList<QUrl> handedOver;
+    TrailerDialogState::setUrlOpener([&](const QUrl& url) {
+        handedOver << url;
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrailerDialogState state;
+        state.setUrl(QStringLiteral("https://youtu.be/abcDEF12345"));
+        handedOver.clear();
+        std::vector<bool> stops;
+        for (const auto& [status, address] : c.changes)
+            stops.push_back(state.loadingChanged(
+                status, address == page ? state.pageUrl() : QUrl(QString::fromUtf8(address))));
+        QList<QUrl> expected;
+        for (const char* address : c.handedOver)
+            expected << QUrl(QString::fromUtf8(address));
+        EXPECT_EQ(handedOver, expected);
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(state.ready(), c.ready);
+        EXPECT_TRUE(state.errorText().isEmpty()) << state.errorText().toStdString();
+    }
+    // The trailer page's own failure is the dialog's.
+    TrailerDialogState state;
+    state.setUrl(QStringLiteral("https://youtu.be/abcDEF12345"));
+    EXPECT_FALSE(state.loadingChanged(started, state.pageUrl()));
+    EXPECT_FALSE(state.loadingChanged(failed, state.pageUrl()));
+    EXPECT_FALSE(state.errorText().isEmpty());
+    EXPECT_TRUE(handedOver.isEmpty());
+    TrailerDialogState::setUrlOpener({});
 }

@@ -246,8 +246,14 @@ Item {
             }
             Text {
                 id: label
+                objectName: "resultTitle"
                 y: picture.height + 7
                 width: parent.width
+                // Clear of the tile's ring (3.2 px over the tile's edge), with
+                // this content's own scale while active.
+                leftPadding: 8
+                rightPadding: 8
+                bottomPadding: 6 + tile.height * 0.02
                 text: tile.itemTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -37,9 +37,6 @@ FocusRegion {
         width: 220
         height: 112
         focusedScale: 1.0
-        // The ring marks the keyboard focus only: a hovered tile beside the
-        // focused one draws none.
-        showFocusRing: viewTile.focused
         onSelected: screenState.selectedView = view
         // Space selects a view too, once per press.
         Keys.onPressed: (event) => {

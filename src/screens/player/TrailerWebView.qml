@@ -10,18 +10,12 @@ WebView {
     objectName: "trailerWebView"
     property TrailerDialogState trailer
     url: trailer ? trailer.pageUrl : ""
-    // A refused navigation is handed to the browser when it starts; the stop
-    // that follows ends as a failure of the same address, which changes nothing.
+    // The state decides which navigations are followed and hands a refused
+    // one to the browser, once.
     onLoadingChanged: (request) => {
-        if (request.status === WebView.LoadStartedStatus) {
-            if (!trailer.follows(request.url))
-                web.stop()
-        } else if (request.status === WebView.LoadSucceededStatus) {
-            if (trailer.isTrailerPage(request.url))
-                web.runJavaScript(trailer.pageFitScript())
-            trailer.pageLoaded(true)
-        } else if (request.status === WebView.LoadFailedStatus && trailer.isTrailerPage(request.url)) {
-            trailer.pageLoaded(false)
-        }
+        if (trailer.loadingChanged(request.status, request.url))
+            web.stop()
+        else if (request.status === WebView.LoadSucceededStatus && trailer.isTrailerPage(request.url))
+            web.runJavaScript(trailer.pageFitScript())
     }
 }

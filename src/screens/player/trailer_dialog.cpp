@@ -55,6 +55,26 @@ QUrl trailerPageUrl(const QString& videoId)
     return page;
 }
 
+TrailerLoadStep trailerLoadStep(TrailerLoad load, const QUrl& url, bool trailerPage, QUrl& refusing)
+{
+    if (load != TrailerLoad::Started) {
+        // The refused load's end (its stop is reported as stopped or failed).
+        if (url == refusing)
+            refusing.clear();
+        return {};
+    }
+    if (trailerPage) {
+        refusing.clear();
+        return {};
+    }
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    // The same refused load reported as started again before its end.
+    const bool again = web && url == refusing;
+    if (web)
+        refusing = url;
+    return {true, web && !again};
+}
+
 void TrailerDialogState::setUrlOpener(UrlOpener opener)
 {
     urlOpener() = std::move(opener);
@@ -129,19 +149,24 @@ QString TrailerDialogState::pageFitScript() const
                           "if (document.body) document.body.style.overflow = 'hidden';");
 }
 
-bool TrailerDialogState::follows(const QUrl& target)
+bool TrailerDialogState::loadingChanged(int status, const QUrl& url)
 {
-    if (pageUrl().isEmpty())
+    if (status < int(TrailerLoad::Started) || status > int(TrailerLoad::Failed))
         return false;
-    if (isTrailerPage(target))
-        return true;
-    if (target.scheme() == QLatin1String("https") || target.scheme() == QLatin1String("http")) {
+    const auto load = TrailerLoad(status);
+    if (pageUrl().isEmpty())
+        return load == TrailerLoad::Started;
+    const bool page = isTrailerPage(url);
+    const TrailerLoadStep step = trailerLoadStep(load, url, page, refusing_);
+    if (step.handOver) {
         if (urlOpener())
-            urlOpener()(target);
+            urlOpener()(url);
         else
-            QDesktopServices::openUrl(target);
+            QDesktopServices::openUrl(url);
     }
-    return false;
+    if (load == TrailerLoad::Succeeded || (page && load == TrailerLoad::Failed))
+        pageLoaded(load == TrailerLoad::Succeeded);
+    return step.stop;
 }
 
 } // namespace velmora

@@ -18,6 +18,23 @@ std::optional<QString> trailerVideoId(const QString& url);
 // The https trailer page on the catalog host for a valid id.
 QUrl trailerPageUrl(const QString& videoId);
 
+// A loading change of the web view, numbered as Qt WebView's LoadStatus.
+enum class TrailerLoad { Started = 0, Stopped = 1, Succeeded = 2, Failed = 3 };
+
+// What the web view does with one loading change of an address.
+struct TrailerLoadStep {
+    bool stop = false; // the navigation is refused
+    bool handOver = false; // the address goes to the system's browser
+};
+
+// One hand-over per navigation: a refused web address goes to the browser
+// when its load starts; a start reported again before that load ended, and
+// the end itself (the refused load ends as stopped or failed), hand over
+// nothing. `refusing` carries the refused address whose load has not ended
+// from one change to the next. Only the trailer page is followed; other
+// schemes are refused without a hand-over.
+TrailerLoadStep trailerLoadStep(TrailerLoad load, const QUrl& url, bool trailerPage, QUrl& refusing);
+
 class TrailerDialogState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -46,11 +63,11 @@ public:
     // is made; left to the view's own import it starts on a loader thread and
     // aborts the process. Once per process; true when the view may be made.
     Q_INVOKABLE bool prepareWebView();
-    // True when the web view may go there; any other web address is handed to
-    // the system's browser and refused. Called once per navigation, when it starts.
-    Q_INVOKABLE bool follows(const QUrl& target);
-    // The trailer page itself; no side effect (for the end of a load, whose
-    // refused navigation was handed over when it started).
+    // Each loading change of the web view (`status` as Qt WebView's
+    // LoadStatus); true when the view must stop that navigation. A refused web
+    // address is handed to the system's browser once per navigation.
+    Q_INVOKABLE bool loadingChanged(int status, const QUrl& url);
+    // The trailer page itself.
     Q_INVOKABLE bool isTrailerPage(const QUrl& target) const;
     // What the page runs once loaded: no scroll bar of its own around the player.
     Q_INVOKABLE QString pageFitScript() const;
@@ -64,6 +81,7 @@ private:
     std::optional<QString> id_;
     bool ready_ = false;
     bool failed_ = false;
+    QUrl refusing_;
 };
 
 } // namespace velmora

@@ -80,8 +80,10 @@ TvExitGuard {
         }
     }
 
-    // One profile: the avatar (gold frame while active), its name and, for
-    // the master, a shield; in edit mode a pencil and maybe a delete badge.
+    // One profile: the avatar (gold frame while focused; the pointer only
+    // scales the tile, so that one gold mark shows where Enter goes), its
+    // name and, for the master, a shield; in edit mode a pencil and maybe a
+    // delete badge.
     component ProfileTile: TvFocusable {
         id: tile
         required property var profile
@@ -107,7 +109,7 @@ TvExitGuard {
                     height: 80
                     RectangularGlow {
                         anchors.fill: frame
-                        visible: tile.active
+                        visible: tile.focused
                         glowRadius: 10
                         spread: 0.1
                         cornerRadius: 14 + glowRadius
@@ -115,6 +117,7 @@ TvExitGuard {
                     }
                     Rectangle {
                         id: frame
+                        objectName: "avatarFrame"
                         anchors.centerIn: parent
                         width: 88
                         height: 88
@@ -122,12 +125,12 @@ TvExitGuard {
                         color: "transparent"
                         border.width: 4
                         border.color: Theme.gold
-                        visible: tile.active
+                        visible: tile.focused
                     }
                     ProfileAvatar {
                         anchors.centerIn: parent
                         avatarKey: tile.profile.avatarKey
-                        size: tile.active ? 74 : 80
+                        size: tile.focused ? 74 : 80
                     }
                     AppIcon {
                         anchors.centerIn: parent
@@ -220,13 +223,13 @@ TvExitGuard {
                 height: 80
                 radius: 14
                 color: "transparent"
-                border.width: addTile.active ? 4 : 1.5
-                border.color: addTile.active ? Theme.gold : Theme.mutedText
+                border.width: addTile.focused ? 4 : 1.5
+                border.color: addTile.focused ? Theme.gold : Theme.mutedText
                 AppIcon {
                     anchors.centerIn: parent
                     name: "add"
                     size: 32
-                    color: addTile.active ? Theme.gold : Theme.mutedText
+                    color: addTile.focused ? Theme.gold : Theme.mutedText
                 }
             }
             Text {

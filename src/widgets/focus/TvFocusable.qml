@@ -6,9 +6,10 @@ import Velmora
 // content. A click or the key-down of select, enter, numpad enter or game-pad
 // A runs selected(); a held key runs it once; the arrows pass on to the
 // navigator. `active` (keyboard focus or pointer over the tile) is what the
-// content reads to change its own look. While active the content is scaled
-// to focusedScale (paint only: the layout does not move) and, with
-// showFocusRing, a gold ring with two glows is drawn. Gaining the focus
+// content reads to change its own look; while active the content is scaled
+// to focusedScale (paint only: the layout does not move). The gold ring with
+// its two glows (showFocusRing) marks where Enter goes, so it follows
+// `focused` only: the pointer over another tile never draws a second one. Gaining the focus
 // centres the tile in every enclosing scrolling view (the navigator does it
 // for every stop); hovering never moves the focus nor scrolls. focusKey
 // names the record the tile shows, so that the tile of a removal undone
@@ -50,7 +51,7 @@ Item {
         RectangularGlow {
             anchors.fill: parent
             anchors.margins: -2
-            visible: tile.showFocusRing && tile.active
+            visible: tile.showFocusRing && tile.focused
             glowRadius: 11
             spread: 0
             cornerRadius: 10 + glowRadius
@@ -59,7 +60,7 @@ Item {
         RectangularGlow {
             anchors.fill: parent
             anchors.margins: -0.5
-            visible: tile.showFocusRing && tile.active
+            visible: tile.showFocusRing && tile.focused
             glowRadius: 3.5
             spread: 0
             cornerRadius: 8.5 + glowRadius
@@ -75,8 +76,8 @@ Item {
             visible: tile.showFocusRing
             radius: 8
             color: "transparent"
-            border.width: tile.active ? 3.2 : 1.0
-            border.color: tile.active ? Theme.focusRing : "transparent"
+            border.width: tile.focused ? 3.2 : 1.0
+            border.color: tile.focused ? Theme.focusRing : "transparent"
         }
     }
 

@@ -1,5 +1,6 @@
 #include "widgets/focus/focus_region.h"
 
+#include "widgets/focus/key_activation.h"
 #include "widgets/focus/scroll_into_view.h"
 
 #include <QGuiApplication>
@@ -265,10 +266,28 @@ QQuickItem* FocusRegion::stopWithKey(const QVariant& key) const
     return nullptr;
 }
 
+// A stop disabled for a moment (its action running) while it still shows:
+// it stays the focused stop, the region holding the keys for it meanwhile.
+bool FocusRegion::isWaiting(QQuickItem* stop) const
+{
+    return stop && stop->isVisible() && !stop->isEnabled() && stop->activeFocusOnTab() && stop->width() > 0 &&
+        stop->height() > 0 && FocusNavigator::regionOf(stop) == this;
+}
+
+// The region, or a scope inside it, holds the focus for no stop.
+bool FocusRegion::holdsFocusForNoStop() const
+{
+    QQuickItem* focused = window() ? window()->activeFocusItem() : nullptr;
+    return focused && !heldStop() && (focused == this || focusIsAdrift());
+}
+
 QQuickItem* FocusRegion::focusTarget() const
 {
     if (isStop(lastStop_))
         return lastStop_;
+    // Nothing else takes its place (a dialog closing on it, say).
+    if (isWaiting(lastStop_))
+        return nullptr;
     if (!lastRect_.isNull())
         if (QQuickItem* nearest = nearestTo(lastRect_))
             return nearest;
@@ -318,8 +337,7 @@ void FocusRegion::recoverFocus()
 {
     // A stop disabled for a moment (an action running) takes the focus back
     // when it is enabled again; the arrows move on from its place meanwhile.
-    if (lastStop_ && lastStop_->isVisible() && FocusNavigator::regionOf(lastStop_) == this &&
-        lastStop_->activeFocusOnTab() && !lastStop_->isEnabled())
+    if (isWaiting(lastStop_))
         return;
     QQuickItem* target = focusTarget();
     if (!target)
@@ -424,7 +442,19 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     if (lastStop_ == stop)
         return;
     lastStop_ = stop;
+    disconnect(reenabled_);
+    reenabled_ = connect(stop, &QQuickItem::enabledChanged, this, &FocusRegion::giveBackWhenEnabled);
     emit lastStopChanged();
+}
+
+// The focused stop enabled again after its action: it gets the focus back,
+// unless the user moved on meanwhile (or Qt already gave it back).
+void FocusRegion::giveBackWhenEnabled()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (onTop_ && isStop(lastStop_) && holdsFocusForNoStop())
+            lastStop_->forceActiveFocus(Qt::OtherFocusReason);
+    });
 }
 
 void FocusRegion::keyPressEvent(QKeyEvent* event)
@@ -442,6 +472,12 @@ void FocusRegion::keyPressEvent(QKeyEvent* event)
     if (isBackKey(event->key()) && navigator_) {
         if (!event->isAutoRepeat())
             navigator_->requestBack();
+        event->accept();
+        return;
+    }
+    // While the focused stop's action runs, Enter is its own: nothing else acts.
+    if ((activatesHere(event) || event->key() == Qt::Key_Space) && isWaiting(lastStop_) &&
+        holdsFocusForNoStop()) {
         event->accept();
         return;
     }

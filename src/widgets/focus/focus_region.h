@@ -25,7 +25,10 @@ class FocusNavigator;
 // first stop, as soon as that stop exists; when the focused
 // stop is removed or hidden, the nearest stop in reading order (the next,
 // else the previous). A stop that comes back with the same `focusKey` (a
-// removal undone) gets the focus back while the user has not moved on.
+// removal undone) gets the focus back while the user has not moved on. A stop
+// disabled for a moment (its action running) stays the focused one: the
+// region holds the keys for it (Enter acts nowhere else) and gives it the
+// focus back once it is enabled again.
 class FocusRegion : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -91,6 +94,9 @@ private:
     QQuickItem* outermostStop(QQuickItem* stop) const;
     void checkFocus();
     void recoverFocus();
+    bool isWaiting(QQuickItem* stop) const;
+    bool holdsFocusForNoStop() const;
+    void giveBackWhenEnabled();
 
     Kind kind_ = Page;
     bool active_ = true;
@@ -100,6 +106,7 @@ private:
     QPointer<QQuickItem> lastStop_;
     QPointer<FocusNavigator> navigator_;
     QMetaObject::Connection frames_;
+    QMetaObject::Connection reenabled_;
     // Where the focused stop last was, in this region's coordinates.
     QRectF lastRect_;
     QVariant lastKey_;

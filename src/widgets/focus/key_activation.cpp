@@ -103,15 +103,19 @@ void KeyActivation::componentComplete()
         setTarget(qobject_cast<QQuickItem*>(parent()));
 }
 
-bool KeyActivation::handles(const QKeyEvent* event) const
+bool activatesHere(const QKeyEvent* event)
 {
 #ifdef Q_OS_WIN
     constexpr bool windows = true;
 #else
     constexpr bool windows = false;
 #endif
-    return isActivationKey(event->key(), event->nativeVirtualKey(), windows) ||
-        (space_ && event->key() == Qt::Key_Space);
+    return isActivationKey(event->key(), event->nativeVirtualKey(), windows);
+}
+
+bool KeyActivation::handles(const QKeyEvent* event) const
+{
+    return activatesHere(event) || (space_ && event->key() == Qt::Key_Space);
 }
 
 bool KeyActivation::eventFilter(QObject* watched, QEvent* event)

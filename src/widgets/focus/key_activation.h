@@ -13,6 +13,9 @@ class QKeyEvent;
 
 namespace velmora {
 
+// An activation key on this platform (select, return, enter, game-pad A on Windows).
+bool activatesHere(const QKeyEvent* event);
+
 // Which keys are held down, watched for the whole application at the window.
 // X11 sends a held key as release + press pairs, some of them not marked as
 // repeats: a release only counts once no press of the same key follows within
