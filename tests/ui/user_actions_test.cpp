@@ -602,7 +602,7 @@ TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
     TvPanelState* panel = stateOfView<TvPanelState>();
     ASSERT_NE(panel, nullptr);
     panel->reload();
-    WAIT_EQ(panel->channelName(0), QStringLiteral("Chaîne C"));
+    WAIT_EQ(panel->visibleChannels()->get(0).value<AdminTvChannelRow>().title, QStringLiteral("Chaîne C"));
     EXPECT_TRUE(shown(QStringLiteral("deleteDialog")));
     view->settle(300);
     view->screenshot(QStringLiteral("actions_channel_delete_after_reload"));

@@ -112,23 +112,21 @@ void AnnouncementsPanelState::started()
         loading_ = value.isLoading() && !value.hasData();
         failed_ = value.hasError() && !value.isLoading();
         if (value.hasData())
-            list_ = *value.dataOrNull();
+            showRows(value.data());
         emit changed();
     });
 }
 
-QVariantList AnnouncementsPanelState::announcements() const
+void AnnouncementsPanelState::showRows(const QList<VelmoraAnnouncement>& list)
 {
-    QVariantList rows;
-    for (const VelmoraAnnouncement& announcement : list_) {
+    QList<AdminAnnouncementRow> rows;
+    rows.reserve(list.size());
+    for (const VelmoraAnnouncement& announcement : list) {
         const QString state = announcementStateLabel(announcement);
-        rows.append(QVariantMap{{QStringLiteral("id"), announcement.id},
-            {QStringLiteral("title"), announcement.title}, {QStringLiteral("body"), announcement.body},
-            {QStringLiteral("state"), state},
-            {QStringLiteral("canPublish"), state == QLatin1String("Brouillon")},
-            {QStringLiteral("canArchive"), state != QStringLiteral("Archivée")}});
+        rows.append({announcement.id, announcement.title, announcement.body, state,
+            state == QLatin1String("Brouillon"), state != QLatin1String("Archivée")});
     }
-    return rows;
+    rows_.setRecords(rows);
 }
 
 QVariantMap AnnouncementsPanelState::messageOverflow(

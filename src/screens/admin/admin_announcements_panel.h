@@ -4,9 +4,10 @@
 // list and the viewers' bell.
 #include "models/announcement.h"
 #include "state/providers.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
-#include <QVariantList>
+#include <QVariantMap>
 
 namespace velmora {
 
@@ -41,7 +42,7 @@ class AnnouncementsPanelState : public ScreenState {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(QVariantList announcements READ announcements NOTIFY changed)
+    Q_PROPERTY(RecordListModel* announcements READ announcements CONSTANT)
     Q_PROPERTY(int messageLimit READ messageLimit CONSTANT)
 
 public:
@@ -51,7 +52,7 @@ public:
     QString errorText() const { return errorText_; }
     bool loading() const { return loading_; }
     bool failed() const { return failed_; }
-    QVariantList announcements() const;
+    RecordListModel* announcements() { return &rows_; }
     int messageLimit() const { return announcementMessageLimit; }
 
     Q_INVOKABLE void retry();
@@ -73,8 +74,9 @@ protected:
 
 private:
     friend struct AnnouncementsFlow;
+    void showRows(const QList<VelmoraAnnouncement>& list);
 
-    QList<VelmoraAnnouncement> list_;
+    ListModelOf<AdminAnnouncementRow> rows_{[](const AdminAnnouncementRow& r) { return r.id; }};
     bool loading_ = true;
     bool failed_ = false;
     bool busy_ = false;

@@ -3,9 +3,9 @@
 // published at once, scheduled or hidden, and the automatic publication switch.
 #include "models/admin_upcoming_models.h"
 #include "state/latest_request.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
-#include <QVariantList>
 #include <optional>
 
 namespace velmora {
@@ -47,9 +47,9 @@ class UpcomingAdminPanelState : public ScreenState {
     Q_PROPERTY(bool autoPublish READ autoPublish NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
-    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
-    Q_PROPERTY(QVariantList scheduled READ scheduled NOTIFY changed)
-    Q_PROPERTY(QVariantList hidden READ hidden NOTIFY changed)
+    Q_PROPERTY(RecordListModel* pending READ pending CONSTANT)
+    Q_PROPERTY(RecordListModel* scheduled READ scheduled CONSTANT)
+    Q_PROPERTY(RecordListModel* hidden READ hidden CONSTANT)
 
 public:
     explicit UpcomingAdminPanelState(QObject* parent = nullptr);
@@ -59,10 +59,9 @@ public:
     bool autoPublish() const { return autoPublish_; }
     bool saving() const { return saving_; }
     int pendingCount() const;
-    // Cards as maps: group, releases, and for a group its lines.
-    QVariantList pending() const;
-    QVariantList scheduled() const { return releasesWith(QStringLiteral("UPCOMING")); }
-    QVariantList hidden() const { return releasesWith(QStringLiteral("HIDDEN")); }
+    RecordListModel* pending() { return &pending_; }
+    RecordListModel* scheduled() { return &scheduled_; }
+    RecordListModel* hidden() { return &hidden_; }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE QString dateText(const QDateTime& when) const { return upcomingDateText(when); }
@@ -83,10 +82,13 @@ protected:
 
 private:
     friend struct UpcomingFlow;
-    QVariantList releasesWith(const QString& status) const;
+    void showRows();
     void showSnackBar(const QString& text);
 
     QList<AdminUpcomingRelease> items_;
+    ListModelOf<AdminUpcomingCard> pending_{[](const AdminUpcomingCard& c) { return c.id; }};
+    ListModelOf<AdminUpcomingRelease> scheduled_{[](const AdminUpcomingRelease& r) { return r.id; }};
+    ListModelOf<AdminUpcomingRelease> hidden_{[](const AdminUpcomingRelease& r) { return r.id; }};
     bool autoPublish_ = false;
     bool loading_ = true;
     bool saving_ = false;
