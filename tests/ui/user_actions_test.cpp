@@ -709,6 +709,44 @@ TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
     platform::OpenFileDialog::setInstance(nullptr);
 }
 
+TEST_F(Actions, ClassifyDialogActsOnTheEntryItNamesAfterAReload)
+{
+    QTemporaryDir folder;
+    ReportFile report;
+    report.path = folder.filePath(QStringLiteral("hd.json"));
+    QFile file(report.path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Autres","height":1080},)"
+               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Autres","height":1080}]})");
+    file.close();
+    platform::OpenFileDialog::setInstance(&report);
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B"})));
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("loadReportButton")));
+    view->click(item(QStringLiteral("loadReportButton")));
+    WAIT_UNTIL(shown(QStringLiteral("reviewAction1")) && item(QStringLiteral("reviewAction1"))->isEnabled());
+    view->click(item(QStringLiteral("reviewAction1")));
+    WAIT_UNTIL(shown(QStringLiteral("classifyDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Classer Chaîne B")));
+
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsInOrder({"Chaîne B", "Chaîne A"})));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->reload();
+    WAIT_EQ(panel->visibleChannels()->get(0).value<AdminTvChannelRow>().title, QStringLiteral("Chaîne B"));
+    EXPECT_TRUE(shown(QStringLiteral("classifyDialog")));
+    view->click(item(QStringLiteral("classifyOption0")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(request.body.rfind(R"({"id":"b",)", 0), 0u) << "Chaîne B, the entry the dialog names";
+        }
+    }
+    platform::OpenFileDialog::setInstance(nullptr);
+}
+
 // ---- The library sheet
 
 TEST_F(Actions, TheLibrarySheetStaysOpenAfterARenameAndAFailedRefresh)

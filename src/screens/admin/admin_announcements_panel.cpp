@@ -124,7 +124,7 @@ void AnnouncementsPanelState::showRows(const QList<VelmoraAnnouncement>& list)
     for (const VelmoraAnnouncement& announcement : list) {
         const QString state = announcementStateLabel(announcement);
         rows.append({announcement.id, announcement.title, announcement.body, state,
-            state == QLatin1String("Brouillon"), state != QLatin1String("Archivée")});
+            state == QLatin1String("Brouillon"), state != QStringLiteral("Archivée")});
     }
     rows_.setRecords(rows);
 }
