@@ -606,7 +606,7 @@ FocusRegion {
                                     objectName: "seasonTile" + index
                                     width: 150
                                     height: seasonColumn.height
-                                    onSelected: screenState.openSeason(record.seasonNumber)
+                                    onSelected: screenState.openSeason(index)
                                     activeFocusOnTab: seasonTiles.focusInside
                                         || index === Math.min(seasonTiles.lastIndex, seasonRepeater.count - 1)
                                     onActiveFocusChanged: {

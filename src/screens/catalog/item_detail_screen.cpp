@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QtDebug>
 
-#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -271,19 +270,15 @@ void ItemDetailState::removeFromContinueWatching()
         lcUi());
 }
 
-void ItemDetailState::openSeason(qint64 seasonNumber)
+void ItemDetailState::openSeason(int index)
 {
-    if (!loaded_)
-        return;
-    const auto season = std::find_if(loaded_->seasons.cbegin(), loaded_->seasons.cend(),
-        [seasonNumber](const SeasonInfo& s) { return s.seasonNumber == seasonNumber; });
-    if (season == loaded_->seasons.cend())
+    if (!loaded_ || index < 0 || index >= loaded_->seasons.size())
         return;
     SeasonRouteArgs args;
     args.allSeasons = loaded_->seasons;
     args.cast = loaded_->cast;
     args.mediaItemId = loaded_->id;
-    args.season = *season;
+    args.season = loaded_->seasons.at(index);
     args.seriesTitle = loaded_->title;
     navigation().push(QStringLiteral("/season"), QVariant::fromValue(args));
 }

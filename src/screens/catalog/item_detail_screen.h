@@ -85,7 +85,7 @@ public:
     // "Regarder" or "Reprendre la lecture".
     Q_INVOKABLE void play();
     Q_INVOKABLE void removeFromContinueWatching();
-    Q_INVOKABLE void openSeason(qint64 seasonNumber);
+    Q_INVOKABLE void openSeason(int index);
     Q_INVOKABLE void openActor(const QString& name);
     Q_INVOKABLE void openSuggestion(const QString& id);
     Q_INVOKABLE void openSagaMovie(const QString& localId);
