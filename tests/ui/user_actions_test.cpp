@@ -651,6 +651,30 @@ public:
     QString path;
 };
 
+// An HD report of Chaîne A and Chaîne B suggested in `category`, which the
+// file dialog hands over while it lives.
+class HdReport {
+public:
+    explicit HdReport(const std::string& category)
+    {
+        report_.path = folder_.filePath(QStringLiteral("hd.json"));
+        QFile file(report_.path);
+        written_ = file.open(QIODevice::WriteOnly);
+        file.write(
+            QByteArray::fromStdString(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":")" +
+                category + R"(","height":1080},{"id":"b","name":"Chaîne B","categorySuggestion":")" +
+                category + R"(","height":1080}]})"));
+        platform::OpenFileDialog::setInstance(&report_);
+    }
+    ~HdReport() { platform::OpenFileDialog::setInstance(nullptr); }
+    bool written() const { return written_; }
+
+private:
+    QTemporaryDir folder_;
+    ReportFile report_;
+    bool written_ = false;
+};
+
 std::string inactiveChannels(bool bActive)
 {
     return std::string(R"({"channels":[{"id":"a","name":"Chaîne A","sourceType":"HLS",)"
@@ -662,15 +686,8 @@ std::string inactiveChannels(bool bActive)
 
 TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
 {
-    QTemporaryDir folder;
-    ReportFile report;
-    report.path = folder.filePath(QStringLiteral("hd.json"));
-    QFile file(report.path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Sport","height":1080},)"
-               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Sport","height":1080}]})");
-    file.close();
-    platform::OpenFileDialog::setInstance(&report);
+    const HdReport report("Sport");
+    ASSERT_TRUE(report.written());
     signIn(QStringLiteral("ADMIN"));
     catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(false)));
     catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
@@ -706,20 +723,12 @@ TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
             EXPECT_EQ(request.body, R"({"id":"a","isActive":true})");
         }
     }
-    platform::OpenFileDialog::setInstance(nullptr);
 }
 
 TEST_F(Actions, ClassifyDialogActsOnTheEntryItNamesAfterAReload)
 {
-    QTemporaryDir folder;
-    ReportFile report;
-    report.path = folder.filePath(QStringLiteral("hd.json"));
-    QFile file(report.path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Autres","height":1080},)"
-               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Autres","height":1080}]})");
-    file.close();
-    platform::OpenFileDialog::setInstance(&report);
+    const HdReport report("Autres");
+    ASSERT_TRUE(report.written());
     signIn(QStringLiteral("ADMIN"));
     catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B"})));
     catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
@@ -744,7 +753,6 @@ TEST_F(Actions, ClassifyDialogActsOnTheEntryItNamesAfterAReload)
             EXPECT_EQ(request.body.rfind(R"({"id":"b",)", 0), 0u) << "Chaîne B, the entry the dialog names";
         }
     }
-    platform::OpenFileDialog::setInstance(nullptr);
 }
 
 // ---- The library sheet
