@@ -71,4 +71,24 @@ public:
     static AdminUserInfo fromJson(const JsonObject& json);
 };
 
+// One entry of the account button's menu.
+class AccountMenuItem {
+    Q_GADGET
+    QML_VALUE_TYPE(accountMenuItem)
+    Q_PROPERTY(QString value MEMBER value CONSTANT)
+    Q_PROPERTY(QString label MEMBER label CONSTANT)
+    Q_PROPERTY(QString icon MEMBER icon CONSTANT)
+    Q_PROPERTY(QString tone MEMBER tone CONSTANT)
+    Q_PROPERTY(bool dividerBefore MEMBER dividerBefore CONSTANT)
+
+public:
+    QString value; // what it runs, and its id
+    QString label;
+    QString icon;
+    QString tone; // "normal", "gold" or "red"
+    bool dividerBefore = false;
+
+    bool operator==(const AccountMenuItem&) const = default;
+};
+
 } // namespace velmora

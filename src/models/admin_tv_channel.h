@@ -4,6 +4,7 @@
 // their id is read here, since servers send it as a text or as a number.
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -16,5 +17,42 @@ QString tvChannelIdText(const nlohmann::ordered_json& channel);
 
 // Whether the channel's id, in its text form, is `id`.
 bool hasTvChannelId(const nlohmann::ordered_json& channel, const QString& id);
+
+// A channel as the console lists it.
+class AdminTvChannelRow {
+    Q_GADGET
+    QML_VALUE_TYPE(adminTvChannelRow)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(bool isActive MEMBER isActive CONSTANT)
+
+public:
+    QString id;
+    QString title;
+    QString subtitle; // category, source type and state
+    bool isActive = false;
+
+    bool operator==(const AdminTvChannelRow&) const = default;
+};
+
+// An entry of a loaded HD report as the console lists it, with the action
+// it allows ("Classer") or why it has none.
+class AdminTvReviewRow {
+    Q_GADGET
+    QML_VALUE_TYPE(adminTvReviewRow)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
+    Q_PROPERTY(QString action MEMBER action CONSTANT)
+
+public:
+    QString id;
+    QString title;
+    QString subtitle; // suggested category and height
+    QString action;
+
+    bool operator==(const AdminTvReviewRow&) const = default;
+};
 
 } // namespace velmora

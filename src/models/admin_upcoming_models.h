@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -59,6 +60,31 @@ public:
     QVariant availableAtValue() const { return optionalValue(availableAt); }
     QVariant seasonNumberValue() const { return optionalValue(seasonNumber); }
     QVariant episodeNumberValue() const { return optionalValue(episodeNumber); }
+};
+
+// One card of the pending section: a release alone, or two or more episodes
+// of one series and season with the lines the card lists.
+class AdminUpcomingCard {
+    Q_GADGET
+    QML_VALUE_TYPE(adminUpcomingCard)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(bool group MEMBER group CONSTANT)
+    Q_PROPERTY(velmora::AdminUpcomingRelease release MEMBER release CONSTANT)
+    Q_PROPERTY(QStringList ids MEMBER ids CONSTANT)
+    Q_PROPERTY(QString countLine MEMBER countLine CONSTANT)
+    Q_PROPERTY(QStringList lines MEMBER lines CONSTANT)
+    Q_PROPERTY(QString moreLine MEMBER moreLine CONSTANT)
+
+public:
+    QString id; // the release's, or the group's series and season
+    bool group = false;
+    AdminUpcomingRelease release; // the first one
+    QStringList ids;
+    QString countLine;
+    QStringList lines;
+    QString moreLine;
+
+    bool operator==(const AdminUpcomingCard&) const = default;
 };
 
 // The whole upcoming-release administration list.

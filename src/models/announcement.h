@@ -50,6 +50,29 @@ public:
     bool operator==(const VelmoraAnnouncement&) const = default;
 };
 
+// One announcement as the console lists it: its state's label and the
+// actions that state allows.
+class AdminAnnouncementRow {
+    Q_GADGET
+    QML_VALUE_TYPE(adminAnnouncementRow)
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString body MEMBER body CONSTANT)
+    Q_PROPERTY(QString state MEMBER state CONSTANT)
+    Q_PROPERTY(bool canPublish MEMBER canPublish CONSTANT)
+    Q_PROPERTY(bool canArchive MEMBER canArchive CONSTANT)
+
+public:
+    QString id;
+    QString title;
+    QString body;
+    QString state;
+    bool canPublish = false;
+    bool canArchive = false;
+
+    bool operator==(const AdminAnnouncementRow&) const = default;
+};
+
 class AnnouncementPage {
     Q_GADGET
     QML_VALUE_TYPE(announcementPage)

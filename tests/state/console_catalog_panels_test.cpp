@@ -239,8 +239,8 @@ TEST_F(UpcomingPanel, ScheduleSendsUtcWithMillisecondsThenReloads)
 {
     WAIT_FOR(!loading());
     ASSERT_EQ(panel.pendingCount(), 3);
-    EXPECT_EQ(panel.pending().size(), 1);
-    EXPECT_EQ(panel.scheduled().size(), 1);
+    EXPECT_EQ(panel.pending()->count(), 1);
+    EXPECT_EQ(panel.scheduled()->count(), 1);
     server.on("PATCH", "/api/admin/upcoming/u1", Reply::empty(204));
     panel.runAction(QStringLiteral("u1"), QStringLiteral("schedule"),
         QDateTime(QDate(2026, 1, 15), QTime(20, 0), Qt::LocalTime));

@@ -318,7 +318,7 @@ TEST_F(SeasonRequests, UpcomingPreviewIsAskedOnceAndNeverWithoutSource)
     ASSERT_FALSE(state.failed());
     EXPECT_EQ(state.title(), QStringLiteral("Dark"));
     EXPECT_EQ(state.chips(), (QStringList{"A", "B"}));
-    EXPECT_EQ(state.seasons().size(), 1);
+    EXPECT_EQ(state.seasons()->count(), 1);
     ASSERT_EQ(server.requests().size(), 1u);
     const std::string query = server.requests()[0].query;
     EXPECT_NE(query.find("previewUpcomingId=u1"), std::string::npos);

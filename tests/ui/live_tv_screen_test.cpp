@@ -179,7 +179,9 @@ TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)
 {
     open();
     test::SnackBars snacks(view->engine());
-    QVariantList channels = state()->channels();
+    QVariantList channels;
+    for (int row = 0; row < state()->channels()->count(); ++row)
+        channels.append(state()->channels()->get(row).value<LiveTvChannel>().channel);
     // The official https page goes to the browser; a failing launcher is told.
     state()->open(channels.at(1).toMap());
     ASSERT_EQ(opened.size(), 1);

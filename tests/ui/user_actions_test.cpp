@@ -616,7 +616,7 @@ TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
     TvPanelState* panel = stateOfView<TvPanelState>();
     ASSERT_NE(panel, nullptr);
     panel->reload();
-    WAIT_EQ(panel->channelName(0), QStringLiteral("Chaîne C"));
+    WAIT_EQ(panel->visibleChannels()->get(0).value<AdminTvChannelRow>().title, QStringLiteral("Chaîne C"));
     EXPECT_TRUE(shown(QStringLiteral("deleteDialog")));
     view->settle(300);
     view->screenshot(QStringLiteral("actions_channel_delete_after_reload"));
@@ -665,6 +665,30 @@ public:
     QString path;
 };
 
+// An HD report of Chaîne A and Chaîne B suggested in `category`, which the
+// file dialog hands over while it lives.
+class HdReport {
+public:
+    explicit HdReport(const std::string& category)
+    {
+        report_.path = folder_.filePath(QStringLiteral("hd.json"));
+        QFile file(report_.path);
+        written_ = file.open(QIODevice::WriteOnly);
+        file.write(
+            QByteArray::fromStdString(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":")" +
+                category + R"(","height":1080},{"id":"b","name":"Chaîne B","categorySuggestion":")" +
+                category + R"(","height":1080}]})"));
+        platform::OpenFileDialog::setInstance(&report_);
+    }
+    ~HdReport() { platform::OpenFileDialog::setInstance(nullptr); }
+    bool written() const { return written_; }
+
+private:
+    QTemporaryDir folder_;
+    ReportFile report_;
+    bool written_ = false;
+};
+
 std::string inactiveChannels(bool bActive)
 {
     return std::string(R"({"channels":[{"id":"a","name":"Chaîne A","sourceType":"HLS",)"
@@ -676,15 +700,8 @@ std::string inactiveChannels(bool bActive)
 
 TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
 {
-    QTemporaryDir folder;
-    ReportFile report;
-    report.path = folder.filePath(QStringLiteral("hd.json"));
-    QFile file(report.path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"channels":[{"id":"a","name":"Chaîne A","categorySuggestion":"Sport","height":1080},)"
-               R"({"id":"b","name":"Chaîne B","categorySuggestion":"Sport","height":1080}]})");
-    file.close();
-    platform::OpenFileDialog::setInstance(&report);
+    const HdReport report("Sport");
+    ASSERT_TRUE(report.written());
     signIn(QStringLiteral("ADMIN"));
     catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, inactiveChannels(false)));
     catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
@@ -720,7 +737,36 @@ TEST_F(Actions, TheActivationCountConfirmedIsTheCountActedOn)
             EXPECT_EQ(request.body, R"({"id":"a","isActive":true})");
         }
     }
-    platform::OpenFileDialog::setInstance(nullptr);
+}
+
+TEST_F(Actions, ClassifyDialogActsOnTheEntryItNamesAfterAReload)
+{
+    const HdReport report("Autres");
+    ASSERT_TRUE(report.written());
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B"})));
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("loadReportButton")));
+    view->click(item(QStringLiteral("loadReportButton")));
+    WAIT_UNTIL(shown(QStringLiteral("reviewAction1")) && item(QStringLiteral("reviewAction1"))->isEnabled());
+    view->click(item(QStringLiteral("reviewAction1")));
+    WAIT_UNTIL(shown(QStringLiteral("classifyDialog")));
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Classer Chaîne B")));
+
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, channelsInOrder({"Chaîne B", "Chaîne A"})));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->reload();
+    WAIT_EQ(panel->visibleChannels()->get(0).value<AdminTvChannelRow>().title, QStringLiteral("Chaîne B"));
+    EXPECT_TRUE(shown(QStringLiteral("classifyDialog")));
+    view->click(item(QStringLiteral("classifyOption0")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(request.body.rfind(R"({"id":"b",)", 0), 0u) << "Chaîne B, the entry the dialog names";
+        }
+    }
 }
 
 // ---- The library sheet

@@ -49,22 +49,22 @@ AppIconButton {
             model: menuState.entries
             delegate: Column {
                 id: entry
-                required property var modelData
+                required property var record
                 width: parent ? parent.width : implicitWidth
 
                 AppDivider {
-                    visible: entry.modelData.dividerBefore
+                    visible: entry.record.dividerBefore
                     width: parent.width
                 }
                 AppMenuItem {
-                    objectName: "accountMenu_" + entry.modelData.value
+                    objectName: "accountMenu_" + entry.record.value
                     menu: accountMenu
                     width: parent.width
-                    text: entry.modelData.label
-                    iconName: entry.modelData.icon
-                    toneColor: entry.modelData.tone === "gold" ? Theme.gold
-                             : entry.modelData.tone === "red" ? Theme.danger : Theme.text
-                    onTriggered: menuState.choose(entry.modelData.value)
+                    text: entry.record.label
+                    iconName: entry.record.icon
+                    toneColor: entry.record.tone === "gold" ? Theme.gold
+                             : entry.record.tone === "red" ? Theme.danger : Theme.text
+                    onTriggered: menuState.choose(entry.record.value)
                 }
             }
         }

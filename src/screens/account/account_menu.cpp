@@ -29,24 +29,22 @@ QList<AccountMenuEntry> accountMenuEntries(bool masterProfile, const std::option
 
 AccountMenuState::AccountMenuState(QObject* parent)
     : ScreenState(parent)
-{ }
-
-QVariantList AccountMenuState::entries() const
 {
-    QVariantList list;
+    // A new token or profile keeps the open menu's entries and focus.
+    connect(this, &AccountMenuState::changed, this, &AccountMenuState::showRows);
+    showRows();
+}
+
+void AccountMenuState::showRows()
+{
+    QList<AccountMenuItem> rows;
     for (const AccountMenuEntry& entry : accountMenuEntries(master_, role_)) {
         const char* tone = entry.tone == AccountMenuEntry::Tone::Gold ? "gold"
             : entry.tone == AccountMenuEntry::Tone::Red               ? "red"
                                                                       : "normal";
-        list.append(QVariantMap{
-            {QStringLiteral("value"), entry.value},
-            {QStringLiteral("label"), entry.label},
-            {QStringLiteral("icon"), entry.icon},
-            {QStringLiteral("tone"), QString::fromLatin1(tone)},
-            {QStringLiteral("dividerBefore"), entry.dividerBefore},
-        });
+        rows.append({entry.value, entry.label, entry.icon, QString::fromLatin1(tone), entry.dividerBefore});
     }
-    return list;
+    entries_.setRecords(rows);
 }
 
 void AccountMenuState::started()

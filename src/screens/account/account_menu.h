@@ -1,11 +1,12 @@
 #pragma once
 // The account button's menu: the signed-in address, then the account actions
 // the chosen profile and the catalog role allow.
+#include "models/account_models.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 
@@ -31,14 +32,13 @@ class AccountMenuState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString email READ email NOTIFY changed)
-    // [{value, label, icon, tone ("normal", "gold", "red"), dividerBefore}]
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(RecordListModel* entries READ entries CONSTANT)
 
 public:
     explicit AccountMenuState(QObject* parent = nullptr);
 
     QString email() const { return email_; }
-    QVariantList entries() const;
+    RecordListModel* entries() { return &entries_; }
 
     // Runs the entry of that value; any other value does nothing.
     Q_INVOKABLE void choose(const QString& value);
@@ -50,6 +50,9 @@ protected:
     void started() override;
 
 private:
+    void showRows();
+
+    ListModelOf<AccountMenuItem> entries_{[](const AccountMenuItem& e) { return e.value; }};
     QString email_;
     std::optional<QString> role_;
     bool master_ = false;

@@ -146,12 +146,14 @@ Item {
                 onClicked: annState.retry()
             }
             Repeater {
-                model: annState.list.loading || annState.list.failed ? [] : annState.announcements
+                model: annState.announcements
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property var record
                     required property int index
                     objectName: "announcementCard" + index
+                    // Hidden, not destroyed, while the list loads or failed.
+                    visible: !annState.list.loading && !annState.list.failed
                     width: content.width
                     height: cardColumn.height + 32
                     radius: 8
@@ -165,14 +167,14 @@ Item {
                         Text {
                             width: parent.width
                             wrapMode: Text.WordWrap
-                            text: card.modelData.title
+                            text: card.record.title
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(20, 600)
                             color: Theme.text
                         }
                         Text {
                             objectName: "announcementState" + card.index
-                            text: card.modelData.state
+                            text: card.record.state
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(12)
                             color: Theme.gold
@@ -181,29 +183,29 @@ Item {
                         Text {
                             width: parent.width
                             wrapMode: Text.WordWrap
-                            text: card.modelData.body
+                            text: card.record.body
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(14)
                             color: Theme.mutedText
                         }
                         Flow {
-                            visible: card.modelData.canArchive
+                            visible: card.record.canArchive
                             width: parent.width
                             spacing: 16
                             AppButton {
                                 objectName: "publish" + card.index
-                                visible: card.modelData.canPublish
+                                visible: card.record.canPublish
                                 variant: AppButton.Text
                                 text: "Publier"
                                 enabled: !annState.busy
-                                onClicked: confirmDialog.ask(card.modelData, "publish")
+                                onClicked: confirmDialog.ask(card.record, "publish")
                             }
                             AppButton {
                                 objectName: "archive" + card.index
                                 variant: AppButton.Text
                                 text: "Archiver"
                                 enabled: !annState.busy
-                                onClicked: confirmDialog.ask(card.modelData, "archive")
+                                onClicked: confirmDialog.ask(card.record, "archive")
                             }
                         }
                     }

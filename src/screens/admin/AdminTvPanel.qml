@@ -141,7 +141,7 @@ Item {
                         model: tvState.visibleReview
                         delegate: Item {
                             id: reviewRow
-                            required property var modelData
+                            required property var record
                             required property int index
                             width: ListView.view.width
                             height: 48
@@ -151,7 +151,7 @@ Item {
                                 Text {
                                     width: parent.width
                                     elide: Text.ElideRight
-                                    text: reviewRow.modelData.title
+                                    text: reviewRow.record.title
                                     textFormat: Text.PlainText
                                     font: Theme.bodyFont(14, 600)
                                     color: Theme.text
@@ -159,7 +159,7 @@ Item {
                                 Text {
                                     width: parent.width
                                     elide: Text.ElideRight
-                                    text: reviewRow.modelData.subtitle
+                                    text: reviewRow.record.subtitle
                                     textFormat: Text.PlainText
                                     font: Theme.bodyFont(12)
                                     color: Theme.mutedText
@@ -170,9 +170,9 @@ Item {
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 variant: AppButton.Text
-                                text: reviewRow.modelData.action
-                                enabled: reviewRow.modelData.action === "Classer" && !tvState.busy
-                                onClicked: classifyDialog.openFor(reviewRow.modelData.row)
+                                text: reviewRow.record.action
+                                enabled: reviewRow.record.action === "Classer" && !tvState.busy
+                                onClicked: classifyDialog.openFor(reviewRow.record.id)
                             }
                         }
                     }
@@ -248,7 +248,7 @@ Item {
                     objectName: "visibleCount"
                     height: 40
                     verticalAlignment: Text.AlignVCenter
-                    text: tvState.visibleChannels.length + " affichées"
+                    text: tvState.visibleChannels.count + " affichées"
                     textFormat: Text.PlainText
                     font: Theme.bodyFont(13)
                     color: Theme.mutedText
@@ -297,7 +297,7 @@ Item {
                 model: tvState.visibleChannels
                 delegate: Rectangle {
                     id: card
-                    required property var modelData
+                    required property var record
                     required property int index
                     objectName: "channelCard" + index
                     width: content.width
@@ -318,7 +318,7 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: card.modelData.title
+                            text: card.record.title
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(15, 600)
                             color: Theme.text
@@ -326,7 +326,7 @@ Item {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: card.modelData.subtitle
+                            text: card.record.subtitle
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(12)
                             color: Theme.mutedText
@@ -340,16 +340,16 @@ Item {
                         AdminSwitch {
                             objectName: "channelSwitch" + card.index
                             anchors.verticalCenter: parent.verticalCenter
-                            checked: card.modelData.isActive
+                            checked: card.record.isActive
                             enabled: !tvState.busy
-                            onToggled: (on) => tvState.setActive(card.modelData.row, on)
+                            onToggled: (on) => tvState.setActive(card.record.id, on)
                         }
                         AppIconButton {
                             objectName: "editChannel" + card.index
                             iconName: "edit"
                             toolTipText: "Modifier"
                             enabled: !tvState.busy
-                            onClicked: editor.openFor(tvState.channelId(card.modelData.row))
+                            onClicked: editor.openFor(card.record.id)
                         }
                         AppIconButton {
                             objectName: "deleteChannel" + card.index
@@ -357,8 +357,8 @@ Item {
                             toolTipText: "Supprimer"
                             enabled: !tvState.busy
                             onClicked: {
-                                deleteDialog.channelId = tvState.channelId(card.modelData.row)
-                                deleteDialog.message = "Supprimer " + tvState.channelName(card.modelData.row) + " et ses programmes TV ?"
+                                deleteDialog.channelId = card.record.id
+                                deleteDialog.message = "Supprimer " + card.record.title + " et ses programmes TV ?"
                                 deleteDialog.open()
                             }
                         }
@@ -429,12 +429,12 @@ Item {
     AppDialog {
         id: classifyDialog
         objectName: "classifyDialog"
-        property int row: -1
-        function openFor(reviewRow) {
-            const prompt = tvState.classifyPrompt(reviewRow)
+        property string entryId
+        function openFor(id) {
+            const prompt = tvState.classifyPrompt(id)
             if (!prompt.title)
                 return
-            row = reviewRow
+            entryId = id
             title = prompt.title
             message = prompt.text
             open()
@@ -453,7 +453,7 @@ Item {
                     onClicked: {
                         const chosen = modelData
                         classifyDialog.close()
-                        tvState.classify(classifyDialog.row, chosen)
+                        tvState.classify(classifyDialog.entryId, chosen)
                     }
                 }
             }

@@ -14,6 +14,9 @@ Item {
     }
 
     readonly property int cardWidth: upcomingState.cardWidth(pageColumn.width)
+    // A reload over shown cards keeps them, and the focus, in place.
+    readonly property bool hasCards: upcomingState.pending.count + upcomingState.scheduled.count
+        + upcomingState.hidden.count > 0
 
     Component {
         id: pickerComponent
@@ -202,22 +205,22 @@ Item {
                     title: "Détectés à valider"
                     count: upcomingState.pendingCount
                     emptyText: "Aucun nouveau média en attente."
-                    empty: upcomingState.pending.length === 0
+                    empty: upcomingState.pending.count === 0
                     Repeater {
                         model: upcomingState.pending
                         delegate: Loader {
                             id: slot
                             required property int index
-                            required property var modelData
+                            required property var record
                             objectName: "pendingCard" + index
                             width: panel.cardWidth
-                            sourceComponent: modelData.group ? groupCard : singleCard
+                            sourceComponent: record.group ? groupCard : singleCard
                             Component {
                                 id: singleCard
                                 UpcomingAdminCard {
                                     width: panel.cardWidth
-                                    release: slot.modelData.release
-                                    dateLine: panel.dateLine(slot.modelData.release)
+                                    release: slot.record.release
+                                    dateLine: panel.dateLine(slot.record.release)
                                     onPublish: upcomingState.runAction(release.id, "publish-now")
                                     onHide: upcomingState.runAction(release.id, "hide")
                                     onSchedule: {
@@ -230,7 +233,7 @@ Item {
                                 id: groupCard
                                 UpcomingEpisodeGroupCard {
                                     width: panel.cardWidth
-                                    group: slot.modelData
+                                    group: slot.record
                                     onPublish: upcomingState.runGroupAction(group.ids, "publish-now")
                                     onHide: upcomingState.runGroupAction(group.ids, "hide")
                                     onSchedule: {
@@ -246,18 +249,18 @@ Item {
                     objectName: "scheduledSection"
                     width: pageColumn.width
                     title: "Programmés dans le slider"
-                    count: upcomingState.scheduled.length
+                    count: upcomingState.scheduled.count
                     emptyText: "Aucune sortie programmée."
-                    empty: upcomingState.scheduled.length === 0
+                    empty: upcomingState.scheduled.count === 0
                     Repeater {
                         model: upcomingState.scheduled
                         delegate: UpcomingAdminCard {
                             required property int index
-                            required property var modelData
+                            required property var record
                             objectName: "scheduledCard" + index
                             width: panel.cardWidth
-                            release: modelData
-                            dateLine: panel.dateLine(modelData)
+                            release: record
+                            dateLine: panel.dateLine(record)
                             onPublish: upcomingState.runAction(release.id, "publish-now")
                             onHide: upcomingState.runAction(release.id, "hide")
                             onSchedule: {
@@ -271,19 +274,19 @@ Item {
                     objectName: "hiddenSection"
                     width: pageColumn.width
                     title: "Masqués"
-                    count: upcomingState.hidden.length
+                    count: upcomingState.hidden.count
                     emptyText: "Aucun contenu masqué."
-                    empty: upcomingState.hidden.length === 0
+                    empty: upcomingState.hidden.count === 0
                     Repeater {
                         model: upcomingState.hidden
                         delegate: UpcomingAdminCard {
                             required property int index
-                            required property var modelData
+                            required property var record
                             objectName: "hiddenCard" + index
                             width: panel.cardWidth
-                            release: modelData
+                            release: record
                             canHide: false
-                            dateLine: panel.dateLine(modelData)
+                            dateLine: panel.dateLine(record)
                             onPublish: upcomingState.runAction(release.id, "publish-now")
                             onSchedule: {
                                 const id = release.id

@@ -4,7 +4,7 @@ import Velmora
 // New episodes of one series and season, acted on together.
 Rectangle {
     id: card
-    required property var group // the panel state's card map
+    required property var group // the panel's pending card (AdminUpcomingCard)
     signal schedule()
     signal publish()
     signal hide()

@@ -78,10 +78,11 @@ AnnouncementsPanelState::AnnouncementsPanelState(QObject* parent)
     : ScreenState(parent)
     , list_([](const VelmoraAnnouncement& announcement) { return announcement.id; })
 {
-    connect(&list_, &QAbstractItemModel::dataChanged, this, &AnnouncementsPanelState::changed);
-    connect(&list_, &QAbstractItemModel::rowsInserted, this, &AnnouncementsPanelState::changed);
-    connect(&list_, &QAbstractItemModel::rowsRemoved, this, &AnnouncementsPanelState::changed);
-    connect(&list_, &QAbstractItemModel::rowsMoved, this, &AnnouncementsPanelState::changed);
+    // The cards follow the announcements, in place by id.
+    connect(&list_, &QAbstractItemModel::dataChanged, this, &AnnouncementsPanelState::showRows);
+    connect(&list_, &QAbstractItemModel::rowsInserted, this, &AnnouncementsPanelState::showRows);
+    connect(&list_, &QAbstractItemModel::rowsRemoved, this, &AnnouncementsPanelState::showRows);
+    connect(&list_, &QAbstractItemModel::rowsMoved, this, &AnnouncementsPanelState::showRows);
 }
 
 void AnnouncementsPanelState::started()
@@ -89,18 +90,16 @@ void AnnouncementsPanelState::started()
     bind(list_, adminAnnouncementsProvider);
 }
 
-QVariantList AnnouncementsPanelState::announcements() const
+void AnnouncementsPanelState::showRows()
 {
-    QVariantList rows;
+    QList<AdminAnnouncementRow> rows;
+    rows.reserve(list_.count());
     for (const VelmoraAnnouncement& announcement : list_.records()) {
         const QString state = announcementStateLabel(announcement);
-        rows.append(QVariantMap{{QStringLiteral("id"), announcement.id},
-            {QStringLiteral("title"), announcement.title}, {QStringLiteral("body"), announcement.body},
-            {QStringLiteral("state"), state},
-            {QStringLiteral("canPublish"), state == QLatin1String("Brouillon")},
-            {QStringLiteral("canArchive"), state != QStringLiteral("Archivée")}});
+        rows.append({announcement.id, announcement.title, announcement.body, state,
+            state == QLatin1String("Brouillon"), state != QStringLiteral("Archivée")});
     }
-    return rows;
+    rows_.setRecords(rows);
 }
 
 QVariantMap AnnouncementsPanelState::messageOverflow(

@@ -4,6 +4,7 @@
 // list and the viewers' bell.
 #include "models/announcement.h"
 #include "state/providers.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QCoroTask>
@@ -11,7 +12,7 @@
 
 #include <functional>
 
-#include <QVariantList>
+#include <QVariantMap>
 
 namespace velmora {
 
@@ -44,9 +45,9 @@ class AnnouncementsPanelState : public velmora::ScreenState {
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The list's status (loading, failed); its rows are announcements.
+    // The list's status (loading, failed); its rows are `announcements`.
     Q_PROPERTY(RecordListModel* list READ list CONSTANT)
-    Q_PROPERTY(QVariantList announcements READ announcements NOTIFY changed)
+    Q_PROPERTY(RecordListModel* announcements READ announcements CONSTANT)
     Q_PROPERTY(int messageLimit READ messageLimit CONSTANT)
 
 public:
@@ -55,7 +56,7 @@ public:
     bool busy() const { return busy_; }
     QString errorText() const { return errorText_; }
     RecordListModel* list() { return &list_; }
-    QVariantList announcements() const;
+    RecordListModel* announcements() { return &rows_; }
     int messageLimit() const { return announcementMessageLimit; }
 
     Q_INVOKABLE void retry();
@@ -78,8 +79,10 @@ protected:
 private:
     static QCoro::Task<> send(
         QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm);
+    void showRows();
 
     ListModelOf<VelmoraAnnouncement> list_;
+    ListModelOf<AdminAnnouncementRow> rows_{[](const AdminAnnouncementRow& r) { return r.id; }};
     bool busy_ = false;
     QString errorText_;
 };

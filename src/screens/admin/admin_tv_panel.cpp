@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -90,7 +91,10 @@ std::optional<TvChannel> editorRecord(const QVariantMap& fields)
 
 TvPanelState::TvPanelState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    // The rows follow every change of the list, the report and the filters, by id.
+    connect(this, &TvPanelState::changed, this, &TvPanelState::showRows);
+}
 
 void TvPanelState::started()
 {
@@ -135,26 +139,39 @@ QString TvPanelState::countLine() const
     return QStringLiteral("%1 actives / %2 chaînes").arg(active).arg(channels_.size());
 }
 
-QVariantList TvPanelState::visibleChannels() const
+void TvPanelState::showRows()
 {
-    QVariantList rows;
-    for (qsizetype row = 0; row < channels_.size(); ++row) {
-        const TvChannel& channel = channels_[row];
+    QList<AdminTvChannelRow> channels;
+    for (const TvChannel& channel : std::as_const(channels_)) {
         if (!channelVisible(channel, searchText_, frenchFilter_, qualityFilter_))
             continue;
         QString category = fieldText(channel, "category");
         if (!channel.contains("category") || channel["category"].is_null())
             category = QStringLiteral("Autres");
         const bool active = channelIsActive(channel);
-        rows.append(QVariantMap{{QStringLiteral("row"), static_cast<int>(row)},
-            {QStringLiteral("title"), channelTitle(channel)},
-            {QStringLiteral("subtitle"),
-                QStringLiteral("%1 · %2 · %3")
-                    .arg(category, fieldText(channel, "sourceType"),
-                        active ? QStringLiteral("Active") : QStringLiteral("Inactive"))},
-            {QStringLiteral("isActive"), active}});
+        channels.append({tvChannelIdText(channel), channelTitle(channel),
+            QStringLiteral("%1 · %2 · %3")
+                .arg(category, fieldText(channel, "sourceType"),
+                    active ? QStringLiteral("Active") : QStringLiteral("Inactive")),
+            active});
     }
-    return rows;
+    visibleChannels_.setRecords(channels);
+
+    QList<AdminTvReviewRow> review;
+    for (const TvChannel& entry : std::as_const(review_)) {
+        const QString suggestion = channelText(entry, "categorySuggestion");
+        if (reviewCategory_ != QLatin1String("Toutes") && suggestion != reviewCategory_)
+            continue;
+        const QString id = channelText(entry, "id");
+        QString action = QStringLiteral("Introuvable");
+        if (suggestion == QStringLiteral("Démonstration"))
+            action = QStringLiteral("Exclue");
+        else if (rowOf(id) >= 0)
+            action = QStringLiteral("Classer");
+        review.append({id, channelText(entry, "name"),
+            QStringLiteral("%1 · %2p").arg(suggestion, reviewHeight(entry)), action});
+    }
+    visibleReview_.setRecords(review);
 }
 
 int TvPanelState::activatableCount() const
@@ -170,40 +187,16 @@ QString TvPanelState::reviewSummary() const
     return QStringLiteral("%1 candidates HD, %2 à classer.").arg(review_.size()).arg(toClassify);
 }
 
-QVariantList TvPanelState::visibleReview() const
-{
-    QVariantList rows;
-    for (qsizetype row = 0; row < review_.size(); ++row) {
-        const TvChannel& entry = review_[row];
-        const QString suggestion = channelText(entry, "categorySuggestion");
-        if (reviewCategory_ != QLatin1String("Toutes") && suggestion != reviewCategory_)
-            continue;
-        const QString id = channelText(entry, "id");
-        QString action = QStringLiteral("Introuvable");
-        if (suggestion == QStringLiteral("Démonstration"))
-            action = QStringLiteral("Exclue");
-        else if (std::any_of(channels_.begin(), channels_.end(),
-                     [&](const TvChannel& channel) { return hasTvChannelId(channel, id); }))
-            action = QStringLiteral("Classer");
-        rows.append(QVariantMap{{QStringLiteral("row"), static_cast<int>(row)},
-            {QStringLiteral("title"), channelText(entry, "name")},
-            {QStringLiteral("subtitle"), QStringLiteral("%1 · %2p").arg(suggestion, reviewHeight(entry))},
-            {QStringLiteral("action"), action}});
-    }
-    return rows;
-}
-
 void TvPanelState::reload()
 {
     if (container())
         startDetached(fetchChannels(this), lcUi());
 }
 
-void TvPanelState::setActive(int row, bool on)
+void TvPanelState::setActive(const QString& id, bool on)
 {
-    if (!container() || busy_ || row < 0 || row >= channels_.size())
+    if (!container() || busy_ || rowOf(id) < 0)
         return;
-    const QString id = tvChannelIdText(channels_[row]);
     const auto client = container()->read(clientProvider);
     startDetached(runChangeOnly(this,
                       [client, id, on]() {
@@ -212,16 +205,6 @@ void TvPanelState::setActive(int row, bool on)
                           return client->updateAdminTvChannel(id, changes);
                       }),
         lcUi());
-}
-
-QString TvPanelState::channelName(int row) const
-{
-    return row >= 0 && row < channels_.size() ? channelTitle(channels_[row]) : QString();
-}
-
-QString TvPanelState::channelId(int row) const
-{
-    return row >= 0 && row < channels_.size() ? tvChannelIdText(channels_[row]) : QString();
 }
 
 int TvPanelState::rowOf(const QString& id) const
@@ -368,12 +351,21 @@ void TvPanelState::loadHdReview()
     emit changed();
 }
 
-QVariantMap TvPanelState::classifyPrompt(int reviewRow) const
+const TvChannel* TvPanelState::reviewEntry(const QString& id) const
 {
-    if (reviewRow < 0 || reviewRow >= review_.size())
+    if (id.isEmpty())
+        return nullptr;
+    const auto entry = std::find_if(review_.begin(), review_.end(),
+        [&](const TvChannel& candidate) { return channelText(candidate, "id") == id; });
+    return entry == review_.end() ? nullptr : &*entry;
+}
+
+QVariantMap TvPanelState::classifyPrompt(const QString& id) const
+{
+    const TvChannel* found = reviewEntry(id);
+    if (!found)
         return {};
-    const TvChannel& entry = review_[reviewRow];
-    const QString id = channelText(entry, "id");
+    const TvChannel& entry = *found;
     const QString suggestion = channelText(entry, "categorySuggestion");
     if (suggestion == QStringLiteral("Démonstration"))
         return {};
@@ -388,12 +380,11 @@ QVariantMap TvPanelState::classifyPrompt(int reviewRow) const
                 .arg(suggestion, reviewHeight(entry))}};
 }
 
-void TvPanelState::classify(int reviewRow, const QString& category)
+void TvPanelState::classify(const QString& id, const QString& category)
 {
-    if (!container() || busy_ || classifyPrompt(reviewRow).isEmpty() ||
-        !classifyCategories.contains(category))
+    if (!container() || busy_ || classifyPrompt(id).isEmpty() || !classifyCategories.contains(category))
         return;
-    startDetached(sendClassification(this, channelText(review_[reviewRow], "id"), category), lcUi());
+    startDetached(sendClassification(this, id, category), lcUi());
 }
 
 void TvPanelState::activateReviewedHd()

@@ -4,12 +4,14 @@
 // run one at a time under the busy flag and followed by a reload.
 #include "screens/admin/tv_bulk_steps.h"
 #include "screens/admin/tv_playlist.h"
+#include "models/admin_tv_channel.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -32,11 +34,13 @@ class TvPanelState : public velmora::ScreenState {
     Q_PROPERTY(QString reviewCategory READ reviewCategory WRITE setReviewCategory NOTIFY changed)
     Q_PROPERTY(int channelCount READ channelCount NOTIFY changed)
     Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
-    Q_PROPERTY(QVariantList visibleChannels READ visibleChannels NOTIFY changed)
+    // The channels the filters let through, in the loaded order.
+    Q_PROPERTY(RecordListModel* visibleChannels READ visibleChannels CONSTANT)
     Q_PROPERTY(bool hasReview READ hasReview NOTIFY changed)
     Q_PROPERTY(int activatableCount READ activatableCount NOTIFY changed)
     Q_PROPERTY(QString reviewSummary READ reviewSummary NOTIFY changed)
-    Q_PROPERTY(QVariantList visibleReview READ visibleReview NOTIFY changed)
+    // The report's entries of the chosen category.
+    Q_PROPERTY(RecordListModel* visibleReview READ visibleReview CONSTANT)
     Q_PROPERTY(QStringList reviewCategories READ reviewCategoryList CONSTANT)
     Q_PROPERTY(QStringList classifyCategories READ classifyCategoryList CONSTANT)
 
@@ -56,22 +60,17 @@ public:
     void setReviewCategory(const QString& category);
     int channelCount() const { return static_cast<int>(channels_.size()); }
     QString countLine() const;
-    QVariantList visibleChannels() const;
+    RecordListModel* visibleChannels() { return &visibleChannels_; }
     bool hasReview() const { return !review_.isEmpty(); }
     int activatableCount() const;
     QString reviewSummary() const;
-    QVariantList visibleReview() const;
+    RecordListModel* visibleReview() { return &visibleReview_; }
     QStringList reviewCategoryList() const { return reviewCategories; }
     QStringList classifyCategoryList() const { return classifyCategories; }
 
     Q_INVOKABLE void setSearchText(const QString& text);
     Q_INVOKABLE void reload();
-    // row: index in the loaded list.
-    Q_INVOKABLE void setActive(int row, bool on);
-    Q_INVOKABLE QString channelName(int row) const;
-    // The id a dialog on the row holds ("" when none): a reload in between
-    // reorders the rows, never the channel the dialog names.
-    Q_INVOKABLE QString channelId(int row) const;
+    Q_INVOKABLE void setActive(const QString& id, bool on);
     // The editor's starting texts for the channel with this id; "" for a new channel.
     Q_INVOKABLE QVariantMap editorValues(const QString& id) const;
     // False (and the snack bar) when a check fails: the dialog stays open.
@@ -82,9 +81,10 @@ public:
     Q_INVOKABLE void importM3u();
     Q_INVOKABLE void confirmImport(const QString& rightsNote);
     Q_INVOKABLE void loadHdReview();
-    // The classify dialog's text for a review row, empty when it cannot open.
-    Q_INVOKABLE QVariantMap classifyPrompt(int reviewRow) const;
-    Q_INVOKABLE void classify(int reviewRow, const QString& category);
+    // The classify dialog's text for the report's entry with this id, empty
+    // when it cannot open.
+    Q_INVOKABLE QVariantMap classifyPrompt(const QString& id) const;
+    Q_INVOKABLE void classify(const QString& id, const QString& category);
     Q_INVOKABLE void activateReviewedHd();
     // Activates the channels the dialog counted; when the eligible ones
     // changed meanwhile, asks again with the new count instead.
@@ -113,6 +113,8 @@ private:
     static QCoro::Task<> sendClassification(QPointer<TvPanelState> page, QString id, QString category);
     void setError(const QString& text);
     int rowOf(const QString& id) const;
+    const TvChannel* reviewEntry(const QString& id) const;
+    void showRows();
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
     QList<TvChannel> channels_;
@@ -122,6 +124,8 @@ private:
     bool frenchFilter_ = false;
     bool strictImport_ = true;
     QList<TvChannel> review_;
+    ListModelOf<AdminTvChannelRow> visibleChannels_{[](const AdminTvChannelRow& r) { return r.id; }};
+    ListModelOf<AdminTvReviewRow> visibleReview_{[](const AdminTvReviewRow& r) { return r.id; }};
     QString reviewCategory_ = QStringLiteral("Autres");
     QString errorText_;
     QString statusText_;

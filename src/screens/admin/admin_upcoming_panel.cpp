@@ -150,7 +150,10 @@ QString groupActionStoppedText(qint64 done, qint64 total, const QString& action,
 
 UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    // The rows follow every change, by id.
+    connect(this, &UpcomingAdminPanelState::changed, this, &UpcomingAdminPanelState::showRows);
+}
 
 void UpcomingAdminPanelState::started()
 {
@@ -186,36 +189,37 @@ int UpcomingAdminPanelState::pendingCount() const
         [](const AdminUpcomingRelease& r) { return r.status == QLatin1String("PENDING"); }));
 }
 
-QVariantList UpcomingAdminPanelState::pending() const
+void UpcomingAdminPanelState::showRows()
 {
-    QVariantList cards;
+    QList<AdminUpcomingCard> cards;
     for (const PendingCard& card : pendingCards(items_)) {
-        QVariantList releases;
-        QStringList ids;
-        for (const AdminUpcomingRelease& r : card.releases) {
-            releases << QVariant::fromValue(r);
-            ids << r.id;
+        AdminUpcomingCard row;
+        row.release = card.releases.first();
+        row.group = card.group();
+        for (const AdminUpcomingRelease& r : card.releases)
+            row.ids << r.id;
+        // A group keeps its card while episodes join or leave it.
+        row.id = row.group ? QStringLiteral("season:") + row.release.title + QStringLiteral("::") +
+                QString::number(row.release.seasonNumber.value_or(-1))
+                           : row.release.id;
+        if (row.group) {
+            row.countLine = groupCountLine(card);
+            row.lines = groupEpisodeLines(card);
+            row.moreLine = groupMoreLine(card);
         }
-        QVariantMap map{{QStringLiteral("group"), card.group()}, {QStringLiteral("releases"), releases},
-            {QStringLiteral("ids"), ids}, {QStringLiteral("release"), releases.first()}};
-        if (card.group()) {
-            map[QStringLiteral("countLine")] = groupCountLine(card);
-            map[QStringLiteral("lines")] = groupEpisodeLines(card);
-            map[QStringLiteral("moreLine")] = groupMoreLine(card);
-        }
-        cards << map;
+        cards << row;
     }
-    return cards;
-}
-
-QVariantList UpcomingAdminPanelState::releasesWith(const QString& status) const
-{
-    QVariantList list;
+    pending_.setRecords(cards);
+    QList<AdminUpcomingRelease> scheduled;
+    QList<AdminUpcomingRelease> hidden;
     for (const AdminUpcomingRelease& r : items_) {
-        if (r.status == status)
-            list << QVariant::fromValue(r);
+        if (r.status == QLatin1String("UPCOMING"))
+            scheduled << r;
+        else if (r.status == QLatin1String("HIDDEN"))
+            hidden << r;
     }
-    return list;
+    scheduled_.setRecords(scheduled);
+    hidden_.setRecords(hidden);
 }
 
 QDateTime UpcomingAdminPanelState::pickerStartFor(const QVariant& current) const

@@ -2,13 +2,13 @@
 // The console's "À venir" section: new media waiting for an administrator,
 // published at once, scheduled or hidden, and the automatic publication switch.
 #include "models/admin_upcoming_models.h"
+#include "state/record_list_model.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
 
-#include <QVariantList>
 #include <optional>
 
 namespace velmora {
@@ -50,9 +50,9 @@ class UpcomingAdminPanelState : public velmora::ScreenState {
     Q_PROPERTY(bool autoPublish READ autoPublish NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
-    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
-    Q_PROPERTY(QVariantList scheduled READ scheduled NOTIFY changed)
-    Q_PROPERTY(QVariantList hidden READ hidden NOTIFY changed)
+    Q_PROPERTY(RecordListModel* pending READ pending CONSTANT)
+    Q_PROPERTY(RecordListModel* scheduled READ scheduled CONSTANT)
+    Q_PROPERTY(RecordListModel* hidden READ hidden CONSTANT)
 
 public:
     explicit UpcomingAdminPanelState(QObject* parent = nullptr);
@@ -61,10 +61,9 @@ public:
     bool autoPublish() const { return autoPublish_; }
     bool saving() const { return saving_; }
     int pendingCount() const;
-    // Cards as maps: group, releases, and for a group its lines.
-    QVariantList pending() const;
-    QVariantList scheduled() const { return releasesWith(QStringLiteral("UPCOMING")); }
-    QVariantList hidden() const { return releasesWith(QStringLiteral("HIDDEN")); }
+    RecordListModel* pending() { return &pending_; }
+    RecordListModel* scheduled() { return &scheduled_; }
+    RecordListModel* hidden() { return &hidden_; }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE QString dateText(const QDateTime& when) const { return upcomingDateText(when); }
@@ -87,10 +86,13 @@ private:
     static QCoro::Task<> sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
         std::optional<QDateTime> date, bool group);
     static QCoro::Task<> sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value);
-    QVariantList releasesWith(const QString& status) const;
+    void showRows();
 
     ValueLoad<AdminUpcomingState> state_;
     QList<AdminUpcomingRelease> items_;
+    ListModelOf<AdminUpcomingCard> pending_{[](const AdminUpcomingCard& c) { return c.id; }};
+    ListModelOf<AdminUpcomingRelease> scheduled_{[](const AdminUpcomingRelease& r) { return r.id; }};
+    ListModelOf<AdminUpcomingRelease> hidden_{[](const AdminUpcomingRelease& r) { return r.id; }};
     bool autoPublish_ = false;
     bool saving_ = false;
 };

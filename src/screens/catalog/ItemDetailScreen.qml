@@ -598,7 +598,7 @@ FocusRegion {
                                 TvFocusable {
                                     id: seasonTile
                                     required property int index
-                                    required property var modelData
+                                    required property var record
                                     objectName: "seasonTile" + index
                                     width: 150
                                     height: seasonColumn.height
@@ -625,7 +625,7 @@ FocusRegion {
                                             color: Theme.posterPlaceholder
                                             AppIcon {
                                                 anchors.centerIn: parent
-                                                visible: !seasonTile.modelData.posterUrl
+                                                visible: !seasonTile.record.posterUrl
                                                 name: "tv"
                                                 size: 36
                                                 color: Theme.mutedText
@@ -633,8 +633,8 @@ FocusRegion {
                                             NetworkImage {
                                                 anchors.fill: parent
                                                 radius: 8
-                                                visible: !!seasonTile.modelData.posterUrl
-                                                source: seasonTile.modelData.posterUrl ? seasonTile.modelData.posterUrl : ""
+                                                visible: !!seasonTile.record.posterUrl
+                                                source: seasonTile.record.posterUrl ? seasonTile.record.posterUrl : ""
                                             }
                                             Rectangle {
                                                 visible: screenState.isAdmin
@@ -659,13 +659,13 @@ FocusRegion {
                                             }
                                         }
                                         Text {
-                                            text: seasonTile.modelData.label
+                                            text: seasonTile.record.label
                                             textFormat: Text.PlainText
                                             color: Theme.text
                                             font: Theme.bodyFont(14, 600)
                                         }
                                         Text {
-                                            text: screenState.episodeCount(seasonTile.modelData.episodes.length)
+                                            text: screenState.episodeCount(seasonTile.record.episodes.length)
                                             textFormat: Text.PlainText
                                             color: Theme.mutedText
                                             font: Theme.bodyFont(12)
@@ -678,7 +678,7 @@ FocusRegion {
 
                     // Cast.
                     Column {
-                        visible: screenState.cast.length > 0
+                        visible: screenState.cast.count > 0
                         width: content.width
                         spacing: 8
                         BrandHeading {
@@ -706,11 +706,11 @@ FocusRegion {
                                     TvFocusable {
                                         id: castCard
                                         required property int index
-                                        required property var modelData
+                                        required property var record
                                         objectName: "castCard" + index
                                         width: 110
                                         height: castColumn.height + 16
-                                        onSelected: screenState.openActor(modelData.name)
+                                        onSelected: screenState.openActor(record.name)
                                         Column {
                                             id: castColumn
                                             y: 8
@@ -724,7 +724,7 @@ FocusRegion {
                                                 color: Theme.posterPlaceholder
                                                 AppIcon {
                                                     anchors.centerIn: parent
-                                                    visible: !castCard.modelData.profileUrl
+                                                    visible: !castCard.record.profileUrl
                                                     name: "person"
                                                     size: 40
                                                     color: Theme.mutedText
@@ -732,14 +732,14 @@ FocusRegion {
                                                 NetworkImage {
                                                     anchors.fill: parent
                                                     radius: 45
-                                                    visible: !!castCard.modelData.profileUrl
-                                                    source: castCard.modelData.profileUrl ? castCard.modelData.profileUrl : ""
+                                                    visible: !!castCard.record.profileUrl
+                                                    source: castCard.record.profileUrl ? castCard.record.profileUrl : ""
                                                 }
                                             }
                                             Text {
                                                 width: parent.width
                                                 horizontalAlignment: Text.AlignHCenter
-                                                text: castCard.modelData.name
+                                                text: castCard.record.name
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
                                                 maximumLineCount: 1
@@ -747,10 +747,10 @@ FocusRegion {
                                                 font: Theme.bodyFont(13, 600)
                                             }
                                             Text {
-                                                visible: castCard.modelData.character !== ""
+                                                visible: castCard.record.character !== ""
                                                 width: parent.width
                                                 horizontalAlignment: Text.AlignHCenter
-                                                text: castCard.modelData.character
+                                                text: castCard.record.character
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
                                                 maximumLineCount: 1
@@ -766,7 +766,7 @@ FocusRegion {
 
                     // Titles of the same genre.
                     Column {
-                        visible: screenState.suggestions.length > 0
+                        visible: screenState.suggestions.count > 0
                         width: content.width
                         spacing: 4
                         BrandHeading {
@@ -795,11 +795,11 @@ FocusRegion {
                                     TvFocusable {
                                         id: suggestionCard
                                         required property int index
-                                        required property var modelData
+                                        required property var record
                                         objectName: "suggestionCard" + index
                                         width: 140
                                         height: suggestionColumn.height
-                                        onSelected: screenState.openSuggestion(modelData.id)
+                                        onSelected: screenState.openSuggestion(record.id)
                                         Column {
                                             id: suggestionColumn
                                             width: suggestionCard.width
@@ -812,13 +812,13 @@ FocusRegion {
                                                 NetworkImage {
                                                     anchors.fill: parent
                                                     radius: 8
-                                                    visible: !!suggestionCard.modelData.posterUrl
-                                                    source: suggestionCard.modelData.posterUrl ? suggestionCard.modelData.posterUrl : ""
+                                                    visible: !!suggestionCard.record.posterUrl
+                                                    source: suggestionCard.record.posterUrl ? suggestionCard.record.posterUrl : ""
                                                 }
                                             }
                                             Text {
                                                 width: parent.width
-                                                text: suggestionCard.modelData.title
+                                                text: suggestionCard.record.title
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
                                                 maximumLineCount: 1
@@ -826,8 +826,8 @@ FocusRegion {
                                                 font: Theme.bodyFont(13, 600)
                                             }
                                             Text {
-                                                visible: suggestionCard.modelData.year !== null && suggestionCard.modelData.year !== undefined
-                                                text: visible ? String(suggestionCard.modelData.year) : ""
+                                                visible: suggestionCard.record.year !== null && suggestionCard.record.year !== undefined
+                                                text: visible ? String(suggestionCard.record.year) : ""
                                                 textFormat: Text.PlainText
                                                 color: Theme.mutedText
                                                 font: Theme.bodyFont(12)
@@ -841,7 +841,7 @@ FocusRegion {
 
                     // The saga, in release order.
                     Column {
-                        visible: screenState.sagaMovies.length > 0
+                        visible: screenState.sagaMovies.count > 0
                         width: content.width
                         spacing: 4
                         BrandHeading {
@@ -869,9 +869,9 @@ FocusRegion {
                                     model: screenState.sagaMovies
                                     ItemDetailSagaCard {
                                         required property int index
-                                        required property var modelData
+                                        required property var record
                                         objectName: "sagaMovie" + index
-                                        movie: modelData
+                                        movie: record
                                         onOpened: (localId) => screenState.openSagaMovie(localId)
                                     }
                                 }

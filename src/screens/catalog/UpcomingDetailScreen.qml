@@ -267,7 +267,7 @@ FocusRegion {
                 objectName: "upcomingSeasons"
                 width: parent.width
                 spacing: 12
-                visible: screenState.seasons.length > 0
+                visible: screenState.seasons.count > 0
                 Text {
                     textFormat: Text.PlainText
                     text: "Saisons"
@@ -280,7 +280,7 @@ FocusRegion {
                     Repeater {
                         model: screenState.seasons
                         Column {
-                            required property var modelData
+                            required property var record
                             objectName: "seasonCard"
                             width: 130
                             spacing: 6
@@ -293,14 +293,14 @@ FocusRegion {
                                 NetworkImage {
                                     anchors.fill: parent
                                     radius: 8
-                                    visible: modelData.posterUrl !== ""
-                                    source: modelData.posterUrl
+                                    visible: !!record.posterUrl
+                                    source: record.posterUrl ? record.posterUrl : ""
                                     placeholderIcon: "movie"
                                 }
                             }
                             Text {
                                 width: parent.width
-                                text: modelData.label
+                                text: record.label
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Theme.text
@@ -308,7 +308,7 @@ FocusRegion {
                             }
                             Text {
                                 width: parent.width
-                                text: modelData.episodes
+                                text: screenState.episodeCount(record.episodes.length)
                                 textFormat: Text.PlainText
                                 color: Theme.mutedText
                                 font: Theme.bodyFont(13)
@@ -322,7 +322,7 @@ FocusRegion {
                 objectName: "upcomingCast"
                 width: parent.width
                 spacing: 12
-                visible: screenState.cast.length > 0
+                visible: screenState.cast.count > 0
                 Text {
                     textFormat: Text.PlainText
                     text: "Distribution"
@@ -341,7 +341,7 @@ FocusRegion {
                     boundsBehavior: Flickable.StopAtBounds
                     model: screenState.cast
                     delegate: Column {
-                        required property var modelData
+                        required property var record
                         width: 96
                         spacing: 6
                         Rectangle {
@@ -362,14 +362,14 @@ FocusRegion {
                                 id: castImage
                                 anchors.fill: parent
                                 radius: 42
-                                visible: modelData.profileUrl !== ""
-                                source: modelData.profileUrl
+                                visible: !!record.profileUrl
+                                source: record.profileUrl ? record.profileUrl : ""
                                 placeholderIcon: "person"
                             }
                         }
                         Text {
                             width: parent.width
-                            text: modelData.name
+                            text: record.name
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap

@@ -127,20 +127,6 @@ QString voteAverageLabel(double average)
     return QString::number(average, 'f', 1);
 }
 
-namespace {
-
-template <class T>
-QVariantList variantList(const QList<T>& values)
-{
-    QVariantList list;
-    list.reserve(values.size());
-    for (const T& value : values)
-        list.append(QVariant::fromValue(value));
-    return list;
-}
-
-} // namespace
-
 ItemDetailState::ItemDetailState(QObject* parent)
     : ScreenState(parent)
 { }
@@ -158,8 +144,10 @@ void ItemDetailState::started()
     watch(itemDetailProvider(itemId_), [this](const AsyncValue<ItemDetail>& value) {
         detail_.show(value);
         const bool fresh = value.hasData() && !value.isLoading() && !value.hasError();
-        if (value.hasData())
+        if (value.hasData()) {
             loaded_ = value.data();
+            showRows();
+        }
         entry_ = loaded_ ? continueWatchingEntryFor(continueWatching_, loaded_->id) : std::nullopt;
         emit pageChanged();
         // A finished load asks for the trailer; a redraw never does.
@@ -215,26 +203,13 @@ QString ItemDetailState::playButtonName() const
     return {};
 }
 
-QVariantList ItemDetailState::seasons() const
+void ItemDetailState::showRows()
 {
-    return loaded_ ? variantList(loaded_->seasons) : QVariantList();
-}
-
-QVariantList ItemDetailState::cast() const
-{
-    return loaded_ ? variantList(loaded_->cast) : QVariantList();
-}
-
-QVariantList ItemDetailState::suggestions() const
-{
-    return loaded_ ? variantList(loaded_->suggestions) : QVariantList();
-}
-
-QVariantList ItemDetailState::sagaMovies() const
-{
-    if (!loaded_ || !loaded_->saga || loaded_->saga->movies.size() < 2)
-        return {};
-    return variantList(loaded_->saga->movies);
+    seasons_.setRecords(loaded_->seasons);
+    cast_.setRecords(loaded_->cast);
+    suggestions_.setRecords(loaded_->suggestions);
+    const bool saga = loaded_->saga && loaded_->saga->movies.size() >= 2;
+    sagaMovies_.setRecords(saga ? loaded_->saga->movies : QList<SagaMovie>());
 }
 
 QString ItemDetailState::sagaName() const

@@ -7,12 +7,12 @@
 #include "models/profile_models.h"
 #include "shell/router_args.h"
 #include "state/latest_request.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 
 #include <optional>
 
@@ -51,10 +51,11 @@ class ItemDetailState : public velmora::ScreenState {
     // "watch", "resume" or "" (no play button).
     Q_PROPERTY(QString playButton READ playButtonName NOTIFY pageChanged)
     Q_PROPERTY(QString trailerUrl READ trailerUrl NOTIFY trailerUrlChanged)
-    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY pageChanged)
-    Q_PROPERTY(QVariantList cast READ cast NOTIFY pageChanged)
-    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY pageChanged)
-    Q_PROPERTY(QVariantList sagaMovies READ sagaMovies NOTIFY pageChanged)
+    Q_PROPERTY(RecordListModel* seasons READ seasons CONSTANT)
+    Q_PROPERTY(RecordListModel* cast READ cast CONSTANT)
+    Q_PROPERTY(RecordListModel* suggestions READ suggestions CONSTANT)
+    // Empty unless the saga has two films or more.
+    Q_PROPERTY(RecordListModel* sagaMovies READ sagaMovies CONSTANT)
     Q_PROPERTY(QString sagaName READ sagaName NOTIFY pageChanged)
     Q_PROPERTY(QString voteLabel READ voteLabel NOTIFY pageChanged)
 
@@ -69,11 +70,10 @@ public:
     PlayButton playButton() const;
     QString playButtonName() const;
     QString trailerUrl() const { return trailerUrl_.value_or(QString()); }
-    QVariantList seasons() const;
-    QVariantList cast() const;
-    QVariantList suggestions() const;
-    // Empty unless the saga has two films or more.
-    QVariantList sagaMovies() const;
+    RecordListModel* seasons() { return &seasons_; }
+    RecordListModel* cast() { return &cast_; }
+    RecordListModel* suggestions() { return &suggestions_; }
+    RecordListModel* sagaMovies() { return &sagaMovies_; }
     QString sagaName() const;
     QString voteLabel() const;
     const std::optional<ItemDetail>& loaded() const { return loaded_; }
@@ -103,11 +103,16 @@ protected:
 
 private:
     void askTrailer();
+    void showRows();
     static QString itemLocation(const QString& id);
 
     QString itemId_;
     ValueHolderOf<ItemDetail> detail_;
     std::optional<ItemDetail> loaded_;
+    ListModelOf<SeasonInfo> seasons_{[](const SeasonInfo& s) { return QString::number(s.seasonNumber); }};
+    ListModelOf<CastMember> cast_{[](const CastMember& c) { return c.name; }};
+    ListModelOf<SuggestionItem> suggestions_{[](const SuggestionItem& s) { return s.id; }};
+    ListModelOf<SagaMovie> sagaMovies_{[](const SagaMovie& m) { return m.localId.value_or(m.title); }};
     QList<ContinueWatchingItem> continueWatching_;
     std::optional<ContinueWatchingItem> entry_;
     bool admin_ = false;

@@ -70,7 +70,9 @@ bool isUpcomingNarrow(double width)
 
 UpcomingDetailState::UpcomingDetailState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(this, &UpcomingDetailState::changed, this, &UpcomingDetailState::showRows);
+}
 
 void UpcomingDetailState::setRelease(const QVariant& release)
 {
@@ -156,29 +158,10 @@ QString UpcomingDetailState::availability() const
     return availabilityText(release_.availableAt);
 }
 
-QVariantList UpcomingDetailState::seasons() const
+void UpcomingDetailState::showRows()
 {
-    QVariantList seasons;
-    if (!detail_ || !detail_->isSeries())
-        return seasons;
-    for (const SeasonInfo& season : detail_->seasons) {
-        seasons.append(QVariantMap{{QStringLiteral("label"), season.label()},
-            {QStringLiteral("posterUrl"), season.posterUrl.value_or(QString())},
-            {QStringLiteral("episodes"), episodeCountText(season.episodes.size())}});
-    }
-    return seasons;
-}
-
-QVariantList UpcomingDetailState::cast() const
-{
-    QVariantList cast;
-    if (!detail_)
-        return cast;
-    for (const CastMember& member : detail_->cast) {
-        cast.append(QVariantMap{{QStringLiteral("name"), member.name},
-            {QStringLiteral("profileUrl"), member.profileUrl.value_or(QString())}});
-    }
-    return cast;
+    seasons_.setRecords(detail_ && detail_->isSeries() ? detail_->seasons : QList<SeasonInfo>());
+    cast_.setRecords(detail_ ? detail_->cast : QList<CastMember>());
 }
 
 void UpcomingDetailState::back()

@@ -4,6 +4,7 @@
 // plays nothing and leads only back.
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QDateTime>
@@ -53,10 +54,9 @@ class UpcomingDetailState : public velmora::ScreenState {
     Q_PROPERTY(QStringList chips READ chips NOTIFY changed)
     Q_PROPERTY(QString overview READ overview NOTIFY changed)
     Q_PROPERTY(QString availability READ availability NOTIFY inputsChanged)
-    // [{label, posterUrl, episodes}] of a series, in order.
-    Q_PROPERTY(QVariantList seasons READ seasons NOTIFY changed)
-    // [{name, profileUrl}]
-    Q_PROPERTY(QVariantList cast READ cast NOTIFY changed)
+    // A series' seasons, in order; none for a film.
+    Q_PROPERTY(RecordListModel* seasons READ seasons CONSTANT)
+    Q_PROPERTY(RecordListModel* cast READ cast CONSTANT)
 
 public:
     explicit UpcomingDetailState(QObject* parent = nullptr);
@@ -76,9 +76,10 @@ public:
     QStringList chips() const;
     QString overview() const;
     QString availability() const;
-    QVariantList seasons() const;
-    QVariantList cast() const;
+    RecordListModel* seasons() { return &seasons_; }
+    RecordListModel* cast() { return &cast_; }
 
+    Q_INVOKABLE QString episodeCount(int count) const { return episodeCountText(count); }
     Q_INVOKABLE bool narrow(double width) const { return isUpcomingNarrow(width); }
     Q_INVOKABLE void back();
 
@@ -90,9 +91,13 @@ protected:
     void started() override;
 
 private:
+    void showRows();
+
     UpcomingRelease release_;
     bool loading_ = true;
     std::optional<ItemDetail> detail_;
+    ListModelOf<SeasonInfo> seasons_{[](const SeasonInfo& s) { return QString::number(s.seasonNumber); }};
+    ListModelOf<CastMember> cast_{[](const CastMember& c) { return c.name; }};
 };
 
 } // namespace velmora

@@ -254,7 +254,7 @@ FocusRegion {
                     return ""
                 if (screenState.failed)
                     return "Guide TV indisponible. Vérifiez que le serveur a été mis à jour.\n" + screenState.errorText
-                return screenState.channels.length === 0 ? "Aucune chaîne dans cette catégorie." : ""
+                return screenState.channels.count === 0 ? "Aucune chaîne dans cette catégorie." : ""
             }
             return screenState.hasOutcome && screenState.failed ? "Guide indisponible : " + screenState.errorText : ""
         }
@@ -324,7 +324,7 @@ FocusRegion {
             anchors.margins: 20
             // Each cell carries one column gap on its right, inside the padding.
             anchors.rightMargin: 4
-            visible: content.live && content.showsList && screenState.channels.length > 0
+            visible: content.live && content.showsList && screenState.channels.count > 0
             readonly property int columns: screenState.columns(width - 16)
             cellWidth: Math.floor(width / columns)
             cellHeight: (cellWidth - 16) / 0.92 + 18
@@ -336,14 +336,14 @@ FocusRegion {
             model: content.live ? screenState.channels : []
             delegate: Item {
                 id: cell
-                required property var modelData
+                required property var channel
                 required property int index
                 width: grid.cellWidth
                 height: grid.cellHeight
                 ChannelTile {
                     width: cell.width - 16
                     height: cell.height - 18
-                    channel: cell.modelData
+                    channel: cell.channel
                     index: cell.index
                 }
             }

@@ -9,6 +9,7 @@ import Velmora
 Item {
     id: guide
 
+    // The page's list model of channels (role "channel": the guide's map).
     property var channels: []
     signal open(var channel)
 
@@ -115,14 +116,14 @@ Item {
             onContentYChanged: guide.syncVertical(channelList, rowList)
             delegate: TvFocusable {
                 id: cell
-                required property var modelData
+                required property var channel
                 required property int index
-                readonly property bool logoShown: guideState.isHttps(modelData.logoUrl) && logo.status !== Image.Error
+                readonly property bool logoShown: guideState.isHttps(channel.logoUrl) && logo.status !== Image.Error
                 objectName: "guideChannel" + index
                 width: 166
                 height: guide.rowHeight
                 focusedScale: 1.0
-                onSelected: guide.open(modelData)
+                onSelected: guide.open(channel)
 
                 Rectangle {
                     width: cell.width
@@ -140,7 +141,7 @@ Item {
                             Image {
                                 id: logo
                                 anchors.fill: parent
-                                source: guideState.isHttps(cell.modelData.logoUrl) ? String(cell.modelData.logoUrl) : ""
+                                source: guideState.isHttps(cell.channel.logoUrl) ? String(cell.channel.logoUrl) : ""
                                 fillMode: Image.PreserveAspectFit
                                 sourceSize.width: 52
                                 asynchronous: true
@@ -157,7 +158,7 @@ Item {
                         Text {
                             width: parent.width - 60
                             anchors.verticalCenter: parent.verticalCenter
-                            text: guideState.channelName(cell.modelData)
+                            text: guideState.channelName(cell.channel)
                             textFormat: Text.PlainText
                             color: Theme.white
                             font: Theme.bodyFont(12, 600)
@@ -219,9 +220,9 @@ Item {
             onContentYChanged: guide.syncVertical(rowList, channelList)
             delegate: Item {
                 id: row
-                required property var modelData
+                required property var channel
                 required property int index
-                readonly property var blocks: guideState.revision >= 0 ? guideState.blocks(modelData) : []
+                readonly property var blocks: guideState.revision >= 0 ? guideState.blocks(channel) : []
                 readonly property real nowX: guideState.revision >= 0 ? guideState.nowX() : -1
                 objectName: "guideRow" + index
                 width: guide.areaWidth
@@ -252,14 +253,14 @@ Item {
                     TvFocusable {
                         id: block
                         required property var modelData
-                        readonly property var programme: row.modelData.programs[modelData.index]
+                        readonly property var programme: row.channel.programs[modelData.index]
                         objectName: "guideBlock" + row.index + "_" + modelData.index
                         x: modelData.left
                         y: 5
                         width: modelData.width
                         height: 76
                         focusedScale: 1.0
-                        onSelected: guide.showDetails(row.modelData, programme)
+                        onSelected: guide.showDetails(row.channel, programme)
                         onActiveFocusChanged: if (activeFocus) FocusScroll.centre(block, 220)
 
                         Rectangle {

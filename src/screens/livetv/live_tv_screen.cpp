@@ -41,7 +41,10 @@ void LiveTvState::setUrlOpener(UrlOpener opener)
 
 LiveTvState::LiveTvState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    // The tiles follow the guide and the category in place, by id.
+    connect(this, &LiveTvState::guideChanged, this, &LiveTvState::showRows);
+}
 
 void LiveTvState::started()
 {
@@ -61,9 +64,19 @@ QStringList LiveTvState::chips() const
     return livetv::chipsFor(all_);
 }
 
-QVariantList LiveTvState::channels() const
+void LiveTvState::showRows()
 {
-    return livetv::channelsOf(all_, category_);
+    QList<LiveTvChannel> rows;
+    for (const QVariant& channel : livetv::channelsOf(all_, category_)) {
+        const QVariantMap map = channel.toMap();
+        QString id = livetv::textOf(map.value(QStringLiteral("id")));
+        // A channel without an id is known by its name and address.
+        if (id.isEmpty())
+            id = livetv::textOf(map.value(QStringLiteral("name"))) + QLatin1Char('\x1f') +
+                livetv::textOf(map.value(QStringLiteral("sourceUrl")));
+        rows.append({id, map});
+    }
+    channels_.setRecords(rows);
 }
 
 void LiveTvState::reload()

@@ -4,6 +4,8 @@
 // both filtered by one category chip. Opening a channel plays an https HLS
 // stream in the live player page or sends an https official page to the
 // system's browser.
+#include "models/live_tv_channel.h"
+#include "state/record_list_model.h"
 #include "state/screen_state.h"
 
 #include <QCoroTask>
@@ -32,7 +34,8 @@ class LiveTvState : public velmora::ScreenState {
     Q_PROPERTY(bool failed READ failed NOTIFY guideChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY guideChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY guideChanged)
-    Q_PROPERTY(QVariantList channels READ channels NOTIFY guideChanged)
+    // The selected category's channels, in the guide's order.
+    Q_PROPERTY(RecordListModel* channels READ channels CONSTANT)
 
 public:
     // How an official page reaches the system's browser; tests install one.
@@ -49,7 +52,7 @@ public:
     bool failed() const { return !error_.isEmpty(); }
     QString errorText() const { return error_; }
     QStringList chips() const;
-    QVariantList channels() const;
+    RecordListModel* channels() { return &channels_; }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCategory(const QString& name);
@@ -73,6 +76,7 @@ protected:
 private:
     static QCoro::Task<> fetchGuide(
         QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation);
+    void showRows();
 
     int view_ = 0;
     QString category_ = QStringLiteral("Toutes");
@@ -80,6 +84,7 @@ private:
     bool hasOutcome_ = false;
     QString error_;
     QVariantList all_;
+    ListModelOf<LiveTvChannel> channels_{[](const LiveTvChannel& c) { return c.id; }};
     quint64 generation_ = 0;
 };
 
