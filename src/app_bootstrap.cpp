@@ -35,20 +35,6 @@ namespace velmora {
 
 namespace {
 
-// The scene graph sizes its one texture atlas after the window (2048 x 1024,
-// 8 MB, at the first window size) as soon as any small image shows, and
-// under software OpenGL that memory is the process's own. The start shows
-// two logos; larger images have always had textures of their own, and those
-// that no longer fit get one too. Set before the window's first frame; a
-// size given in the environment stays.
-void limitTextureAtlas()
-{
-    if (qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
-        return;
-    qputenv("QSG_ATLAS_WIDTH", "512");
-    qputenv("QSG_ATLAS_HEIGHT", "512");
-}
-
 // The PNG pictures bundled under qrc:/Velmora/assets, as "image://bundled/<name>".
 // Read as PNG from the start: given a file, Qt's reader first loads every
 // image plugin (SVG, JPEG and their libraries) to ask each whether it reads
@@ -85,6 +71,20 @@ public:
 };
 
 } // namespace
+
+// The scene graph sizes its one texture atlas after the window (2048 x 1024,
+// 8 MB, at the first window size) as soon as any small image shows, and
+// under software OpenGL that memory is the process's own. The start shows
+// two logos; larger images have always had textures of their own, and those
+// that no longer fit get one too. Set before the window's first frame; a
+// size given in the environment stays.
+void AppBootstrap::limitTextureAtlas()
+{
+    if (qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
+        return;
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+}
 
 AppBootstrap::AppBootstrap(QQuickWindow* window)
     : QObject(window)

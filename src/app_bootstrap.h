@@ -26,6 +26,10 @@ public:
     // and the view tests both go through this).
     static void prepareEngine(QQmlEngine& engine);
 
+    // Keeps the scene graph's shared texture atlas small (see the .cpp);
+    // called before the window's first frame.
+    static void limitTextureAtlas();
+
     // Starts the video engine's preload (once) when the router first reaches
     // a page that leads to playback; the watch lives as a child of `owner`.
     static void preloadVideoEngineOnTitleChoice(
