@@ -127,8 +127,8 @@ int main(int argc, char** argv)
         QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_minimal_window");
     QTemporaryDir home;
 
-    std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram, pssMinimal,
-        pssProgram;
+    std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram,
+        pssMinimal, pssProgram;
     for (int i = 0; i < runs; ++i) {
         // Alternated, so that a change of the machine's load falls on both.
         const Run a = measure(minimal, {}, home.path(), 1500);
