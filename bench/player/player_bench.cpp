@@ -486,6 +486,14 @@ int main(int argc, char** argv)
         kRounds, rssAfter.front() / 1024.0, rssAfter[1] / 1024.0, rssAfter.back() / 1024.0,
         anonAfter.front() / 1024.0, anonAfter[1] / 1024.0, anonAfter.back() / 1024.0,
         pssAfter.front() / 1024.0, pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
+    const auto series = [](const char* who, const std::vector<long>& values) {
+        std::printf("    %s RSS after each film (MB):", who);
+        for (long kb : values)
+            std::printf(" %.1f", kb / 1024.0);
+        std::printf("\n");
+    };
+    series("program's", rssAfter);
+    series("mpv's    ", mpvFilms.rssAfter);
     const double growth = (rssAfter.back() - rssAfter[1]) / 1024.0;
     const double anonGrowth = (anonAfter.back() - anonAfter[1]) / 1024.0;
     if (mpvFilms.rssAfter.size() == std::size_t(kRounds)) {
