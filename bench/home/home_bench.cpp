@@ -12,7 +12,6 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
 #include "app_bootstrap.h"
 #include "memory_key_store.h"
-#include "platform/video_engine.h"
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
