@@ -27,25 +27,13 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 extern void qml_register_types_Velmora();
 
 namespace velmora {
 
 namespace {
-
-// The scene graph sizes its one texture atlas after the window (2048 x 1024,
-// 8 MB, at the first window size) as soon as any small image shows, and
-// under software OpenGL that memory is the process's own. The start shows
-// two logos; larger images have always had textures of their own, and those
-// that no longer fit get one too. Set before the window's first frame; a
-// size given in the environment stays.
-void limitTextureAtlas()
-{
-    if (qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
-        return;
-    qputenv("QSG_ATLAS_WIDTH", "512");
-    qputenv("QSG_ATLAS_HEIGHT", "512");
-}
 
 // The PNG pictures bundled under qrc:/Velmora/assets, as "image://bundled/<name>".
 // Read as PNG from the start: given a file, Qt's reader first loads every
@@ -83,6 +71,20 @@ public:
 };
 
 } // namespace
+
+// The scene graph sizes its one texture atlas after the window (2048 x 1024,
+// 8 MB, at the first window size) as soon as any small image shows, and
+// under software OpenGL that memory is the process's own. The start shows
+// two logos; larger images have always had textures of their own, and those
+// that no longer fit get one too. Set before the window's first frame; a
+// size given in the environment stays.
+void AppBootstrap::limitTextureAtlas()
+{
+    if (qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT"))
+        return;
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+}
 
 AppBootstrap::AppBootstrap(QQuickWindow* window)
     : QObject(window)
@@ -163,34 +165,37 @@ bool AppBootstrap::createRootView()
     connect(window_, &QWindow::heightChanged, this, fit);
     fit();
     root_->forceActiveFocus();
-    preloadVideoEngineOnceSignedIn();
+    preloadVideoEngineOnTitleChoice(router_, this, platform::preloadVideoEngine);
     return true;
 }
 
-void AppBootstrap::preloadVideoEngineOnceSignedIn()
+void AppBootstrap::preloadVideoEngineOnTitleChoice(
+    Router* router, QObject* owner, std::function<void()> preload)
 {
-    // The engine's library (about 250 libraries, tens of MB) loads in the
-    // background once a signed-in page shows: nothing plays before that, and
-    // the first frame and the sign-in pages go without it.
-    const auto signedIn = [router = router_] {
-        static const QStringList beforeSignIn{QStringLiteral("/splash"), QStringLiteral("/server"),
-            QStringLiteral("/login"), QStringLiteral("/register")};
-        const QString location = router->location();
-        return !location.isEmpty() && !beforeSignIn.contains(location.section(QLatin1Char('?'), 0, 0));
+    // The engine's library (about 250 libraries, some 30 MB) loads in the
+    // background once the viewer heads for something to play: a title's page,
+    // a season, live TV or the player itself. Home and the pages before it go
+    // without it; a player made while it loads waits for it.
+    const auto chosen = [router] {
+        static const QStringList leadToPlayback{QStringLiteral("/item/"), QStringLiteral("/season"),
+            QStringLiteral("/live-tv"), QStringLiteral("/player")};
+        const QString path = router->location().section(QLatin1Char('?'), 0, 0);
+        return std::any_of(leadToPlayback.begin(), leadToPlayback.end(), [&](const QString& start) {
+            return path == start || (start.endsWith(QLatin1Char('/')) && path.startsWith(start));
+        });
     };
-    if (signedIn()) {
-        platform::preloadVideoEngine();
+    if (chosen()) {
+        preload();
         return;
     }
-    // The watch is a child: it ends with the bootstrap when no one signs in.
-    auto* watch = new QObject(this);
-    Router* router = router_;
-    connect(router_, &Router::locationChanged, watch, [signedIn, router, watch] {
-        if (!signedIn())
+    // The watch is a child of the owner: it ends with it when nothing is chosen.
+    auto* watch = new QObject(owner);
+    connect(router, &Router::locationChanged, watch, [chosen, router, watch, preload] {
+        if (!chosen())
             return;
         QObject::disconnect(router, nullptr, watch, nullptr);
         watch->deleteLater();
-        platform::preloadVideoEngine();
+        preload();
     });
 }
 

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QQmlEngine;
 class QQuickItem;
 class QQuickWindow;
@@ -24,10 +26,18 @@ public:
     // and the view tests both go through this).
     static void prepareEngine(QQmlEngine& engine);
 
+    // Keeps the scene graph's shared texture atlas small (see the .cpp);
+    // called before the window's first frame.
+    static void limitTextureAtlas();
+
+    // Starts the video engine's preload (once) when the router first reaches
+    // a page that leads to playback; the watch lives as a child of `owner`.
+    static void preloadVideoEngineOnTitleChoice(
+        Router* router, QObject* owner, std::function<void()> preload);
+
 private:
     explicit AppBootstrap(QQuickWindow* window);
     bool createRootView();
-    void preloadVideoEngineOnceSignedIn();
 
     QQuickWindow* window_;
     QQmlEngine* engine_ = nullptr;

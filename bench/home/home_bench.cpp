@@ -10,8 +10,8 @@
 // pages), a second start on the shader caches the first left (its images come
 // from a new server address): a returning user. Run under a display:
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" build/bench/velmora_home_bench
+#include "app_bootstrap.h"
 #include "memory_key_store.h"
-#include "platform/video_engine.h"
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
@@ -41,6 +41,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
     Qt::KeyboardModifiers modifiers, const QString& text, bool autorep, ushort count);
@@ -206,6 +209,14 @@ int main(int argc, char** argv)
     fresh.setAutoRemove(false);
     const QString cacheHome = secondStart ? QString::fromLocal8Bit(argv[2]) : fresh.path();
     qputenv("XDG_CACHE_HOME", cacheHome.toUtf8());
+    // As the program's start does, before any thread and the first frame; the
+    // plain rows keep Qt's defaults.
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 4);
+#endif
+    const bool atlasGiven =
+        qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") || qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT");
+    AppBootstrap::limitTextureAtlas();
     QGuiApplication app(argc, argv);
 
     const QString posters = QDir(cacheHome).filePath(QStringLiteral("posters"));
@@ -264,13 +275,12 @@ int main(int argc, char** argv)
         return 1;
     }
     router->go(QStringLiteral("/"));
-    // Past the splash, the profiles page, drawn; the program loads its video
-    // engine in the background once a signed-in page shows.
+    // Past the splash, the profiles page, drawn. Home goes without the video
+    // engine: the program loads it once a title is chosen.
     if (!QTest::qWaitFor([&] { return view->find(QStringLiteral("masterTile")) != nullptr; }, 15000)) {
         std::fprintf(stderr, "the profiles page did not show\n");
         return 1;
     }
-    platform::preloadVideoEngine();
     QTest::qWait(1500);
     if (view->focusedName() != QLatin1String("masterTile")) {
         std::fprintf(stderr, "the profiles page has no focused tile\n");
@@ -339,6 +349,12 @@ int main(int argc, char** argv)
     long plainRss = -1, plainAnon = -1, plainPss = -1;
     QProcess plain;
     plain.setStandardErrorFile(QProcess::nullDevice());
+    if (!atlasGiven) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QSG_ATLAS_WIDTH"));
+        environment.remove(QStringLiteral("QSG_ATLAS_HEIGHT"));
+        plain.setProcessEnvironment(environment);
+    }
     plain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_plain_rows"),
         {posters, counts.join(QLatin1Char(','))});
     if (QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, 60'000)) {

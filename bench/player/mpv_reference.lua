@@ -1,25 +1,68 @@
 -- The reference player: the mpv command line opening the same address. Each
 -- figure runs from the command to the next playback-restart, which mpv sends
 -- once the frame at the target is decoded and handed to its video output
--- (its draw follows; a script sees no draw). Prints "first <ms>" once, then
--- "seek <ms>" per seek, then quits.
+-- (its draw follows; a script sees no draw). Prints "first <ms>" once per
+-- film, then "seek <ms>" per seek. With bench-films=N it opens the film N
+-- times in a row, stopping it between films, and prints "memory <rss kB>
+-- <anonymous kB>" after each stop, as the program is read after each film;
+-- then quits.
 local url = mp.get_opt("bench-url")
 local seeks = tonumber(mp.get_opt("bench-seeks") or "2")
+local films = tonumber(mp.get_opt("bench-films") or "1")
 local back = 5 -- seconds: where each seek to the middle starts from
 
 local step = "idle"
 local started = 0
 local middle = 0
 local done = 0
+local opened = 0
 
 local function say(line)
     io.stdout:write(line .. "\n")
     io.stdout:flush()
 end
 
+local function open()
+    step = "open"
+    done = 0
+    opened = opened + 1
+    started = mp.get_time()
+    mp.commandv("loadfile", url, "replace")
+end
+
+-- RSS and anonymous memory in kB, as the bench reads the program's.
+local function memory()
+    local file = io.open("/proc/self/smaps_rollup", "r")
+    if not file then
+        return -1, -1
+    end
+    local text = file:read("*a")
+    file:close()
+    return tonumber(text:match("\nRss:%s+(%d+)")) or -1, tonumber(text:match("\nAnonymous:%s+(%d+)")) or -1
+end
+
 local function seek_back()
     step = "back"
     mp.commandv("seek", tostring(back), "absolute+exact")
+end
+
+local function film_done()
+    if films <= 1 then
+        mp.command("quit")
+        return
+    end
+    step = "stopped"
+    mp.command("stop")
+    -- Read as the program is: half a second after the player went.
+    mp.add_timeout(0.5, function()
+        local rss, anonymous = memory()
+        say(string.format("memory %d %d", rss, anonymous))
+        if opened >= films then
+            mp.command("quit")
+        else
+            open()
+        end
+    end)
 end
 
 mp.register_event("playback-restart", function()
@@ -37,7 +80,7 @@ mp.register_event("playback-restart", function()
         say(string.format("seek %.3f", elapsed))
         done = done + 1
         if done >= seeks then
-            mp.command("quit")
+            film_done()
         else
             seek_back()
         end
@@ -56,10 +99,6 @@ end)
 mp.observe_property("idle-active", "bool", function(_, idle)
     if idle and step == "idle" then
         step = "waiting"
-        mp.add_timeout(0.3, function()
-            step = "open"
-            started = mp.get_time()
-            mp.commandv("loadfile", url, "replace")
-        end)
+        mp.add_timeout(0.3, open)
     end
 end)

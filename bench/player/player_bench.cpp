@@ -2,7 +2,8 @@
 // next to the mpv command line opening the same address from the same server,
 // round by round: the time from the player view's creation to its first drawn
 // picture (split into its steps), seeks to the middle until the picture at the
-// target is on screen, and the program's memory after each film.
+// target is on screen, and the program's memory after each film; then mpv
+// opening the film as many times in one process, for its memory after each.
 // Run under a display, on cores of their own:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 6,7 build/bench/velmora_player_bench [--subtitles-off]
 // --subtitles-off: the viewer's stored subtitle preference is "off".
@@ -191,10 +192,12 @@ struct PictureWatch {
 struct Figures {
     std::vector<double> firstPictures;
     std::vector<double> seeks;
+    std::vector<long> rssAfter, anonAfter; // kB after each film, in a run of several
 };
 
-// One run of the mpv command line on `url`: its first picture and its seeks.
-bool runReference(const QString& url, Figures& into)
+// One run of the mpv command line on `url`, opening it `films` times in a row:
+// its first pictures, its seeks and (for more than one film) its memory after each.
+bool runReference(const QString& url, Figures& into, int films = 1)
 {
     QProcess mpv;
     mpv.setStandardErrorFile(QProcess::nullDevice()); // its audio and driver probes
@@ -205,13 +208,16 @@ bool runReference(const QString& url, Figures& into)
             QStringLiteral("--ao=pulse,alsa,null"), QStringLiteral("--geometry=1280x720"),
             QStringLiteral("--tls-verify=yes"), QStringLiteral("--tls-ca-file=") + test::testCaFile(),
             QStringLiteral("--script=" VELMORA_MPV_REFERENCE_SCRIPT),
-            QStringLiteral("--script-opts=bench-url=%1,bench-seeks=%2").arg(url).arg(kSeeksPerRound)});
+            QStringLiteral("--script-opts=bench-url=%1,bench-seeks=%2,bench-films=%3")
+                .arg(url)
+                .arg(kSeeksPerRound)
+                .arg(films)});
     if (!mpv.waitForStarted(5000)) {
         std::fprintf(stderr, "mpv not started: is Debian's mpv installed?\n");
         return false;
     }
     // The event loop keeps turning while it runs, as the stand-in server needs.
-    (void)QTest::qWaitFor([&] { return mpv.state() == QProcess::NotRunning; }, 60'000);
+    (void)QTest::qWaitFor([&] { return mpv.state() == QProcess::NotRunning; }, films * 60'000);
     if (mpv.state() != QProcess::NotRunning) {
         mpv.kill();
         mpv.waitForFinished(2000);
@@ -221,6 +227,11 @@ bool runReference(const QString& url, Figures& into)
     bool first = false;
     for (const QByteArray& line : mpv.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() == 3 && words[0] == "memory") {
+            into.rssAfter.push_back(words[1].toLong());
+            into.anonAfter.push_back(words[2].toLong());
+            continue;
+        }
         if (words.size() != 2)
             continue;
         if (words[0] == "first") {
@@ -319,6 +330,9 @@ int main(int argc, char** argv)
 
     auto runProgram = [&](int round) -> bool {
         const double opened = nowMs();
+        // As the program does when the viewer's choice leads to the player:
+        // the engine's library starts loading as the page is made (once).
+        platform::preloadVideoEngine();
         PictureWatch first;
         first.since = opened;
         auto* view = qobject_cast<QQuickItem*>(
@@ -435,6 +449,11 @@ int main(int argc, char** argv)
             return 1;
     }
 
+    // mpv's memory over as many films in one process as the program played.
+    Figures mpvFilms;
+    if (!runReference(address, mpvFilms, kRounds))
+        std::fprintf(stderr, "mpv's %d films in a row gave no figure\n", kRounds);
+
     std::printf("player on the made film over loopback HTTPS, next to the mpv command line on the same "
                 "address (%d rounds, %d seeks each%s)\n",
         kRounds, kSeeksPerRound, subtitlesOff ? ", subtitles off by preference" : "");
@@ -445,6 +464,9 @@ int main(int argc, char** argv)
     std::printf("    ratio %.2f  aim <= 1.3 (at the restart, as mpv is timed: %.2f)\n",
         ratio(median(program.firstPictures), median(reference.firstPictures)),
         ratio(median(frameDecoded), median(reference.firstPictures)));
+    std::printf("    program's first film, its engine library loading as the page is made: %.0f ms (ratio "
+                "%.2f to mpv's median)\n",
+        program.firstPictures.front(), ratio(program.firstPictures.front(), median(reference.firstPictures)));
     std::printf("  the program's first picture, step by step (median, from the view's creation):\n");
     std::printf("    page made %.0f ms, engine made %.0f ms, TLS and headers read %.0f ms,\n"
                 "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
@@ -464,8 +486,33 @@ int main(int argc, char** argv)
         kRounds, rssAfter.front() / 1024.0, rssAfter[1] / 1024.0, rssAfter.back() / 1024.0,
         anonAfter.front() / 1024.0, anonAfter[1] / 1024.0, anonAfter.back() / 1024.0,
         pssAfter.front() / 1024.0, pssAfter[1] / 1024.0, pssAfter.back() / 1024.0);
-    std::printf("  RSS growth from film 2 to film %d: %.1f MB  aim < 10 MB\n", kRounds,
-        (rssAfter.back() - rssAfter[1]) / 1024.0);
+    const auto series = [](const char* who, const std::vector<long>& values) {
+        std::printf("    %s RSS after each film (MB):", who);
+        for (long kb : values)
+            std::printf(" %.1f", kb / 1024.0);
+        std::printf("\n");
+    };
+    series("program's", rssAfter);
+    series("mpv's    ", mpvFilms.rssAfter);
+    const double growth = (rssAfter.back() - rssAfter[1]) / 1024.0;
+    const double anonGrowth = (anonAfter.back() - anonAfter[1]) / 1024.0;
+    if (mpvFilms.rssAfter.size() == std::size_t(kRounds)) {
+        const auto& mpvRss = mpvFilms.rssAfter;
+        const auto& mpvAnon = mpvFilms.anonAfter;
+        const double mpvGrowth = (mpvRss.back() - mpvRss[1]) / 1024.0;
+        std::printf(
+            "  mpv, %d films in a row in one process: RSS after film 1 / 2 / %d: %.1f / %.1f / %.1f MB, "
+            "anonymous %.1f / %.1f / %.1f MB\n",
+            kRounds, kRounds, mpvRss.front() / 1024.0, mpvRss[1] / 1024.0, mpvRss.back() / 1024.0,
+            mpvAnon.front() / 1024.0, mpvAnon[1] / 1024.0, mpvAnon.back() / 1024.0);
+        std::printf("  growth from film 2 to film %d: program RSS %.1f MB (anonymous %.1f), mpv RSS %.1f MB "
+                    "(anonymous %.1f)\n    program - mpv %.1f MB  aim <= 5 MB: %s\n",
+            kRounds, growth, anonGrowth, mpvGrowth, (mpvAnon.back() - mpvAnon[1]) / 1024.0,
+            growth - mpvGrowth, growth - mpvGrowth <= 5 ? "met" : "NOT met");
+    } else {
+        std::printf(
+            "  RSS growth from film 2 to film %d: %.1f MB (mpv's films gave no figure)\n", kRounds, growth);
+    }
     std::printf("  threads after film 1: %ld, after film %d: %ld\n", threadsAfter.front(), kRounds,
         threadsAfter.back());
 

@@ -1,7 +1,8 @@
 // The whole program's start next to the minimal Qt Quick window's, one run
 // after the other, each in a fresh process: the first frame (read from each
-// window's own first swap, timed from the spawn) and the PSS once the first
-// page has settled (from /proc/PID/smaps_rollup). Prints both ratios.
+// window's own first swap, timed from the spawn) and the RSS and anonymous
+// memory once the first page has settled (from /proc/PID/smaps_rollup, PSS
+// as a side figure). Prints the ratios.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs]
 // With --program it is the program itself, started as the host starts it: the
 // widgets application, the window, then the application library loaded from
@@ -54,9 +55,9 @@ int runProgram(int argc, char** argv)
     return app.exec();
 }
 
-long pssKbOf(qint64 pid)
+long memoryKbOf(qint64 pid, const char* field)
 {
-    return velmora::bench::procField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+    return velmora::bench::procField(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), field);
 }
 
 double median(std::vector<double> values)
@@ -70,11 +71,13 @@ double median(std::vector<double> values)
 
 struct Run {
     double firstFrameMs = -1;
+    long rssKb = -1;
+    long anonKb = -1;
     long pssKb = -1;
 };
 
 // Starts one program, reads its first frame, lets its first page settle for
-// settleMs, reads its PSS, then ends it.
+// settleMs, reads its memory, then ends it.
 Run measure(const QString& program, const QStringList& arguments, const QString& home, int settleMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -101,7 +104,9 @@ Run measure(const QString& program, const QStringList& arguments, const QString&
     }
     if (run.firstFrameMs >= 0) {
         QThread::msleep(settleMs);
-        run.pssKb = pssKbOf(process.processId());
+        run.rssKb = memoryKbOf(process.processId(), "Rss:");
+        run.anonKb = memoryKbOf(process.processId(), "Anonymous:");
+        run.pssKb = memoryKbOf(process.processId(), "Pss:");
     }
     process.kill();
     process.waitForFinished(5000);
@@ -122,7 +127,8 @@ int main(int argc, char** argv)
         QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_minimal_window");
     QTemporaryDir home;
 
-    std::vector<double> frameMinimal, frameProgram, pssMinimal, pssProgram;
+    std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram,
+        pssMinimal, pssProgram;
     for (int i = 0; i < runs; ++i) {
         // Alternated, so that a change of the machine's load falls on both.
         const Run a = measure(minimal, {}, home.path(), 1500);
@@ -134,16 +140,24 @@ int main(int argc, char** argv)
         }
         frameMinimal.push_back(a.firstFrameMs);
         frameProgram.push_back(b.firstFrameMs);
+        rssMinimal.push_back(a.rssKb / 1024.0);
+        rssProgram.push_back(b.rssKb / 1024.0);
+        anonMinimal.push_back(a.anonKb / 1024.0);
+        anonProgram.push_back(b.anonKb / 1024.0);
         pssMinimal.push_back(a.pssKb / 1024.0);
         pssProgram.push_back(b.pssKb / 1024.0);
     }
     if (frameMinimal.empty())
         return 1;
     const double fm = median(frameMinimal), fp = median(frameProgram);
+    const double rm = median(rssMinimal), rp = median(rssProgram);
+    const double am = median(anonMinimal), ap = median(anonProgram);
     const double pm = median(pssMinimal), pp = median(pssProgram);
     std::printf(
         "start-up, median of %zu runs         minimal window   program   ratio   aim\n", frameMinimal.size());
-    std::printf("  first frame after spawn (ms)  %14.0f %9.0f %7.2f   <= 1.20\n", fm, fp, fp / fm);
-    std::printf("  PSS on the first page (MB)    %14.1f %9.1f %7.2f   <= 1.50\n", pm, pp, pp / pm);
+    std::printf("  first frame after spawn (ms)  %14.0f %9.0f %7.2f   <= 1.10\n", fm, fp, fp / fm);
+    std::printf("  RSS on the first page (MiB)   %14.1f %9.1f %7.2f   <= 1.20\n", rm, rp, rp / rm);
+    std::printf("  anonymous (MiB)               %14.1f %9.1f %7.2f\n", am, ap, ap / am);
+    std::printf("  PSS, side figure (MiB)        %14.1f %9.1f %7.2f\n", pm, pp, pp / pm);
     return 0;
 }

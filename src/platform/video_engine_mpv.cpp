@@ -262,6 +262,10 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         {"pause", "yes"},
         {"network-timeout", "20"},
         {"hwdec", "no"},
+        // The render call would otherwise wait up to 50 ms for each frame's
+        // display time on the window's render thread, holding back every
+        // frame of the window and a seek's picture with it.
+        {"video-timing-offset", "0"},
         {"vo", options_.renderOutput ? "libmpv" : "null"},
         {"ao", audio.constData()},
     };

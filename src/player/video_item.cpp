@@ -47,9 +47,8 @@ public:
     {
         if (!context_ && core_)
             createContext();
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        return new QOpenGLFramebufferObject(size, format);
+        // Colour only: the engine draws the picture without depth or stencil.
+        return new QOpenGLFramebufferObject(size);
     }
 
     // The GUI thread is blocked here: the item and its engine can be read.

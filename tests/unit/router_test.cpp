@@ -1,3 +1,4 @@
+#include "app_bootstrap.h"
 #include "shell/router.h"
 #include "shell/router_args.h"
 #include "support/fake_clock.h"
@@ -223,3 +224,61 @@ TEST_F(RouterTest, SixthConsecutiveRedirectIsRefused)
 }
 
 } // namespace
+
+// The video engine's library loads once the viewer heads for something to
+// play, not on the way there: home, the profiles, a library and favorites go
+// without it. Each case walks those pages, then takes one way to playback.
+class EngineLoad : public RouterTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(EngineLoad, StartsWhenATitleIsChosenAndOnlyOnce)
+{
+    session = {TokenState::Present, false, false, false};
+    auto router = makeRouter();
+    QObject owner;
+    int loads = 0;
+    velmora::AppBootstrap::preloadVideoEngineOnTitleChoice(router.get(), &owner, [&] { ++loads; });
+    clock.advance(5000);
+    ASSERT_EQ(router->location(), "/profiles");
+    session.profileSelected = true;
+    router->replace("/");
+    EXPECT_TRUE(router->push(
+        "/library/7", QVariant::fromValue(velmora::LibraryRouteArgs{"Films", QString("movie")})));
+    EXPECT_TRUE(router->pop());
+    EXPECT_TRUE(router->push("/favorites"));
+    EXPECT_TRUE(router->pop());
+    EXPECT_TRUE(router->push("/item")) << "no title: not a title's page";
+    EXPECT_TRUE(router->pop());
+    EXPECT_EQ(loads, 0) << "nothing chosen yet";
+
+    velmora::PlayerRouteArgs request;
+    request.streamUrl = "/stream/1";
+    request.title = "Film";
+    switch (GetParam()) {
+    case 0:
+        EXPECT_TRUE(router->push("/item/t1"));
+        break;
+    case 1:
+        EXPECT_TRUE(router->push("/player", QVariant::fromValue(request)));
+        break; // "Reprendre"
+    case 2:
+        EXPECT_TRUE(router->go("/live-tv"));
+        break;
+    }
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(router->go("/"));
+    EXPECT_TRUE(router->push("/item/t2"));
+    EXPECT_TRUE(router->push("/player", QVariant::fromValue(request)));
+    EXPECT_EQ(loads, 1) << "loaded once";
+}
+
+INSTANTIATE_TEST_SUITE_P(TitlePageResumeOrLiveTv, EngineLoad, ::testing::Values(0, 1, 2));
+
+TEST_F(RouterTest, EngineLoadStartsAtOnceOnAPageThatLeadsToPlayback)
+{
+    auto router = readyRouter();
+    EXPECT_TRUE(router->push("/item/t1"));
+    QObject owner;
+    int loads = 0;
+    velmora::AppBootstrap::preloadVideoEngineOnTitleChoice(router.get(), &owner, [&] { ++loads; });
+    EXPECT_EQ(loads, 1);
+}
