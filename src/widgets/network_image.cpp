@@ -47,6 +47,11 @@ protected:
     {
         QNetworkRequest request(original);
         request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
+        // HTTP/1.1 only, as the HTTP session. Offered HTTP/2 over TLS, Qt 6.4
+        // opens one connection to learn the server's protocol and queues the
+        // rest; against a server without HTTP/2 some of a first burst of
+        // images were then never sent at all.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         // The authorities the HTTP session trusts. A redirect keeps the
         // development CA within the origin it was given for. (Checking each

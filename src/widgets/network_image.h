@@ -14,9 +14,10 @@ bool isNetworkImageSource(const QUrl& url);
 // The size bound of the image disk cache.
 inline constexpr qint64 kImageDiskCacheBytes = 150ll * 1024 * 1024;
 
-// Gives the engine's image loading a bounded disk cache and requests without
-// HTTP pipelining (it stalls image batches against some servers), and the
-// "netimage" provider. Call once per engine, before it loads anything.
+// Gives the engine's image loading a bounded disk cache and plain HTTP/1.1
+// requests, without pipelining or HTTP/2 (either stalls image batches against
+// some servers), and the "netimage" provider. Call once per engine, before it
+// loads anything.
 void installImageNetworkAccess(QQmlEngine& engine);
 
 // The decoded size of an image of `original` pixels shown in `box` with the

@@ -1,15 +1,18 @@
 // The README's demo command as a new user runs it: the command of its set-up
 // block, from the source folder, with a fresh home, no session bus and no key
 // ring, under the test display. The viewer account of the README signs in by
-// keyboard, picks its profile and reaches home, whose posters are drawn; the
-// terminal stays readable; and whichever way the demo ends, nothing it started
-// is left behind.
+// keyboard, picks its profile and reaches home, where every card to resume
+// and every next episode draws its picture; the terminal stays readable; and
+// whichever way the demo ends, nothing it started is left behind.
 #include "x_display.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <unistd.h>
@@ -98,12 +102,14 @@ public:
         }
     }
     bool empty() const { return bins_.isEmpty(); }
-    // How many pixels of the picture have a served picture's colour.
-    int countIn(const QImage& shot) const
+    // How many pixels of the picture (or of its part `area`) have a served
+    // picture's colour.
+    int countIn(const QImage& shot, QRect area = {}) const
     {
+        area = area.isNull() ? shot.rect() : area & shot.rect();
         int count = 0;
-        for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2)
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
                 if (const QColor c = shot.pixelColor(x, y); distinctive(c) && bins_.contains(bin(c)))
                     ++count;
         return count * 4;
@@ -119,6 +125,88 @@ private:
     static int bin(const QColor& c) { return (c.red() >> 3) << 10 | (c.green() >> 3) << 5 | (c.blue() >> 3); }
     QSet<int> bins_;
 };
+
+// Home's wide cards (titles to resume, next episodes), found by their play
+// icons: a white disc 40 pixels across at each card's centre, whether its
+// picture is drawn or not. Rows of the disc away from its triangle are the
+// only runs of 26 to 38 white pixels on home (letters are narrower). The
+// centres, top row first, left to right.
+std::vector<QPoint> playIcons(const QImage& shot)
+{
+    struct Disc {
+        int x, top, bottom;
+    };
+    std::vector<Disc> discs;
+    const auto white = [&](int x, int y) {
+        const QRgb p = shot.pixel(x, y);
+        return qRed(p) >= 240 && qGreen(p) >= 240 && qBlue(p) >= 240;
+    };
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width();) {
+            int end = x;
+            while (end < shot.width() && white(end, y))
+                ++end;
+            if (const int run = end - x; run >= 26 && run <= 38) {
+                const int middle = (x + end) / 2;
+                const auto same = std::find_if(discs.begin(), discs.end(),
+                    [&](const Disc& d) { return std::abs(d.x - middle) <= 3 && y - d.bottom <= 30; });
+                if (same != discs.end())
+                    same->bottom = y;
+                else
+                    discs.push_back({middle, y, y});
+            }
+            x = std::max(end, x + 1);
+        }
+    }
+    std::vector<QPoint> centres;
+    for (const Disc& d : discs)
+        if (d.bottom - d.top >= 15)
+            centres.emplace_back(d.x, (d.top + d.bottom) / 2);
+    std::sort(centres.begin(), centres.end(), [](const QPoint& a, const QPoint& b) {
+        return std::abs(a.y() - b.y()) > 5 ? a.y() < b.y() : a.x() < b.x();
+    });
+    return centres;
+}
+
+// The cards of each row, top row first.
+std::vector<std::vector<QPoint>> cardRows(const QImage& shot)
+{
+    std::vector<std::vector<QPoint>> rows;
+    for (const QPoint& icon : playIcons(shot)) {
+        if (rows.empty() || std::abs(rows.back().front().y() - icon.y()) > 5)
+            rows.emplace_back();
+        rows.back().push_back(icon);
+    }
+    return rows;
+}
+
+// Where a wide card's picture shows above its play icon: the lighter part of
+// the shade over it.
+QRect pictureBand(const QPoint& icon)
+{
+    return QRect(icon.x() - 105, icon.y() - 68, 210, 40);
+}
+
+// The viewer's titles in progress in the stand-in's sample catalog, for the
+// profile picked first: the cards of "Reprendre la lecture".
+int sampleTitlesInProgress(const QString& email)
+{
+    QFile file(kSource + QStringLiteral("/tools/standin/sample_catalog.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QJsonObject catalog = QJsonDocument::fromJson(file.readAll()).object();
+    for (const QJsonValue& account : catalog.value(QStringLiteral("accounts")).toArray()) {
+        if (account[QStringLiteral("email")].toString() != email)
+            continue;
+        const QString profile = account[QStringLiteral("profiles")][0][QStringLiteral("id")].toString();
+        int count = 0;
+        for (const QJsonValue& p :
+            catalog[QStringLiteral("profileState")][profile][QStringLiteral("progress")].toArray())
+            count += p[QStringLiteral("position")].toInt() > 0 ? 1 : 0;
+        return count;
+    }
+    return -1;
+}
 
 class DemoCommand : public ::testing::Test {
 protected:
@@ -307,26 +395,42 @@ TEST_F(DemoCommand, TheViewerSignsInPicksAProfileAndHomeShowsThePostersThenTheWi
     const int homeRequestsBefore = int(requests().size());
     xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 
-    // Home: its rows ask the catalog, and their posters are drawn.
+    // Home: its rows ask the catalog, and every card of "Reprendre la lecture"
+    // and "À suivre" draws its picture: a tenth of the band above its play
+    // icon in the served pictures' colours, where a card without its picture
+    // shows the plain placeholder.
     ASSERT_TRUE(waitFor([&] { return requested(QStringLiteral("[catalogue] GET /images/")); }, 60000))
         << "home asked for no picture";
-    // A twentieth of the window: a few posters, or the hero's backdrop.
-    const int enough = window->width * window->height / 20;
-    int drawn = 0;
-    const bool postersDrawn = waitFor(
-        [&] {
-            drawn = served.countIn(shot(*window, QStringLiteral("demo-home")));
-            return drawn > enough;
-        },
-        60000);
+    const int inProgress = sampleTitlesInProgress(email);
+    ASSERT_GT(inProgress, 0) << "the sample catalog has no title in progress for the viewer";
+    const QRect band = pictureBand({});
+    const int enough = band.width() * band.height() / 10;
+    std::vector<std::vector<QPoint>> rows;
+    QStringList undrawn;
+    const auto allDrawn = [&] {
+        const QImage home = shot(*window, QStringLiteral("demo-home"));
+        rows = cardRows(home);
+        undrawn.clear();
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                if (served.countIn(home, pictureBand(rows[r][c])) < enough)
+                    undrawn << QStringLiteral("row %1 card %2").arg(r + 1).arg(c + 1);
+        // The titles to resume, as many as fit, then the next episodes.
+        return rows.size() >= 2 && int(rows[0].size()) >= std::min(inProgress, 3) && undrawn.isEmpty();
+    };
+    const bool cardsDrawn = waitFor(allDrawn, 60000);
     QTest::qWait(1000);
-    drawn = served.countIn(shot(*window, QStringLiteral("demo-home")));
-    EXPECT_TRUE(postersDrawn) << drawn << " pixels of the served pictures; the pictures asked:\n"
-                              << requests().filter(QStringLiteral("/images/")).join('\n').toStdString();
-    // The measure itself: the sign-in page, with no picture, is far from it.
-    EXPECT_LT(served.countIn(signIn), enough / 10);
+    EXPECT_TRUE(cardsDrawn && allDrawn())
+        << rows.size() << " rows of wide cards, " << (rows.empty() ? 0 : rows[0].size())
+        << " to resume; without their pictures: " << undrawn.join(", ").toStdString()
+        << "; the pictures asked:\n"
+        << requests().filter(QStringLiteral("/images/")).join('\n').toStdString();
+    // The measure itself: the sign-in page has neither cards nor pictures.
+    EXPECT_TRUE(cardRows(signIn).empty());
+    EXPECT_LT(served.countIn(signIn), window->width * window->height / 200);
     EXPECT_GT(int(requests().size()), homeRequestsBefore);
-    std::printf("[ demo ] home shows %d pixels of the served pictures\n", drawn);
+    std::printf("[ demo ] home shows %zu rows of wide cards, %zu to resume, all drawn: %s\n", rows.size(),
+        rows.empty() ? std::size_t(0) : rows[0].size(), undrawn.isEmpty() ? "yes" : "no");
 
     // Closed as a window manager's close button does: the demo ends with it.
     ASSERT_TRUE(display.requestClose(window->id));

@@ -76,11 +76,13 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     ScriptedServer(); // plain HTTP
+    // tls: HTTPS with the test certificate (localhost, 127.0.0.1) signed by testCaFile().
+    explicit ScriptedServer(bool tls);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
-    // HTTPS with the test certificate (localhost, 127.0.0.1) signed by testCaFile().
+    // An HTTPS one, on the heap.
     static std::unique_ptr<ScriptedServer> withTls();
 
     // path is the raw path, without the query; the latest script of a route wins.
@@ -104,7 +106,6 @@ public:
     struct State;
 
 private:
-    explicit ScriptedServer(bool tls);
     std::unique_ptr<State> s;
 };
 

@@ -17,7 +17,14 @@ QString unsignedToken(const QByteArray& claims)
 }
 
 SignedInView::SignedInView()
+    : SignedInView(false)
+{ }
+
+SignedInView::SignedInView(bool tls)
+    : server(tls)
 {
+    if (tls)
+        developmentCa_.emplace("VELMORA_DEV_CA_FILE", testCaFile());
     // Code that reads the address itself rather than through the container.
     previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
     qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());

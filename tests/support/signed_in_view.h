@@ -5,6 +5,7 @@
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
+#include "scoped_env.h"
 #include "scripted_server.h"
 #include "shell/router.h"
 #include "state/provider_container.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,9 @@ QString unsignedToken(const QByteArray& claims);
 class SignedInView : public ::testing::Test {
 protected:
     SignedInView();
+    // tls: the server speaks HTTPS, trusted through the development authority
+    // as the program trusts its overridden addresses.
+    explicit SignedInView(bool tls);
     ~SignedInView() override;
 
     // role empty: a plain token without claims; otherwise a token for
@@ -48,6 +53,7 @@ protected:
 
 private:
     QByteArray previousUrl_;
+    std::optional<ScopedEnv> developmentCa_;
 };
 
 } // namespace velmora::test

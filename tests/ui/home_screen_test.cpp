@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 using namespace velmora;
@@ -671,6 +672,83 @@ TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
     }
     EXPECT_TRUE(topY.has_value());
     screenshot(QStringLiteral("home_after_profile_choice"));
+}
+
+// Home over HTTPS as the demo serves it, each card with its own picture from
+// the catalog's own origin (two titles share one): every resume and next-up
+// card draws it, read back from the window.
+class HomeCardPictures : public test::SignedInView {
+protected:
+    HomeCardPictures()
+        : SignedInView(true)
+    {
+        for (const auto& [name, colour] : pictures)
+            server.on("GET", "/img/" + name + ".jpg", Reply::bytes(200, jpegOf(colour), "image/jpeg"));
+        const std::string img = server.baseUrl().toStdString() + "/img/";
+        std::string resume = R"({"items":[)";
+        for (int i = 0; i < 4; ++i) {
+            const std::string id = "c" + std::to_string(i + 1);
+            resume += (i ? "," : "") + std::string(R"({"id":")") + id + R"(","type":"MOVIE","title":"Film )" +
+                id + R"(","positionSeconds":60,"durationSeconds":600,"posterUrl":")" + img + cards[i].second +
+                R"(.jpg"})";
+        }
+        server.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, resume + "]}"));
+        std::string nextUp = R"({"items":[)";
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            nextUp += (i ? "," : "") + std::string(R"({"id":"s)") + n +
+                R"(","type":"SERIES","episodeId":"e)" + n +
+                R"(","title":"Série","episodeTitle":"Épisode","seasonNumber":1,"episodeNumber":)" + n +
+                R"(,"posterUrl":")" + img + R"(red.jpg","stillUrl":")" + img + cards[4 + i].second +
+                R"(.jpg"})";
+        }
+        server.on("GET", "/api/profiles/p1/next-up", Reply::json(200, nextUp + "]}"));
+        server.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+        server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
+        server.on("GET", "/api/library", Reply::json(200, itemsJson({})));
+        signIn();
+    }
+
+    const std::map<std::string, QColor> pictures{{"red", QColor(220, 0, 0)}, {"green", QColor(0, 200, 0)},
+        {"blue", QColor(0, 0, 230)}, {"yellow", QColor(220, 220, 0)}, {"magenta", QColor(220, 0, 220)},
+        {"cyan", QColor(0, 210, 210)}};
+    // Each card and its picture: the first and the last title to resume
+    // share theirs; the next episodes show their stills.
+    const std::vector<std::pair<QString, std::string>> cards{{"card_continue_0", "red"},
+        {"card_continue_1", "green"}, {"card_continue_2", "blue"}, {"card_continue_3", "red"},
+        {"card_nextUp_0", "yellow"}, {"card_nextUp_1", "magenta"}, {"card_nextUp_2", "cyan"}};
+
+    // The card's picture, away from its play icon and the darker foot of its
+    // shade, shows the colour (scaled down by the shade) and no placeholder.
+    static bool shows(const QImage& frame, const QQuickItem* card, const QColor& colour)
+    {
+        const QPoint at = card->mapToScene(QPointF(card->width() * 0.2, 30)).toPoint();
+        const QColor shown = frame.pixelColor(at * frame.devicePixelRatio());
+        const auto matches = [](int got, int wanted) { return wanted > 100 ? got > 120 : got < 40; };
+        return matches(shown.red(), colour.red()) && matches(shown.green(), colour.green()) &&
+            matches(shown.blue(), colour.blue());
+    }
+};
+
+TEST_F(HomeCardPictures, EveryResumeAndNextUpCardDrawsItsOwnPicture)
+{
+    open(QStringLiteral("screens/home/HomeScreen.qml"), {}, {1920, 1080});
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QStringList undrawn;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            const QImage frame = view->window()->grabWindow();
+            undrawn.clear();
+            for (const auto& [name, picture] : cards) {
+                const QQuickItem* card = view->find(name);
+                if (!card || !shows(frame, card, pictures.at(picture)))
+                    undrawn << name;
+            }
+            return undrawn.isEmpty();
+        },
+        10000);
+    view->screenshot(QStringLiteral("home_card_pictures"));
+    EXPECT_TRUE(drawn) << "without their pictures: " << undrawn.join(", ").toStdString();
 }
 
 } // namespace

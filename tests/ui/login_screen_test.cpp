@@ -158,6 +158,36 @@ TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
+// Switching the sign-in mode, by mouse or from the keyboard, leaves the
+// focus in the blank address field, the first thing either mode needs; an
+// address already typed keeps the focus on the mode button.
+TEST_F(LoginScreen, SwitchingTheModeGivesABlankAddressTheFocus)
+{
+    for (const bool byKeyboard : {false, true}) {
+        open();
+        const auto switchMode = [&] {
+            if (!byKeyboard) {
+                view->click(item("modeButton"));
+                return;
+            }
+            for (int i = 0; i < 12 && view->focusedName() != QStringLiteral("modeButton"); ++i)
+                view->key(Qt::Key_Tab);
+            ASSERT_EQ(view->focusedName(), QStringLiteral("modeButton"));
+            view->key(Qt::Key_Return);
+        };
+        const char* how = byKeyboard ? "by keyboard" : "by mouse";
+        switchMode();
+        WAIT_EQ(view->focusedName(), QStringLiteral("emailField"));
+        EXPECT_EQ(item("mainButton")->property("text").toString(), QStringLiteral("Recevoir mon code"))
+            << how;
+        view->typeText(QStringLiteral("viewer@velmora.test"));
+        switchMode();
+        view->settle(100);
+        EXPECT_EQ(view->focusedName(), QStringLiteral("modeButton")) << how;
+        EXPECT_TRUE(shown("passwordField")) << how;
+    }
+}
+
 TEST_F(LoginScreen, CodeModeAsksForACodeAndTakesSixLettersOrDigits)
 {
     portal.on("POST", "/api/mobile/code/request",
