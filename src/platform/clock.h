@@ -61,6 +61,9 @@ public:
     static void setInstance(Clock* clock);
 };
 
+// The process clock's local time.
+QDateTime localNow();
+
 class SystemClock final : public Clock {
 public:
     SystemClock();

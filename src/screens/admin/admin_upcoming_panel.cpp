@@ -159,7 +159,7 @@ struct UpcomingFlow {
         std::optional<AdminUpcomingState> state;
         QString failure;
         try {
-            state = co_await client->getAdminUpcoming();
+            state = co_await client->getAdminUpcoming(platform::localNow);
         } catch (const std::exception& error) {
             qCWarning(lcUi) << "upcoming load failed:" << error.what();
             failure = errorOf(error);
@@ -299,7 +299,7 @@ QDateTime UpcomingAdminPanelState::pickerStartFor(const QVariant& current) const
     std::optional<QDateTime> at;
     if (current.isValid() && !current.isNull())
         at = current.toDateTime();
-    return pickerStart(at, currentLocalTime());
+    return pickerStart(at, platform::localNow());
 }
 
 void UpcomingAdminPanelState::runAction(const QString& id, const QString& action, const QDateTime& date)
