@@ -4,9 +4,11 @@
 #include "player/player_features.h"
 #include "player/player_rules.h"
 #include "player/player_state.h"
+#include "player_parts.h"
 
 #include "fake_clock.h"
 #include "fake_video_engine.h"
+#include "held_answer.h"
 #include "log_capture.h"
 #include "memory_key_store.h"
 #include "platform/display_awake.h"
@@ -20,6 +22,7 @@
 #include "state/provider_container.h"
 #include "screens/livetv/live_hls_player.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -253,23 +256,6 @@ public:
     QList<double> set;
 };
 
-struct RecordingNavigation final : Navigation {
-    bool push(const QString& l, const QVariant& e) override { return record("push", l, e); }
-    bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
-    bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
-    bool pop() override { return record("pop", {}, {}); }
-    QString pathBelow() const override { return below; }
-    QString below;
-    bool record(const QString& kind, const QString& location, const QVariant& extra)
-    {
-        changes << kind + QLatin1Char(' ') + location;
-        extras << extra;
-        return true;
-    }
-    QStringList changes;
-    QVariantList extras;
-};
-
 EpisodeInfo episode(int n)
 {
     EpisodeInfo e;
@@ -347,11 +333,11 @@ public:
             pump();
         }
     }
-    PlayerState& open(PlayerRouteArgs args, qint64 durationMs = 60'000)
+    test::PlayerParts& open(PlayerRouteArgs args, qint64 durationMs = 60'000)
     {
-        state = std::make_unique<PlayerState>();
-        state->setArgs(std::move(args));
-        state->start();
+        state = std::make_unique<test::PlayerParts>();
+        state->session.setArgs(std::move(args));
+        state->session.start(container);
         engine = FakeVideoEngine::made().last();
         engine->setDuration(durationMs);
         EXPECT_TRUE(QTest::qWaitFor([this] { return engine->count(QStringLiteral("open")) == 1; }));
@@ -380,8 +366,8 @@ public:
     FakeVideoEngine::Install fakes;
     FakeWindowManager windows;
     std::shared_ptr<FakeVolume> volume = std::make_shared<FakeVolume>();
-    std::shared_ptr<RecordingNavigation> navigation = std::make_shared<RecordingNavigation>();
-    std::unique_ptr<PlayerState> state;
+    std::shared_ptr<test::RecordingNavigation> navigation = std::make_shared<test::RecordingNavigation>();
+    std::unique_ptr<test::PlayerParts> state;
     FakeVideoEngine* engine = nullptr;
 
 private:
@@ -396,18 +382,18 @@ TEST_F(PlayerFeatures, ServerChaptersComeFirst)
     test::LogCapture log;
     auto& s = open(series(0));
     engine->chapterText = QStringLiteral(R"([{"time":1,"title":"mpv"}])");
-    ASSERT_TRUE(waitFor([&] { return s.chapters().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return s.episodes.chapters().size() == 2; }));
     advance(4000);
-    EXPECT_EQ(s.chapters()[1], (Chapter{"Épisode", 95'000}));
+    EXPECT_EQ(s.episodes.chapters()[1], (Chapter{"Épisode", 95'000}));
     EXPECT_EQ(engine->chapterReads, 0);
     EXPECT_TRUE(log.lines.contains("[chapters] API: 2 chapitre(s) chargé(s)"))
         << log.lines.join('\n').toStdString();
 
     // The intro window follows the position; the button's seek clears it.
     engine->setPosition(10'000);
-    EXPECT_EQ(s.introSkipTarget(), 95'000);
-    s.skipIntro();
-    EXPECT_FALSE(s.hasIntroTarget());
+    EXPECT_EQ(s.episodes.introSkipTarget(), 95'000);
+    s.episodes.skipIntro();
+    EXPECT_FALSE(s.episodes.hasIntroTarget());
     pump();
     EXPECT_EQ(engine->calls.last(), "seek:95000");
 }
@@ -428,7 +414,7 @@ TEST_F(PlayerFeatures, EngineChaptersAfterAnEmptyAnswerTriedThreeTimes)
     EXPECT_EQ(engine->chapterReads, 3);
     EXPECT_GE(finalAt, 3350);
     EXPECT_LE(finalAt, 3400);
-    EXPECT_TRUE(s.chapters().isEmpty());
+    EXPECT_TRUE(s.episodes.chapters().isEmpty());
 }
 
 TEST_F(PlayerFeatures, EngineChaptersAfterAMalformedAttempt)
@@ -440,20 +426,20 @@ TEST_F(PlayerFeatures, EngineChaptersAfterAMalformedAttempt)
     advance(400);
     engine->chapterText = QStringLiteral(R"([{"time":12.3456,"title":"Intro"},{"time":60}])");
     advance(1000);
-    ASSERT_EQ(s.chapters().size(), 2);
-    EXPECT_EQ(s.chapters()[0].startMs, 12'346);
+    ASSERT_EQ(s.episodes.chapters().size(), 2);
+    EXPECT_EQ(s.episodes.chapters()[0].startMs, 12'346);
     EXPECT_EQ(log.lines.filter("[chapters] mpv tentative échouée: ").size(), 1);
     EXPECT_TRUE(log.lines.contains("[chapters] mpv: 2 chapitre(s) chargé(s)"));
     // A film never offers skip-intro.
     engine->setPosition(20'000);
-    EXPECT_FALSE(s.hasIntroTarget());
+    EXPECT_FALSE(s.episodes.hasIntroTarget());
 }
 
 TEST_F(PlayerFeatures, CompletedSignalAndEndByPositionOpenTheNextEpisodeOnce)
 {
     auto& s = open(series(0));
     engine->setPosition(50'000);
-    EXPECT_TRUE(s.nextCardShown());
+    EXPECT_TRUE(s.episodes.nextCardShown());
     engine->setPosition(59'800);
     engine->complete();
     ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
@@ -476,11 +462,11 @@ TEST_F(PlayerFeatures, CardHidesAwayFromTheEndAndItsActionRemovesThenReports)
 {
     auto& s = open(series(1));
     engine->setPosition(50'000);
-    EXPECT_TRUE(s.nextCardShown());
+    EXPECT_TRUE(s.episodes.nextCardShown());
     engine->setPosition(60'000 - 120'000 + 100'000); // back well before the end
-    EXPECT_FALSE(s.nextCardShown());
+    EXPECT_FALSE(s.episodes.nextCardShown());
     engine->setPosition(52'000);
-    s.openNextEpisode();
+    s.episodes.openNextEpisode();
     ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
     EXPECT_EQ(count("DELETE", "/api/profiles/p1/progress"), 1);
     EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 1);
@@ -491,13 +477,13 @@ TEST_F(PlayerFeatures, PreviousEpisodeIsAManualSkip)
 {
     {
         auto& first = open(series(0));
-        EXPECT_FALSE(first.hasPrevious());
+        EXPECT_FALSE(first.episodes.hasPrevious());
     }
     test::LogCapture log;
     auto& s = open(series(1));
     engine->setPosition(30'000);
-    ASSERT_TRUE(s.hasPrevious());
-    s.previousEpisode();
+    ASSERT_TRUE(s.episodes.hasPrevious());
+    s.episodes.previousEpisode();
     ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
     EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 0);
     ASSERT_EQ(count("DELETE", "/api/profiles/p1/progress"), 1);
@@ -515,9 +501,9 @@ TEST_F(PlayerFeatures, PreviousEpisodeIsAManualSkip)
 TEST_F(PlayerFeatures, LastEpisodeEndsOnTheSeriesPage)
 {
     auto& s = open(series(2));
-    EXPECT_FALSE(s.hasNext());
+    EXPECT_FALSE(s.episodes.hasNext());
     engine->setPosition(55'000);
-    EXPECT_FALSE(s.nextCardShown());
+    EXPECT_FALSE(s.episodes.nextCardShown());
     engine->setPosition(59'900);
     advance(200);
     EXPECT_TRUE(navigation->changes.isEmpty()); // no end by position without a next episode
@@ -527,7 +513,7 @@ TEST_F(PlayerFeatures, LastEpisodeEndsOnTheSeriesPage)
     advance(200);
     EXPECT_EQ(navigation->changes, QStringList{"replace /item/series-1"});
     EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 1);
-    EXPECT_TRUE(s.isClosing());
+    EXPECT_TRUE(s.session.isClosing());
     EXPECT_EQ(engine->count("stop"), 0);
     EXPECT_TRUE(windows.full);
 }
@@ -536,48 +522,48 @@ TEST_F(PlayerFeatures, OverlayHidesTapsAndLocks)
 {
     auto& s = open(film());
     clock.advance(10); // the state's start armed the first timer
-    EXPECT_TRUE(s.controlsVisible());
+    EXPECT_TRUE(s.controls.controlsVisible());
     advance(3900);
-    EXPECT_TRUE(s.controlsVisible());
+    EXPECT_TRUE(s.controls.controlsVisible());
     advance(200);
-    EXPECT_FALSE(s.controlsVisible());
+    EXPECT_FALSE(s.controls.controlsVisible());
 
-    s.onVideoTap(); // hidden: shows and arms
-    EXPECT_TRUE(s.controlsVisible());
-    s.onVideoTap(); // shown: hides at once
-    EXPECT_FALSE(s.controlsVisible());
-    s.onVideoTap();
+    s.controls.onVideoTap(); // hidden: shows and arms
+    EXPECT_TRUE(s.controls.controlsVisible());
+    s.controls.onVideoTap(); // shown: hides at once
+    EXPECT_FALSE(s.controls.controlsVisible());
+    s.controls.onVideoTap();
     advance(4100);
-    EXPECT_FALSE(s.controlsVisible());
+    EXPECT_FALSE(s.controls.controlsVisible());
 
-    s.toggleControlsLock();
-    EXPECT_TRUE(s.controlsVisible());
+    s.controls.toggleControlsLock();
+    EXPECT_TRUE(s.controls.controlsVisible());
     advance(10'000);
-    EXPECT_TRUE(s.controlsVisible());
-    s.onVideoTap();
-    EXPECT_TRUE(s.controlsVisible());
-    s.onLongPressStart();
-    EXPECT_FALSE(s.speedBoostActive());
+    EXPECT_TRUE(s.controls.controlsVisible());
+    s.controls.onVideoTap();
+    EXPECT_TRUE(s.controls.controlsVisible());
+    s.controls.onLongPressStart();
+    EXPECT_FALSE(s.controls.speedBoostActive());
     engine->setPosition(20'000);
-    EXPECT_TRUE(s.handleKey(Qt::Key_Left)); // keys act while locked
-    s.onDoubleTapDown(640);
-    s.onDoubleTap(1280); // exactly half: forward
+    EXPECT_TRUE(s.controls.handleKey(Qt::Key_Left)); // keys act while locked
+    s.controls.onDoubleTapDown(640);
+    s.controls.onDoubleTap(1280); // exactly half: forward
     pump();
     EXPECT_EQ(engine->calls.filter("seek:").mid(0), (QStringList{"seek:5000", "seek:20000"}));
-    s.toggleControlsLock();
+    s.controls.toggleControlsLock();
     advance(4100);
-    EXPECT_FALSE(s.controlsVisible());
+    EXPECT_FALSE(s.controls.controlsVisible());
 }
 
 TEST_F(PlayerFeatures, KeysActOnKeyDownAndOthersPassOn)
 {
     auto& s = open(film());
     engine->setPosition(10'000);
-    EXPECT_TRUE(s.handleKey(Qt::Key_Left));
-    EXPECT_TRUE(s.handleKey(Qt::Key_AudioForward));
-    EXPECT_FALSE(s.handleKey(Qt::Key_Up));
+    EXPECT_TRUE(s.controls.handleKey(Qt::Key_Left));
+    EXPECT_TRUE(s.controls.handleKey(Qt::Key_AudioForward));
+    EXPECT_FALSE(s.controls.handleKey(Qt::Key_Up));
     const int plays = engine->count("play") + engine->count("pause");
-    EXPECT_TRUE(s.handleKey(Qt::Key_Return));
+    EXPECT_TRUE(s.controls.handleKey(Qt::Key_Return));
     pump();
     EXPECT_EQ(engine->count("play") + engine->count("pause"), plays + 1);
     EXPECT_EQ(engine->calls.filter("seek:"), (QStringList{"seek:0", "seek:15000"}));
@@ -586,38 +572,38 @@ TEST_F(PlayerFeatures, KeysActOnKeyDownAndOthersPassOn)
 TEST_F(PlayerFeatures, BoostRampsAndRestoresTheChosenRate)
 {
     auto& s = open(film());
-    s.chooseSpeed(5); // 1.5x
-    ASSERT_DOUBLE_EQ(s.playbackRate(), 1.5);
+    s.controls.chooseSpeed(5); // 1.5x
+    ASSERT_DOUBLE_EQ(s.controls.playbackRate(), 1.5);
     engine->rates.clear();
-    s.onLongPressStart();
-    EXPECT_EQ(s.speedBoostRate(), 2);
+    s.controls.onLongPressStart();
+    EXPECT_EQ(s.controls.speedBoostRate(), 2);
     QList<double> seen;
     for (int i = 0; i < 8; ++i) {
         clock.advance(900);
-        seen << s.speedBoostRate();
+        seen << s.controls.speedBoostRate();
     }
     EXPECT_EQ(seen, (QList<double>{3, 4, 5, 6, 8, 10, 10, 10}));
     EXPECT_EQ(engine->rates, (QList<double>{2, 3, 4, 5, 6, 8, 10}));
-    EXPECT_EQ(s.playbackRateText(), "1.5");
-    s.onLongPressEnd();
-    EXPECT_FALSE(s.speedBoostActive());
+    EXPECT_EQ(s.controls.playbackRateText(), "1.5");
+    s.controls.onLongPressEnd();
+    EXPECT_FALSE(s.controls.speedBoostActive());
     EXPECT_EQ(engine->rates.last(), 1.5);
 }
 
 TEST_F(PlayerFeatures, VolumeAndFullScreen)
 {
     auto& s = open(film());
-    s.setVolume(37);
+    s.controls.setVolume(37);
     EXPECT_EQ(volume->set, QList<double>{0.37});
-    EXPECT_EQ(s.volumeLevel(), "low");
-    s.setVolume(0);
-    EXPECT_EQ(s.volumeLevel(), "muted");
-    ASSERT_TRUE(waitFor([&] { return s.isFullScreen(); }));
-    s.toggleFullScreen();
-    EXPECT_FALSE(s.isFullScreen());
+    EXPECT_EQ(s.controls.volumeLevel(), "low");
+    s.controls.setVolume(0);
+    EXPECT_EQ(s.controls.volumeLevel(), "muted");
+    ASSERT_TRUE(waitFor([&] { return s.session.isFullScreen(); }));
+    s.controls.toggleFullScreen();
+    EXPECT_FALSE(s.session.isFullScreen());
     windows.fail = true;
-    s.toggleFullScreen();
-    EXPECT_FALSE(s.isFullScreen()); // unchanged when the window manager refuses
+    s.controls.toggleFullScreen();
+    EXPECT_FALSE(s.session.isFullScreen()); // unchanged when the window manager refuses
 }
 
 TEST_F(PlayerFeatures, MenusCheckTheCurrentChoiceAndWriteThePreference)
@@ -634,38 +620,38 @@ TEST_F(PlayerFeatures, MenusCheckTheCurrentChoiceAndWriteThePreference)
         }
         return labels;
     };
-    EXPECT_EQ(checked(s.speedRows()), QStringList{"1.0x"});
-    s.chooseSpeed(4);
-    EXPECT_EQ(checked(s.speedRows()), QStringList{"1.25x"});
+    EXPECT_EQ(checked(s.controls.speedRows()), QStringList{"1.0x"});
+    s.controls.chooseSpeed(4);
+    EXPECT_EQ(checked(s.controls.speedRows()), QStringList{"1.25x"});
 
-    const auto audio = s.audioRows();
+    const auto audio = s.controls.audioRows();
     ASSERT_EQ(audio.size(), 4);
     EXPECT_EQ(audio[2].toMap().value("label"), "Français");
-    s.chooseAudio(2);
+    s.controls.chooseAudio(2);
     EXPECT_EQ(container.read(preferredAudioLanguageProvider), "fre");
     EXPECT_EQ(engine->calls.last(), "aid:1");
 
     engine->setSubtitleTrack("no");
-    const auto subtitles = s.subtitleRows();
+    const auto subtitles = s.controls.subtitleRows();
     ASSERT_EQ(subtitles.size(), 4);
     EXPECT_EQ(checked(subtitles), (QStringList{"Désactivés", "Désactivés"}));
-    s.chooseSubtitle(1); // "auto"
+    s.controls.chooseSubtitle(1); // "auto"
     EXPECT_EQ(container.read(preferredSubtitleProvider), "auto");
-    s.chooseSubtitle(0);
+    s.controls.chooseSubtitle(0);
     EXPECT_EQ(container.read(preferredSubtitleProvider), "off");
 
     engine->setPosition(5'000);
     QStringList info;
-    for (const auto& row : s.playbackInfoRows())
+    for (const auto& row : s.controls.playbackInfoRows())
         info << row.toMap().value("label").toString() + "=" + row.toMap().value("value").toString();
     EXPECT_TRUE(info.contains("Position=0:05 / 2:03:00")) << info.join('\n').toStdString();
     EXPECT_TRUE(info.contains("Sous-titres=Désactivés"));
     EXPECT_TRUE(info.contains("Vitesse=1.25x"));
-    EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
+    EXPECT_EQ(s.session.streamAddress(), "/api/stream/film-a?x=1");
     auto withToken = film();
     withToken.streamUrl = QStringLiteral("/api/stream/film-a?token=s3cret&x=1&profileId=p1");
-    s.setArgs(withToken);
-    EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
+    s.session.setArgs(withToken);
+    EXPECT_EQ(s.session.streamAddress(), "/api/stream/film-a?x=1");
 }
 
 // ---- one change at a time, the close first, the end, the busy ring ----
@@ -674,34 +660,34 @@ TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
 {
     const struct {
         const char* name;
-        std::function<void(PlayerState&, FakeVideoEngine&)> asks;
+        std::function<void(test::PlayerParts&, FakeVideoEngine&)> asks;
     } cases[] = {
         {"the button twice",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.nextEpisode();
-                s.nextEpisode();
+            [](test::PlayerParts& s, FakeVideoEngine&) {
+                s.episodes.nextEpisode();
+                s.episodes.nextEpisode();
             }},
         {"the card twice",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.openNextEpisode();
-                s.openNextEpisode();
+            [](test::PlayerParts& s, FakeVideoEngine&) {
+                s.episodes.openNextEpisode();
+                s.episodes.openNextEpisode();
             }},
         {"the card then the button",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.openNextEpisode();
-                s.nextEpisode();
+            [](test::PlayerParts& s, FakeVideoEngine&) {
+                s.episodes.openNextEpisode();
+                s.episodes.nextEpisode();
             }},
         {"the button then the end",
-            [](PlayerState& s, FakeVideoEngine& e) {
-                s.nextEpisode();
+            [](test::PlayerParts& s, FakeVideoEngine& e) {
+                s.episodes.nextEpisode();
                 e.setPosition(59'900);
                 e.complete();
             }},
         {"the end then the button",
-            [](PlayerState& s, FakeVideoEngine& e) {
+            [](test::PlayerParts& s, FakeVideoEngine& e) {
                 e.setPosition(59'900);
-                s.nextEpisode();
-                s.openNextEpisode();
+                s.episodes.nextEpisode();
+                s.episodes.openNextEpisode();
             }},
     };
     for (const auto& c : cases) {
@@ -717,24 +703,23 @@ TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
         pump();
         EXPECT_EQ(navigation->changes, QStringList{"replace /player"});
         EXPECT_EQ(engine->count("stop"), 1);
-        EXPECT_TRUE(s.changingEpisode());
+        EXPECT_TRUE(s.episodes.changingEpisode());
     }
 }
 
 TEST_F(PlayerFeatures, ACloseBeforeTheFirstFrameIsNotFollowedByFullScreen)
 {
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    QSignalSpy leaves(state.get(), &PlayerState::leaveRequested);
-    state->start();
-    state->close(); // before the start sequence's first frame
-    ASSERT_TRUE(waitFor([&] { return leaves.count() == 1; }));
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
+    state->session.close(); // before the start sequence's first frame
+    ASSERT_TRUE(waitFor([&] { return navigation->pops() == 1; }));
     advance(1000);
     QTest::qWait(50);
     pump();
     EXPECT_TRUE(windows.calls.isEmpty()) << windows.calls.join(' ').toStdString();
     EXPECT_FALSE(windows.full);
-    EXPECT_FALSE(state->hasVideoOutput());
+    EXPECT_FALSE(state->session.hasVideoOutput());
     EXPECT_EQ(FakeVideoEngine::made().last()->count("open"), 0);
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
 }
@@ -759,35 +744,35 @@ TEST_F(PlayerFeatures, TheEndGoesBackToTheItemPageBelowInsteadOfACopy)
         engine->complete();
         ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
         EXPECT_EQ(navigation->changes, c.changes);
-        EXPECT_TRUE(s.isClosing());
+        EXPECT_TRUE(s.session.isClosing());
     }
 }
 
 TEST_F(PlayerFeatures, TheBusyRingShowsWhileOpeningOrBufferingOnly)
 {
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    state->start();
-    EXPECT_TRUE(state->isBuffering()); // opening
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
+    EXPECT_TRUE(state->session.isBuffering()); // opening
     engine = FakeVideoEngine::made().last();
     ASSERT_TRUE(waitFor([&] { return engine->count("open") == 1; }));
     pump();
     // The engine never said it buffers: playing, no ring.
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
     emit engine->bufferingChanged(true);
-    EXPECT_TRUE(state->isBuffering());
+    EXPECT_TRUE(state->session.isBuffering());
     emit engine->bufferingChanged(false);
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
 
     // An opening that fails leaves no ring either.
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    state->start();
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
     FakeVideoEngine* failing = FakeVideoEngine::made().last();
     failing->openFailure = QStringLiteral("introuvable");
     ASSERT_TRUE(waitFor([&] { return failing->count("open") >= 1; }));
     pump();
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
 }
 
 // ---- the display kept awake ----
@@ -804,19 +789,19 @@ TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
     auto& s = open(film());
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     EXPECT_EQ(display->calls, QStringList{"awake"});
-    EXPECT_TRUE(s.keepsDisplayAwake());
-    s.togglePlayPause(); // paused: released
+    EXPECT_TRUE(s.session.keepsDisplayAwake());
+    s.session.togglePlayPause(); // paused: released
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
     EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
-    s.togglePlayPause();
+    s.session.togglePlayPause();
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     emit engine->errorOccurred(QStringLiteral("flux illisible")); // failure: released
     EXPECT_EQ(display->calls, (QStringList{"awake", "free", "awake", "free"}));
-    s.togglePlayPause();
-    s.togglePlayPause();
-    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.keepsDisplayAwake(); }));
-    s.close(); // close: released at once, whatever the report takes
-    EXPECT_FALSE(s.keepsDisplayAwake());
+    s.session.togglePlayPause();
+    s.session.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.session.keepsDisplayAwake(); }));
+    s.session.close(); // close: released at once, whatever the report takes
+    EXPECT_FALSE(s.session.keepsDisplayAwake());
     EXPECT_EQ(display->calls.last(), "free");
 
     // The application suspended or hidden pauses the picture; inactive does not.
@@ -827,11 +812,11 @@ TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
     EXPECT_TRUE(engine->isPlaying());
     emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
-    other.togglePlayPause();
+    other.session.togglePlayPause();
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     emit qApp->applicationStateChanged(Qt::ApplicationHidden);
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
-    EXPECT_FALSE(other.keepsDisplayAwake());
+    EXPECT_FALSE(other.session.keepsDisplayAwake());
     state.reset();
     EXPECT_EQ(display->calls.last(), "free");
     platform::DisplayAwake::setInstance(nullptr);
@@ -853,6 +838,116 @@ TEST_F(PlayerFeatures, ALiveChannelKeepsTheDisplayAwakeUntilItsClose)
     live.reset();
     EXPECT_EQ(display->calls.size(), 2);
     platform::DisplayAwake::setInstance(nullptr);
+}
+
+// ---- each part on its own ----
+
+// The screen's parts are siblings: QML gives the session to the others in any
+// order and destroys them in any order.
+class PlayerPartsAlone : public PlayerFeatures {
+public:
+    // A session alone, opened.
+    std::unique_ptr<PlayerState> openSession(PlayerRouteArgs args, EpisodeNavigation* episodes = nullptr)
+    {
+        auto session = std::make_unique<PlayerState>();
+        session->setArgs(std::move(args));
+        if (episodes)
+            episodes->setSession(session.get());
+        session->start(container);
+        engine = FakeVideoEngine::made().last();
+        engine->setDuration(60'000);
+        EXPECT_TRUE(waitFor([this] { return engine->count(QStringLiteral("open")) == 1; }));
+        return session;
+    }
+};
+
+TEST_F(PlayerPartsAlone, ControlsGivenAStartedSessionArmAndOutliveIt)
+{
+    auto session = openSession(film());
+    PlayerControls controls;
+    EXPECT_DOUBLE_EQ(controls.volume(), 100.0);
+    controls.setSession(session.get());
+    EXPECT_DOUBLE_EQ(controls.volume(), 50.0); // the system's
+    EXPECT_TRUE(controls.controlsVisible());
+    advance(PlayerControls::kControlsHideMs + 100);
+    EXPECT_FALSE(controls.controlsVisible());
+    controls.toggleFullScreen();
+    EXPECT_FALSE(session->isFullScreen());
+    controls.toggleFullScreen();
+    EXPECT_TRUE(session->isFullScreen());
+
+    session.reset(); // the session goes first
+    EXPECT_EQ(controls.session(), nullptr);
+    controls.onVideoTap();
+    EXPECT_TRUE(controls.controlsVisible());
+    controls.skipForward();
+    controls.onLongPressStart();
+    EXPECT_FALSE(controls.speedBoostActive());
+    EXPECT_TRUE(controls.handleKey(Qt::Key_Return));
+    controls.toggleFullScreen();
+    controls.setSubtitleLift(40);
+    advance(PlayerControls::kControlsHideMs + 100); // no timer of the gone session fires
+    EXPECT_TRUE(controls.controlsVisible());
+    EXPECT_TRUE(controls.audioRows().isEmpty());
+    EXPECT_EQ(controls.playbackInfoRows().size(), 6);
+}
+
+TEST_F(PlayerPartsAlone, ChaptersAreAListModelWithTheirLabelAndTime)
+{
+    server.on("GET", "/api/chapters/episode/ep1",
+        Reply::json(
+            200, R"({"chapters":[{"title":"Intro","startMs":0},{"title":"Épisode","startMs":95000}]})"));
+    EpisodeNavigation episodes;
+    QAbstractItemModelTester tester(
+        episodes.chapterModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto session = openSession(series(0), &episodes);
+    ASSERT_TRUE(waitFor([&] { return episodes.chapterModel()->count() == 2; }));
+    RecordListModel* model = episodes.chapterModel();
+    const auto role = [&](const QByteArray& name) { return model->roleNames().key(name); };
+    EXPECT_EQ(model->data(model->index(1), role("label")).toString(), "Épisode");
+    EXPECT_EQ(model->data(model->index(1), role("timeText")).toString(), "1:35");
+    EXPECT_EQ(model->data(model->index(1), role("startMs")).toLongLong(), 95'000);
+    EXPECT_EQ((Chapter{QString(), 5000}).label(), "0:05"); // untitled: its time
+
+    // The marks follow the session's duration; a chapter chosen seeks there.
+    PlayerControls controls;
+    controls.setSession(session.get());
+    EXPECT_DOUBLE_EQ(controls.chapterMarkX(600, 30'000), *player::chapterMarkX(600, 30'000, 60'000));
+    episodes.chooseChapter(1);
+    pump();
+    EXPECT_EQ(engine->calls.last(), "seek:95000");
+}
+
+TEST_F(PlayerPartsAlone, AnEpisodeChangeWhoseSessionWentMeanwhileChangesNothing)
+{
+    test::HeldAnswer removal(Reply::empty(204));
+    server.on("DELETE", "/api/profiles/p1/progress", removal.handler());
+    auto session = openSession(series(0));
+    EpisodeNavigation episodes;
+    episodes.setSession(session.get());
+    episodes.nextEpisode(); // a manual skip: the removal first
+    ASSERT_TRUE(waitFor([&] { return removal.waiting() == 1; }));
+    session.reset();
+    EXPECT_FALSE(episodes.hasNext());
+    removal.release();
+    QTest::qWait(200);
+    advance(500);
+    EXPECT_TRUE(navigation->changes.isEmpty()) << navigation->changes.join(' ').toStdString();
+}
+
+TEST_F(PlayerPartsAlone, TheEndOfAFilmIsTheNavigationsAndTheCloseTheSessions)
+{
+    // The session alone never leaves at the end: where to go is the episodes'.
+    auto session = openSession(film());
+    engine->setPosition(59'900);
+    engine->complete();
+    advance(500);
+    EXPECT_TRUE(navigation->changes.isEmpty());
+    EXPECT_TRUE(session->completionHandled());
+    // Its close pops the route itself; QML never does.
+    session->close();
+    ASSERT_TRUE(waitFor([&] { return navigation->pops() == 1; }));
+    EXPECT_EQ(navigation->changes, QStringList{"pop "});
 }
 
 } // namespace
