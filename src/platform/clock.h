@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,24 @@ public:
 
 // The process clock's local time.
 QDateTime localNow();
+
+// `co_await Sleep(ms)` waits on the process clock (a fake one in tests).
+class Sleep {
+public:
+    explicit Sleep(int ms)
+        : ms_(ms)
+    { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        timer_ = Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    int ms_;
+    TimerHandle timer_;
+};
 
 class SystemClock final : public Clock {
 public:

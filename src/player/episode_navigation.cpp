@@ -18,24 +18,6 @@ namespace velmora {
 
 namespace {
 
-// Waits on the application's clock (a fake one in tests).
-class Sleep {
-public:
-    explicit Sleep(int ms)
-        : ms_(ms)
-    { }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        timer_ = platform::Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    int ms_;
-    platform::TimerHandle timer_;
-};
-
 constexpr std::array<int, 3> kChapterAttemptWaitsMs{350, 1000, 2000};
 
 } // namespace
@@ -148,7 +130,7 @@ QCoro::Task<> EpisodeNavigation::loadChapters()
         qCDebug(lcChapters).noquote() << "API indisponible: " + *failure;
 
     for (const int wait : kChapterAttemptWaitsMs) {
-        co_await Sleep(wait);
+        co_await platform::Sleep(wait);
         if (!*alive || !session)
             co_return;
         if (!session->engine())

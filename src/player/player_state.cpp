@@ -25,24 +25,6 @@ namespace velmora {
 
 namespace {
 
-// Waits on the application's clock (a fake one in tests).
-class Sleep {
-public:
-    explicit Sleep(int ms)
-        : ms_(ms)
-    { }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        timer_ = platform::Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    int ms_;
-    platform::TimerHandle timer_;
-};
-
 // Waits for the window's next frame swap, at most a second. The swap is
 // signalled from the render thread, possibly twice before this thread runs:
 // one queued resumption on the context's thread, the rest ignored. A context
@@ -354,7 +336,7 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
         auto& clock = platform::Clock::instance();
         const QDateTime deadline = clock.now().addMSecs(kDurationWaitMs);
         while (engine_->durationMs() <= 0 && clock.now() < deadline) {
-            co_await Sleep(kDurationPollMs);
+            co_await platform::Sleep(kDurationPollMs);
             if (!*alive)
                 co_return;
         }
@@ -403,7 +385,7 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
                 << QStringLiteral("cible atteinte apres %1: %2s, validation stabilite")
                        .arg(label)
                        .arg(engine_->positionMs() / 1000);
-            co_await Sleep(kStableWaitMs);
+            co_await platform::Sleep(kStableWaitMs);
             if (!*alive)
                 co_return false;
             const qint64 position = engine_->positionMs();
@@ -417,7 +399,7 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
             qCDebug(lcResume).noquote()
                 << QStringLiteral("position retombee a %1s apres %2").arg(position / 1000).arg(label);
         }
-        co_await Sleep(kConfirmPollMs);
+        co_await platform::Sleep(kConfirmPollMs);
         if (!*alive)
             co_return false;
     }

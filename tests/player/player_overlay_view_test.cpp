@@ -189,6 +189,21 @@ TEST_F(PlayerOverlayView, SpeedMenuWithTheMouse)
     EXPECT_EQ(engine->calls.filter("rate:").last(), "rate:1.25");
 }
 
+TEST_F(PlayerOverlayView, ChapterMenuShowsTheChaptersModelAndSeeksToTheOneChosen)
+{
+    view->click(view->find("playerChaptersButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("chapterRow2"); }));
+    view->settle(300);
+    const QStringList texts = view->visibleTexts();
+    for (const char* text : {"Chapitres", "Intro", "0:00", "Épisode", "1:35", "Fin", "8:20"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    view->screenshot("player_chapters_menu");
+    view->click(view->find("chapterRow1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("chapterRow1"); }));
+    EXPECT_EQ(seeks(), QStringList{"seek:95000"});
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
 TEST_F(PlayerOverlayView, SubtitleAndAudioMenusAndTheInformationSheetWithTheKeyboard)
 {
     ASSERT_TRUE(tabTo("playerSubtitlesButton"));
