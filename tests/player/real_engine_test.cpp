@@ -190,6 +190,35 @@ TEST_F(RealEngine, MissingFileEndsInTheFailureBehaviour)
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
 }
 
+TEST_F(RealEngine, TheEngineTrustsTheDevelopmentCaOnlyByTheRuleItIsGiven)
+{
+    // The environment names the development CA for this server; an engine made
+    // without the rule keeps to the system's store and refuses the server.
+    const QString url = server->baseUrl() + QStringLiteral("/media/films/film-long.mkv");
+    for (const bool withRule : {false, true}) {
+        SCOPED_TRACE(withRule ? "with the rule" : "without a rule");
+        platform::MpvVideoEngine::Options options{false, false, {}};
+        if (withRule)
+            options.caFileFor = developmentCaFileFor;
+        platform::MpvVideoEngine engine(options);
+        std::optional<bool> opened;
+        startDetached(
+            [](platform::MpvVideoEngine* e, QString address, std::optional<bool>* done) -> QCoro::Task<> {
+                try {
+                    co_await e->open(address);
+                    *done = true;
+                } catch (const platform::VideoEngineError&) {
+                    *done = false;
+                }
+            }(&engine, url, &opened),
+            lcPlayer());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 15000));
+        EXPECT_EQ(*opened, withRule);
+        engine.dispose();
+        QTest::qWait(50);
+    }
+}
+
 class RealEngineUntrusted : public RealEngine {
 public:
     RealEngineUntrusted()
