@@ -585,17 +585,37 @@ void PlayerState::togglePlayPause()
     startDetached(engine_->isPlaying() ? engine_->pause() : engine_->play(), lcPlayer());
 }
 
-QCoro::Task<> PlayerState::handleClose()
+QCoro::Task<bool> PlayerState::beginClosing()
 {
-    if (closing_ || disposed_)
-        co_return;
     const auto alive = alive_;
     closing_ = true;
     emit closingChanged();
     awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
-    if (!*alive)
+    co_return *alive;
+}
+
+void PlayerState::leaveWatching(const std::optional<QString>& itemId)
+{
+    ProviderContainer* c = container();
+    {
+        ProviderContainer::Batch batch(*c);
+        c->invalidate(continueWatchingProvider);
+        c->invalidate(nextUpProvider);
+        if (itemId)
+            c->invalidate(itemDetailProvider(*itemId));
+    }
+    c->set(activePlaybackReportProvider, std::nullopt);
+}
+
+QCoro::Task<> PlayerState::handleClose()
+{
+    if (closing_ || disposed_)
+        co_return;
+    const auto alive = alive_;
+    const bool stillHere = co_await beginClosing();
+    if (!stillHere)
         co_return;
     if (fullScreen_) {
         if (auto* windows = platform::WindowManager::instance())
@@ -611,16 +631,7 @@ QCoro::Task<> PlayerState::handleClose()
     }
     if (!*alive)
         co_return;
-    ProviderContainer* c = container();
-    {
-        ProviderContainer::Batch batch(*c);
-        c->invalidate(continueWatchingProvider);
-        c->invalidate(nextUpProvider);
-        const auto id = args_.seriesId ? args_.seriesId : args_.mediaItemId;
-        if (id)
-            c->invalidate(itemDetailProvider(*id));
-    }
-    c->set(activePlaybackReportProvider, std::nullopt);
+    leaveWatching(args_.seriesId ? args_.seriesId : args_.mediaItemId);
     navigation().pop();
 }
 
@@ -636,21 +647,10 @@ QCoro::Task<bool> PlayerState::endPlayback()
 {
     if (closing_ || disposed_)
         co_return false;
-    const auto alive = alive_;
-    closing_ = true;
-    emit closingChanged();
-    awake_.release();
-    progressTimer_.cancel();
-    co_await reportProgress();
-    if (!*alive)
+    const bool stillHere = co_await beginClosing();
+    if (!stillHere)
         co_return false;
-    ProviderContainer* c = container();
-    {
-        ProviderContainer::Batch batch(*c);
-        c->invalidate(continueWatchingProvider);
-        c->invalidate(nextUpProvider);
-    }
-    c->set(activePlaybackReportProvider, std::nullopt);
+    leaveWatching(std::nullopt);
     co_return !disposed_;
 }
 

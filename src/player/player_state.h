@@ -171,6 +171,12 @@ private:
     std::shared_ptr<MediaCatalogClient> reportClient();
     void publishHook();
     void clearOwnHook();
+    // Closing from now on: the display released, the periodic report stopped
+    // and the final one sent. False when this session went meanwhile.
+    QCoro::Task<bool> beginClosing();
+    // The lists the viewer sees refreshed (and the item's page, when given),
+    // the report-now hook cleared.
+    void leaveWatching(const std::optional<QString>& itemId);
     qint64 elapsedSinceOpen() const;
     bool hasIds() const { return args_.mediaItemId.has_value() || args_.episodeId.has_value(); }
 
