@@ -19,6 +19,7 @@
 #include "state/app_state.h"
 #include "../proc_fields.h"
 #include "state/catalog_providers.h"
+#include "state/navigation.h"
 #include "state/provider_container.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
@@ -281,6 +282,16 @@ int main(int argc, char** argv)
     qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
 
     ProviderContainer container;
+    // The player leaves through the router; here its pop is only noted.
+    struct LeaveWatch final : Navigation {
+        bool push(const QString&, const QVariant&) override { return false; }
+        bool go(const QString&, const QVariant&) override { return false; }
+        bool replace(const QString&, const QVariant&) override { return false; }
+        bool pop() override { return left = true; }
+        bool left = false;
+    };
+    const auto leaves = std::make_shared<LeaveWatch>();
+    container.set(navigationProvider, std::static_pointer_cast<Navigation>(leaves));
     auto store = std::make_shared<test::MemoryKeyStore>();
     store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
     overrideKeyStore(container, store);
@@ -425,10 +436,9 @@ int main(int argc, char** argv)
                 positionNotices.push_back(noticed - seek.since);
         }
 
-        bool left = false;
-        QObject::connect(state, &PlayerState::leaveRequested, [&] { left = true; });
+        leaves->left = false;
         state->close();
-        (void)QTest::qWaitFor([&] { return left; }, 10'000);
+        (void)QTest::qWaitFor([&] { return leaves->left; }, 10'000);
         delete view;
         QTest::qWait(500); // the engine is deleted from the event loop
         rssAfter.push_back(bench::memoryKb("Rss:"));

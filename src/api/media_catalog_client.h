@@ -195,7 +195,8 @@ public:
         QString seriesId, qint64 seasonNumber, qint64 episodeNumber) const;
 
     // Upcoming releases
-    QCoro::Task<AdminUpcomingState> getAdminUpcoming() const;
+    // `now` dates the releases the server gives no detection time.
+    QCoro::Task<AdminUpcomingState> getAdminUpcoming(std::function<QDateTime()> now) const;
     // action: "schedule" (with a time), "publish-now" or "hide". The time is
     // sent in UTC, e.g. 2025-07-14T19:30:00.000Z; an invalid one throws
     // std::invalid_argument before sending.

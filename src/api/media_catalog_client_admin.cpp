@@ -308,10 +308,10 @@ QCoro::Task<void> MediaCatalogClient::unignoreMissingEpisode(
 
 // ---- Upcoming releases ----
 
-QCoro::Task<AdminUpcomingState> MediaCatalogClient::getAdminUpcoming() const
+QCoro::Task<AdminUpcomingState> MediaCatalogClient::getAdminUpcoming(std::function<QDateTime()> now) const
 {
     const JsonDocument answer = co_await fetchJson(request("GET", QStringLiteral("/api/admin/upcoming")));
-    co_return AdminUpcomingState::fromJson(answer.object());
+    co_return AdminUpcomingState::fromJson(answer.object(), now);
 }
 
 QCoro::Task<void> MediaCatalogClient::updateUpcomingAction(

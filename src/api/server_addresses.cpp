@@ -5,6 +5,7 @@
 #include "utils/log.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -68,6 +69,14 @@ bool trustsDevelopmentCa(const QUrl& url)
             return true;
     }
     return false;
+}
+
+QString developmentCaFileFor(const QString& url)
+{
+    const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
+    if (file.isEmpty() || !QFileInfo(file).isReadable())
+        return {};
+    return trustsDevelopmentCa(QUrl(url)) ? file : QString();
 }
 
 std::optional<QSslConfiguration> tlsConfigurationFor(const QUrl& url, const QList<QSslCertificate>& extra)

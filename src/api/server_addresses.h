@@ -24,6 +24,10 @@ QList<QSslCertificate> developmentCaCertificates();
 // address override is in use, and only for the origin it names.
 bool trustsDevelopmentCa(const QUrl& url);
 
+// The same rule for the video engine, which takes a file: the development CA's
+// file for an address that trustsDevelopmentCa allows, empty otherwise.
+QString developmentCaFileFor(const QString& url);
+
 // The TLS settings of a request to url: the system's authorities plus `extra`,
 // plus the development CA where trustsDevelopmentCa allows. None when the
 // defaults serve unchanged. Every HTTP request of the program is set up by

@@ -1,15 +1,9 @@
 #include "models/admin_upcoming_models.h"
 
 #include "models/optional_value.h"
-#include "platform/clock.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
-
-QDateTime currentLocalTime()
-{
-    return platform::Clock::instance().now();
-}
 
 AdminUpcomingRelease AdminUpcomingRelease::fromJson(const JsonObject& json, const NowFunction& now)
 {

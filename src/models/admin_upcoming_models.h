@@ -16,10 +16,9 @@ namespace velmora {
 
 class JsonObject;
 
-// The moment of reading, for the records whose missing times mean "now".
+// The moment of reading, for the records whose missing times mean "now";
+// the caller's clock, as records read none.
 using NowFunction = std::function<QDateTime()>;
-// The application clock's local time, so that a test clock decides it too.
-QDateTime currentLocalTime();
 
 // A release that the catalog server detected and may announce.
 class AdminUpcomingRelease {
@@ -52,7 +51,7 @@ public:
 
     bool operator==(const AdminUpcomingRelease&) const = default;
 
-    static AdminUpcomingRelease fromJson(const JsonObject& json, const NowFunction& now = currentLocalTime);
+    static AdminUpcomingRelease fromJson(const JsonObject& json, const NowFunction& now);
 
     QVariant subtitleValue() const { return optionalValue(subtitle); }
     QVariant imageUrlValue() const { return optionalValue(imageUrl); }
@@ -101,7 +100,7 @@ public:
     // The whole answer, which must be an object.
     bool operator==(const AdminUpcomingState&) const = default;
 
-    static AdminUpcomingState fromJson(const JsonObject& answer, const NowFunction& now = currentLocalTime);
+    static AdminUpcomingState fromJson(const JsonObject& answer, const NowFunction& now);
 };
 
 } // namespace velmora

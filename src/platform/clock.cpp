@@ -56,6 +56,11 @@ private:
 
 } // namespace
 
+QDateTime localNow()
+{
+    return Clock::instance().now();
+}
+
 Clock& Clock::instance()
 {
     static SystemClock system;

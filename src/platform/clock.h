@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -59,6 +60,27 @@ public:
     // The process's clock: the system clock unless one was installed (tests).
     static Clock& instance();
     static void setInstance(Clock* clock);
+};
+
+// The process clock's local time.
+QDateTime localNow();
+
+// `co_await Sleep(ms)` waits on the process clock (a fake one in tests).
+class Sleep {
+public:
+    explicit Sleep(int ms)
+        : ms_(ms)
+    { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        timer_ = Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    int ms_;
+    TimerHandle timer_;
 };
 
 class SystemClock final : public Clock {

@@ -2,10 +2,8 @@
 
 #include "video_engine_mpv.h"
 
-#include "api/server_addresses.h"
 #include "utils/log.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtDebug>
@@ -46,11 +44,13 @@ void checkVideoEngineVersion()
     (void)done;
 }
 
-std::unique_ptr<VideoEngine> createVideoEngine()
+std::unique_ptr<VideoEngine> createVideoEngine(CaFileRule caFileFor)
 {
     if (factory())
         return factory()();
-    return std::make_unique<MpvVideoEngine>();
+    MpvVideoEngine::Options options;
+    options.caFileFor = std::move(caFileFor);
+    return std::make_unique<MpvVideoEngine>(std::move(options));
 }
 
 void setVideoEngineFactory(VideoEngineFactory f)
@@ -96,15 +96,6 @@ QString addressForLog(const QString& url)
     if (!parsed.isValid() || parsed.scheme().isEmpty())
         return sanitizeEngineLog(url.section(QLatin1Char('?'), 0, 0));
     return parsed.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
-}
-
-QString developmentCaFileFor(const QString& url)
-{
-    // The same rule as the HTTP session's.
-    const QString file = qEnvironmentVariable("VELMORA_DEV_CA_FILE");
-    if (file.isEmpty() || !QFileInfo(file).isReadable())
-        return {};
-    return trustsDevelopmentCa(QUrl(url)) ? file : QString();
 }
 
 } // namespace velmora::platform

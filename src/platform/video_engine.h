@@ -124,9 +124,14 @@ signals:
     void errorOccurred(const QString& message);
 };
 
+// The certificate file a player adds to its trust for an address; empty for
+// the system's store alone. The rule is the caller's: the engine knows no
+// server.
+using CaFileRule = std::function<QString(const QString& url)>;
+
 // Makes the players of the process; tests install a scripted one.
 using VideoEngineFactory = std::function<std::unique_ptr<VideoEngine>()>;
-std::unique_ptr<VideoEngine> createVideoEngine();
+std::unique_ptr<VideoEngine> createVideoEngine(CaFileRule caFileFor = {});
 void setVideoEngineFactory(VideoEngineFactory factory); // empty: the real engine
 
 // An engine log line made safe to log: the values of `token` and `profileId`
@@ -134,10 +139,5 @@ void setVideoEngineFactory(VideoEngineFactory factory); // empty: the real engin
 QString sanitizeEngineLog(const QString& line);
 // The address without its query and fragment, for log lines and error texts.
 QString addressForLog(const QString& url);
-
-// The certificate file the engine adds to its trust for this address: the
-// development authority, only for an overridden catalog address. Empty
-// otherwise (the system's store).
-QString developmentCaFileFor(const QString& url);
 
 } // namespace velmora::platform

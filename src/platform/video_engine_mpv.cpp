@@ -235,7 +235,7 @@ MpvVideoEngine::MpvVideoEngine()
 
 MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     : VideoEngine(parent)
-    , options_(options)
+    , options_(std::move(options))
 {
     initializeVideoEngine();
     checkVideoEngineVersion();
@@ -434,8 +434,8 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     if (!core_)
         throw VideoEngineError("moteur vidéo arrêté");
     setProperty("pause", "yes");
-    const QString devCa = developmentCaFileFor(url);
-    const QByteArray caFile = QFile::encodeName(devCa.isEmpty() ? systemCaFile() : devCa);
+    const QString extraCa = options_.caFileFor ? options_.caFileFor(url) : QString();
+    const QByteArray caFile = QFile::encodeName(extraCa.isEmpty() ? systemCaFile() : extraCa);
     if (!caFile.isEmpty())
         setProperty("tls-ca-file", caFile);
     loading_ = true;

@@ -36,6 +36,7 @@ public:
     struct Options {
         bool renderOutput = true; // false: no picture at all (vo=null)
         bool audio = true; // false: no sound device (ao=null)
+        CaFileRule caFileFor; // empty: the system's store for every address
     };
     MpvVideoEngine();
     explicit MpvVideoEngine(Options options, QObject* parent = nullptr);

@@ -118,6 +118,11 @@ std::optional<double> boostRateAtStep(int step)
     return rates[step - 1];
 }
 
+QString Chapter::timeText() const
+{
+    return formatDuration(startMs);
+}
+
 QString formatDuration(qint64 ms)
 {
     const qint64 totalSeconds = std::max<qint64>(0, ms) / 1000;

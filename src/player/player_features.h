@@ -5,16 +5,28 @@
 #include "platform/video_engine.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace velmora::player {
 
+// A row of the chapter list; its label is the time when it has no title.
 struct Chapter {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(qint64 startMs MEMBER startMs CONSTANT)
+    Q_PROPERTY(QString label READ label CONSTANT)
+    Q_PROPERTY(QString timeText READ timeText CONSTANT)
+
+public:
     QString title;
     qint64 startMs = 0;
     bool operator==(const Chapter&) const = default;
+
+    QString timeText() const;
+    QString label() const { return title.isEmpty() ? timeText() : title; }
 };
 
 // Chapter times beyond this many seconds, either way, are ignored.

@@ -1,7 +1,7 @@
 #include "player/player_state.h"
 
 #include "api/media_catalog_client.h"
-#include "platform/system_volume.h"
+#include "api/server_addresses.h"
 #include "platform/window_manager.h"
 #include "player/player_rules.h"
 #include "state/app_state.h"
@@ -11,8 +11,9 @@
 #include "utils/log.h"
 
 #include <QQuickWindow>
-#include <QKeyEvent>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QtDebug>
 
 #include <qcoro/qcorotimer.h>
@@ -23,24 +24,6 @@
 namespace velmora {
 
 namespace {
-
-// Waits on the application's clock (a fake one in tests).
-class Sleep {
-public:
-    explicit Sleep(int ms)
-        : ms_(ms)
-    { }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        timer_ = platform::Clock::instance().startTimer(ms_, false, [handle] { handle.resume(); });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    int ms_;
-    platform::TimerHandle timer_;
-};
 
 // Waits for the window's next frame swap, at most a second. The swap is
 // signalled from the render thread, possibly twice before this thread runs:
@@ -115,7 +98,7 @@ struct PlayerState::ReportHook {
 };
 
 PlayerState::PlayerState(QObject* parent)
-    : QObject(parent)
+    : ScreenState(parent)
 { }
 
 PlayerState::~PlayerState()
@@ -139,24 +122,8 @@ void PlayerState::setWindow(QQuickWindow* window)
 {
     if (window_ == window)
         return;
-    if (window_)
-        window_->removeEventFilter(this);
     window_ = window;
-    if (window_)
-        window_->installEventFilter(this);
     emit windowChanged();
-}
-
-bool PlayerState::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched == window_)
-        pressedVirtualKey_ = static_cast<QKeyEvent*>(event)->nativeVirtualKey();
-    return QObject::eventFilter(watched, event);
-}
-
-ProviderContainer* PlayerState::container() const
-{
-    return ProviderContainer::instance();
 }
 
 qint64 PlayerState::elapsedSinceOpen() const
@@ -164,30 +131,20 @@ qint64 PlayerState::elapsedSinceOpen() const
     return platform::Clock::instance().elapsedMs() - openStartedMs_;
 }
 
-void PlayerState::start()
+void PlayerState::started()
 {
     if (started_ || disposed_)
         return;
     started_ = true;
-    engine_ = platform::createVideoEngine();
+    engine_ = platform::createVideoEngine(developmentCaFileFor);
     engine_->setVolume(100); // the volume the user controls is the system's
     engine_->setSubtitleStyle(subtitleStyle_);
     connect(engine_.get(), &platform::VideoEngine::playingChanged, this, &PlayerState::playingChanged);
     awake_.watch(engine_.get());
     emit engineChanged();
 
-    try {
-        auto& system = platform::SystemVolume::instance();
-        system.setSystemDisplaySuppressed(true);
-        volume_ = std::clamp(system.volume() * 100.0, 0.0, 100.0);
-        emit volumeChanged();
-    } catch (const std::exception& e) {
-        qCDebug(lcPlayer).noquote() << "volume du système:" << e.what();
-    }
-
     bufferingListener_ = connect(
         engine_.get(), &platform::VideoEngine::bufferingChanged, this, [this](bool on) { setBuffering(on); });
-    scheduleAutoHide();
     startDetached(runStart(), lcPlayer());
 }
 
@@ -337,11 +294,10 @@ QCoro::Task<> PlayerState::openCurrent()
     disconnect(completedListener_);
     completedListener_ =
         connect(engine_.get(), &platform::VideoEngine::completedChanged, this, [this](bool done) {
-            if (!done || completionHandled_)
+            if (!done || !claimCompletion())
                 return;
-            completionHandled_ = true;
             qCDebug(lcPlayer) << "lecture terminée";
-            startDetached(onPlaybackCompleted(), lcPlayer());
+            emit playbackCompleted();
         });
 
     progressTimer_.cancel();
@@ -356,9 +312,9 @@ QCoro::Task<> PlayerState::openCurrent()
         connect(engine_.get(), &platform::VideoEngine::positionChanged, this, [this](qint64 position) {
             updateResumeProtection(position);
             emit positionChanged();
-            checkPosition(position);
+            emit positionMoved(position);
         });
-    startDetached(loadChapters(), lcChapters());
+    emit opened();
 }
 
 QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
@@ -380,7 +336,7 @@ QCoro::Task<> PlayerState::preparePlaybackAfterOpen()
         auto& clock = platform::Clock::instance();
         const QDateTime deadline = clock.now().addMSecs(kDurationWaitMs);
         while (engine_->durationMs() <= 0 && clock.now() < deadline) {
-            co_await Sleep(kDurationPollMs);
+            co_await platform::Sleep(kDurationPollMs);
             if (!*alive)
                 co_return;
         }
@@ -429,7 +385,7 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
                 << QStringLiteral("cible atteinte apres %1: %2s, validation stabilite")
                        .arg(label)
                        .arg(engine_->positionMs() / 1000);
-            co_await Sleep(kStableWaitMs);
+            co_await platform::Sleep(kStableWaitMs);
             if (!*alive)
                 co_return false;
             const qint64 position = engine_->positionMs();
@@ -443,7 +399,7 @@ QCoro::Task<bool> PlayerState::seekAndConfirm(QString label)
             qCDebug(lcResume).noquote()
                 << QStringLiteral("position retombee a %1s apres %2").arg(position / 1000).arg(label);
         }
-        co_await Sleep(kConfirmPollMs);
+        co_await platform::Sleep(kConfirmPollMs);
         if (!*alive)
             co_return false;
     }
@@ -629,17 +585,37 @@ void PlayerState::togglePlayPause()
     startDetached(engine_->isPlaying() ? engine_->pause() : engine_->play(), lcPlayer());
 }
 
-QCoro::Task<> PlayerState::handleClose()
+QCoro::Task<bool> PlayerState::beginClosing()
 {
-    if (closing_ || disposed_)
-        co_return;
     const auto alive = alive_;
     closing_ = true;
     emit closingChanged();
     awake_.release();
     progressTimer_.cancel();
     co_await reportProgress();
-    if (!*alive)
+    co_return *alive;
+}
+
+void PlayerState::leaveWatching(const std::optional<QString>& itemId)
+{
+    ProviderContainer* c = container();
+    {
+        ProviderContainer::Batch batch(*c);
+        c->invalidate(continueWatchingProvider);
+        c->invalidate(nextUpProvider);
+        if (itemId)
+            c->invalidate(itemDetailProvider(*itemId));
+    }
+    c->set(activePlaybackReportProvider, std::nullopt);
+}
+
+QCoro::Task<> PlayerState::handleClose()
+{
+    if (closing_ || disposed_)
+        co_return;
+    const auto alive = alive_;
+    const bool stillHere = co_await beginClosing();
+    if (!stillHere)
         co_return;
     if (fullScreen_) {
         if (auto* windows = platform::WindowManager::instance())
@@ -655,17 +631,90 @@ QCoro::Task<> PlayerState::handleClose()
     }
     if (!*alive)
         co_return;
-    ProviderContainer* c = container();
-    {
-        ProviderContainer::Batch batch(*c);
-        c->invalidate(continueWatchingProvider);
-        c->invalidate(nextUpProvider);
-        const auto id = args_.seriesId ? args_.seriesId : args_.mediaItemId;
-        if (id)
-            c->invalidate(itemDetailProvider(*id));
+    leaveWatching(args_.seriesId ? args_.seriesId : args_.mediaItemId);
+    navigation().pop();
+}
+
+bool PlayerState::claimCompletion()
+{
+    if (completionHandled_)
+        return false;
+    completionHandled_ = true;
+    return true;
+}
+
+QCoro::Task<bool> PlayerState::endPlayback()
+{
+    if (closing_ || disposed_)
+        co_return false;
+    const bool stillHere = co_await beginClosing();
+    if (!stillHere)
+        co_return false;
+    leaveWatching(std::nullopt);
+    co_return !disposed_;
+}
+
+void PlayerState::stopReports()
+{
+    progressTimer_.cancel();
+}
+
+QCoro::Task<bool> PlayerState::handOver()
+{
+    const auto alive = alive_;
+    container()->set(activePlaybackReportProvider, std::nullopt);
+    awake_.release(); // the next player holds the display for itself
+    try {
+        if (engine_)
+            co_await engine_->stop();
+    } catch (...) {
+        // the next player opens its own engine
     }
-    c->set(activePlaybackReportProvider, std::nullopt);
-    emit leaveRequested();
+    co_return *alive && !disposed_ && !closing_;
+}
+
+void PlayerState::seekNow(qint64 ms)
+{
+    if (engine_)
+        startDetached(engine_->seek(ms), lcPlayer());
+}
+
+void PlayerState::requestFullScreen(bool on)
+{
+    try {
+        platform::WindowManager* windows = platform::WindowManager::instance();
+        if (!windows)
+            throw std::runtime_error("gestionnaire de fenêtre absent");
+        windows->setFullScreen(on);
+    } catch (const std::exception& e) {
+        qCDebug(lcPlayer).noquote() << "plein écran:" << e.what();
+        return;
+    }
+    if (disposed_)
+        return;
+    fullScreen_ = on;
+    emit fullScreenChanged();
+}
+
+void PlayerState::setSubtitleStyle(const platform::SubtitleStyle& style)
+{
+    if (style == subtitleStyle_)
+        return;
+    subtitleStyle_ = style;
+    if (engine_)
+        engine_->setSubtitleStyle(style);
+}
+
+QString PlayerState::streamAddress() const
+{
+    QUrl url(args_.streamUrl);
+    QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("token")) && !query.hasQueryItem(QStringLiteral("profileId")))
+        return args_.streamUrl;
+    query.removeAllQueryItems(QStringLiteral("token"));
+    query.removeAllQueryItems(QStringLiteral("profileId"));
+    url.setQuery(query);
+    return url.toString();
 }
 
 void PlayerState::dispose()
@@ -676,8 +725,6 @@ void PlayerState::dispose()
     *alive_ = false;
     awake_.release();
     progressTimer_.cancel();
-    hideTimer_.cancel();
-    speedBoostTimer_.cancel();
     trackTimer_.cancel();
     disconnect(bufferingListener_);
     disconnect(firstPlayListener_);
@@ -693,6 +740,7 @@ void PlayerState::dispose()
         // Deleted from the event loop: a call of the engine may be on the stack.
         engine_.release()->deleteLater();
     }
+    emit ended();
 }
 
 } // namespace velmora

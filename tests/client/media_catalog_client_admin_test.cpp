@@ -1,7 +1,6 @@
 #include "api/media_catalog_client.h"
 
 #include "api/http/http_error.h"
-#include "fake_clock.h"
 #include "http_failure.h"
 #include "models/admin_models.h"
 #include "models/admin_result_models.h"
@@ -208,8 +207,8 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
             "/api/admin/tracked-series/ignore",
             R"({"mediaItemId":"S1","seasonNumber":2,"episodeNumber":10})"},
         // Upcoming releases
-        {"getAdminUpcoming", [](auto& c) { return discard(c.getAdminUpcoming()); }, "GET",
-            "/api/admin/upcoming", nullptr},
+        {"getAdminUpcoming", [](auto& c) { return discard(c.getAdminUpcoming(&QDateTime::currentDateTime)); },
+            "GET", "/api/admin/upcoming", nullptr},
         {"updateUpcomingAction hide, no time",
             [](auto& c) { return discard(c.updateUpcomingAction(qs("U1"), qs("hide"))); }, "PATCH",
             "/api/admin/upcoming/U1", R"({"action":"hide"})"},
@@ -355,7 +354,7 @@ TEST(MediaCatalogClientAdmin, MissingRequiredNumberIsATypeError)
         {"getReports with reports not a list", "GET", "/api/admin/reports", R"({"reports":{}})",
             [](auto& c) { return discard(c.getReports()); }},
         {"getAdminUpcoming answered by an array", "GET", "/api/admin/upcoming", R"([])",
-            [](auto& c) { return discard(c.getAdminUpcoming()); }},
+            [](auto& c) { return discard(c.getAdminUpcoming(&QDateTime::currentDateTime)); }},
         {"getAdminTvChannels with a non-object channel", "GET", "/api/admin/tv/channels",
             R"({"channels":[{"id":1},"x"]})", [](auto& c) { return discard(c.getAdminTvChannels()); }},
     };
@@ -458,14 +457,13 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
     EXPECT_EQ(runTask(client->getIgnoredMissingSeasons()).at(0).label(), qs("Saison 04"));
 
     answer("GET", "/api/admin/upcoming", R"({})");
-    const auto emptyUpcoming = runTask(client->getAdminUpcoming());
+    const auto emptyUpcoming = runTask(client->getAdminUpcoming(&QDateTime::currentDateTime));
     EXPECT_TRUE(emptyUpcoming.items.isEmpty());
     EXPECT_FALSE(emptyUpcoming.autoPublishNewMedia);
     answer("GET", "/api/admin/upcoming",
         R"({"items":[{"id":"U1"},{"id":"U2","detectedAt":"hier"}],"autoPublishNewMedia":true})");
     const QDateTime readingTime(QDate(2025, 2, 3), QTime(4, 5, 6));
-    const velmora::test::FakeClock clock(readingTime);
-    const auto upcoming = runTask(client->getAdminUpcoming());
+    const auto upcoming = runTask(client->getAdminUpcoming([&readingTime] { return readingTime; }));
     ASSERT_EQ(upcoming.items.size(), 2);
     EXPECT_EQ(upcoming.items[0].title, qs("Sans titre"));
     // Without a usable detection time, the application clock's moment of reading.

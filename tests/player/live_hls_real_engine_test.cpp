@@ -3,6 +3,7 @@
 // pauses and plays again from its button, ends in the error panel with its
 // text when the playlist is gone, and plays again on "Réessayer" once the
 // playlist is back. No sound device.
+#include "api/server_addresses.h"
 #include "memory_key_store.h"
 #include "platform/video_engine_mpv.h"
 #include "player/video_item.h"
@@ -49,7 +50,7 @@ protected:
         const bool drawn = QGuiApplication::platformName() == QLatin1String("xcb");
         platform::setVideoEngineFactory([drawn] {
             return std::make_unique<platform::MpvVideoEngine>(
-                platform::MpvVideoEngine::Options{drawn, false});
+                platform::MpvVideoEngine::Options{drawn, false, developmentCaFileFor});
         });
         ProviderContainer::setInstance(&container);
         // The development authority is trusted for the catalog host only.

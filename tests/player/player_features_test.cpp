@@ -1,40 +1,27 @@
-// The player's features on a scripted engine and a fake clock, against the
-// scripted catalog server: chapters and the intro window, the next episode and
-// the end of playback, the overlay's input rules and the menus.
+// The player's rules that need neither engine nor clock, and the session's
+// features on a scripted engine and a fake clock: the close before the first
+// frame, the busy ring, the display kept awake, the end a session leaves to
+// the episodes.
 #include "player/player_features.h"
 #include "player/player_rules.h"
-#include "player/player_state.h"
+#include "player_fixture.h"
 
-#include "fake_clock.h"
-#include "fake_video_engine.h"
-#include "log_capture.h"
-#include "memory_key_store.h"
 #include "platform/display_awake.h"
-#include "platform/system_volume.h"
-#include "platform/window_manager.h"
-#include "run_task.h"
-#include "scripted_server.h"
-#include "state/app_state.h"
-#include "state/catalog_providers.h"
-#include "state/navigation.h"
-#include "state/provider_container.h"
 #include "screens/livetv/live_hls_player.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSignalSpy>
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <limits>
+
+#include <gtest/gtest.h>
 
 using namespace velmora;
 using platform::EngineTrack;
 using player::Chapter;
 using test::FakeVideoEngine;
+using test::PlayerFeatures;
+using test::PlayerPartsAlone;
 using test::Reply;
 
 namespace {
@@ -226,568 +213,48 @@ TEST(PlayerFeatureRules, MenuLabelsAndPreferences)
 
 // ---- the session ----
 
-class FakeWindowManager final : public platform::WindowManager {
-public:
-    void setFullScreen(bool on) override
-    {
-        if (fail)
-            throw std::runtime_error("refusé");
-        calls << (on ? QStringLiteral("full") : QStringLiteral("window"));
-        full = on;
-    }
-    bool isFullScreen() const override { return full; }
-    void setPreventClose(bool) override { }
-    bool isPreventClose() const override { return false; }
-    void destroyWindow() override { }
-    QStringList calls;
-    bool full = false;
-    bool fail = false;
-};
-
-class FakeVolume final : public platform::SystemVolume {
-public:
-    bool isAvailable() override { return true; }
-    double volume() override { return 0.5; }
-    void setVolume(double v) override { set << v; }
-    void setSystemDisplaySuppressed(bool) override { }
-    QList<double> set;
-};
-
-struct RecordingNavigation final : Navigation {
-    bool push(const QString& l, const QVariant& e) override { return record("push", l, e); }
-    bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
-    bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
-    bool pop() override { return record("pop", {}, {}); }
-    QString pathBelow() const override { return below; }
-    QString below;
-    bool record(const QString& kind, const QString& location, const QVariant& extra)
-    {
-        changes << kind + QLatin1Char(' ') + location;
-        extras << extra;
-        return true;
-    }
-    QStringList changes;
-    QVariantList extras;
-};
-
-EpisodeInfo episode(int n)
-{
-    EpisodeInfo e;
-    e.id = QStringLiteral("ep%1").arg(n);
-    e.seasonNumber = 1;
-    e.episodeNumber = n;
-    e.streamUrl = QStringLiteral("/api/stream/ep%1").arg(n);
-    e.name = QStringLiteral("Nom %1").arg(n);
-    return e;
-}
-
-class PlayerFeatures : public ::testing::Test {
-public:
-    PlayerFeatures()
-    {
-        previousUrl_ = qgetenv("VELMORA_CATALOG_URL");
-        qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
-        overrideKeyStore(container, store);
-        ProviderContainer::setInstance(&container);
-        platform::WindowManager::setInstance(&windows);
-        platform::SystemVolume::setInstance(volume);
-        container.set(navigationProvider, std::static_pointer_cast<Navigation>(navigation));
-        server.on("POST", "/api/profiles/p1/progress", Reply::empty(204));
-        server.on("DELETE", "/api/profiles/p1/progress", Reply::empty(204));
-        store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
-        test::runTask(container.future(authTokenProvider));
-        Profile profile;
-        profile.id = QStringLiteral("p1");
-        container.set(selectedProfileProvider, profile);
-    }
-    ~PlayerFeatures() override
-    {
-        state.reset();
-        pump();
-        ProviderContainer::setInstance(nullptr);
-        platform::WindowManager::setInstance(nullptr);
-        platform::SystemVolume::setInstance(nullptr);
-        if (previousUrl_.isNull())
-            qunsetenv("VELMORA_CATALOG_URL");
-        else
-            qputenv("VELMORA_CATALOG_URL", previousUrl_);
-    }
-
-    static PlayerRouteArgs film()
-    {
-        PlayerRouteArgs args;
-        args.title = QStringLiteral("Film A");
-        args.streamUrl = QStringLiteral("/api/stream/film-a?x=1");
-        args.mediaItemId = QStringLiteral("film-a");
-        return args;
-    }
-    static PlayerRouteArgs series(int index)
-    {
-        PlayerRouteArgs args;
-        args.episodeList = QList<EpisodeInfo>{episode(1), episode(2), episode(3)};
-        args.episodeIndex = index;
-        args.episodeId = (*args.episodeList)[index].id;
-        args.streamUrl = (*args.episodeList)[index].streamUrl;
-        args.title = QStringLiteral("Série — S01E0%1").arg(index + 1);
-        args.seriesTitle = QStringLiteral("Série");
-        args.seriesId = QStringLiteral("series-1");
-        args.cast = QList<CastMember>{};
-        return args;
-    }
-
-    static void pump()
-    {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-    }
-    void advance(qint64 ms)
-    {
-        for (qint64 done = 0; done < ms; done += 50) {
-            clock.advance(std::min<qint64>(50, ms - done));
-            pump();
-        }
-    }
-    PlayerState& open(PlayerRouteArgs args, qint64 durationMs = 60'000)
-    {
-        state = std::make_unique<PlayerState>();
-        state->setArgs(std::move(args));
-        state->start();
-        engine = FakeVideoEngine::made().last();
-        engine->setDuration(durationMs);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return engine->count(QStringLiteral("open")) == 1; }));
-        pump();
-        return *state;
-    }
-    int count(const std::string& method, const std::string& path) const
-    {
-        int n = 0;
-        for (const auto& r : server.requests())
-            n += r.method == method && r.path == path;
-        return n;
-    }
-    bool waitFor(const std::function<bool()>& done)
-    {
-        return QTest::qWaitFor([&] {
-            pump();
-            return done();
-        });
-    }
-
-    test::ScriptedServer server;
-    ProviderContainer container;
-    std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    test::FakeClock clock;
-    FakeVideoEngine::Install fakes;
-    FakeWindowManager windows;
-    std::shared_ptr<FakeVolume> volume = std::make_shared<FakeVolume>();
-    std::shared_ptr<RecordingNavigation> navigation = std::make_shared<RecordingNavigation>();
-    std::unique_ptr<PlayerState> state;
-    FakeVideoEngine* engine = nullptr;
-
-private:
-    QByteArray previousUrl_;
-};
-
-TEST_F(PlayerFeatures, ServerChaptersComeFirst)
-{
-    server.on("GET", "/api/chapters/episode/ep1",
-        Reply::json(
-            200, R"({"chapters":[{"title":"Intro","startMs":0},{"title":"Épisode","startMs":95000}]})"));
-    test::LogCapture log;
-    auto& s = open(series(0));
-    engine->chapterText = QStringLiteral(R"([{"time":1,"title":"mpv"}])");
-    ASSERT_TRUE(waitFor([&] { return s.chapters().size() == 2; }));
-    advance(4000);
-    EXPECT_EQ(s.chapters()[1], (Chapter{"Épisode", 95'000}));
-    EXPECT_EQ(engine->chapterReads, 0);
-    EXPECT_TRUE(log.lines.contains("[chapters] API: 2 chapitre(s) chargé(s)"))
-        << log.lines.join('\n').toStdString();
-
-    // The intro window follows the position; the button's seek clears it.
-    engine->setPosition(10'000);
-    EXPECT_EQ(s.introSkipTarget(), 95'000);
-    s.skipIntro();
-    EXPECT_FALSE(s.hasIntroTarget());
-    pump();
-    EXPECT_EQ(engine->calls.last(), "seek:95000");
-}
-
-TEST_F(PlayerFeatures, EngineChaptersAfterAnEmptyAnswerTriedThreeTimes)
-{
-    test::LogCapture log;
-    auto& s = open(film());
-    engine->chapterText = QStringLiteral("[]");
-    ASSERT_TRUE(waitFor([&] { return log.lines.contains("[chapters] API vide, tentative mpv différée"); }));
-    const qint64 from = clock.elapsedMs();
-    qint64 finalAt = -1;
-    for (int i = 0; i < 100 && finalAt < 0; ++i) {
-        advance(50);
-        if (log.lines.contains("[chapters] aucun chapitre exploitable"))
-            finalAt = clock.elapsedMs() - from;
-    }
-    EXPECT_EQ(engine->chapterReads, 3);
-    EXPECT_GE(finalAt, 3350);
-    EXPECT_LE(finalAt, 3400);
-    EXPECT_TRUE(s.chapters().isEmpty());
-}
-
-TEST_F(PlayerFeatures, EngineChaptersAfterAMalformedAttempt)
-{
-    test::LogCapture log;
-    auto& s = open(film());
-    engine->chapterText = QStringLiteral("{oops");
-    ASSERT_TRUE(waitFor([&] { return log.lines.contains("[chapters] API vide, tentative mpv différée"); }));
-    advance(400);
-    engine->chapterText = QStringLiteral(R"([{"time":12.3456,"title":"Intro"},{"time":60}])");
-    advance(1000);
-    ASSERT_EQ(s.chapters().size(), 2);
-    EXPECT_EQ(s.chapters()[0].startMs, 12'346);
-    EXPECT_EQ(log.lines.filter("[chapters] mpv tentative échouée: ").size(), 1);
-    EXPECT_TRUE(log.lines.contains("[chapters] mpv: 2 chapitre(s) chargé(s)"));
-    // A film never offers skip-intro.
-    engine->setPosition(20'000);
-    EXPECT_FALSE(s.hasIntroTarget());
-}
-
-TEST_F(PlayerFeatures, CompletedSignalAndEndByPositionOpenTheNextEpisodeOnce)
-{
-    auto& s = open(series(0));
-    engine->setPosition(50'000);
-    EXPECT_TRUE(s.nextCardShown());
-    engine->setPosition(59'800);
-    engine->complete();
-    ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-    advance(500);
-    EXPECT_EQ(navigation->changes, QStringList{"replace /player"});
-    EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 1);
-    EXPECT_EQ(count("DELETE", "/api/profiles/p1/progress"), 0);
-    const auto next = navigation->extras[0].value<PlayerRouteArgs>();
-    EXPECT_EQ(next.title, "Série — S01E02 Nom 2");
-    EXPECT_EQ(next.episodeId, "ep2");
-    EXPECT_EQ(next.episodeIndex, 1);
-    EXPECT_EQ(next.streamUrl, "/api/stream/ep2");
-    EXPECT_EQ(next.seriesId, "series-1");
-    EXPECT_FALSE(next.mediaItemId);
-    EXPECT_FALSE(next.startPositionSeconds);
-    EXPECT_EQ(engine->count("stop"), 1);
-}
-
-TEST_F(PlayerFeatures, CardHidesAwayFromTheEndAndItsActionRemovesThenReports)
-{
-    auto& s = open(series(1));
-    engine->setPosition(50'000);
-    EXPECT_TRUE(s.nextCardShown());
-    engine->setPosition(60'000 - 120'000 + 100'000); // back well before the end
-    EXPECT_FALSE(s.nextCardShown());
-    engine->setPosition(52'000);
-    s.openNextEpisode();
-    ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-    EXPECT_EQ(count("DELETE", "/api/profiles/p1/progress"), 1);
-    EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 1);
-    EXPECT_EQ(navigation->extras[0].value<PlayerRouteArgs>().episodeId, "ep3");
-}
-
-TEST_F(PlayerFeatures, PreviousEpisodeIsAManualSkip)
-{
-    {
-        auto& first = open(series(0));
-        EXPECT_FALSE(first.hasPrevious());
-    }
-    test::LogCapture log;
-    auto& s = open(series(1));
-    engine->setPosition(30'000);
-    ASSERT_TRUE(s.hasPrevious());
-    s.previousEpisode();
-    ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-    EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 0);
-    ASSERT_EQ(count("DELETE", "/api/profiles/p1/progress"), 1);
-    for (const auto& r : server.requests()) {
-        if (r.method == "DELETE") {
-            EXPECT_EQ(r.query, "episodeId=ep2");
-        }
-    }
-    EXPECT_TRUE(log.lines.contains("[player][manual-skip] épisode retiré de Continuer à regarder: ep2"));
-    const auto previous = navigation->extras[0].value<PlayerRouteArgs>();
-    EXPECT_EQ(previous.episodeId, "ep1");
-    EXPECT_FALSE(previous.startPositionSeconds);
-}
-
-TEST_F(PlayerFeatures, LastEpisodeEndsOnTheSeriesPage)
-{
-    auto& s = open(series(2));
-    EXPECT_FALSE(s.hasNext());
-    engine->setPosition(55'000);
-    EXPECT_FALSE(s.nextCardShown());
-    engine->setPosition(59'900);
-    advance(200);
-    EXPECT_TRUE(navigation->changes.isEmpty()); // no end by position without a next episode
-    engine->complete();
-    engine->complete();
-    ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-    advance(200);
-    EXPECT_EQ(navigation->changes, QStringList{"replace /item/series-1"});
-    EXPECT_EQ(count("POST", "/api/profiles/p1/progress"), 1);
-    EXPECT_TRUE(s.isClosing());
-    EXPECT_EQ(engine->count("stop"), 0);
-    EXPECT_TRUE(windows.full);
-}
-
-TEST_F(PlayerFeatures, OverlayHidesTapsAndLocks)
-{
-    auto& s = open(film());
-    clock.advance(10); // the state's start armed the first timer
-    EXPECT_TRUE(s.controlsVisible());
-    advance(3900);
-    EXPECT_TRUE(s.controlsVisible());
-    advance(200);
-    EXPECT_FALSE(s.controlsVisible());
-
-    s.onVideoTap(); // hidden: shows and arms
-    EXPECT_TRUE(s.controlsVisible());
-    s.onVideoTap(); // shown: hides at once
-    EXPECT_FALSE(s.controlsVisible());
-    s.onVideoTap();
-    advance(4100);
-    EXPECT_FALSE(s.controlsVisible());
-
-    s.toggleControlsLock();
-    EXPECT_TRUE(s.controlsVisible());
-    advance(10'000);
-    EXPECT_TRUE(s.controlsVisible());
-    s.onVideoTap();
-    EXPECT_TRUE(s.controlsVisible());
-    s.onLongPressStart();
-    EXPECT_FALSE(s.speedBoostActive());
-    engine->setPosition(20'000);
-    EXPECT_TRUE(s.handleKey(Qt::Key_Left)); // keys act while locked
-    s.onDoubleTapDown(640);
-    s.onDoubleTap(1280); // exactly half: forward
-    pump();
-    EXPECT_EQ(engine->calls.filter("seek:").mid(0), (QStringList{"seek:5000", "seek:20000"}));
-    s.toggleControlsLock();
-    advance(4100);
-    EXPECT_FALSE(s.controlsVisible());
-}
-
-TEST_F(PlayerFeatures, KeysActOnKeyDownAndOthersPassOn)
-{
-    auto& s = open(film());
-    engine->setPosition(10'000);
-    EXPECT_TRUE(s.handleKey(Qt::Key_Left));
-    EXPECT_TRUE(s.handleKey(Qt::Key_AudioForward));
-    EXPECT_FALSE(s.handleKey(Qt::Key_Up));
-    const int plays = engine->count("play") + engine->count("pause");
-    EXPECT_TRUE(s.handleKey(Qt::Key_Return));
-    pump();
-    EXPECT_EQ(engine->count("play") + engine->count("pause"), plays + 1);
-    EXPECT_EQ(engine->calls.filter("seek:"), (QStringList{"seek:0", "seek:15000"}));
-}
-
-TEST_F(PlayerFeatures, BoostRampsAndRestoresTheChosenRate)
-{
-    auto& s = open(film());
-    s.chooseSpeed(5); // 1.5x
-    ASSERT_DOUBLE_EQ(s.playbackRate(), 1.5);
-    engine->rates.clear();
-    s.onLongPressStart();
-    EXPECT_EQ(s.speedBoostRate(), 2);
-    QList<double> seen;
-    for (int i = 0; i < 8; ++i) {
-        clock.advance(900);
-        seen << s.speedBoostRate();
-    }
-    EXPECT_EQ(seen, (QList<double>{3, 4, 5, 6, 8, 10, 10, 10}));
-    EXPECT_EQ(engine->rates, (QList<double>{2, 3, 4, 5, 6, 8, 10}));
-    EXPECT_EQ(s.playbackRateText(), "1.5");
-    s.onLongPressEnd();
-    EXPECT_FALSE(s.speedBoostActive());
-    EXPECT_EQ(engine->rates.last(), 1.5);
-}
-
-TEST_F(PlayerFeatures, VolumeAndFullScreen)
-{
-    auto& s = open(film());
-    s.setVolume(37);
-    EXPECT_EQ(volume->set, QList<double>{0.37});
-    EXPECT_EQ(s.volumeLevel(), "low");
-    s.setVolume(0);
-    EXPECT_EQ(s.volumeLevel(), "muted");
-    ASSERT_TRUE(waitFor([&] { return s.isFullScreen(); }));
-    s.toggleFullScreen();
-    EXPECT_FALSE(s.isFullScreen());
-    windows.fail = true;
-    s.toggleFullScreen();
-    EXPECT_FALSE(s.isFullScreen()); // unchanged when the window manager refuses
-}
-
-TEST_F(PlayerFeatures, MenusCheckTheCurrentChoiceAndWriteThePreference)
-{
-    auto& s = open(film(), 2 * 3'600'000 + 3 * 60'000);
-    engine->setTracks(test::engineTracks({{"1", QStringLiteral("Français"), QStringLiteral("fre")},
-                                             {"2", std::nullopt, QStringLiteral("eng")}},
-        {{"3", std::nullopt, QStringLiteral("fre")}}));
-    const auto checked = [](const QVariantList& rows) {
-        QStringList labels;
-        for (const auto& row : rows) {
-            if (row.toMap().value("checked").toBool())
-                labels << row.toMap().value("label").toString();
-        }
-        return labels;
-    };
-    EXPECT_EQ(checked(s.speedRows()), QStringList{"1.0x"});
-    s.chooseSpeed(4);
-    EXPECT_EQ(checked(s.speedRows()), QStringList{"1.25x"});
-
-    const auto audio = s.audioRows();
-    ASSERT_EQ(audio.size(), 4);
-    EXPECT_EQ(audio[2].toMap().value("label"), "Français");
-    s.chooseAudio(2);
-    EXPECT_EQ(container.read(preferredAudioLanguageProvider), "fre");
-    EXPECT_EQ(engine->calls.last(), "aid:1");
-
-    engine->setSubtitleTrack("no");
-    const auto subtitles = s.subtitleRows();
-    ASSERT_EQ(subtitles.size(), 4);
-    EXPECT_EQ(checked(subtitles), (QStringList{"Désactivés", "Désactivés"}));
-    s.chooseSubtitle(1); // "auto"
-    EXPECT_EQ(container.read(preferredSubtitleProvider), "auto");
-    s.chooseSubtitle(0);
-    EXPECT_EQ(container.read(preferredSubtitleProvider), "off");
-
-    engine->setPosition(5'000);
-    QStringList info;
-    for (const auto& row : s.playbackInfoRows())
-        info << row.toMap().value("label").toString() + "=" + row.toMap().value("value").toString();
-    EXPECT_TRUE(info.contains("Position=0:05 / 2:03:00")) << info.join('\n').toStdString();
-    EXPECT_TRUE(info.contains("Sous-titres=Désactivés"));
-    EXPECT_TRUE(info.contains("Vitesse=1.25x"));
-    EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
-    auto withToken = film();
-    withToken.streamUrl = QStringLiteral("/api/stream/film-a?token=s3cret&x=1&profileId=p1");
-    s.setArgs(withToken);
-    EXPECT_EQ(s.streamAddress(), "/api/stream/film-a?x=1");
-}
-
-// ---- one change at a time, the close first, the end, the busy ring ----
-
-TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
-{
-    const struct {
-        const char* name;
-        std::function<void(PlayerState&, FakeVideoEngine&)> asks;
-    } cases[] = {
-        {"the button twice",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.nextEpisode();
-                s.nextEpisode();
-            }},
-        {"the card twice",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.openNextEpisode();
-                s.openNextEpisode();
-            }},
-        {"the card then the button",
-            [](PlayerState& s, FakeVideoEngine&) {
-                s.openNextEpisode();
-                s.nextEpisode();
-            }},
-        {"the button then the end",
-            [](PlayerState& s, FakeVideoEngine& e) {
-                s.nextEpisode();
-                e.setPosition(59'900);
-                e.complete();
-            }},
-        {"the end then the button",
-            [](PlayerState& s, FakeVideoEngine& e) {
-                e.setPosition(59'900);
-                s.nextEpisode();
-                s.openNextEpisode();
-            }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        navigation->changes.clear();
-        navigation->extras.clear();
-        auto& s = open(series(0));
-        engine->setPosition(52'000);
-        c.asks(s, *engine);
-        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-        advance(500);
-        QTest::qWait(100);
-        pump();
-        EXPECT_EQ(navigation->changes, QStringList{"replace /player"});
-        EXPECT_EQ(engine->count("stop"), 1);
-        EXPECT_TRUE(s.changingEpisode());
-    }
-}
-
 TEST_F(PlayerFeatures, ACloseBeforeTheFirstFrameIsNotFollowedByFullScreen)
 {
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    QSignalSpy leaves(state.get(), &PlayerState::leaveRequested);
-    state->start();
-    state->close(); // before the start sequence's first frame
-    ASSERT_TRUE(waitFor([&] { return leaves.count() == 1; }));
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
+    state->session.close(); // before the start sequence's first frame
+    ASSERT_TRUE(waitFor([&] { return navigation->pops() == 1; }));
     advance(1000);
     QTest::qWait(50);
     pump();
     EXPECT_TRUE(windows.calls.isEmpty()) << windows.calls.join(' ').toStdString();
     EXPECT_FALSE(windows.full);
-    EXPECT_FALSE(state->hasVideoOutput());
+    EXPECT_FALSE(state->session.hasVideoOutput());
     EXPECT_EQ(FakeVideoEngine::made().last()->count("open"), 0);
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
 }
 
-TEST_F(PlayerFeatures, TheEndGoesBackToTheItemPageBelowInsteadOfACopy)
-{
-    const struct {
-        const char* below;
-        QStringList changes;
-    } cases[] = {
-        {"/item/film-a", {"pop "}},
-        {"/", {"replace /item/film-a"}},
-        {"/item/film-b", {"replace /item/film-a"}},
-        {"", {"replace /item/film-a"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.below);
-        navigation->changes.clear();
-        navigation->below = QString::fromUtf8(c.below);
-        auto& s = open(film());
-        engine->setPosition(59'000);
-        engine->complete();
-        ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));
-        EXPECT_EQ(navigation->changes, c.changes);
-        EXPECT_TRUE(s.isClosing());
-    }
-}
-
 TEST_F(PlayerFeatures, TheBusyRingShowsWhileOpeningOrBufferingOnly)
 {
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    state->start();
-    EXPECT_TRUE(state->isBuffering()); // opening
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
+    EXPECT_TRUE(state->session.isBuffering()); // opening
     engine = FakeVideoEngine::made().last();
     ASSERT_TRUE(waitFor([&] { return engine->count("open") == 1; }));
     pump();
     // The engine never said it buffers: playing, no ring.
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
     emit engine->bufferingChanged(true);
-    EXPECT_TRUE(state->isBuffering());
+    EXPECT_TRUE(state->session.isBuffering());
     emit engine->bufferingChanged(false);
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
 
     // An opening that fails leaves no ring either.
-    state = std::make_unique<PlayerState>();
-    state->setArgs(film());
-    state->start();
+    state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film());
+    state->session.start(container);
     FakeVideoEngine* failing = FakeVideoEngine::made().last();
     failing->openFailure = QStringLiteral("introuvable");
     ASSERT_TRUE(waitFor([&] { return failing->count("open") >= 1; }));
     pump();
-    EXPECT_FALSE(state->isBuffering());
+    EXPECT_FALSE(state->session.isBuffering());
 }
 
 // ---- the display kept awake ----
@@ -804,19 +271,19 @@ TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
     auto& s = open(film());
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     EXPECT_EQ(display->calls, QStringList{"awake"});
-    EXPECT_TRUE(s.keepsDisplayAwake());
-    s.togglePlayPause(); // paused: released
+    EXPECT_TRUE(s.session.keepsDisplayAwake());
+    s.session.togglePlayPause(); // paused: released
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
     EXPECT_EQ(display->calls, (QStringList{"awake", "free"}));
-    s.togglePlayPause();
+    s.session.togglePlayPause();
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     emit engine->errorOccurred(QStringLiteral("flux illisible")); // failure: released
     EXPECT_EQ(display->calls, (QStringList{"awake", "free", "awake", "free"}));
-    s.togglePlayPause();
-    s.togglePlayPause();
-    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.keepsDisplayAwake(); }));
-    s.close(); // close: released at once, whatever the report takes
-    EXPECT_FALSE(s.keepsDisplayAwake());
+    s.session.togglePlayPause();
+    s.session.togglePlayPause();
+    ASSERT_TRUE(waitFor([&] { return engine->isPlaying() && s.session.keepsDisplayAwake(); }));
+    s.session.close(); // close: released at once, whatever the report takes
+    EXPECT_FALSE(s.session.keepsDisplayAwake());
     EXPECT_EQ(display->calls.last(), "free");
 
     // The application suspended or hidden pauses the picture; inactive does not.
@@ -827,11 +294,11 @@ TEST_F(PlayerFeatures, TheDisplayStaysAwakeWhileThePictureRunsOnly)
     EXPECT_TRUE(engine->isPlaying());
     emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
-    other.togglePlayPause();
+    other.session.togglePlayPause();
     ASSERT_TRUE(waitFor([&] { return engine->isPlaying(); }));
     emit qApp->applicationStateChanged(Qt::ApplicationHidden);
     ASSERT_TRUE(waitFor([&] { return !engine->isPlaying(); }));
-    EXPECT_FALSE(other.keepsDisplayAwake());
+    EXPECT_FALSE(other.session.keepsDisplayAwake());
     state.reset();
     EXPECT_EQ(display->calls.last(), "free");
     platform::DisplayAwake::setInstance(nullptr);
@@ -853,6 +320,21 @@ TEST_F(PlayerFeatures, ALiveChannelKeepsTheDisplayAwakeUntilItsClose)
     live.reset();
     EXPECT_EQ(display->calls.size(), 2);
     platform::DisplayAwake::setInstance(nullptr);
+}
+
+TEST_F(PlayerPartsAlone, TheEndOfAFilmIsTheNavigationsAndTheCloseTheSessions)
+{
+    // The session alone never leaves at the end: where to go is the episodes'.
+    auto session = openSession(film());
+    engine->setPosition(59'900);
+    engine->complete();
+    advance(500);
+    EXPECT_TRUE(navigation->changes.isEmpty());
+    EXPECT_TRUE(session->completionHandled());
+    // Its close pops the route itself; QML never does.
+    session->close();
+    ASSERT_TRUE(waitFor([&] { return navigation->pops() == 1; }));
+    EXPECT_EQ(navigation->changes, QStringList{"pop "});
 }
 
 } // namespace

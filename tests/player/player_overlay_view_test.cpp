@@ -5,6 +5,8 @@
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
 #include "platform/window_manager.h"
+#include "player/episode_navigation.h"
+#include "player/player_controls.h"
 #include "player/player_state.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -89,7 +91,9 @@ protected:
         engine->setTracks(test::engineTracks(
             {{"1", std::nullopt, QStringLiteral("fre")}}, {{"2", std::nullopt, QStringLiteral("eng")}}));
         state = view->find("legacyPlayerScreen")->property("state").value<PlayerState*>();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return state->chapters().size() == 3; }));
+        controls = view->find("legacyPlayerScreen")->property("controls").value<PlayerControls*>();
+        episodes = view->find("legacyPlayerScreen")->property("episodes").value<EpisodeNavigation*>();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return episodes->chapters().size() == 3; }));
         engine->setPosition(10'000);
         view->settle(300);
     }
@@ -129,6 +133,8 @@ protected:
     std::unique_ptr<test::QmlView> view;
     FakeVideoEngine* engine = nullptr;
     PlayerState* state = nullptr;
+    PlayerControls* controls = nullptr;
+    EpisodeNavigation* episodes = nullptr;
 
 private:
     QByteArray previousUrl_;
@@ -181,6 +187,21 @@ TEST_F(PlayerOverlayView, SpeedMenuWithTheMouse)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("speedRow4"); }));
     EXPECT_EQ(speed->property("toolTipText").toString(), "Vitesse (1.25x)");
     EXPECT_EQ(engine->calls.filter("rate:").last(), "rate:1.25");
+}
+
+TEST_F(PlayerOverlayView, ChapterMenuShowsTheChaptersModelAndSeeksToTheOneChosen)
+{
+    view->click(view->find("playerChaptersButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("chapterRow2"); }));
+    view->settle(300);
+    const QStringList texts = view->visibleTexts();
+    for (const char* text : {"Chapitres", "Intro", "0:00", "Épisode", "1:35", "Fin", "8:20"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    view->screenshot("player_chapters_menu");
+    view->click(view->find("chapterRow1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("chapterRow1"); }));
+    EXPECT_EQ(seeks(), QStringList{"seek:95000"});
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
 TEST_F(PlayerOverlayView, SubtitleAndAudioMenusAndTheInformationSheetWithTheKeyboard)
@@ -301,7 +322,7 @@ TEST_F(PlayerOverlayView, NoToolTipOutlivesItsBar)
     view->hover(view->find("playerSubtitlesButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleTexts().contains("Sous-titres"); }));
     view->screenshot("player_subtitles_tooltip");
-    state->onVideoTap(); // the overlay hides at once
+    controls->onVideoTap(); // the overlay hides at once
     view->settle(400);
     EXPECT_DOUBLE_EQ(view->find("playerOverlay")->opacity(), 0.0);
     EXPECT_FALSE(view->visibleTexts().contains("Sous-titres"))

@@ -2,6 +2,7 @@
 // scripted catalog server: which positions are reported, how the resume is
 // confirmed, which tracks are chosen, and what close and dispose leave behind.
 #include "player/player_state.h"
+#include "player_parts.h"
 
 #include "fake_clock.h"
 #include "fake_video_engine.h"
@@ -70,6 +71,7 @@ public:
         qputenv("VELMORA_CATALOG_URL", server.baseUrl().toUtf8());
         overrideKeyStore(container, store);
         ProviderContainer::setInstance(&container);
+        container.set(navigationProvider, std::static_pointer_cast<Navigation>(navigation));
         platform::WindowManager::setInstance(&windows);
         platform::SystemVolume::setInstance(volume);
         server.on("POST", "/api/profiles/p1/progress", Reply::empty(204));
@@ -110,11 +112,11 @@ public:
     }
 
     // A started player whose opening has completed.
-    PlayerState& open(PlayerRouteArgs args, std::function<void(FakeVideoEngine&)> script = {})
+    test::PlayerParts& open(PlayerRouteArgs args, std::function<void(FakeVideoEngine&)> script = {})
     {
-        auto state = std::make_unique<PlayerState>();
-        state->setArgs(std::move(args));
-        state->start();
+        auto state = std::make_unique<test::PlayerParts>();
+        state->session.setArgs(std::move(args));
+        state->session.start(container);
         engine = FakeVideoEngine::made().last();
         engine->setDuration(40'000);
         if (script)
@@ -177,7 +179,8 @@ public:
     FakeVideoEngine::Install fakes;
     FakeWindowManager windows;
     std::shared_ptr<FakeVolume> volume = std::make_shared<FakeVolume>();
-    std::vector<std::unique_ptr<PlayerState>> states;
+    std::vector<std::unique_ptr<test::PlayerParts>> states;
+    std::shared_ptr<test::RecordingNavigation> navigation = std::make_shared<test::RecordingNavigation>();
     FakeVideoEngine* engine = nullptr;
 
 private:
@@ -186,17 +189,17 @@ private:
 
 TEST_F(PlayerSession, StartsFullScreenThenOutputThenOpensPausedAndPlays)
 {
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     EXPECT_EQ(windows.calls, QStringList{QStringLiteral("full")});
-    EXPECT_TRUE(state.isFullScreen());
-    EXPECT_TRUE(state.hasVideoOutput());
+    EXPECT_TRUE(state.session.isFullScreen());
+    EXPECT_TRUE(state.session.hasVideoOutput());
     EXPECT_TRUE(volume->suppressed);
-    EXPECT_DOUBLE_EQ(state.volume(), 42.0);
+    EXPECT_DOUBLE_EQ(state.controls.volume(), 42.0);
     const QStringList order = engine->calls.mid(0, 4);
     EXPECT_EQ(order, (QStringList{"volume:100", "output", "open", "play"}));
     EXPECT_TRUE(engine->openedUrl.contains(QStringLiteral("token=t0k3n")));
     EXPECT_TRUE(engine->openedUrl.contains(QStringLiteral("profileId=p1")));
-    EXPECT_TRUE(state.hasProgressTimer());
+    EXPECT_TRUE(state.session.hasProgressTimer());
 }
 
 TEST_F(PlayerSession, SubtitlesAreDrawnCentredWhiteBoldOnABlackOutline)
@@ -287,14 +290,14 @@ class ResumeConfirmation : public PlayerSession, public ::testing::WithParamInte
 TEST_P(ResumeConfirmation, WithinEightSecondsIsReached)
 {
     const ConfirmRow& row = GetParam();
-    PlayerState& state =
+    test::PlayerParts& state =
         open(film(45), [&](FakeVideoEngine& e) { e.seekLands = [&](qint64) { return row.landsAt; }; });
     advance(7000);
-    EXPECT_EQ(!state.resumeProtectionActive(), row.confirmed);
+    EXPECT_EQ(!state.session.resumeProtectionActive(), row.confirmed);
     EXPECT_EQ(engine->count(QStringLiteral("seek")), row.confirmed ? 1 : 2);
     // Playback runs either way; the unconfirmed resume keeps the protection with a new deadline.
     EXPECT_TRUE(engine->isPlaying());
-    EXPECT_EQ(state.resumeProtectionUntil().has_value(), !row.confirmed);
+    EXPECT_EQ(state.session.resumeProtectionUntil().has_value(), !row.confirmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, ResumeConfirmation,
@@ -305,25 +308,25 @@ INSTANTIATE_TEST_SUITE_P(Player, ResumeConfirmation,
 
 TEST_F(PlayerSession, ResumeFallingBackIsNotConfirmedUntilTheRetry)
 {
-    PlayerState& state = open(film(45));
+    test::PlayerParts& state = open(film(45));
     // The seek lands, then the engine falls back to 3 s before the 800 ms check.
     advance(400);
     engine->seekLands = [](qint64) { return qint64(3000); };
     engine->setPosition(3000);
     advance(3000);
     EXPECT_EQ(engine->count(QStringLiteral("seek")), 2);
-    EXPECT_TRUE(state.resumeProtectionActive());
+    EXPECT_TRUE(state.session.resumeProtectionActive());
 }
 
 TEST_F(PlayerSession, DurationArrivingLateStartsTheSeek)
 {
-    PlayerState& state = open(film(45), [](FakeVideoEngine& e) { e.setDuration(0); });
+    test::PlayerParts& state = open(film(45), [](FakeVideoEngine& e) { e.setDuration(0); });
     advance(1000);
     EXPECT_EQ(engine->count(QStringLiteral("seek")), 0);
     engine->setDuration(40'000);
     advance(1000);
     EXPECT_EQ(engine->count(QStringLiteral("seek")), 1);
-    EXPECT_FALSE(state.resumeProtectionActive());
+    EXPECT_FALSE(state.session.resumeProtectionActive());
 }
 
 struct ProtectionRow {
@@ -335,13 +338,13 @@ class ResumeProtection : public PlayerSession, public ::testing::WithParamInterf
 
 TEST_P(ResumeProtection, EndsAfterItsDeadlineOnlyFarFromTheTarget)
 {
-    PlayerState& state =
+    test::PlayerParts& state =
         open(film(120), [](FakeVideoEngine& e) { e.seekLands = [](qint64) { return qint64(0); }; });
     advance(7000); // both attempts failed: a new 30 s deadline
-    ASSERT_TRUE(state.resumeProtectionActive());
+    ASSERT_TRUE(state.session.resumeProtectionActive());
     advance(31000);
     engine->setPosition(120'000 - GetParam().distanceMs);
-    EXPECT_EQ(state.resumeProtectionActive(), GetParam().stillOn);
+    EXPECT_EQ(state.session.resumeProtectionActive(), GetParam().stillOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, ResumeProtection,
@@ -351,11 +354,11 @@ INSTANTIATE_TEST_SUITE_P(Player, ResumeProtection,
 
 TEST_F(PlayerSession, ProtectionStaysBeforeItsDeadline)
 {
-    PlayerState& state =
+    test::PlayerParts& state =
         open(film(120), [](FakeVideoEngine& e) { e.seekLands = [](qint64) { return qint64(0); }; });
     advance(7000);
     engine->setPosition(10'000);
-    EXPECT_TRUE(state.resumeProtectionActive());
+    EXPECT_TRUE(state.session.resumeProtectionActive());
 }
 
 struct TrackRow {
@@ -375,7 +378,7 @@ TEST_P(TrackSelection, PreferenceThenFrench)
     const TrackRow& row = GetParam();
     container.set(preferredAudioLanguageProvider, row.audioPreference);
     container.set(preferredSubtitleProvider, row.subtitlePreference);
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setCurrentAudio(row.currentAudio);
     engine->setTracks(test::engineTracks(row.audio, row.subtitles));
     QStringList trackCalls;
@@ -383,7 +386,7 @@ TEST_P(TrackSelection, PreferenceThenFrench)
         if (call.startsWith(QLatin1String("aid:")) || call.startsWith(QLatin1String("sid:")))
             trackCalls << call;
     }
-    EXPECT_TRUE(state.tracksApplied());
+    EXPECT_TRUE(state.session.tracksApplied());
     EXPECT_EQ(trackCalls, row.expectedCalls);
     EXPECT_EQ(container.read(preferredAudioLanguageProvider), row.audioPreferenceAfter);
 }
@@ -417,11 +420,11 @@ INSTANTIATE_TEST_SUITE_P(Player, TrackSelection,
 TEST_F(PlayerSession, TracksUnknownAfterSixSecondsApplyWhatIsKnown)
 {
     container.set(preferredSubtitleProvider, QStringLiteral("off"));
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setTracks(test::engineTracks({}, {}));
-    EXPECT_FALSE(state.tracksApplied());
+    EXPECT_FALSE(state.session.tracksApplied());
     advance(6000);
-    EXPECT_TRUE(state.tracksApplied());
+    EXPECT_TRUE(state.session.tracksApplied());
     // Off before the opening already, and again once the wait ended.
     EXPECT_EQ(
         engine->calls.indexOf(QStringLiteral("sid:no")), engine->calls.indexOf(QStringLiteral("open")) - 1);
@@ -433,33 +436,32 @@ TEST_F(PlayerSession, TracksUnknownAfterSixSecondsApplyWhatIsKnown)
 
 TEST_F(PlayerSession, CloseTwiceReportsOnceAndLeavesOnce)
 {
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setPosition(17'000);
-    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
-    state.close();
-    state.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    state.session.close();
+    state.session.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 5000));
     QTest::qWait(50);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0].value(QStringLiteral("positionSeconds")).toInteger(), 17);
-    EXPECT_EQ(leaves.count(), 1);
+    EXPECT_EQ(navigation->pops(), 1);
     EXPECT_EQ(windows.calls, (QStringList{"full", "window"}));
     EXPECT_EQ(engine->count(QStringLiteral("stop")), 1);
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
-    EXPECT_FALSE(state.hasProgressTimer());
+    EXPECT_FALSE(state.session.hasProgressTimer());
 }
 
 TEST_F(PlayerSession, RequestWithoutIdsArmsNoTimerNorHookButReportsOnClose)
 {
     PlayerRouteArgs args = film();
     args.mediaItemId.reset();
-    PlayerState& state = open(args);
+    test::PlayerParts& state = open(args);
     engine->setPosition(9000);
-    EXPECT_FALSE(state.hasProgressTimer());
+    EXPECT_FALSE(state.session.hasProgressTimer());
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     advance(10'000);
     EXPECT_TRUE(reports().empty());
-    state.close();
+    state.session.close();
     ASSERT_TRUE(waitReports(1));
     EXPECT_FALSE(reports()[0].contains(QStringLiteral("mediaItemId")));
     EXPECT_FALSE(reports()[0].contains(QStringLiteral("episodeId")));
@@ -497,19 +499,18 @@ TEST_F(PlayerSession, HookReportsNowAndTheNextPlayersHookSurvivesTheOldDispose)
 
 TEST_F(PlayerSession, OpeningFailureSetsNoTimerNorHook)
 {
-    auto state = std::make_unique<PlayerState>();
-    state->setArgs(film(60));
-    state->start();
+    auto state = std::make_unique<test::PlayerParts>();
+    state->session.setArgs(film(60));
+    state->session.start(container);
     FakeVideoEngine* failing = FakeVideoEngine::made().last();
     failing->openFailure = QStringLiteral("introuvable");
     ASSERT_TRUE(QTest::qWaitFor([&] { return failing->count(QStringLiteral("open")) == 1; }));
     pump();
-    EXPECT_FALSE(state->hasProgressTimer());
+    EXPECT_FALSE(state->session.hasProgressTimer());
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     EXPECT_EQ(failing->count(QStringLiteral("play")), 0);
-    QSignalSpy leaves(state.get(), &PlayerState::leaveRequested);
-    state->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    state->session.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 5000));
 }
 
 TEST_F(PlayerSession, DisposedWhileResumingStopsQuietly)
@@ -527,7 +528,7 @@ TEST_F(PlayerSession, ReportsGoOneAtATimeAndATickCarriesItsPositionIntoTheNext)
 {
     // Every report answered late, as from a slow new connection.
     server.on("POST", "/api/profiles/p1/progress", Reply::empty(204).after(std::chrono::milliseconds(400)));
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setPosition(5000);
     advance(5000); // tick: 5 s in flight
     ASSERT_TRUE(waitReports(1));
@@ -543,9 +544,8 @@ TEST_F(PlayerSession, ReportsGoOneAtATimeAndATickCarriesItsPositionIntoTheNext)
     ASSERT_TRUE(waitReports(3));
     engine->setPosition(15'000);
     advance(4000);
-    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
-    state.close(); // the close report after the one in flight
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    state.session.close(); // the close report after the one in flight
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 5000));
     advance(6000);
     QTest::qWait(100);
     EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{5, 12, 14, 15}));
@@ -554,16 +554,15 @@ TEST_F(PlayerSession, ReportsGoOneAtATimeAndATickCarriesItsPositionIntoTheNext)
 TEST_F(PlayerSession, AQueuedTickGivesWayToTheCloseReport)
 {
     server.on("POST", "/api/profiles/p1/progress", Reply::empty(204).after(std::chrono::milliseconds(400)));
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setPosition(5000);
     advance(5000);
     ASSERT_TRUE(waitReports(1));
     engine->setPosition(9000);
     advance(5000); // a tick waits behind the first
     engine->setPosition(11'000);
-    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
-    state.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    state.session.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 5000));
     QTest::qWait(100);
     // One report after the first: the close's, in place of the tick's.
     EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{5, 11}));
@@ -573,7 +572,7 @@ TEST_F(PlayerSession, CloseReportIsNotQueuedBehindSixHeldRequests)
 {
     // The 20-second refresh holds the origin's six connections.
     server.on("GET", "/api/genres", Reply::stall());
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     const auto client = container.read(clientProvider);
     for (int i = 0; i < 6; ++i)
         startDetached(client->getGenres(), lcProgress());
@@ -584,9 +583,8 @@ TEST_F(PlayerSession, CloseReportIsNotQueuedBehindSixHeldRequests)
         return held == 6;
     }));
     engine->setPosition(17'000);
-    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
-    state.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 5000));
+    state.session.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 5000));
     EXPECT_EQ(reportedSeconds(), (std::vector<qint64>{17}));
     EXPECT_TRUE(log.lines.contains(QStringLiteral("[player][progress] envoi réussi")))
         << log.lines.join('\n').toStdString();
@@ -595,17 +593,16 @@ TEST_F(PlayerSession, CloseReportIsNotQueuedBehindSixHeldRequests)
 TEST_F(PlayerSession, CloseEndsWithinItsBoundWhenTheServerNeverAnswers)
 {
     server.on("POST", "/api/profiles/p1/progress", Reply::stall());
-    PlayerState& state = open(film());
+    test::PlayerParts& state = open(film());
     engine->setPosition(5000);
     advance(5000); // a tick that never gets its answer
     ASSERT_TRUE(waitReports(1));
     engine->setPosition(7000);
-    QSignalSpy leaves(&state, &PlayerState::leaveRequested);
-    state.close();
+    state.session.close();
     advance(PlayerState::kAwaitedReportBoundMs - 500);
-    EXPECT_EQ(leaves.count(), 0);
+    EXPECT_EQ(navigation->pops(), 0);
     advance(600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 2000));
     EXPECT_EQ(windows.calls, (QStringList{"full", "window"}));
     EXPECT_EQ(engine->count(QStringLiteral("stop")), 1);
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());

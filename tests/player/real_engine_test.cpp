@@ -1,7 +1,10 @@
 // The player on the real libmpv (no picture, no sound device) against the
 // scripted server serving the made film with Range answers over HTTPS, and one
 // picture drawn by the video item on the X display.
+#include "api/server_addresses.h"
+#include "player/player_controls.h"
 #include "player/player_state.h"
+#include "player_parts.h"
 
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
@@ -70,10 +73,11 @@ public:
             qunsetenv("VELMORA_DEV_CA_FILE");
         overrideKeyStore(container, store);
         ProviderContainer::setInstance(&container);
+        container.set(navigationProvider, std::static_pointer_cast<Navigation>(navigation));
         platform::WindowManager::setInstance(&windows);
         platform::setVideoEngineFactory([] {
             return std::make_unique<platform::MpvVideoEngine>(
-                platform::MpvVideoEngine::Options{false, false});
+                platform::MpvVideoEngine::Options{false, false, developmentCaFileFor});
         });
         store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
         test::runTask(container.future(authTokenProvider));
@@ -114,7 +118,7 @@ public:
         args.startPositionSeconds = start;
         state = std::make_unique<PlayerState>();
         state->setArgs(args);
-        state->start();
+        state->start(container);
         return *state;
     }
 
@@ -131,6 +135,7 @@ public:
     std::unique_ptr<test::ScriptedServer> server = test::ScriptedServer::withTls();
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     ProviderContainer container;
+    std::shared_ptr<test::RecordingNavigation> navigation = std::make_shared<test::RecordingNavigation>();
     NoWindowManager windows;
     std::unique_ptr<PlayerState> state;
 
@@ -164,9 +169,8 @@ TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
     EXPECT_EQ(player.engine()->currentSubtitleTrack(), QStringLiteral("no"));
     EXPECT_EQ(container.read(preferredAudioLanguageProvider), QStringLiteral("fre"));
 
-    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
     const auto reports = requestsTo("/api/profiles/p1/progress");
     ASSERT_EQ(reports.size(), 1u);
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reports[0].body)).object();
@@ -182,9 +186,37 @@ TEST_F(RealEngine, MissingFileEndsInTheFailureBehaviour)
     EXPECT_FALSE(player.hasProgressTimer());
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     EXPECT_FALSE(player.engine()->isPlaying());
-    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
+}
+
+TEST_F(RealEngine, TheEngineTrustsTheDevelopmentCaOnlyByTheRuleItIsGiven)
+{
+    // The environment names the development CA for this server; an engine made
+    // without the rule keeps to the system's store and refuses the server.
+    const QString url = server->baseUrl() + QStringLiteral("/media/films/film-long.mkv");
+    for (const bool withRule : {false, true}) {
+        SCOPED_TRACE(withRule ? "with the rule" : "without a rule");
+        platform::MpvVideoEngine::Options options{false, false, {}};
+        if (withRule)
+            options.caFileFor = developmentCaFileFor;
+        platform::MpvVideoEngine engine(options);
+        std::optional<bool> opened;
+        startDetached(
+            [](platform::MpvVideoEngine* e, QString address, std::optional<bool>* done) -> QCoro::Task<> {
+                try {
+                    co_await e->open(address);
+                    *done = true;
+                } catch (const platform::VideoEngineError&) {
+                    *done = false;
+                }
+            }(&engine, url, &opened),
+            lcPlayer());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 15000));
+        EXPECT_EQ(*opened, withRule);
+        engine.dispose();
+        QTest::qWait(50);
+    }
 }
 
 class RealEngineUntrusted : public RealEngine {
@@ -201,9 +233,8 @@ TEST_F(RealEngineUntrusted, RefusedCertificateEndsInTheFailureBehaviour)
     EXPECT_TRUE(requestsTo("/media/").empty()); // the handshake never completed
     EXPECT_FALSE(player.hasProgressTimer());
     EXPECT_FALSE(player.engine()->isPlaying());
-    QSignalSpy leaves(&player, &PlayerState::leaveRequested);
     player.close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
 }
 
 // The player view as the route shows it, drawing the film: the picture keeps
@@ -213,7 +244,8 @@ public:
     RealPlayerView()
     {
         platform::setVideoEngineFactory([] {
-            return std::make_unique<platform::MpvVideoEngine>(platform::MpvVideoEngine::Options{true, false});
+            return std::make_unique<platform::MpvVideoEngine>(
+                platform::MpvVideoEngine::Options{true, false, developmentCaFileFor});
         });
     }
 };
@@ -240,7 +272,7 @@ TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
     view.settle(100);
     view.screenshot(QStringLiteral("player_view"));
     // The bands are measured with the overlay faded out.
-    player->onVideoTap();
+    view.root()->property("controls").value<PlayerControls*>()->onVideoTap();
     view.settle(400);
 
     const QImage frame = view.window()->grabWindow();
@@ -261,9 +293,8 @@ TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
 
     // As the route gives it: the player holds the keyboard.
     view.root()->forceActiveFocus();
-    QSignalSpy leaves(player, &PlayerState::leaveRequested);
     view.key(Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leaves.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
 }
 
 TEST(EngineLog, TokenValuesAreReplaced)
@@ -290,7 +321,7 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
     window.setColor(Qt::black);
     auto* item = new VideoItem(window.contentItem());
     item->setSize(QSizeF(640, 360));
-    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{true, false});
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{true, false, {}});
     engine.createVideoOutput();
     item->setEngine(&engine);
     window.show();
@@ -322,7 +353,7 @@ TEST(EngineRestart, ReportedOnceTheOpeningAndEachSeekHaveAFrame)
     const QString film = kMedia + QStringLiteral("/films/film-a.mkv");
     if (!QFile::exists(film))
         GTEST_SKIP() << "media not made";
-    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{false, false});
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{false, false, {}});
     QSignalSpy restarts(&engine, &platform::VideoEngine::playbackRestarted);
     bool opened = false;
     startDetached(

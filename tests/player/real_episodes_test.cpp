@@ -1,9 +1,12 @@
 // Episodes on the real libmpv, drawn in a real window, against the scripted
 // server serving the made episodes: the skip-intro button inside the intro
 // chapter, and a three-episode series played through to the series page.
+#include "api/server_addresses.h"
 #include "memory_key_store.h"
 #include "platform/video_engine_mpv.h"
 #include "platform/window_manager.h"
+#include "player/episode_navigation.h"
+#include "player/player_controls.h"
 #include "player/player_state.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -68,7 +71,8 @@ protected:
         ProviderContainer::setInstance(&container);
         platform::WindowManager::setInstance(&windows);
         platform::setVideoEngineFactory([] {
-            return std::make_unique<platform::MpvVideoEngine>(platform::MpvVideoEngine::Options{true, false});
+            return std::make_unique<platform::MpvVideoEngine>(
+                platform::MpvVideoEngine::Options{true, false, developmentCaFileFor});
         });
         store->entries[QStringLiteral("media_catalog_auth_token")] = QStringLiteral("t0k3n");
         test::runTask(container.future(authTokenProvider));
@@ -132,11 +136,14 @@ protected:
         }
         return paths;
     }
-    PlayerState* player() const
+    template <class Part = PlayerState>
+    Part* player(const char* part = "state") const
     {
         QQuickItem* screen = view ? view->find(QStringLiteral("legacyPlayerScreen")) : nullptr;
-        return screen ? screen->property("state").value<PlayerState*>() : nullptr;
+        return screen ? screen->property(part).value<Part*>() : nullptr;
     }
+    PlayerControls* controls() const { return player<PlayerControls>("controls"); }
+    EpisodeNavigation* episodes() const { return player<EpisodeNavigation>("episodes"); }
     bool shown(const char* name) const
     {
         QQuickItem* item = view->find(QString::fromUtf8(name));
@@ -171,14 +178,14 @@ TEST_F(RealEpisodes, SkipIntroInsideTheIntroTakesPlaybackToItsEnd)
     WAIT_UNTIL(!state->engine()->isPlaying());
 
     // The engine's chapters, read after the server had none.
-    WAIT_EQ_FOR(state->chapters().size(), 3, 8000);
-    EXPECT_EQ(state->chapters()[0].title, QStringLiteral("Intro"));
+    WAIT_EQ_FOR(episodes()->chapters().size(), 3, 8000);
+    EXPECT_EQ(episodes()->chapters()[0].title, QStringLiteral("Intro"));
     // The container's start offset shifts the chapter a few milliseconds.
-    const qint64 introEnd = state->chapters()[1].startMs;
+    const qint64 introEnd = episodes()->chapters()[1].startMs;
     EXPECT_NEAR(double(introEnd), 8000.0, 100.0);
 
     // Back to the first seconds with the seek bar: inside the intro.
-    state->seekTo(1000);
+    controls()->seekTo(1000);
     WAIT_UNTIL_FOR(shown("skipIntroButton"), 5000);
     ASSERT_LT(state->positionMs(), introEnd - 2000);
     view->settle(100);
@@ -187,7 +194,7 @@ TEST_F(RealEpisodes, SkipIntroInsideTheIntroTakesPlaybackToItsEnd)
     WAIT_UNTIL_FOR(state->positionMs() >= introEnd - 50, 5000);
     EXPECT_LT(state->positionMs(), introEnd + 1000);
     EXPECT_FALSE(shown("skipIntroButton"));
-    EXPECT_FALSE(state->hasIntroTarget());
+    EXPECT_FALSE(episodes()->hasIntroTarget());
 }
 
 TEST_F(RealEpisodes, ThreeEpisodesPlayThroughToTheSeriesPage)
@@ -214,9 +221,9 @@ TEST_F(RealEpisodes, ThreeEpisodesPlayThroughToTheSeriesPage)
             view->screenshot(QStringLiteral("player_episode_a"));
         }
         // Near the end, as a user dragging the seek bar would.
-        state->seekTo(double(state->durationMs() - 2500));
+        controls()->seekTo(double(state->durationMs() - 2500));
         if (i < 2) {
-            WAIT_UNTIL_FOR(state->nextCardShown(), 10000);
+            WAIT_UNTIL_FOR(episodes()->nextCardShown(), 10000);
             if (i == 0) {
                 view->settle(100);
                 view->screenshot(QStringLiteral("player_next_episode_card"));

@@ -107,7 +107,7 @@ TEST(VideoEngineSound, WithoutASoundOutputAFilmPlaysAndTheTerminalStaysQuiet)
     const ScopedEnv pipewire("PIPEWIRE_REMOTE", QString());
     StderrCapture terminal;
     {
-        velmora::platform::MpvVideoEngine engine(velmora::platform::MpvVideoEngine::Options{false, true});
+        velmora::platform::MpvVideoEngine engine(velmora::platform::MpvVideoEngine::Options{false, true, {}});
         bool opened = false;
         velmora::startDetached(
             [](velmora::platform::MpvVideoEngine* e, QString url, bool* done) -> QCoro::Task<> {

@@ -182,7 +182,7 @@ TEST_F(StandinAdminTest, MissingEpisodesAreIgnoredAndRestored)
 TEST_F(StandinAdminTest, UpcomingReleasesAreScheduledAndHidden)
 {
     auto client = admin();
-    const auto state = runTask(client->getAdminUpcoming());
+    const auto state = runTask(client->getAdminUpcoming(&QDateTime::currentDateTime));
     ASSERT_EQ(state.items.size(), 5);
     EXPECT_FALSE(state.autoPublishNewMedia);
     const auto pending =
@@ -206,7 +206,7 @@ TEST_F(StandinAdminTest, UpcomingReleasesAreScheduledAndHidden)
         viewerList.end());
 
     runTask(client->setAutoPublishNewMedia(true));
-    EXPECT_TRUE(runTask(client->getAdminUpcoming()).autoPublishNewMedia);
+    EXPECT_TRUE(runTask(client->getAdminUpcoming(&QDateTime::currentDateTime)).autoPublishNewMedia);
 }
 
 TEST_F(StandinAdminTest, ServicesStopAndRestart)

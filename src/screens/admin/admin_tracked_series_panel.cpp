@@ -3,6 +3,7 @@
 #include "api/http/url_encoding.h"
 #include "api/media_catalog_client.h"
 #include "models/admin_upcoming_models.h"
+#include "platform/clock.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/user_action.h"
@@ -460,7 +461,7 @@ QString TrackedSeriesPanelState::nextDateText(const QVariant& value) const
     const auto series = value.value<TrackedSeriesItem>();
     if (!series.nextEpisodeAirDate)
         return {};
-    return nextEpisodeDateText(*series.nextEpisodeAirDate, currentLocalTime().date());
+    return nextEpisodeDateText(*series.nextEpisodeAirDate, platform::localNow().date());
 }
 
 void TrackedSeriesPanelState::applyUpdated(const QVariant& value)

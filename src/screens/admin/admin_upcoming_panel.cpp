@@ -158,7 +158,7 @@ UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
 void UpcomingAdminPanelState::started()
 {
     state_.load(container(), clientProvider,
-        [](MediaCatalogClient& client) { return client.getAdminUpcoming(); },
+        [](MediaCatalogClient& client) { return client.getAdminUpcoming(platform::localNow); },
         {.describe =
                 [](const std::exception_ptr& error) {
                     try {
@@ -227,7 +227,7 @@ QDateTime UpcomingAdminPanelState::pickerStartFor(const QVariant& current) const
     std::optional<QDateTime> at;
     if (current.isValid() && !current.isNull())
         at = current.toDateTime();
-    return pickerStart(at, currentLocalTime());
+    return pickerStart(at, platform::localNow());
 }
 
 void UpcomingAdminPanelState::runAction(const QString& id, const QString& action, const QDateTime& date)

@@ -2,6 +2,7 @@
 // The console's "À venir" section: new media waiting for an administrator,
 // published at once, scheduled or hidden, and the automatic publication switch.
 #include "models/admin_upcoming_models.h"
+#include "platform/clock.h"
 #include "state/record_list_model.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
@@ -69,7 +70,7 @@ public:
     Q_INVOKABLE QString dateText(const QDateTime& when) const { return upcomingDateText(when); }
     Q_INVOKABLE int cardWidth(qreal available) const { return upcomingCardWidth(available); }
     Q_INVOKABLE QDateTime pickerStartFor(const QVariant& current) const;
-    Q_INVOKABLE QDateTime now() const { return currentLocalTime(); }
+    Q_INVOKABLE QDateTime now() const { return platform::localNow(); }
     // An invalid date for a schedule sends nothing.
     Q_INVOKABLE void runAction(const QString& id, const QString& action, const QDateTime& date = {});
     Q_INVOKABLE void runGroupAction(

@@ -1,5 +1,6 @@
 #include "screens/livetv/live_hls_player.h"
 
+#include "api/server_addresses.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
 
@@ -46,7 +47,7 @@ void LiveHlsPlayerState::start()
     if (started_)
         return;
     started_ = true;
-    engine_ = platform::createVideoEngine();
+    engine_ = platform::createVideoEngine(developmentCaFileFor);
     connect(engine_.get(), &platform::VideoEngine::errorOccurred, this, [this](const QString& message) {
         error_ = message;
         loading_ = false;

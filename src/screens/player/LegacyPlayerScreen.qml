@@ -4,13 +4,16 @@ import Velmora
 
 // The built-in player: the picture, the buffering spinner, the boost badge,
 // skip-intro, the next-episode card and the controls overlay with its menus.
-// Every decision lives in PlayerState; this file lays out and forwards input.
+// Every decision lives in its three parts: the session (PlayerState), the
+// overlay (PlayerControls) and the episodes (EpisodeNavigation); this file
+// lays out and forwards input.
 FocusRegion {
     id: root
     objectName: "legacyPlayerScreen"
     property var playerArgs
     readonly property alias state: playerState
-    signal leaveRequested()
+    readonly property alias controls: playerControls
+    readonly property alias episodes: episodes
     focus: true
     handlesBack: true
     onBack: playerState.close()
@@ -20,22 +23,29 @@ FocusRegion {
 
     // The bars stay while one of their controls has the pointer or the
     // keyboard's focus (not the focus a click leaves behind).
-    readonly property bool controlsHeld: playerState.controlsVisible
+    readonly property bool controlsHeld: playerControls.controlsVisible
         && (topHover.hovered || bottomHover.hovered
             || (inButtonRow(Window.activeFocusItem) && Window.activeFocusItem.focusMark === true))
-    onControlsHeldChanged: playerState.setControlsHeld(controlsHeld)
+    onControlsHeldChanged: playerControls.setControlsHeld(controlsHeld)
     // The subtitles move above the bottom bar while it shows.
-    readonly property int subtitleLift: playerState.controlsVisible ? bottomBar.height + 16 : 0
-    onSubtitleLiftChanged: playerState.setSubtitleLift(subtitleLift)
-    Component.onCompleted: playerState.setSubtitleLift(subtitleLift)
+    readonly property int subtitleLift: playerControls.controlsVisible ? bottomBar.height + 16 : 0
+    onSubtitleLiftChanged: playerControls.setSubtitleLift(subtitleLift)
+    Component.onCompleted: playerControls.setSubtitleLift(subtitleLift)
 
     PlayerState {
         id: playerState
         objectName: "playerState"
         playerArgs: root.playerArgs
         window: root.Window.window
-        onLeaveRequested: root.leaveRequested()
+    }
+    PlayerControls {
+        id: playerControls
+        session: playerState
         onSpeedChosen: speedSheet.close()
+    }
+    EpisodeNavigation {
+        id: episodes
+        session: playerState
     }
 
     Rectangle {
@@ -61,7 +71,7 @@ FocusRegion {
         acceptedButtons: Qt.LeftButton | Qt.BackButton
         pressAndHoldInterval: 500
         property bool boosting: false
-        onPositionChanged: if (!pressed) playerState.onUserInteraction()
+        onPositionChanged: if (!pressed) playerControls.onUserInteraction()
         onPressed: (mouse) => {
             if (mouse.button === Qt.BackButton)
                 playerState.close()
@@ -73,24 +83,24 @@ FocusRegion {
         }
         onDoubleClicked: (mouse) => {
             tapTimer.stop()
-            playerState.onDoubleTapDown(mouse.x)
-            playerState.onDoubleTap(width)
+            playerControls.onDoubleTapDown(mouse.x)
+            playerControls.onDoubleTap(width)
         }
         onPressAndHold: {
             boosting = true
-            playerState.onLongPressStart()
+            playerControls.onLongPressStart()
         }
         onReleased: {
             if (boosting) {
-                playerState.onLongPressEnd()
+                playerControls.onLongPressEnd()
                 Qt.callLater(() => { gestures.boosting = false })
             }
         }
-        onCanceled: if (boosting) { playerState.onLongPressEnd(); boosting = false }
+        onCanceled: if (boosting) { playerControls.onLongPressEnd(); boosting = false }
         Timer {
             id: tapTimer
             interval: 250
-            onTriggered: playerState.onVideoTap()
+            onTriggered: playerControls.onVideoTap()
         }
     }
 
@@ -104,7 +114,7 @@ FocusRegion {
     Rectangle {
         objectName: "speedBoostBadge"
         anchors.centerIn: parent
-        visible: playerState.speedBoostActive
+        visible: playerControls.speedBoostActive
         color: Theme.overlayPanel
         radius: 12
         width: boostText.implicitWidth + 32
@@ -112,7 +122,7 @@ FocusRegion {
         Text {
             id: boostText
             anchors.centerIn: parent
-            text: playerState.speedBoostRate.toFixed(0) + "×"
+            text: playerControls.speedBoostRate.toFixed(0) + "×"
             color: Theme.white
             font.pixelSize: 22
             font.weight: Font.Bold
@@ -124,8 +134,8 @@ FocusRegion {
         id: overlay
         objectName: "playerOverlay"
         anchors.fill: parent
-        opacity: playerState.controlsVisible ? 1 : 0
-        enabled: playerState.controlsVisible
+        opacity: playerControls.controlsVisible ? 1 : 0
+        enabled: playerControls.controlsVisible
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {
@@ -156,11 +166,11 @@ FocusRegion {
             AppIconButton {
                 id: lockButton
                 objectName: "playerLockButton"
-                iconName: playerState.controlsLocked ? "lock" : "lock_open"
+                iconName: playerControls.controlsLocked ? "lock" : "lock_open"
                 iconColor: Theme.white
-                toolTipText: playerState.controlsLocked ? qsTr("Déverrouiller les commandes")
+                toolTipText: playerControls.controlsLocked ? qsTr("Déverrouiller les commandes")
                                                         : qsTr("Verrouiller les commandes")
-                onClicked: playerState.toggleControlsLock()
+                onClicked: playerControls.toggleControlsLock()
             }
             AppIconButton {
                 id: fullButton
@@ -168,7 +178,7 @@ FocusRegion {
                 iconName: playerState.fullScreen ? "fullscreen_exit" : "fullscreen"
                 iconColor: Theme.white
                 toolTipText: playerState.fullScreen ? qsTr("Quitter le plein écran") : qsTr("Plein écran")
-                onClicked: playerState.toggleFullScreen()
+                onClicked: playerControls.toggleFullScreen()
             }
             Item {
                 id: closeSlot
@@ -201,7 +211,7 @@ FocusRegion {
             iconSize: 64
             iconColor: Theme.onPicture
             backgroundColor: "transparent"
-            onClicked: playerState.centrePlayPause()
+            onClicked: playerControls.centrePlayPause()
         }
 
         Rectangle {
@@ -244,7 +254,7 @@ FocusRegion {
                     focusPolicy: Qt.NoFocus
                     leftPadding: 24
                     rightPadding: 24
-                    onMoved: playerState.seekTo(Math.round(value))
+                    onMoved: playerControls.seekTo(Math.round(value))
                     background: Item {
                         x: seekBar.leftPadding
                         y: seekBar.topPadding + seekBar.availableHeight / 2 - height / 2
@@ -269,10 +279,10 @@ FocusRegion {
                         border.color: Theme.focusRing
                     }
                     Repeater {
-                        model: playerState.durationMs >= 1 ? playerState.chapters : []
+                        model: playerState.durationMs >= 1 ? episodes.chapters : []
                         Rectangle {
                             objectName: "chapterMark"
-                            readonly property real markX: playerState.chapterMarkX(seekBar.width, modelData.startMs)
+                            readonly property real markX: playerControls.chapterMarkX(seekBar.width, model.startMs)
                             visible: markX >= 0
                             x: markX
                             y: (seekBar.height - height) / 2
@@ -305,19 +315,19 @@ FocusRegion {
                     spacing: 4
                     AppIconButton {
                         objectName: "playerPreviousButton"
-                        visible: playerState.hasEpisodeList
-                        enabled: playerState.hasPrevious
+                        visible: episodes.hasEpisodeList
+                        enabled: episodes.hasPrevious
                         opacity: enabled ? 1 : 0.38
                         iconName: "skip_previous"
                         iconColor: Theme.white
-                        onClicked: playerState.previousEpisode()
+                        onClicked: episodes.previousEpisode()
                     }
                     AppIconButton {
                         objectName: "playerBackwardButton"
                         iconName: "replay_10"
                         iconColor: Theme.white
                         toolTipText: qsTr("Reculer de 15s")
-                        onClicked: playerState.skipBackward()
+                        onClicked: playerControls.skipBackward()
                     }
                     AppIconButton {
                         objectName: "playerPlayButton"
@@ -331,36 +341,36 @@ FocusRegion {
                         iconName: "forward_10"
                         iconColor: Theme.white
                         toolTipText: qsTr("Avancer de 15s")
-                        onClicked: playerState.skipForward()
+                        onClicked: playerControls.skipForward()
                     }
                     AppIconButton {
                         objectName: "playerNextButton"
-                        visible: playerState.hasEpisodeList
-                        enabled: playerState.hasNext
+                        visible: episodes.hasEpisodeList
+                        enabled: episodes.hasNext
                         opacity: enabled ? 1 : 0.38
                         iconName: "skip_next"
                         iconColor: Theme.white
-                        onClicked: playerState.nextEpisode()
+                        onClicked: episodes.nextEpisode()
                     }
                     Item { width: 24; height: 1 }
                     AppIconButton {
                         objectName: "playerChaptersButton"
-                        visible: playerState.chapters.length > 0
+                        visible: episodes.chapters.count > 0
                         iconName: "bookmark_border"
                         iconColor: Theme.white
                         toolTipText: qsTr("Chapitres")
-                        onClicked: chaptersSheet.openRows(playerState.chapterRows())
+                        onClicked: chaptersSheet.open()
                     }
                     Slider {
                         id: volumeSlider
                         objectName: "playerVolumeSlider"
-                        visible: playerState.showVolumeSlider
+                        visible: playerControls.showVolumeSlider
                         anchors.verticalCenter: parent.verticalCenter
                         width: 90
                         from: 0
                         to: 100
-                        value: playerState.volume
-                        onMoved: playerState.setVolume(value)
+                        value: playerControls.volume
+                        onMoved: playerControls.setVolume(value)
                         background: Rectangle {
                             x: volumeSlider.leftPadding
                             y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
@@ -382,32 +392,32 @@ FocusRegion {
                     }
                     AppIconButton {
                         objectName: "playerVolumeButton"
-                        iconName: playerState.volumeLevel === "muted" ? "volume_off"
-                                  : playerState.volumeLevel === "low" ? "volume_down" : "volume_up"
+                        iconName: playerControls.volumeLevel === "muted" ? "volume_off"
+                                  : playerControls.volumeLevel === "low" ? "volume_down" : "volume_up"
                         iconColor: Theme.white
                         toolTipText: qsTr("Volume")
-                        onClicked: playerState.toggleVolumeSlider()
+                        onClicked: playerControls.toggleVolumeSlider()
                     }
                     AppIconButton {
                         objectName: "playerAudioButton"
                         iconName: "music_note"
                         iconColor: Theme.white
                         toolTipText: qsTr("Piste audio")
-                        onClicked: trackSheet.openRows(qsTr("Piste audio"), playerState.audioRows(), false)
+                        onClicked: trackSheet.openRows(qsTr("Piste audio"), playerControls.audioRows(), false)
                     }
                     AppIconButton {
                         objectName: "playerSubtitlesButton"
                         iconName: "subtitles"
                         iconColor: Theme.white
                         toolTipText: qsTr("Sous-titres")
-                        onClicked: trackSheet.openRows(qsTr("Sous-titres"), playerState.subtitleRows(), true)
+                        onClicked: trackSheet.openRows(qsTr("Sous-titres"), playerControls.subtitleRows(), true)
                     }
                     AppIconButton {
                         objectName: "playerSpeedButton"
                         iconName: "speed"
                         iconColor: Theme.white
-                        toolTipText: qsTr("Vitesse (") + playerState.playbackRateText + "x)"
-                        onClicked: speedSheet.openRows(playerState.speedRows())
+                        toolTipText: qsTr("Vitesse (") + playerControls.playbackRateText + "x)"
+                        onClicked: speedSheet.openRows(playerControls.speedRows())
                     }
                     AppIconButton {
                         objectName: "playerInfoButton"
@@ -423,23 +433,26 @@ FocusRegion {
 
     AppButton {
         objectName: "skipIntroButton"
-        visible: playerState.hasIntroTarget
+        visible: episodes.hasIntroTarget
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 165 }
         iconName: "skip_next"
         text: qsTr("Passer l'intro")
-        onClicked: playerState.skipIntro()
+        onClicked: {
+            episodes.skipIntro()
+            playerControls.onUserInteraction()
+        }
     }
 
     // The next-episode card.
     TvFocusable {
         id: nextCard
         objectName: "nextEpisodeCard"
-        visible: playerState.hasNext && playerState.showNextEpisodeCard && !playerState.closing
+        visible: episodes.hasNext && episodes.showNextEpisodeCard && !playerState.closing
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 20; bottomMargin: 100 }
         width: 260
         height: cardRow.implicitHeight + 16
         focusedScale: 1.0
-        onSelected: playerState.openNextEpisode()
+        onSelected: episodes.openNextEpisode()
         Rectangle {
             anchors.fill: parent
             color: Theme.pictureShade
@@ -454,12 +467,12 @@ FocusRegion {
             Item {
                 width: 90
                 height: 54
-                Rectangle { anchors.fill: parent; color: Theme.faintFill; visible: playerState.nextEpisodeStill === "" }
-                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: Theme.white; visible: playerState.nextEpisodeStill === "" }
+                Rectangle { anchors.fill: parent; color: Theme.faintFill; visible: episodes.nextEpisodeStill === "" }
+                AppIcon { anchors.centerIn: parent; name: "play_arrow"; color: Theme.white; visible: episodes.nextEpisodeStill === "" }
                 NetworkImage {
                     anchors.fill: parent
-                    visible: playerState.nextEpisodeStill !== ""
-                    source: playerState.nextEpisodeStill
+                    visible: episodes.nextEpisodeStill !== ""
+                    source: episodes.nextEpisodeStill
                     fillMode: Image.PreserveAspectCrop
                 }
             }
@@ -474,7 +487,7 @@ FocusRegion {
                 Text {
                     objectName: "nextEpisodeLine"
                     width: parent.width
-                    text: playerState.nextEpisodeLine
+                    text: episodes.nextEpisodeLine
                     textFormat: Text.PlainText
                     color: Theme.white
                     font.weight: Font.DemiBold
@@ -544,7 +557,7 @@ FocusRegion {
                 objectName: "speedRow" + index
                 label: modelData.label
                 marked: modelData.checked
-                onClicked: playerState.chooseSpeed(index)
+                onClicked: playerControls.chooseSpeed(index)
             }
         }
     }
@@ -574,9 +587,9 @@ FocusRegion {
                         marked: modelData.checked
                         onClicked: {
                             if (trackSheet.subtitles)
-                                playerState.chooseSubtitle(index)
+                                playerControls.chooseSubtitle(index)
                             else
-                                playerState.chooseAudio(index)
+                                playerControls.chooseAudio(index)
                             trackSheet.close()
                         }
                     }
@@ -588,18 +601,16 @@ FocusRegion {
     AppSheet {
         id: chaptersSheet
         objectName: "chaptersSheet"
-        property var rows: []
-        function openRows(r) { rows = r; open() }
         SheetHeading { text: qsTr("Chapitres") }
         Repeater {
-            model: chaptersSheet.rows
+            model: episodes.chapters
             MenuRow {
                 objectName: "chapterRow" + index
                 leading: "bookmark_border"
-                label: modelData.title
-                detail: modelData.time
+                label: model.label
+                detail: model.timeText
                 onClicked: {
-                    playerState.chooseChapter(index)
+                    episodes.chooseChapter(index)
                     chaptersSheet.close()
                 }
             }
@@ -612,7 +623,7 @@ FocusRegion {
         property var rows: []
         property string address
         padding: 20
-        function openInfo() { rows = playerState.playbackInfoRows(); address = playerState.streamAddress(); open() }
+        function openInfo() { rows = playerControls.playbackInfoRows(); address = playerState.streamAddress(); open() }
         Text {
             text: qsTr("Informations de lecture")
             color: Theme.white
@@ -659,21 +670,21 @@ FocusRegion {
     Keys.priority: Keys.BeforeItem
     Keys.onPressed: (event) => {
         event.accepted = false
-        const onControl = playerState.controlsVisible && root.inButtonRow(root.Window.activeFocusItem)
+        const onControl = playerControls.controlsVisible && root.inButtonRow(root.Window.activeFocusItem)
         if (event.isAutoRepeat) {
             // A held skip key acts once and must not walk the focus away either.
             event.accepted = (event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !onControl
             return
         }
         if ((event.key === Qt.Key_Left || event.key === Qt.Key_Right) && onControl) {
-            playerState.onUserInteraction()
+            playerControls.onUserInteraction()
             return
         }
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Select) && onControl) {
-            playerState.onUserInteraction()
+            playerControls.onUserInteraction()
             return
         }
-        if (playerState.handleKey(event.key))
+        if (playerControls.handleKey(event.key))
             event.accepted = true
     }
 }

@@ -18,13 +18,6 @@ Rectangle {
         onShownChanged: screenState.resolvePlayer()
     }
 
-    function leave() {
-        const view = root.StackView.view
-        const router = view && view.parent ? view.parent.router : null
-        if (router)
-            router.pop()
-    }
-
     AppBusyIndicator {
         anchors.centerIn: parent
         running: screenState.useNativePlayer === undefined
@@ -40,7 +33,6 @@ Rectangle {
         sourceComponent: LegacyPlayerScreen {
             playerArgs: root.playerArgs
             focus: true
-            onLeaveRequested: root.leave()
         }
     }
 }
