@@ -211,6 +211,9 @@ void QmlView::click(const QQuickItem* item, Qt::MouseButton button)
 
 void QmlView::hover(const QQuickItem* item)
 {
+    // A move to where the pointer already is gives no hover (a test before
+    // may have left it there): come to the centre from a pixel beside it.
+    QTest::mouseMove(&window_, centreOf(item) + QPoint(1, 1));
     QTest::mouseMove(&window_, centreOf(item));
     settle(20);
 }
