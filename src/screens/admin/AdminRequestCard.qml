@@ -9,7 +9,7 @@ Rectangle {
     required property int index
     required property var record
     required property var panelState
-        readonly property bool busy: panelState.changing.indexOf(record.id) >= 0
+    readonly property bool busy: panelState.changing.indexOf(record.id) >= 0
     readonly property bool hasPoster: record.posterUrl !== undefined && record.posterUrl !== null && record.posterUrl !== ""
 
     objectName: "requestCard" + index
