@@ -5,6 +5,12 @@
 
 namespace velmora {
 
+QString accountDateLabel(const QDateTime& time)
+{
+    // date() reads the day in the zone the time carries (local for records).
+    return time.isValid() ? time.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
 AccountInfo AccountInfo::fromJson(const JsonObject& json)
 {
     AccountInfo account;

@@ -8,6 +8,9 @@ namespace velmora {
 
 class JsonObject;
 
+// dd/MM/yyyy of the day in the zone the time carries (records hold local time).
+QString accountDateLabel(const QDateTime& time);
+
 // The signed-in portal account.
 class AccountInfo {
     Q_GADGET

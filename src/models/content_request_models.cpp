@@ -1,9 +1,23 @@
 #include "models/content_request_models.h"
 
+#include "models/account_models.h"
 #include "models/optional_value.h"
 #include "utils/json_reader.h"
 
 namespace velmora {
+
+namespace {
+
+QString requestTypeLabel(const QString& type)
+{
+    if (type == QLatin1String("MOVIE"))
+        return QStringLiteral("Film");
+    if (type == QLatin1String("SERIES"))
+        return QStringLiteral("Série");
+    return QStringLiteral("Autre");
+}
+
+} // namespace
 
 ContentSearchResult ContentSearchResult::fromJson(const JsonObject& json)
 {
@@ -26,6 +40,22 @@ ContentRequestItem ContentRequestItem::withStatus(const QString& newStatus) cons
     ContentRequestItem copy = *this;
     copy.status = newStatus;
     return copy;
+}
+
+QString ContentRequestItem::detailLine() const
+{
+    QStringList parts{requestTypeLabel(type)};
+    if (year)
+        parts.append(QString::number(*year));
+    if (userEmail && !userEmail->isEmpty())
+        parts.append(*userEmail);
+    parts.append(accountDateLabel(createdAt));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString ContentRequestItem::typeIcon() const
+{
+    return type == QLatin1String("SERIES") ? QStringLiteral("tv") : QStringLiteral("movie");
 }
 
 ContentRequestItem ContentRequestItem::fromJson(const JsonObject& json)

@@ -67,6 +67,9 @@ class ContentRequestItem {
     Q_PROPERTY(QString status MEMBER status CONSTANT)
     Q_PROPERTY(QVariant userEmail READ userEmailValue CONSTANT)
     Q_PROPERTY(QDateTime createdAt MEMBER createdAt CONSTANT)
+    Q_PROPERTY(QString detailLine READ detailLine CONSTANT)
+    Q_PROPERTY(QString notesText READ notesText CONSTANT)
+    Q_PROPERTY(QString typeIcon READ typeIcon CONSTANT)
 
 public:
     QString id;
@@ -82,6 +85,12 @@ public:
 
     // The same request with another status (after an administrator's change).
     ContentRequestItem withStatus(const QString& newStatus) const;
+    // "Film · 2021 · lea@example.fr · 05/03/2026": type, year and e-mail when known, date.
+    QString detailLine() const;
+    // The notes, "" when there are none.
+    QString notesText() const { return notes.value_or(QString()); }
+    // "tv" for a series, "movie" otherwise.
+    QString typeIcon() const;
 
     bool operator==(const ContentRequestItem&) const = default;
 

@@ -374,6 +374,38 @@ TEST_F(AdminPanels, RequestsFilterAndStatusChanges)
     EXPECT_EQ(find("requestCard1")->property("record").value<ContentRequestItem>().status, "FULFILLED");
 }
 
+TEST_F(AdminPanels, ARefreshShowsNewNotesOnTheFocusedCard)
+{
+    // The same requests, the first one with other notes, year and type.
+    const std::string refreshedJson =
+        R"({"requests":[{"id":"q1","title":"Arcane","type":"MOVIE","status":"PENDING","notes":"Pour Noël",)"
+        R"("userEmail":"lea@example.fr","year":2022,"createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"},)"
+        R"({"id":"q2","title":"Inconnu","type":"OTHER","status":"PENDING","createdAt":"2026-02-03T10:00:00Z","updatedAt":"2026-02-03T10:00:00Z"}]})";
+    std::atomic<int> answers = 0;
+    portal.on("GET", "/api/admin/requests", [&](const test::RecordedRequest&) {
+        return Reply::json(200, answers++ == 0 ? pendingJson : refreshedJson);
+    });
+    openSection(requestsSection);
+    WAIT_UNTIL(shown("requestCard1"));
+    EXPECT_EQ(text("requestNotes0"), "<i>vite</i>");
+    QQuickItem* menuButton = find("requestMenuButton0");
+    menuButton->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(menuButton->hasActiveFocus());
+
+    // Dragged down past its top, the list loads again.
+    QQuickItem* flick = find("requestsFlick");
+    const QPoint start = flick->mapToScene(QPointF(flick->width() / 2, 40)).toPoint();
+    QTest::mousePress(view->window(), Qt::LeftButton, {}, start);
+    for (int step = 1; step <= 12; ++step)
+        QTest::mouseMove(view->window(), start + QPoint(0, step * 15), 16);
+    QTest::mouseRelease(view->window(), Qt::LeftButton, {}, start + QPoint(0, 180), 16);
+    WAIT_UNTIL(answers == 2);
+    WAIT_UNTIL(text("requestNotes0") == "Pour Noël");
+    EXPECT_EQ(text("requestDetail0"), "Film · 2022 · lea@example.fr · 01/02/2026");
+    EXPECT_EQ(find("requestMenuButton0"), menuButton);
+    EXPECT_TRUE(menuButton->hasActiveFocus());
+}
+
 TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
 {
     std::atomic<int> sends{0};

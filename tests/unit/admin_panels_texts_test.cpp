@@ -75,7 +75,7 @@ TEST(AdminPanelTexts, MenusChipsAndMessages)
     ContentRequestItem bare;
     bare.type = "MOVIE";
     bare.createdAt = QDateTime::fromString("2026-02-01T00:30:00+01:00", Qt::ISODate);
-    EXPECT_EQ(requestDetailLine(bare), "Film · 01/02/2026");
+    EXPECT_EQ(bare.detailLine(), "Film · 01/02/2026");
 
     EXPECT_EQ(
         notificationSentText(1, 0), "Annonce enregistrée dans la cloche. Notification envoyée à 1 appareil.");

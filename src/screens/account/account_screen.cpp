@@ -10,12 +10,6 @@
 
 namespace velmora {
 
-QString accountDateLabel(const QDateTime& time)
-{
-    // date() reads the day in the zone the time carries (local for records).
-    return time.isValid() ? time.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 AccountState::AccountState(QObject* parent)
     : ScreenState(parent)
 { }

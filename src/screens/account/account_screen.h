@@ -10,9 +10,6 @@
 
 namespace velmora {
 
-// dd/MM/yyyy of the day in the zone the time carries (records hold local time).
-QString accountDateLabel(const QDateTime& time);
-
 class AccountState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT

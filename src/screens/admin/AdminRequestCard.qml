@@ -9,7 +9,6 @@ Rectangle {
     required property int index
     required property var record
     required property var panelState
-    readonly property string notesText: panelState.notes(index)
     readonly property bool busy: panelState.changing.indexOf(record.id) >= 0
     readonly property bool hasPoster: record.posterUrl !== undefined && record.posterUrl !== null && record.posterUrl !== ""
 
@@ -28,7 +27,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         AppIcon {
             visible: !card.hasPoster
-            name: card.panelState.typeIcon(card.index)
+            name: card.record.typeIcon
             size: 20
             color: Theme.mutedText
             anchors.centerIn: parent
@@ -57,22 +56,22 @@ Rectangle {
             color: Theme.text
         }
         Text {
-            objectName: "requestDetail"
+            objectName: "requestDetail" + card.index
             width: parent.width
             elide: Text.ElideRight
-            text: card.panelState.detail(card.index)
+            text: card.record.detailLine
             textFormat: Text.PlainText
             font: Theme.bodyFont(12)
             color: Theme.mutedText
         }
         Text {
-            objectName: "requestNotes"
-            visible: card.notesText !== ""
+            objectName: "requestNotes" + card.index
+            visible: card.record.notesText !== ""
             width: parent.width
             wrapMode: Text.WordWrap
             maximumLineCount: 3
             elide: Text.ElideRight
-            text: card.notesText
+            text: card.record.notesText
             textFormat: Text.PlainText
             font: Theme.bodyFont(13)
             color: Theme.text

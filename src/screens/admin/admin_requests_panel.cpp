@@ -22,15 +22,6 @@ namespace {
 constexpr int searchDelayMs = 350;
 constexpr int shownResults = 8;
 
-QString requestTypeLabel(const QString& type)
-{
-    if (type == QLatin1String("MOVIE"))
-        return QStringLiteral("Film");
-    if (type == QLatin1String("SERIES"))
-        return QStringLiteral("Série");
-    return QStringLiteral("Autre");
-}
-
 } // namespace
 
 QList<std::pair<QString, QString>> requestFilterChips()
@@ -58,17 +49,6 @@ QList<std::pair<QString, QString>> requestStatusMenu(const QString& current)
             entries.append(entry);
     }
     return entries;
-}
-
-QString requestDetailLine(const ContentRequestItem& request)
-{
-    QStringList parts{requestTypeLabel(request.type)};
-    if (request.year)
-        parts.append(QString::number(*request.year));
-    if (request.userEmail && !request.userEmail->isEmpty())
-        parts.append(*request.userEmail);
-    parts.append(accountDateLabel(request.createdAt));
-    return parts.join(QStringLiteral(" · "));
 }
 
 QList<ContentRequestItem> requestsAfterChange(
@@ -138,25 +118,6 @@ void ContentRequestsPanelState::load()
                 [this](const std::exception_ptr&) {
                     postSnackBar(this, QStringLiteral("Impossible de charger les demandes."));
                 }});
-}
-
-QString ContentRequestsPanelState::detail(int row) const
-{
-    return row >= 0 && row < requests_.model().count() ? requestDetailLine(requests_.model().at(row))
-                                                       : QString();
-}
-
-QString ContentRequestsPanelState::notes(int row) const
-{
-    return row >= 0 && row < requests_.model().count() ? requests_.model().at(row).notes.value_or(QString())
-                                                       : QString();
-}
-
-QString ContentRequestsPanelState::typeIcon(int row) const
-{
-    const bool series = row >= 0 && row < requests_.model().count() &&
-        requests_.model().at(row).type == QLatin1String("SERIES");
-    return series ? QStringLiteral("tv") : QStringLiteral("movie");
 }
 
 QVariantList ContentRequestsPanelState::statusMenu(int row) const

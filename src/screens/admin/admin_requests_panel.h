@@ -19,8 +19,6 @@ namespace velmora {
 QList<std::pair<QString, QString>> requestFilterChips();
 // The status menu of a request in that status: value and label, its own left out.
 QList<std::pair<QString, QString>> requestStatusMenu(const QString& current);
-// "Film · 2021 · lea@example.fr · 05/03/2026": type, year and e-mail when known, date.
-QString requestDetailLine(const ContentRequestItem& request);
 // The list after a request took the status: it leaves a list filtered on
 // another status, else it shows the new one in place.
 QList<ContentRequestItem> requestsAfterChange(
@@ -48,9 +46,6 @@ public:
     // "" shows every status.
     Q_INVOKABLE void chooseFilter(const QString& status);
     Q_INVOKABLE void reload();
-    Q_INVOKABLE QString detail(int row) const;
-    Q_INVOKABLE QString notes(int row) const;
-    Q_INVOKABLE QString typeIcon(int row) const;
     // [{value, label}] for the row's menu.
     Q_INVOKABLE QVariantList statusMenu(int row) const;
     Q_INVOKABLE void changeStatus(int row, const QString& status);
