@@ -8,6 +8,7 @@
 #include "platform/file_services.h"
 #include "qml_view.h"
 #include "run_task.h"
+#include "screens/admin/admin_requests_panel.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
@@ -404,6 +405,36 @@ TEST_F(AdminPanels, ARefreshShowsNewNotesOnTheFocusedCard)
     EXPECT_EQ(text("requestDetail0"), "Film · 2022 · lea@example.fr · 01/02/2026");
     EXPECT_EQ(find("requestMenuButton0"), menuButton);
     EXPECT_TRUE(menuButton->hasActiveFocus());
+}
+
+// The status menu acts on the request it was opened for, though the list
+// reloads in another order while it is open.
+TEST_F(AdminPanels, TheStatusMenuChangesTheRequestItWasOpenedForAfterAReload)
+{
+    const std::string reversedJson =
+        R"({"requests":[{"id":"q2","title":"Inconnu","type":"OTHER","status":"PENDING","createdAt":"2026-02-03T10:00:00Z","updatedAt":"2026-02-03T10:00:00Z"},)"
+        R"({"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING","userEmail":"lea@example.fr","year":2021,"createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"}]})";
+    std::atomic<int> answers = 0;
+    portal.on("GET", "/api/admin/requests", [&](const test::RecordedRequest&) {
+        return Reply::json(200, answers++ == 0 ? pendingJson : reversedJson);
+    });
+    portal.on("POST", "/api/admin/requests/q1/status", Reply::json(200, "{}"));
+    portal.on("POST", "/api/admin/requests/q2/status", Reply::json(200, "{}"));
+    openSection(requestsSection);
+    WAIT_UNTIL(shown("requestCard1"));
+    view->click(find("requestMenuButton0")); // Arcane's
+    WAIT_UNTIL(shown("requestStatusREJECTED"));
+
+    auto* panel = view->root()->findChild<ContentRequestsPanelState*>();
+    ASSERT_TRUE(panel);
+    QMetaObject::invokeMethod(panel, "reload");
+    WAIT_UNTIL(answers == 2);
+    WAIT_UNTIL(find("requestCard0")->property("record").value<ContentRequestItem>().id == "q2");
+    view->click(find("requestStatusREJECTED"));
+    WAIT_UNTIL(requestsTo(portal, "POST", "/api/admin/requests/q1/status").size() == 1);
+    EXPECT_EQ(
+        requestsTo(portal, "POST", "/api/admin/requests/q1/status").at(0).body, R"({"status":"REJECTED"})");
+    EXPECT_TRUE(requestsTo(portal, "POST", "/api/admin/requests/q2/status").empty());
 }
 
 TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)

@@ -108,13 +108,16 @@ Rectangle {
             toolTipText: "Changer le statut"
             anchors.centerIn: parent
             onClicked: {
-                statusEntries.model = card.panelState.statusMenu(card.index)
+                statusMenu.requestId = card.record.id
+                statusEntries.model = card.panelState.statusMenu(statusMenu.requestId)
                 statusMenu.openAt(menuButton)
             }
         }
     }
     AppMenu {
         id: statusMenu
+        // The request the menu was opened for, whatever a reload does to the rows.
+        property string requestId
         width: 240
         Repeater {
             id: statusEntries
@@ -123,7 +126,7 @@ Rectangle {
                 objectName: "requestStatus" + modelData.value
                 text: modelData.label
                 menu: statusMenu
-                onTriggered: card.panelState.changeStatus(card.index, modelData.value)
+                onTriggered: card.panelState.changeStatus(statusMenu.requestId, modelData.value)
             }
         }
     }

@@ -120,19 +120,21 @@ void ContentRequestsPanelState::load()
                 }});
 }
 
-QVariantList ContentRequestsPanelState::statusMenu(int row) const
+QVariantList ContentRequestsPanelState::statusMenu(const QString& id) const
 {
     QVariantList entries;
-    if (row < 0 || row >= requests_.model().count())
+    const int row = requests_.model().indexOf(id);
+    if (row < 0)
         return entries;
     for (const auto& [value, label] : requestStatusMenu(requests_.model().at(row).status))
         entries.append(QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}});
     return entries;
 }
 
-void ContentRequestsPanelState::changeStatus(int row, const QString& status)
+void ContentRequestsPanelState::changeStatus(const QString& id, const QString& status)
 {
-    if (!container() || row < 0 || row >= requests_.model().count() || status.isEmpty())
+    const int row = requests_.model().indexOf(id);
+    if (!container() || row < 0 || status.isEmpty())
         return;
     startDetached(sendChange(this, requests_.model().at(row), status), lcUi());
 }

@@ -47,8 +47,8 @@ public:
     Q_INVOKABLE void chooseFilter(const QString& status);
     Q_INVOKABLE void reload();
     // [{value, label}] for the row's menu.
-    Q_INVOKABLE QVariantList statusMenu(int row) const;
-    Q_INVOKABLE void changeStatus(int row, const QString& status);
+    Q_INVOKABLE QVariantList statusMenu(const QString& id) const;
+    Q_INVOKABLE void changeStatus(const QString& id, const QString& status);
 
 signals:
     void changed();
