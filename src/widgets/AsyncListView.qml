@@ -30,6 +30,8 @@ Item {
     property bool retryable: model ? model.retryable : true
     property string retryText: "Réessayer"
     property color textColor: Theme.mutedText
+    property font textFont: Theme.bodyLarge
+    property color busyColor: Theme.progress
     property string name: "async"
     default property alias content: dataView.data
 
@@ -52,6 +54,7 @@ Item {
         anchors.centerIn: parent
         running: root.shown === AsyncList.Loading
         visible: running
+        color: root.busyColor
     }
 
     Text {
@@ -64,7 +67,7 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         color: root.textColor
-        font: Theme.bodyLarge
+        font: root.textFont
     }
 
     Column {
@@ -77,7 +80,7 @@ Item {
             objectName: root.name + "ErrorText"
             width: parent.width
             text: root.errorText
-            font: Theme.bodyLarge
+            font: root.textFont
             color: root.textColor
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -302,9 +302,9 @@ TEST_F(SeasonRequests, UpcomingPreviewIsAskedOnceAndNeverWithoutSource)
         UpcomingDetailState state;
         state.setRelease(QVariant::fromValue(release));
         state.start(container);
-        WAIT_FOR(!state.loading());
-        EXPECT_TRUE(state.failed());
-        EXPECT_EQ(state.failedText(), QStringLiteral("Impossible de charger la fiche à venir."));
+        WAIT_FOR(!state.preview()->loading());
+        EXPECT_TRUE(state.preview()->failed());
+        EXPECT_EQ(state.preview()->errorText(), QStringLiteral("Impossible de charger la fiche à venir."));
     }
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -314,8 +314,8 @@ TEST_F(SeasonRequests, UpcomingPreviewIsAskedOnceAndNeverWithoutSource)
     UpcomingDetailState state;
     state.setRelease(QVariant::fromValue(release));
     state.start(container);
-    WAIT_FOR(!state.loading());
-    ASSERT_FALSE(state.failed());
+    WAIT_FOR(!state.preview()->loading());
+    ASSERT_FALSE(state.preview()->failed());
     EXPECT_EQ(state.title(), QStringLiteral("Dark"));
     EXPECT_EQ(state.chips(), (QStringList{"A", "B"}));
     EXPECT_EQ(state.seasons()->count(), 1);
@@ -328,6 +328,6 @@ TEST_F(SeasonRequests, UpcomingPreviewIsAskedOnceAndNeverWithoutSource)
     UpcomingDetailState failing;
     failing.setRelease(QVariant::fromValue(release));
     failing.start(container);
-    WAIT_FOR(!failing.loading());
-    EXPECT_TRUE(failing.failed());
+    WAIT_FOR(!failing.preview()->loading());
+    EXPECT_TRUE(failing.preview()->failed());
 }

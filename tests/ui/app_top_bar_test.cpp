@@ -192,8 +192,8 @@ TEST_F(AppTopBarView, HomeClearsTheSearchAndNothingFoundOrAFailureIsSaid)
     view->typeText(QStringLiteral("zz"));
     WAIT_UNTIL(view->visibleTexts().contains("Aucun résultat pour \"zz\"."));
     field()->setProperty("text", QStringLiteral("xx"));
-    WAIT_UNTIL(view->find(QStringLiteral("searchMessage"))->isVisible());
-    const QString failure = view->find(QStringLiteral("searchMessage"))->property("text").toString();
+    WAIT_UNTIL(view->find(QStringLiteral("searchErrorText"))->isVisible());
+    const QString failure = view->find(QStringLiteral("searchErrorText"))->property("text").toString();
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.contains("Aucun résultat"));
 

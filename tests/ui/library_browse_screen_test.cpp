@@ -168,7 +168,7 @@ TEST_F(LibraryScreens, EmptyFilmographyText)
     signIn("USER");
     server.on("GET", "/api/library", Reply::json(200, R"({"items":[]})"));
     open(QStringLiteral("screens/catalog/ActorFilmographyScreen.qml"), {{"name", "Personne"}}, {560, 720});
-    WAIT_UNTIL(shown("filmographyMessage"));
-    EXPECT_EQ(find("filmographyMessage")->property("text").toString(),
+    WAIT_UNTIL(shown("filmographyEmpty"));
+    EXPECT_EQ(find("filmographyEmpty")->property("text").toString(),
         "Rien dans ta bibliothèque avec cette personne.");
 }

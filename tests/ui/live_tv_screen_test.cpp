@@ -4,6 +4,7 @@
 // (on the scripted engine) and the trailer dialog.
 #include "fake_clock.h"
 #include "fake_video_engine.h"
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -169,10 +170,33 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
     // A reload after which no channel is a sport channel keeps the selection.
     server.on("GET", "/api/tv/guide", Reply::json(200, R"({"channels":[{"name":"A","category":"Films"}]})"));
     view->click(find(QStringLiteral("refreshButton")));
-    WAIT_EQ(textOf(QStringLiteral("liveTvMessage")), "Aucune chaîne dans cette catégorie.");
+    WAIT_EQ(textOf(QStringLiteral("liveTvEmpty")), "Aucune chaîne dans cette catégorie.");
+    EXPECT_TRUE(find(QStringLiteral("liveTvEmpty"))->isVisible());
     EXPECT_EQ(state()->selectedCategory(), "Sport");
     EXPECT_EQ(state()->chips(), (QStringList{"Toutes", "Cinéma"}));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+TEST_F(LiveTvScreen, ARefreshKeepsTheGridAndTheFocusedTile)
+{
+    open();
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    const QString tile = view->focusedName();
+    ASSERT_TRUE(tile.startsWith(QStringLiteral("channelTile"))) << tile.toStdString();
+    test::HeldAnswer held(Reply::json(200, kGuide));
+    server.on("GET", "/api/tv/guide", held.handler());
+    state()->reload();
+    WAIT_EQ(held.waiting(), 1);
+    // While the guide reloads the grid stays, no indicator over it.
+    EXPECT_TRUE(find(QStringLiteral("channelGrid"))->isVisible());
+    EXPECT_FALSE(find(QStringLiteral("liveTvLoading"))->isVisible());
+    EXPECT_EQ(view->focusedName(), tile);
+    held.release();
+    WAIT_UNTIL(!state()->channels()->refreshing());
+    EXPECT_EQ(view->focusedName(), tile);
+    EXPECT_EQ(tileCount(), 5);
 }
 
 TEST_F(LiveTvScreen, SourcesOpenByKindAndHttpsOnly)

@@ -353,7 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowsInPlace,
                 t.server.on("GET", "/api/tv/guide", Reply::json(200, guide({"a", "b"})));
                 t.signIn();
                 t.open(QStringLiteral("screens/livetv/LiveTvScreen.qml"), {}, {1280, 800});
-                WAIT_UNTIL(t.stateOfView<LiveTvState>() && !t.stateOfView<LiveTvState>()->loading());
+                WAIT_UNTIL(t.stateOfView<LiveTvState>() &&
+                    t.stateOfView<LiveTvState>()->channels()->status().loaded);
                 t.stateOfView<LiveTvState>()->setSelectedView(1);
             },
             QStringLiteral("guideChannel1"), QStringLiteral("guideChannel2"),

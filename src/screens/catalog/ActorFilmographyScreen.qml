@@ -39,60 +39,47 @@ FocusRegion {
 
         readonly property RecordListModel list: screenState.items
 
-        AppBusyIndicator {
-            objectName: "filmographyLoading"
-            anchors.centerIn: parent
-            visible: body.list.loading && body.list.count === 0
-            running: visible
-            color: Theme.gold
-        }
-        Text {
-            objectName: "filmographyMessage"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 560)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            visible: !body.list.loading && (body.list.failed || body.list.empty)
-            text: body.list.failed ? body.list.errorText : screenState.emptyText
-            textFormat: Text.PlainText
-            color: Theme.mutedText
-            font: Theme.bodyLarge
-        }
-
-        // Tiles as wide as possible up to 160 px, 16 px between columns and
-        // 24 between rows, width / height = 0.55, 24 px around.
-        GridView {
-            id: grid
-            objectName: "filmographyGrid"
-            readonly property real available: width - 48
-            readonly property int columns: Math.max(1, Math.ceil((available + 16) / (160 + 16)))
-            readonly property real tileWidth: Math.floor((available - 16 * (columns - 1)) / columns)
-            readonly property real tileHeight: Math.round(tileWidth / 0.55)
+        AsyncListView {
             anchors.fill: parent
-            visible: !body.list.failed && body.list.count > 0
-            leftMargin: 24
-            rightMargin: 8 // each cell carries its 16 px gap on the right
-            topMargin: 24
-            bottomMargin: 24
-            cellWidth: tileWidth + 16
-            cellHeight: tileHeight + 24
-            clip: true
-            keyNavigationEnabled: false
-            currentIndex: -1
-            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
-            boundsBehavior: Flickable.StopAtBounds
             model: body.list
-            delegate: Item {
-                id: cell
-                required property var record
-                width: grid.cellWidth
-                height: grid.cellHeight
-                MediaCard {
-                    width: grid.tileWidth
-                    height: grid.tileHeight
-                    item: cell.record
-                    controller: screenState.cards
-                    onTapped: screenState.openItem(cell.record.id)
+            name: "filmography"
+            emptyText: screenState.emptyText
+            busyColor: Theme.gold
+
+            // Tiles as wide as possible up to 160 px, 16 px between columns and
+            // 24 between rows, width / height = 0.55, 24 px around.
+            GridView {
+                id: grid
+                objectName: "filmographyGrid"
+                readonly property real available: width - 48
+                readonly property int columns: Math.max(1, Math.ceil((available + 16) / (160 + 16)))
+                readonly property real tileWidth: Math.floor((available - 16 * (columns - 1)) / columns)
+                readonly property real tileHeight: Math.round(tileWidth / 0.55)
+                anchors.fill: parent
+                leftMargin: 24
+                rightMargin: 8 // each cell carries its 16 px gap on the right
+                topMargin: 24
+                bottomMargin: 24
+                cellWidth: tileWidth + 16
+                cellHeight: tileHeight + 24
+                clip: true
+                keyNavigationEnabled: false
+                currentIndex: -1
+                onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+                boundsBehavior: Flickable.StopAtBounds
+                model: body.list
+                delegate: Item {
+                    id: cell
+                    required property var record
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    MediaCard {
+                        width: grid.tileWidth
+                        height: grid.tileHeight
+                        item: cell.record
+                        controller: screenState.cards
+                        onTapped: screenState.openItem(cell.record.id)
+                    }
                 }
             }
         }

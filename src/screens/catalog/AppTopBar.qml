@@ -384,49 +384,39 @@ Item {
                 anchors.fill: parent
             }
         }
-        AppBusyIndicator {
-            objectName: "searchLoading"
-            anchors.centerIn: parent
-            running: visible
-            visible: barState.loading
-        }
-        Text {
-            objectName: "searchMessage"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, implicitWidth)
-            visible: !barState.loading && (barState.errorText !== "" || barState.emptyText !== "")
-            text: barState.errorText !== "" ? barState.errorText : barState.emptyText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            color: Theme.mutedText
-            font: Theme.bodyLarge
-        }
-        Flickable {
-            id: results
-            objectName: "searchResults"
+        AsyncListView {
             anchors.fill: parent
-            visible: !barState.loading && barState.errorText === "" && barState.emptyText === ""
-            contentHeight: column.height
-            boundsBehavior: Flickable.StopAtBounds
-            Column {
-                id: column
-                width: results.width
-                topPadding: 16
-                bottomPadding: 16
-                ResultRow {
-                    id: filmsRow
-                    objectName: "filmsRow"
-                    header: barState.filmsHeader
-                    model: barState.films
-                    first: true
-                }
-                ResultRow {
-                    id: seriesRow
-                    objectName: "seriesRow"
-                    header: barState.seriesHeader
-                    model: barState.series
-                    first: !filmsRow.visible
+            model: barState.results
+            name: "search"
+            // Set only for an answer without any item.
+            empty: barState.emptyText !== ""
+            emptyText: barState.emptyText
+
+            Flickable {
+                id: results
+                objectName: "searchResults"
+                anchors.fill: parent
+                contentHeight: column.height
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: column
+                    width: results.width
+                    topPadding: 16
+                    bottomPadding: 16
+                    ResultRow {
+                        id: filmsRow
+                        objectName: "filmsRow"
+                        header: barState.filmsHeader
+                        model: barState.films
+                        first: true
+                    }
+                    ResultRow {
+                        id: seriesRow
+                        objectName: "seriesRow"
+                        header: barState.seriesHeader
+                        model: barState.series
+                        first: !filmsRow.visible
+                    }
                 }
             }
         }

@@ -11,7 +11,7 @@ FocusRegion {
     handlesBack: true
     onBack: screenState.back()
     // The first card; the top bar when there is none to show.
-    initialStop: screenState.errorText !== "" || screenState.empty ? null : rows
+    initialStop: favoritesView.shown === AsyncList.Error || screenState.empty ? null : rows
 
     FavoritesState {
         id: screenState
@@ -37,104 +37,95 @@ FocusRegion {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        AppBusyIndicator {
-            objectName: "favoritesLoading"
-            anchors.centerIn: parent
-            visible: screenState.loading
-            running: visible
-            color: Theme.gold
-        }
-        Text {
-            objectName: "favoritesMessage"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 560)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            visible: screenState.errorText !== "" || screenState.empty
-            text: screenState.errorText !== "" ? screenState.errorText : "Aucun favori pour l'instant."
-            textFormat: Text.PlainText
-            color: Theme.mutedText
-            font: Theme.bodyMedium
-        }
-
-        Flickable {
-            id: scroller
-            objectName: "favoritesList"
+        AsyncListView {
+            id: favoritesView
             anchors.fill: parent
-            anchors.leftMargin: page.layout.left
-            visible: !screenState.loading && screenState.errorText === "" && !screenState.empty
-            clip: true
-            contentWidth: width
-            contentHeight: rows.height + 16 + 40
-            boundsBehavior: Flickable.StopAtBounds
+            model: screenState.favorites
+            name: "favorites"
+            // Entries of no shown kind leave the page empty too.
+            empty: screenState.empty
+            emptyText: "Aucun favori pour l'instant."
+            busyColor: Theme.gold
+            textFont: Theme.bodyMedium
 
-            Column {
-                id: rows
-                y: 16
-                width: scroller.width
+            Flickable {
+                id: scroller
+                objectName: "favoritesList"
+                anchors.fill: parent
+                anchors.leftMargin: page.layout.left
+                clip: true
+                contentWidth: width
+                contentHeight: rows.height + 16 + 40
+                boundsBehavior: Flickable.StopAtBounds
 
-                FavoriteSection {
-                    objectName: "favoriteFilms"
-                    width: parent.width
-                    visible: count > 0
-                    title: "Films"
-                    count: screenState.films.count
-                    model: screenState.films
-                    rowHeight: page.layout.rowHeight
-                    delegate: FavoriteCard {
-                        required property int index
-                        required property var record
-                        objectName: "favoriteFilm" + index
-                        cardWidth: page.layout.cardWidth
+                Column {
+                    id: rows
+                    y: 16
+                    width: scroller.width
+
+                    FavoriteSection {
+                        objectName: "favoriteFilms"
+                        width: parent.width
+                        visible: count > 0
+                        title: "Films"
+                        count: screenState.films.count
+                        model: screenState.films
                         rowHeight: page.layout.rowHeight
-                        posterUrl: record.posterUrl
-                        titleText: record.title ? record.title : ""
-                        focusKey: record.id
-                        onSelected: screenState.open(FavoritesState.Films, index)
-                        onRemoveRequested: screenState.remove(FavoritesState.Films, index)
+                        delegate: FavoriteCard {
+                            required property int index
+                            required property var record
+                            objectName: "favoriteFilm" + index
+                            cardWidth: page.layout.cardWidth
+                            rowHeight: page.layout.rowHeight
+                            posterUrl: record.posterUrl
+                            titleText: record.title ? record.title : ""
+                            focusKey: record.id
+                            onSelected: screenState.open(FavoritesState.Films, index)
+                            onRemoveRequested: screenState.remove(FavoritesState.Films, index)
+                        }
                     }
-                }
-                FavoriteSection {
-                    objectName: "favoriteSeries"
-                    width: parent.width
-                    visible: count > 0
-                    title: "Séries"
-                    count: screenState.series.count
-                    model: screenState.series
-                    rowHeight: page.layout.rowHeight
-                    delegate: FavoriteCard {
-                        required property int index
-                        required property var record
-                        objectName: "favoriteSeries" + index
-                        cardWidth: page.layout.cardWidth
+                    FavoriteSection {
+                        objectName: "favoriteSeries"
+                        width: parent.width
+                        visible: count > 0
+                        title: "Séries"
+                        count: screenState.series.count
+                        model: screenState.series
                         rowHeight: page.layout.rowHeight
-                        posterUrl: record.posterUrl
-                        titleText: record.title ? record.title : ""
-                        focusKey: record.id
-                        onSelected: screenState.open(FavoritesState.Series, index)
-                        onRemoveRequested: screenState.remove(FavoritesState.Series, index)
+                        delegate: FavoriteCard {
+                            required property int index
+                            required property var record
+                            objectName: "favoriteSeries" + index
+                            cardWidth: page.layout.cardWidth
+                            rowHeight: page.layout.rowHeight
+                            posterUrl: record.posterUrl
+                            titleText: record.title ? record.title : ""
+                            focusKey: record.id
+                            onSelected: screenState.open(FavoritesState.Series, index)
+                            onRemoveRequested: screenState.remove(FavoritesState.Series, index)
+                        }
                     }
-                }
-                FavoriteSection {
-                    objectName: "favoriteEpisodes"
-                    width: parent.width
-                    visible: count > 0
-                    title: "Épisodes"
-                    count: screenState.groups.count
-                    model: screenState.groups
-                    rowHeight: page.layout.rowHeight
-                    delegate: FavoriteCard {
-                        required property int index
-                        required property var record
-                        objectName: "favoriteGroup" + index
-                        cardWidth: page.layout.cardWidth
+                    FavoriteSection {
+                        objectName: "favoriteEpisodes"
+                        width: parent.width
+                        visible: count > 0
+                        title: "Épisodes"
+                        count: screenState.groups.count
+                        model: screenState.groups
                         rowHeight: page.layout.rowHeight
-                        labelGap: 7
-                        removable: false
-                        posterUrl: record.posterUrl
-                        titleText: record.title
-                        subtitleText: record.countLabel
-                        onSelected: screenState.openGroup(index)
+                        delegate: FavoriteCard {
+                            required property int index
+                            required property var record
+                            objectName: "favoriteGroup" + index
+                            cardWidth: page.layout.cardWidth
+                            rowHeight: page.layout.rowHeight
+                            labelGap: 7
+                            removable: false
+                            posterUrl: record.posterUrl
+                            titleText: record.title
+                            subtitleText: record.countLabel
+                            onSelected: screenState.openGroup(index)
+                        }
                     }
                 }
             }

@@ -212,73 +212,61 @@ FocusRegion {
 
         readonly property RecordListModel list: screenState.grouped ? screenState.tiles : screenState.items
 
-        AppBusyIndicator {
-            objectName: "libraryLoading"
-            anchors.centerIn: parent
-            visible: body.list.loading && body.list.count === 0
-            running: visible
-            color: Theme.gold
-        }
-        Text {
-            objectName: "libraryMessage"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 560)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            visible: !body.list.loading && (body.list.failed || body.list.empty)
-            text: body.list.failed ? body.list.errorText : screenState.emptyText
-            textFormat: Text.PlainText
-            color: Theme.mutedText
-            font: Theme.bodyLarge
-        }
+        AsyncListView {
+            anchors.fill: parent
+            model: body.list
+            name: "library"
+            emptyText: screenState.emptyText
+            busyColor: Theme.gold
 
-        PosterGrid {
-            id: plainGrid
-            objectName: "libraryGrid"
-            visible: !screenState.grouped && !screenState.items.failed && screenState.items.count > 0
-            model: screenState.grouped ? null : screenState.items
-            delegate: Item {
-                id: cell
-                required property var record
-                width: plainGrid.cellWidth
-                height: plainGrid.cellHeight
-                MediaCard {
-                    width: plainGrid.tileWidth
-                    height: plainGrid.tileHeight
-                    item: cell.record
-                    controller: screenState.cards
-                    onTapped: screenState.openItem(cell.record.id)
+            PosterGrid {
+                id: plainGrid
+                objectName: "libraryGrid"
+                visible: !screenState.grouped
+                model: screenState.grouped ? null : screenState.items
+                delegate: Item {
+                    id: cell
+                    required property var record
+                    width: plainGrid.cellWidth
+                    height: plainGrid.cellHeight
+                    MediaCard {
+                        width: plainGrid.tileWidth
+                        height: plainGrid.tileHeight
+                        item: cell.record
+                        controller: screenState.cards
+                        onTapped: screenState.openItem(cell.record.id)
+                    }
                 }
             }
-        }
 
-        PosterGrid {
-            id: groupedGrid
-            objectName: "groupedGrid"
-            visible: screenState.grouped && !screenState.tiles.failed && screenState.tiles.count > 0
-            model: screenState.grouped ? screenState.tiles : null
-            delegate: Item {
-                id: tileCell
-                required property var record
-                readonly property bool isCollection: !record.item
-                width: groupedGrid.cellWidth
-                height: groupedGrid.cellHeight
-                MediaCard {
-                    visible: !tileCell.isCollection
-                    enabled: visible
-                    width: groupedGrid.tileWidth
-                    height: groupedGrid.tileHeight
-                    item: tileCell.isCollection ? null : tileCell.record.item
-                    controller: screenState.cards
-                    onTapped: screenState.openItem(tileCell.record.item.id)
-                }
-                LibraryCollectionTile {
-                    visible: tileCell.isCollection
-                    enabled: visible
-                    width: groupedGrid.tileWidth
-                    height: groupedGrid.tileHeight
-                    collection: tileCell.isCollection ? tileCell.record.collection : null
-                    onSelected: screenState.openCollection(tileCell.record.collection.movieIds)
+            PosterGrid {
+                id: groupedGrid
+                objectName: "groupedGrid"
+                visible: screenState.grouped
+                model: screenState.grouped ? screenState.tiles : null
+                delegate: Item {
+                    id: tileCell
+                    required property var record
+                    readonly property bool isCollection: !record.item
+                    width: groupedGrid.cellWidth
+                    height: groupedGrid.cellHeight
+                    MediaCard {
+                        visible: !tileCell.isCollection
+                        enabled: visible
+                        width: groupedGrid.tileWidth
+                        height: groupedGrid.tileHeight
+                        item: tileCell.isCollection ? null : tileCell.record.item
+                        controller: screenState.cards
+                        onTapped: screenState.openItem(tileCell.record.item.id)
+                    }
+                    LibraryCollectionTile {
+                        visible: tileCell.isCollection
+                        enabled: visible
+                        width: groupedGrid.tileWidth
+                        height: groupedGrid.tileHeight
+                        collection: tileCell.isCollection ? tileCell.record.collection : null
+                        onSelected: screenState.openCollection(tileCell.record.collection.movieIds)
+                    }
                 }
             }
         }

@@ -10,7 +10,7 @@ import Velmora
 FocusRegion {
     id: page
     focus: true
-    initialStop: screenState.failed ? errorBack : backButton
+    initialStop: screenState.preview.failed ? errorBack : backButton
 
     property var release
 
@@ -48,7 +48,7 @@ FocusRegion {
         id: background
         objectName: "upcomingBackground"
         anchors.fill: parent
-        visible: !screenState.loading && !screenState.failed && screenState.backgroundUrl !== ""
+        visible: !screenState.preview.loading && !screenState.preview.failed && screenState.backgroundUrl !== ""
         layer.enabled: visible
         layer.effect: OpacityMask {
             maskSource: Rectangle {
@@ -88,14 +88,14 @@ FocusRegion {
     AppBusyIndicator {
         objectName: "upcomingLoading"
         anchors.centerIn: parent
-        visible: screenState.loading
+        visible: screenState.preview.loading
         running: visible
     }
 
     Column {
         objectName: "upcomingError"
         anchors.centerIn: parent
-        visible: screenState.failed
+        visible: screenState.preview.failed
         spacing: 16
         AppIcon {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -105,7 +105,7 @@ FocusRegion {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: screenState.failedText
+            text: screenState.preview.errorText
             textFormat: Text.PlainText
             color: Theme.mutedText
             font: Theme.bodyLarge
@@ -125,7 +125,7 @@ FocusRegion {
         id: scroll
         objectName: "upcomingScroll"
         anchors.fill: parent
-        visible: !screenState.loading && !screenState.failed
+        visible: !screenState.preview.loading && !screenState.preview.failed
         contentWidth: width
         contentHeight: content.implicitHeight + 48
         clip: true

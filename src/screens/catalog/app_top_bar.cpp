@@ -1,6 +1,5 @@
 #include "screens/catalog/app_top_bar.h"
 
-#include "api/http/friendly_error.h"
 #include "api/http/url_encoding.h"
 #include "state/catalog_providers.h"
 #include "utils/log.h"
@@ -105,8 +104,8 @@ void AppTopBarState::clearResults()
 {
     films_.setRecords({});
     series_.setRecords({});
-    loading_ = false;
-    errorText_.clear();
+    results_.setValue({});
+    results_.setStatus({});
     emptyText_.clear();
 }
 
@@ -116,7 +115,11 @@ void AppTopBarState::updateResults()
     search_.reset();
     clearResults();
     resultsShown_ = searchQualifies(query_);
-    loading_ = resultsShown_;
+    if (resultsShown_) {
+        ViewStatus loading;
+        loading.loading = true;
+        results_.setStatus(loading);
+    }
     if (resultsShown_ && container()) {
         // The text goes as typed; the list is kept per query, so an earlier
         // query typed again shows at once, and every refresh of it (the
@@ -135,8 +138,7 @@ void AppTopBarState::updateResults()
 
 void AppTopBarState::showValue(const QString& query, const AsyncValue<QList<LibraryItem>>& value)
 {
-    loading_ = false;
-    errorText_.clear();
+    results_.show(value);
     emptyText_.clear();
     if (value.hasData()) {
         // Shown data stays through a refresh, and through a refresh that failed.
@@ -149,10 +151,6 @@ void AppTopBarState::showValue(const QString& query, const AsyncValue<QList<Libr
     } else {
         films_.setRecords({});
         series_.setRecords({});
-        if (value.hasError())
-            errorText_ = friendlyErrorMessage(value.error());
-        else
-            loading_ = true;
     }
     emit resultsChanged();
     emit titleChanged();

@@ -45,8 +45,8 @@ class AppTopBarState : public velmora::ScreenState {
     Q_PROPERTY(bool resultsShown READ resultsShown NOTIFY resultsChanged)
     Q_PROPERTY(bool searchOpen READ searchOpen NOTIFY searchOpenChanged)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY resultsChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY resultsChanged)
+    // The query's list as the provider has it: its status is the results'.
+    Q_PROPERTY(ValueHolder* results READ results CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY resultsChanged)
     Q_PROPERTY(RecordListModel* films READ films CONSTANT)
     Q_PROPERTY(RecordListModel* series READ series CONSTANT)
@@ -64,8 +64,7 @@ public:
     bool resultsShown() const { return resultsShown_; }
     bool searchOpen() const { return searchOpen_; }
     bool canGoBack() const { return canGoBack_; }
-    bool loading() const { return loading_; }
-    QString errorText() const { return errorText_; }
+    ValueHolder* results() { return &results_; }
     // Set only for an answer without any item.
     QString emptyText() const { return emptyText_; }
     RecordListModel* films() { return &films_; }
@@ -114,8 +113,7 @@ private:
     bool resultsShown_ = false;
     bool searchOpen_ = false;
     bool canGoBack_ = false;
-    bool loading_ = false;
-    QString errorText_;
+    ValueHolderOf<QList<LibraryItem>> results_;
     QString emptyText_;
     ListModelOf<LibraryItem> films_;
     ListModelOf<LibraryItem> series_;

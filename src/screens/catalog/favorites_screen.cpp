@@ -242,8 +242,7 @@ FavoritesState::~FavoritesState()
 bool FavoritesState::empty() const
 {
     // Entries of no shown kind leave the page as empty as no entry at all.
-    return !loading_ && errorText_.isEmpty() && films_.count() == 0 && series_.count() == 0 &&
-        groups_.count() == 0;
+    return lastLoaded_ && films_.count() == 0 && series_.count() == 0 && groups_.count() == 0;
 }
 
 QVariantMap FavoritesState::layout(double width) const
@@ -259,11 +258,8 @@ QVariantMap FavoritesState::layout(double width) const
 
 void FavoritesState::started()
 {
+    bind(favorites_, favoritesProvider);
     watch(favoritesProvider, [this](const AsyncValue<QList<FavoriteEntry>>& value) {
-        const bool wasLoading = loading_;
-        const QString wasError = errorText_;
-        loading_ = value.isLoading() && !value.hasData() && !lastLoaded_;
-        errorText_ = value.hasError() ? friendlyErrorMessage(value.error()) : QString();
         // A settled list that is new (or the answer to our own reload) replaces
         // what is shown; a reload in progress keeps it.
         if (value.kind() == AsyncValue<QList<FavoriteEntry>>::Kind::Data &&
@@ -272,10 +268,6 @@ void FavoritesState::started()
             reloadAsked_ = false;
             list_.replace(value.data());
             rebuild();
-        }
-        if (wasLoading != loading_ || wasError != errorText_) {
-            emit statusChanged();
-            emit contentChanged();
         }
     });
 }

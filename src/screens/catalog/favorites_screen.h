@@ -113,8 +113,8 @@ class FavoritesState : public velmora::ScreenState {
     Q_PROPERTY(RecordListModel* series READ series CONSTANT)
     Q_PROPERTY(RecordListModel* groups READ groups CONSTANT)
     Q_PROPERTY(RecordListModel* groupEpisodes READ groupEpisodes CONSTANT)
-    Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY statusChanged)
+    // The favorites as the provider has them: its status is the page's.
+    Q_PROPERTY(ValueHolder* favorites READ favorites CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
     Q_PROPERTY(bool groupOpen READ groupOpen NOTIFY groupChanged)
     Q_PROPERTY(QString groupTitle READ groupTitle NOTIFY groupChanged)
@@ -130,9 +130,8 @@ public:
     RecordListModel* series() { return &series_; }
     RecordListModel* groups() { return &groups_; }
     RecordListModel* groupEpisodes() { return &groupEpisodes_; }
-    bool loading() const { return loading_; }
-    QString errorText() const { return errorText_; }
-    // Loaded, and nothing left to show.
+    ValueHolder* favorites() { return &favorites_; }
+    // A list arrived, and nothing is left to show.
     bool empty() const;
     bool groupOpen() const { return groupOpen_; }
     QString groupTitle() const { return groupTitle_; }
@@ -152,7 +151,6 @@ public:
     QList<FavoriteEntry> shownEntries() const { return list_.entries(); }
 
 signals:
-    void statusChanged();
     void contentChanged();
     void groupChanged();
 
@@ -171,8 +169,7 @@ private:
     FavoritesList list_;
     std::optional<QList<FavoriteEntry>> lastLoaded_;
     bool reloadAsked_ = false;
-    bool loading_ = true;
-    QString errorText_;
+    ValueHolderOf<QList<FavoriteEntry>> favorites_;
 
     ListModelOf<FavoriteEntry> films_;
     ListModelOf<FavoriteEntry> series_;

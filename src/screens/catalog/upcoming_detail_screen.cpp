@@ -3,9 +3,7 @@
 #include "api/media_catalog_client.h"
 #include "state/app_state.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 #include <exception>
@@ -83,32 +81,18 @@ void UpcomingDetailState::setRelease(const QVariant& release)
 void UpcomingDetailState::started()
 {
     const auto profile = container()->read(selectedProfileProvider);
-    const auto client = container()->read(clientProvider);
     const std::optional<QString> profileId = profile ? std::optional(profile->id) : std::nullopt;
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, UpcomingRelease release,
-            std::optional<QString> profileId, QPointer<UpcomingDetailState> self) -> QCoro::Task<> {
-            std::optional<ItemDetail> detail;
-            try {
-                if (!present(release.sourceMediaItemId))
-                    throw std::runtime_error("Fiche source indisponible");
-                detail =
-                    co_await client->getUpcomingPreview(*release.sourceMediaItemId, release.id, profileId);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "upcoming preview failed:" << e.what();
-            }
-            if (!self)
-                co_return;
-            self->detail_ = std::move(detail);
-            self->loading_ = false;
-            emit self->changed();
-        }(client, release_, profileId, this),
-        lcUi());
-}
-
-QString UpcomingDetailState::failedText() const
-{
-    return QStringLiteral("Impossible de charger la fiche à venir.");
+    preview_.load(container(), clientProvider,
+        [release = release_, profileId](MediaCatalogClient& client) -> QCoro::Task<ItemDetail> {
+            if (!present(release.sourceMediaItemId))
+                throw std::runtime_error("Fiche source indisponible");
+            co_return co_await client.getUpcomingPreview(*release.sourceMediaItemId, release.id, profileId);
+        },
+        {.failureText = QStringLiteral("Impossible de charger la fiche à venir."),
+            .shown = [this](const ItemDetail& detail) {
+                detail_ = detail;
+                emit changed();
+            }});
 }
 
 QString UpcomingDetailState::title() const

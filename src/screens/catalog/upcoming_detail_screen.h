@@ -5,6 +5,7 @@
 #include "models/media_models.h"
 #include "models/media_models_lists.h"
 #include "state/record_list_model.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 
 #include <QDateTime>
@@ -42,9 +43,8 @@ class UpcomingDetailState : public velmora::ScreenState {
     // The route's UpcomingRelease, set before the state starts.
     Q_PROPERTY(QVariant release READ release WRITE setRelease NOTIFY inputsChanged)
 
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(QString failedText READ failedText CONSTANT)
+    // The preview's load: its status is the page's.
+    Q_PROPERTY(ValueHolder* preview READ preview CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString posterUrl READ posterUrl NOTIFY changed)
     Q_PROPERTY(QString backgroundUrl READ backgroundUrl NOTIFY changed)
@@ -64,9 +64,7 @@ public:
     QVariant release() const { return QVariant::fromValue(release_); }
     void setRelease(const QVariant& release);
 
-    bool loading() const { return loading_; }
-    bool failed() const { return !loading_ && !detail_; }
-    QString failedText() const;
+    ValueHolder* preview() { return &preview_.model(); }
     QString title() const;
     QString posterUrl() const;
     QString backgroundUrl() const;
@@ -94,7 +92,7 @@ private:
     void showRows();
 
     UpcomingRelease release_;
-    bool loading_ = true;
+    ValueLoad<ItemDetail> preview_;
     std::optional<ItemDetail> detail_;
     ListModelOf<SeasonInfo> seasons_{[](const SeasonInfo& s) { return QString::number(s.seasonNumber); }};
     ListModelOf<CastMember> cast_{[](const CastMember& c) { return c.name; }};

@@ -243,40 +243,65 @@ FocusRegion {
         anchors.bottom: parent.bottom
 
         readonly property bool live: screenState.selectedView === 0
-        // What the selected view shows: the chips and its list, a message or
-        // the indicator. The guide keeps the previous outcome through a reload.
-        readonly property bool showsList: live
-            ? !screenState.loading && screenState.hasOutcome && !screenState.failed
-            : screenState.hasOutcome && !screenState.failed
-        readonly property string message: {
-            if (live) {
-                if (screenState.loading || !screenState.hasOutcome)
-                    return ""
-                if (screenState.failed)
-                    return "Guide TV indisponible. Vérifiez que le serveur a été mis à jour.\n" + screenState.errorText
-                return screenState.channels.count === 0 ? "Aucune chaîne dans cette catégorie." : ""
-            }
-            return screenState.hasOutcome && screenState.failed ? "Guide indisponible : " + screenState.errorText : ""
-        }
 
-        AppBusyIndicator {
-            objectName: "liveTvLoading"
-            anchors.centerIn: parent
-            visible: live ? screenState.loading || !screenState.hasOutcome : !screenState.hasOutcome
-            running: visible
-            readonly property bool live: content.live
-        }
-        Text {
-            objectName: "liveTvMessage"
-            anchors.centerIn: parent
-            width: parent.width - 48
-            visible: text !== ""
-            text: content.message
-            textFormat: Text.PlainText
-            color: Theme.softText
-            font: Theme.bodyLarge
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
+        // The indicator on the first load, the failure when nothing could be
+        // shown, else the selected view. A reload keeps the view shown, so the
+        // focused tile keeps the focus.
+        AsyncListView {
+            id: guideLoad
+            anchors.fill: parent
+            model: screenState.channels
+            name: "liveTv"
+            failedText: content.live
+                ? "Guide TV indisponible. Vérifiez que le serveur a été mis à jour.\n" + screenState.channels.errorText
+                : "Guide indisponible : " + screenState.channels.errorText
+            // The guide shows its empty rows.
+            emptyText: content.live ? "Aucune chaîne dans cette catégorie." : ""
+            textColor: Theme.softText
+            retryable: false
+
+            GridView {
+                id: grid
+                objectName: "channelGrid"
+                anchors.fill: parent
+                anchors.topMargin: chipRow.height + 20
+                anchors.margins: 20
+                // Each cell carries one column gap on its right, inside the padding.
+                anchors.rightMargin: 4
+                visible: content.live
+                readonly property int columns: screenState.columns(width - 16)
+                cellWidth: Math.floor(width / columns)
+                cellHeight: (cellWidth - 16) / 0.92 + 18
+                clip: true
+                keyNavigationEnabled: false
+                currentIndex: -1
+                onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
+                boundsBehavior: Flickable.StopAtBounds
+                model: content.live ? screenState.channels : []
+                delegate: Item {
+                    id: cell
+                    required property var channel
+                    required property int index
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    ChannelTile {
+                        width: cell.width - 16
+                        height: cell.height - 18
+                        channel: cell.channel
+                        index: cell.index
+                    }
+                }
+            }
+
+            TvTimelineGuide {
+                id: guide
+                objectName: "timelineGuide"
+                anchors.fill: parent
+                anchors.topMargin: chipRow.height
+                visible: !content.live
+                channels: screenState.channels
+                onOpen: (channel) => screenState.open(channel)
+            }
         }
 
         ListView {
@@ -286,7 +311,8 @@ FocusRegion {
             anchors.right: parent.right
             anchors.top: parent.top
             height: 54
-            visible: content.showsList
+            // Over the placeholder: an empty category keeps its chips.
+            visible: guideLoad.shown === AsyncList.Data
             orientation: ListView.Horizontal
             leftMargin: 16
             rightMargin: 16
@@ -312,53 +338,6 @@ FocusRegion {
                     onActiveFocusChanged: if (activeFocus) FocusScroll.centre(chip)
                 }
             }
-        }
-
-        GridView {
-            id: grid
-            objectName: "channelGrid"
-            anchors.top: chipRow.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 20
-            // Each cell carries one column gap on its right, inside the padding.
-            anchors.rightMargin: 4
-            visible: content.live && content.showsList && screenState.channels.count > 0
-            readonly property int columns: screenState.columns(width - 16)
-            cellWidth: Math.floor(width / columns)
-            cellHeight: (cellWidth - 16) / 0.92 + 18
-            clip: true
-            keyNavigationEnabled: false
-            currentIndex: -1
-            onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
-            boundsBehavior: Flickable.StopAtBounds
-            model: content.live ? screenState.channels : []
-            delegate: Item {
-                id: cell
-                required property var channel
-                required property int index
-                width: grid.cellWidth
-                height: grid.cellHeight
-                ChannelTile {
-                    width: cell.width - 16
-                    height: cell.height - 18
-                    channel: cell.channel
-                    index: cell.index
-                }
-            }
-        }
-
-        TvTimelineGuide {
-            id: guide
-            objectName: "timelineGuide"
-            anchors.top: chipRow.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            visible: !content.live && content.showsList
-            channels: screenState.channels
-            onOpen: (channel) => screenState.open(channel)
         }
     }
 

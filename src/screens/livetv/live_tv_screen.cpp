@@ -7,12 +7,10 @@
 #include "state/user_action.h"
 #include "api/http/friendly_error.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QDesktopServices>
 #include <nlohmann/json.hpp>
 #include <QJsonDocument>
-#include <QPointer>
 #include <QQmlEngine>
 
 namespace velmora {
@@ -39,16 +37,44 @@ void LiveTvState::setUrlOpener(UrlOpener opener)
     urlOpener() = std::move(opener);
 }
 
+// The load is made here, not in the header, so its code is instantiated once.
 LiveTvState::LiveTvState(QObject* parent)
     : ScreenState(parent)
-{
-    // The tiles follow the guide and the category in place, by id.
-    connect(this, &LiveTvState::guideChanged, this, &LiveTvState::showRows);
-}
+    , channels_([](const LiveTvChannel& c) { return c.id; })
+{ }
 
 void LiveTvState::started()
 {
-    reload();
+    // The tiles follow the guide in place, by id, so the focused one stays.
+    channels_.load(
+        [this](const LatestRequest::Ticket& ticket) -> QCoro::Task<QList<LiveTvChannel>> {
+            // Read at each load, not watched: a later change of client does not reload.
+            const auto client = container()->read(clientProvider);
+            const QList<nlohmann::ordered_json> answer = co_await client->getTvGuide();
+            QVariantList channels;
+            for (const auto& channel : answer)
+                channels.append(
+                    QJsonDocument::fromJson(QByteArray::fromStdString(channel.dump())).toVariant());
+            // An outrun answer must not touch the page, which may be gone.
+            if (!ticket.isLatest())
+                co_return {};
+            all_ = channels;
+            co_return rowsOf(category_);
+        },
+        {.describe =
+                [](const std::exception_ptr& error) {
+                    const QString text = friendlyErrorMessage(error);
+                    if (!text.isEmpty())
+                        return text;
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& failure) {
+                        return QString::fromUtf8(failure.what());
+                    } catch (...) {
+                        return QString();
+                    }
+                },
+            .shown = [this](const QList<LiveTvChannel>&) { emit guideChanged(); }});
 }
 
 void LiveTvState::setSelectedView(int view)
@@ -64,10 +90,10 @@ QStringList LiveTvState::chips() const
     return livetv::chipsFor(all_);
 }
 
-void LiveTvState::showRows()
+QList<LiveTvChannel> LiveTvState::rowsOf(const QString& category) const
 {
     QList<LiveTvChannel> rows;
-    for (const QVariant& channel : livetv::channelsOf(all_, category_)) {
+    for (const QVariant& channel : livetv::channelsOf(all_, category)) {
         const QVariantMap map = channel.toMap();
         QString id = livetv::textOf(map.value(QStringLiteral("id")));
         // A channel without an id is known by its name and address.
@@ -76,19 +102,12 @@ void LiveTvState::showRows()
                 livetv::textOf(map.value(QStringLiteral("sourceUrl")));
         rows.append({id, map});
     }
-    channels_.setRecords(rows);
+    return rows;
 }
 
 void LiveTvState::reload()
 {
-    if (!container())
-        return;
-    // Read once, not watched: a later change of client does not reload.
-    const auto client = container()->read(clientProvider);
-    loading_ = true;
-    const quint64 generation = ++generation_;
-    emit guideChanged();
-    startDetached(fetchGuide(this, client, generation), lcUi());
+    channels_.reload();
 }
 
 void LiveTvState::selectCategory(const QString& name)
@@ -96,6 +115,7 @@ void LiveTvState::selectCategory(const QString& name)
     if (!livetv::categoryNames().contains(name) || name == category_)
         return;
     category_ = name;
+    channels_.model().setRecords(rowsOf(category_));
     emit guideChanged();
 }
 
@@ -150,30 +170,6 @@ QString LiveTvState::programmeLine(const QVariantMap& channel) const
 bool LiveTvState::isHttps(const QString& address) const
 {
     return livetv::isHttpsAddress(address.trimmed());
-}
-
-QCoro::Task<> LiveTvState::fetchGuide(
-    QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation)
-{
-    QVariantList channels;
-    QString error;
-    try {
-        const QList<nlohmann::ordered_json> answer = co_await client->getTvGuide();
-        for (const auto& channel : answer)
-            channels.append(QJsonDocument::fromJson(QByteArray::fromStdString(channel.dump())).toVariant());
-    } catch (const std::exception& failure) {
-        error = friendlyErrorMessage(failure);
-        if (error.isEmpty())
-            error = QString::fromUtf8(failure.what());
-    }
-    // A newer refresh replaced this one.
-    if (!page || page->generation_ != generation)
-        co_return;
-    page->loading_ = false;
-    page->hasOutcome_ = true;
-    page->error_ = error;
-    page->all_ = error.isEmpty() ? channels : QVariantList();
-    emit page->guideChanged();
 }
 
 } // namespace velmora

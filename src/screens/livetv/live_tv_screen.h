@@ -6,10 +6,9 @@
 // system's browser.
 #include "models/live_tv_channel.h"
 #include "state/record_list_model.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
 
-#include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,24 +16,17 @@
 #include <QVariantMap>
 
 #include <functional>
-#include <memory>
 
 namespace velmora {
-
-class MediaCatalogClient;
 
 class LiveTvState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int selectedView READ selectedView WRITE setSelectedView NOTIFY viewChanged)
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY guideChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY guideChanged)
-    // An outcome of a load is at hand (a list or a failure), a reload included.
-    Q_PROPERTY(bool hasOutcome READ hasOutcome NOTIFY guideChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY guideChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY guideChanged)
     Q_PROPERTY(QStringList chips READ chips NOTIFY guideChanged)
-    // The selected category's channels, in the guide's order.
+    // The selected category's channels, in the guide's order; its status is
+    // the guide's load.
     Q_PROPERTY(RecordListModel* channels READ channels CONSTANT)
 
 public:
@@ -47,12 +39,8 @@ public:
     int selectedView() const { return view_; }
     void setSelectedView(int view);
     QString selectedCategory() const { return category_; }
-    bool loading() const { return loading_; }
-    bool hasOutcome() const { return hasOutcome_; }
-    bool failed() const { return !error_.isEmpty(); }
-    QString errorText() const { return error_; }
     QStringList chips() const;
-    RecordListModel* channels() { return &channels_; }
+    RecordListModel* channels() { return &channels_.model(); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void selectCategory(const QString& name);
@@ -74,18 +62,13 @@ protected:
     void started() override;
 
 private:
-    static QCoro::Task<> fetchGuide(
-        QPointer<LiveTvState> page, std::shared_ptr<MediaCatalogClient> client, quint64 generation);
-    void showRows();
+    QList<LiveTvChannel> rowsOf(const QString& category) const;
 
     int view_ = 0;
     QString category_ = QStringLiteral("Toutes");
-    bool loading_ = false;
-    bool hasOutcome_ = false;
-    QString error_;
+    // The whole guide, whatever the category.
     QVariantList all_;
-    ListModelOf<LiveTvChannel> channels_{[](const LiveTvChannel& c) { return c.id; }};
-    quint64 generation_ = 0;
+    ListLoad<LiveTvChannel> channels_;
 };
 
 } // namespace velmora
