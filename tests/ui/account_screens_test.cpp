@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "state/navigation.h"
+#include "wait_until.h"
 #include "signed_in_view.h"
 
 #include <QDir>
@@ -128,8 +129,8 @@ TEST_F(AccountScreens, AccountPageShowsTheAddressAndItsMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountEmail"); }, 15000));
     EXPECT_EQ(view->find("accountEmail")->property("text").toString(), QStringLiteral("lea@example.fr"));
     EXPECT_TRUE(visible("logoutButton"));
-    view->settle();
-    EXPECT_EQ(view->focusedName(), QStringLiteral("logoutButton"));
+    // The page's first focus, once its account has loaded.
+    WAIT_EQ(view->focusedName(), QStringLiteral("logoutButton"));
     view->screenshot(QStringLiteral("account_page"));
 
     // The account menu from the keyboard: the address, then the master's and the administrator's entries.
