@@ -120,6 +120,7 @@ FocusRegion {
         width: boostText.implicitWidth + 32
         height: boostText.implicitHeight + 16
         Text {
+            textFormat: Text.PlainText
             id: boostText
             anchors.centerIn: parent
             text: playerControls.speedBoostRate.toFixed(0) + "×"
@@ -235,6 +236,7 @@ FocusRegion {
                 width: parent.width
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "playerPositionText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: playerState.positionText
@@ -294,6 +296,7 @@ FocusRegion {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "playerDurationText"
                     anchors.verticalCenter: parent.verticalCenter
                     text: playerState.durationText
@@ -480,6 +483,7 @@ FocusRegion {
                 width: cardRow.width - 90 - 32 - 2 * cardRow.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    textFormat: Text.PlainText
                     text: qsTr("Épisode suivant")
                     color: Theme.faintText
                     font.pixelSize: 11
@@ -625,6 +629,7 @@ FocusRegion {
         padding: 20
         function openInfo() { rows = playerControls.playbackInfoRows(); address = playerState.streamAddress(); open() }
         Text {
+            textFormat: Text.PlainText
             text: qsTr("Informations de lecture")
             color: Theme.white
             font.pixelSize: 18
