@@ -130,6 +130,7 @@ Item {
             Repeater {
                 model: header.detail.genres
                 Rectangle {
+                    id: genre
                     required property string modelData
                     width: genreText.implicitWidth + 20
                     height: 26
@@ -138,7 +139,7 @@ Item {
                     Text {
                         id: genreText
                         anchors.centerIn: parent
-                        text: modelData
+                        text: genre.modelData
                         textFormat: Text.PlainText
                         color: Theme.text
                         font: Theme.bodyFont(12, 500)

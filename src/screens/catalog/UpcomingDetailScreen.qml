@@ -280,6 +280,7 @@ FocusRegion {
                     Repeater {
                         model: screenState.seasons
                         Column {
+                            id: seasonCard
                             required property var record
                             objectName: "seasonCard"
                             width: 130
@@ -293,14 +294,14 @@ FocusRegion {
                                 NetworkImage {
                                     anchors.fill: parent
                                     radius: 8
-                                    visible: !!record.posterUrl
-                                    source: record.posterUrl ? record.posterUrl : ""
+                                    visible: !!seasonCard.record.posterUrl
+                                    source: seasonCard.record.posterUrl ? seasonCard.record.posterUrl : ""
                                     placeholderIcon: "movie"
                                 }
                             }
                             Text {
                                 width: parent.width
-                                text: record.label
+                                text: seasonCard.record.label
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 color: Theme.text
@@ -308,7 +309,7 @@ FocusRegion {
                             }
                             Text {
                                 width: parent.width
-                                text: screenState.episodeCount(record.episodes.length)
+                                text: screenState.episodeCount(seasonCard.record.episodes.length)
                                 textFormat: Text.PlainText
                                 color: Theme.mutedText
                                 font: Theme.bodyFont(13)
@@ -341,6 +342,7 @@ FocusRegion {
                     boundsBehavior: Flickable.StopAtBounds
                     model: screenState.cast
                     delegate: Column {
+                        id: castCard
                         required property var record
                         width: 96
                         spacing: 6
@@ -362,14 +364,14 @@ FocusRegion {
                                 id: castImage
                                 anchors.fill: parent
                                 radius: 42
-                                visible: !!record.profileUrl
-                                source: record.profileUrl ? record.profileUrl : ""
+                                visible: !!castCard.record.profileUrl
+                                source: castCard.record.profileUrl ? castCard.record.profileUrl : ""
                                 placeholderIcon: "person"
                             }
                         }
                         Text {
                             width: parent.width
-                            text: record.name
+                            text: castCard.record.name
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap

@@ -558,10 +558,13 @@ FocusRegion {
         Repeater {
             model: speedSheet.rows
             MenuRow {
+                id: speedRow
+                required property int index
+                required property var modelData
                 objectName: "speedRow" + index
                 label: modelData.label
                 marked: modelData.checked
-                onClicked: playerControls.chooseSpeed(index)
+                onClicked: playerControls.chooseSpeed(speedRow.index)
             }
         }
     }
@@ -586,14 +589,17 @@ FocusRegion {
                 Repeater {
                     model: trackSheet.rows
                     MenuRow {
+                        id: trackRow
+                        required property int index
+                        required property var modelData
                         objectName: "trackRow" + index
                         label: modelData.label
                         marked: modelData.checked
                         onClicked: {
                             if (trackSheet.subtitles)
-                                playerControls.chooseSubtitle(index)
+                                playerControls.chooseSubtitle(trackRow.index)
                             else
-                                playerControls.chooseAudio(index)
+                                playerControls.chooseAudio(trackRow.index)
                             trackSheet.close()
                         }
                     }
@@ -609,12 +615,15 @@ FocusRegion {
         Repeater {
             model: episodes.chapters
             MenuRow {
+                id: chapterRow
+                required property int index
+                required property var model
                 objectName: "chapterRow" + index
                 leading: "bookmark_border"
-                label: model.label
-                detail: model.timeText
+                label: chapterRow.model.label
+                detail: chapterRow.model.timeText
                 onClicked: {
-                    episodes.chooseChapter(index)
+                    episodes.chooseChapter(chapterRow.index)
                     chaptersSheet.close()
                 }
             }
@@ -639,12 +648,15 @@ FocusRegion {
         Repeater {
             model: infoSheet.rows
             Row {
+                id: infoRow
+                required property int index
+                required property var modelData
                 objectName: "infoRow" + index
                 width: parent.width
                 topPadding: 4
                 bottomPadding: 4
-                Text { width: 110; text: modelData.label; color: Theme.faintText; font.pixelSize: 12 }
-                Text { objectName: "infoValue"; width: parent.width - 110; text: modelData.value; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 12; wrapMode: Text.Wrap }
+                Text { width: 110; text: infoRow.modelData.label; textFormat: Text.PlainText; color: Theme.faintText; font.pixelSize: 12 }
+                Text { objectName: "infoValue"; width: parent.width - 110; text: infoRow.modelData.value; textFormat: Text.PlainText; color: Theme.white; font.pixelSize: 12; wrapMode: Text.Wrap }
             }
         }
         TextEdit {
