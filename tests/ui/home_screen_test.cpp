@@ -621,6 +621,15 @@ TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
         Reply::json(200,
             R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":false},)"
             R"({"id":"p2","name":"Max","avatarKey":"bolt","isMaster":true}]})"));
+    // The rows answer in the page's order, the Top 10 once the new titles
+    // above it show: a row that comes later above another moves it, as it must.
+    test::HeldAnswer topTitles(Reply::json(200, itemsJson(recent)));
+    server.on(
+        "GET", "/api/library", [this, held = topTitles.handler()](const test::RecordedRequest& request) {
+            if (request.query.find("sort=playCount") != std::string::npos)
+                return held(request);
+            return Reply::json(200, itemsJson(recent)).after(std::chrono::milliseconds(400));
+        });
     container.set(selectedProfileProvider, std::nullopt);
     ASSERT_EQ(router->location(), "/profiles");
     view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
@@ -650,6 +659,8 @@ TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
     });
     view->click(view->find(QStringLiteral("profileTile0")));
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
+    topTitles.release();
     WAIT_UNTIL(view->visibleTexts().contains("Top 10"));
     view->settle(500);
     QObject::disconnect(connection);
