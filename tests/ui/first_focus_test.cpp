@@ -146,6 +146,10 @@ protected:
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
     }
+    bool focusReaches(const char* stop)
+    {
+        return QTest::qWaitFor([&] { return view->focusedName() == stop; }, 5000);
+    }
 };
 
 class FirstFocus : public EveryPage, public ::testing::WithParamInterface<Route> { };
@@ -154,22 +158,25 @@ TEST_P(FirstFocus, ThePageOpensWithTheFocusOnItsFirstStop)
 {
     const Route& route = GetParam();
     ASSERT_NO_FATAL_FAILURE(openPage(route.location));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == route.firstStop; }, 5000))
-        << route.location << ": " << view->focusedName().toStdString();
+    EXPECT_TRUE(focusReaches(route.firstStop)) << route.location << ": " << view->focusedName().toStdString();
     QTest::qWait(100);
     EXPECT_EQ(view->focusedName(), route.firstStop) << route.location << ": the focus stays there";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes), [](const ::testing::TestParamInfo<Route>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.location)) {
-            if (c == '?')
-                break;
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        return name == "_" ? std::string("home") : name;
-    });
+// A test name from a location: its path with "_" for every other character.
+std::string nameOf(const char* location)
+{
+    std::string name;
+    for (const char c : std::string(location)) {
+        if (c == '?')
+            break;
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name == "_" ? std::string("home") : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes),
+    [](const ::testing::TestParamInfo<Route>& info) { return nameOf(info.param.location); });
 
 // A grid's tile, reached from the page's first stop with Down.
 struct GridTile {
@@ -193,8 +200,7 @@ TEST_P(FocusRingInView, TheFirstTilesRingIsNotClipped)
 {
     const GridTile& grid = GetParam();
     ASSERT_NO_FATAL_FAILURE(openPage(grid.location));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == grid.firstStop; }, 5000))
-        << grid.location << ": " << view->focusedName().toStdString();
+    ASSERT_TRUE(focusReaches(grid.firstStop)) << grid.location << ": " << view->focusedName().toStdString();
     for (int i = 0; i < grid.downs; ++i)
         view->key(Qt::Key_Down);
     const auto focusedTile = [&]() -> QQuickItem* {
@@ -229,11 +235,6 @@ TEST_P(FocusRingInView, TheFirstTilesRingIsNotClipped)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClippingGrids, FocusRingInView, ::testing::ValuesIn(kGridTiles),
-    [](const ::testing::TestParamInfo<GridTile>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.location))
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<GridTile>& info) { return nameOf(info.param.location); });
 
 } // namespace
