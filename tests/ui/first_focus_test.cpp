@@ -2,7 +2,8 @@
 // is pressed: the stop the page names (the live-TV "En direct" tile, the
 // content request's field, a library's first title…), else its first tile,
 // row, field or primary button. Each page is opened as the router gives it,
-// against the scripted server serving a little of everything.
+// against the scripted server serving a little of everything. A clipping
+// grid's first tile, focused, shows its whole ring.
 #include "shell/router_args.h"
 #include "signed_in_view.h"
 
@@ -49,9 +50,44 @@ const Route kRoutes[] = {
     {"/item/m1", "playButton"},
 };
 
-class FirstFocus : public test::SignedInView, public ::testing::WithParamInterface<Route> {
+// The page the route table gives for a location, with the inputs the router
+// would hand it (redirects aside: each screen is opened as it is).
+RoutePage pageFor(const QString& location)
+{
+    RoutePage page;
+    page.location = location;
+    page.path = location.section('?', 0, 0);
+    page.query = location.section('?', 1);
+    const QStringList segments = page.path.split('/');
+    for (const RouteDefinition& route : routeTable()) {
+        const QStringList pattern = route.pattern.split('/');
+        if (pattern.size() != segments.size() || route.screen.isEmpty())
+            continue;
+        bool matches = true;
+        QVariantMap params;
+        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
+            if (pattern[i].startsWith(':'))
+                params.insert(pattern[i].mid(1), segments[i]);
+            else
+                matches = pattern[i] == segments[i];
+        }
+        if (!matches)
+            continue;
+        page.route = &route;
+        page.params = params;
+        if (route.extra == RouteExtra::Library)
+            page.extra = QVariant::fromValue(LibraryRouteArgs{QStringLiteral("Films"), std::nullopt});
+        else if (route.extra == RouteExtra::ActorName)
+            page.extra = QStringLiteral("Ana Ruiz");
+        return page;
+    }
+    return page;
+}
+
+// Signed in as an administrator, against a server serving every page a little.
+class EveryPage : public test::SignedInView {
 protected:
-    FirstFocus()
+    EveryPage()
     {
         server.on("GET", "/api/libraries",
             Reply::json(200, R"({"libraries":[{"id":"lib1","name":"Films","itemCount":2,"movieCount":2}]})"));
@@ -95,70 +131,110 @@ protected:
         store->entries[QStringLiteral("account_portal_auth_token")] = QStringLiteral("p0rtal");
         signIn(QStringLiteral("ADMIN"));
     }
+
+    // Opens the location's page as the page stack does: the page gets the
+    // focus, then nothing else.
+    void openPage(const char* location)
+    {
+        const RoutePage page = pageFor(QString::fromUtf8(location));
+        ASSERT_NE(page.route, nullptr) << location;
+        const QVariantMap shown = page.toVariant();
+        const QString source = shown.value("source").toString();
+        ASSERT_FALSE(source.isEmpty()) << location;
+        view = std::make_unique<test::QmlView>(
+            source.mid(source.indexOf("screens/")), shown.value("args").toMap(), QSize(1280, 720));
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        view->root()->forceActiveFocus();
+    }
+    bool focusReaches(const char* stop)
+    {
+        return QTest::qWaitFor([&] { return view->focusedName() == stop; }, 5000);
+    }
 };
 
-// The page the route table gives for a location, with the inputs the router
-// would hand it (redirects aside: each screen is opened as it is).
-RoutePage pageFor(const QString& location)
-{
-    RoutePage page;
-    page.location = location;
-    page.path = location.section('?', 0, 0);
-    page.query = location.section('?', 1);
-    const QStringList segments = page.path.split('/');
-    for (const RouteDefinition& route : routeTable()) {
-        const QStringList pattern = route.pattern.split('/');
-        if (pattern.size() != segments.size() || route.screen.isEmpty())
-            continue;
-        bool matches = true;
-        QVariantMap params;
-        for (qsizetype i = 0; i < pattern.size() && matches; ++i) {
-            if (pattern[i].startsWith(':'))
-                params.insert(pattern[i].mid(1), segments[i]);
-            else
-                matches = pattern[i] == segments[i];
-        }
-        if (!matches)
-            continue;
-        page.route = &route;
-        page.params = params;
-        if (route.extra == RouteExtra::Library)
-            page.extra = QVariant::fromValue(LibraryRouteArgs{QStringLiteral("Films"), std::nullopt});
-        else if (route.extra == RouteExtra::ActorName)
-            page.extra = QStringLiteral("Ana Ruiz");
-        return page;
-    }
-    return page;
-}
+class FirstFocus : public EveryPage, public ::testing::WithParamInterface<Route> { };
 
 TEST_P(FirstFocus, ThePageOpensWithTheFocusOnItsFirstStop)
 {
     const Route& route = GetParam();
-    const RoutePage page = pageFor(QString::fromUtf8(route.location));
-    ASSERT_NE(page.route, nullptr) << route.location;
-    const QVariantMap shown = page.toVariant();
-    const QString source = shown.value("source").toString();
-    ASSERT_FALSE(source.isEmpty()) << route.location;
-    view = std::make_unique<test::QmlView>(
-        source.mid(source.indexOf("screens/")), shown.value("args").toMap(), QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    // As the page stack does: the page gets the focus, then nothing else.
-    view->root()->forceActiveFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == route.firstStop; }, 5000))
-        << route.location << ": " << view->focusedName().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openPage(route.location));
+    EXPECT_TRUE(focusReaches(route.firstStop)) << route.location << ": " << view->focusedName().toStdString();
     QTest::qWait(100);
     EXPECT_EQ(view->focusedName(), route.firstStop) << route.location << ": the focus stays there";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes), [](const ::testing::TestParamInfo<Route>& info) {
-        std::string name;
-        for (const char c : std::string(info.param.location)) {
-            if (c == '?')
-                break;
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+// A test name from a location: its path with "_" for every other character.
+std::string nameOf(const char* location)
+{
+    std::string name;
+    for (const char c : std::string(location)) {
+        if (c == '?')
+            break;
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name == "_" ? std::string("home") : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes),
+    [](const ::testing::TestParamInfo<Route>& info) { return nameOf(info.param.location); });
+
+// A grid's tile, reached from the page's first stop with Down.
+struct GridTile {
+    const char* location;
+    const char* firstStop;
+    int downs;
+    const char* tile; // objectName of the focused stop
+    const char* ring; // objectName of what draws its ring inside it
+};
+
+const GridTile kGridTiles[] = {
+    {"/library/lib1", "mediaCard", 0, "mediaCard", "mediaCardBorder"},
+    {"/live-tv", "liveViewTile", 2, "channelTile0", "tileRing"},
+};
+
+class FocusRingInView : public EveryPage, public ::testing::WithParamInterface<GridTile> { };
+
+// The first tile of a clipping grid, focused, shows its whole ring at its
+// grown size: the view that clips it leaves room on the top and the left.
+TEST_P(FocusRingInView, TheFirstTilesRingIsNotClipped)
+{
+    const GridTile& grid = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openPage(grid.location));
+    ASSERT_TRUE(focusReaches(grid.firstStop)) << grid.location << ": " << view->focusedName().toStdString();
+    for (int i = 0; i < grid.downs; ++i)
+        view->key(Qt::Key_Down);
+    const auto focusedTile = [&]() -> QQuickItem* {
+        for (QQuickItem* item = view->focused(); item; item = item->parentItem()) {
+            if (item->objectName() == grid.tile)
+                return item;
         }
-        return name == "_" ? std::string("home") : name;
-    });
+        return nullptr;
+    };
+    QQuickItem* tile = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = focusedTile()) != nullptr; }, 5000))
+        << grid.location << ": " << view->focusedName().toStdString();
+    QQuickItem* ring = nullptr;
+    for (QQuickItem* item : test::allItems(tile)) {
+        if (item->objectName() == grid.ring)
+            ring = item;
+    }
+    ASSERT_NE(ring, nullptr) << grid.ring;
+    QQuickItem* clipper = tile->parentItem();
+    while (clipper && !clipper->clip())
+        clipper = clipper->parentItem();
+    ASSERT_NE(clipper, nullptr);
+    const auto shownRect = [&] {
+        return ring->mapRectToItem(clipper, QRectF(0, 0, ring->width(), ring->height()));
+    };
+    // Once the tile has grown most of the way to its focused size.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownRect().height() > ring->height() * 1.03; }, 5000));
+    const QRectF shown = shownRect();
+    EXPECT_GE(shown.top(), 0.0) << grid.location;
+    EXPECT_GE(shown.left(), 0.0) << grid.location;
+    view->screenshot(QStringLiteral("focus_ring_") + QString::fromUtf8(grid.tile));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClippingGrids, FocusRingInView, ::testing::ValuesIn(kGridTiles),
+    [](const ::testing::TestParamInfo<GridTile>& info) { return nameOf(info.param.location); });
 
 } // namespace

@@ -281,10 +281,15 @@ FocusRegion {
         readonly property real tileWidth: Math.floor((available - 16 * (columns - 1)) / columns)
         readonly property real tileHeight: Math.round(tileWidth / 0.55)
         anchors.fill: parent
+        // The view reaches into the gap above it by as much as the first row
+        // is pushed down, so that the focused tile's ring and grown scale are
+        // not clipped while the row stays where it was.
+        readonly property real ringRoom: 12
+        anchors.topMargin: -ringRoom
         leftMargin: 24
         rightMargin: 8 // each cell carries its 16 px gap on the right
         bottomMargin: 24
-        topMargin: 0
+        topMargin: ringRoom
         cellWidth: tileWidth + 16
         cellHeight: tileHeight + 24
         clip: true

@@ -264,13 +264,22 @@ FocusRegion {
                 id: grid
                 objectName: "channelGrid"
                 anchors.fill: parent
-                anchors.topMargin: chipRow.height + 20
+                // The view takes ringRoom of the padding on the left and at the
+                // top and gives it back as its own margins, so that the focused
+                // tile's ring and grown scale are not clipped.
+                readonly property real ringRoom: 12
+                anchors.topMargin: chipRow.height + 20 - ringRoom
                 anchors.margins: 20
+                anchors.leftMargin: 20 - ringRoom
                 // Each cell carries one column gap on its right, inside the padding.
                 anchors.rightMargin: 4
+                leftMargin: ringRoom
+                topMargin: ringRoom
+                bottomMargin: ringRoom
                 visible: content.live
-                readonly property int columns: screenState.columns(width - 16)
-                cellWidth: Math.floor(width / columns)
+                readonly property real tilesWidth: width - ringRoom
+                readonly property int columns: screenState.columns(tilesWidth - 16)
+                cellWidth: Math.floor(tilesWidth / columns)
                 cellHeight: (cellWidth - 16) / 0.92 + 18
                 clip: true
                 keyNavigationEnabled: false
