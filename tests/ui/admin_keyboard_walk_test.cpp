@@ -280,4 +280,38 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     WAIT_UNTIL(count("GET", "/api/admin/upcoming") == 2);
 }
 
+// A failed channel load leaves only its line and "Réessayer", the stop the
+// arrow reaches from the sidebar; Enter loads again and the channels take
+// its place.
+TEST_F(KeyboardWalk, AFailedChannelLoadIsRetriedWithTheKeyboard)
+{
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(500, R"({"error":"boom"})"));
+    open();
+    chooseSection(11);
+    WAIT_UNTIL(find("channelsRetry") && find("channelsRetry")->isVisible());
+    EXPECT_TRUE(find("channelsErrorText")
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("Chargement impossible : ")));
+    EXPECT_FALSE(find("addChannelButton")->isVisible());
+    view->screenshot("admin_keyboard_tv_failed");
+
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200,
+            R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
+            R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})"));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("channelsRetry"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find("channelCard0") && find("channelCard0")->isVisible());
+    EXPECT_FALSE(find("channelsError")->isVisible());
+    EXPECT_FALSE(find("channelsLoading")->isVisible());
+    EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("0 actives / 1 chaînes")));
+    EXPECT_EQ(count("GET", "/api/admin/tv/channels"), 2);
+    // The focus left with the button goes to a stop of the panel, and the
+    // walk goes on from there.
+    WAIT_UNTIL(!view->focusedName().isEmpty() && !inSidebar()) << view->focusedName().toStdString();
+    EXPECT_TRUE(tabTo("deleteChannel0"));
+}
+
 } // namespace

@@ -566,6 +566,28 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 held.release();
                 WAIT_EQ(t.favoritesReads(), 2);
             }},
+        Late{"ChannelSwitchFailedWithItsPageCovered", "PATCH", "/api/admin/tv/channels",
+            Reply::json(500, R"({"error":"boom"})"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.signIn(QStringLiteral("ADMIN"));
+                t.catalog.on("GET", "/api/admin/tv/channels",
+                    Reply::json(200,
+                        R"({"channels":[{"id":"a","name":"Chaîne A","sourceType":"HLS",)"
+                        R"("sourceUrl":"https://a.example/live.m3u8","isActive":true}]})"));
+                t.startAt(QStringLiteral("/admin"));
+                TvPanelState panel;
+                panel.start(t.container);
+                WAIT_EQ(panel.channelCount(), 1);
+                panel.setActive(QStringLiteral("a"), false);
+                panel.setActive(QStringLiteral("a"), false);
+                WAIT_EQ(held.waiting(), 1);
+                EXPECT_TRUE(panel.busy());
+                t.coverPage();
+                held.release();
+                WAIT_UNTIL(!panel.busy());
+                EXPECT_EQ(panel.errorText(), QString()) << "no failure line on the covered page";
+                EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/admin/tv/channels"), 1);
+            }},
         Late{"MetadataSaveWithItsEditorGone", "PATCH", "/api/items/m1", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {
                 const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
@@ -625,6 +647,52 @@ TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
     for (const auto& request : catalog.requests()) {
         if (request.method == "DELETE") {
             EXPECT_EQ(request.query, "id=a") << "Chaîne A, never the row's new channel";
+        }
+    }
+}
+
+// The editor open over the list through a failed reload and one in a new
+// order: it stays open with what was typed, and saves the channel it opened.
+TEST_F(Actions, ChannelEditorSavesTheChannelItOpenedAfterReloads)
+{
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("editChannel1")));
+    view->click(item(QStringLiteral("editChannel1")));
+    WAIT_UNTIL(shown(QStringLiteral("channelEditor")));
+    EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B"));
+    item(QStringLiteral("editorName"))->setProperty("text", QStringLiteral("Chaîne B HD"));
+    item(QStringLiteral("editorRights"))->setProperty("text", QStringLiteral("Accord"));
+    TvPanelState* panel = stateOfView<TvPanelState>();
+    ASSERT_NE(panel, nullptr);
+
+    catalog.on("GET", "/api/admin/tv/channels", Reply::json(500, R"({"error":"boom"})"));
+    panel->reload();
+    WAIT_UNTIL(item(QStringLiteral("errorText"))
+                   ->property("text")
+                   .toString()
+                   .startsWith(QStringLiteral("Chargement impossible : ")));
+    EXPECT_TRUE(shown(QStringLiteral("channelCard2"))) << "the rows stay through a failed reload";
+    EXPECT_FALSE(shown(QStringLiteral("channelsError")));
+
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200, channelsInOrder({"Chaîne C", "Chaîne A", "Chaîne B"})));
+    panel->reload();
+    WAIT_EQ(panel->visibleChannels()->get(1).value<AdminTvChannelRow>().title, QStringLiteral("Chaîne A"));
+    EXPECT_EQ(item(QStringLiteral("errorText"))->property("text").toString(), QString());
+    EXPECT_TRUE(shown(QStringLiteral("channelEditor")));
+    EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B HD"));
+    view->settle(300);
+    view->screenshot(QStringLiteral("actions_channel_editor_after_reload"));
+    view->click(item(QStringLiteral("editorSave")));
+    WAIT_UNTIL(!shown(QStringLiteral("channelEditor")));
+    WAIT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 1);
+    for (const auto& request : catalog.requests()) {
+        if (request.method == "PATCH") {
+            EXPECT_EQ(request.body.rfind(R"({"id":"b","name":"Chaîne B HD",)", 0), 0u) << request.body;
         }
     }
 }

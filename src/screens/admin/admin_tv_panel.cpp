@@ -5,14 +5,8 @@
 #include "platform/file_services.h"
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
-#include "state/user_action.h"
-#include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QCoroFuture>
-#include <QFileInfo>
-#include <QPointer>
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -35,6 +29,17 @@ QString channelTitle(const TvChannel& channel)
 {
     const auto it = channel.find("name");
     return it == channel.end() || it->is_null() ? QStringLiteral("Chaîne") : fieldText(channel, "name");
+}
+
+QString failureTextOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return friendlyErrorMessage(error);
+    }
 }
 
 } // namespace
@@ -94,16 +99,33 @@ TvPanelState::TvPanelState(QObject* parent)
 {
     // The rows follow every change of the list, the report and the filters, by id.
     connect(this, &TvPanelState::changed, this, &TvPanelState::showRows);
+    connect(&change_, &UserAction::busyChanged, this, &TvPanelState::busyChanged);
+    connect(&channels_.model(), &ValueHolder::statusChanged, this, &TvPanelState::loadStatusChanged);
 }
 
 void TvPanelState::started()
 {
-    startDetached(fetchChannels(this), lcUi());
+    channels_.load(container(), clientProvider,
+        [](MediaCatalogClient& client) { return client.getAdminTvChannels(); },
+        {.describe =
+                [](const std::exception_ptr& error) {
+                    return QStringLiteral("Chargement impossible : ") + failureTextOf(error);
+                },
+            .shown =
+                [this](const QList<TvChannel>&) {
+                    errorText_.clear();
+                    emit changed();
+                }});
+}
+
+QList<TvChannel> TvPanelState::channelList() const
+{
+    return channels_.model().value().value<QList<TvChannel>>();
 }
 
 void TvPanelState::setStrictImport(bool on)
 {
-    if (busy_ || strictImport_ == on)
+    if (busy() || strictImport_ == on)
         return;
     strictImport_ = on;
     emit changed();
@@ -135,14 +157,15 @@ void TvPanelState::setSearchText(const QString& text)
 
 QString TvPanelState::countLine() const
 {
-    const auto active = std::count_if(channels_.begin(), channels_.end(), channelIsActive);
-    return QStringLiteral("%1 actives / %2 chaînes").arg(active).arg(channels_.size());
+    const QList<TvChannel> channels = channelList();
+    const auto active = std::count_if(channels.begin(), channels.end(), channelIsActive);
+    return QStringLiteral("%1 actives / %2 chaînes").arg(active).arg(channels.size());
 }
 
 void TvPanelState::showRows()
 {
     QList<AdminTvChannelRow> channels;
-    for (const TvChannel& channel : std::as_const(channels_)) {
+    for (const TvChannel& channel : channelList()) {
         if (!channelVisible(channel, searchText_, frenchFilter_, qualityFilter_))
             continue;
         QString category = fieldText(channel, "category");
@@ -176,7 +199,7 @@ void TvPanelState::showRows()
 
 int TvPanelState::activatableCount() const
 {
-    return static_cast<int>(activatableHdChannels(review_, channels_).size());
+    return static_cast<int>(activatableHdChannels(review_, channelList()).size());
 }
 
 QString TvPanelState::reviewSummary() const
@@ -189,30 +212,65 @@ QString TvPanelState::reviewSummary() const
 
 void TvPanelState::reload()
 {
-    if (container())
-        startDetached(fetchChannels(this), lcUi());
+    channels_.reload();
+}
+
+void TvPanelState::runChange(std::function<QCoro::Task<>()> work, std::function<void()> done)
+{
+    if (!container() || busy())
+        return;
+    setError({});
+    // The list is read again whatever became of the panel's messages.
+    const auto reload = [page = QPointer<TvPanelState>(this)] {
+        if (page) {
+            page->reloadOfChange_ = true;
+            page->channels_.reload();
+        }
+    };
+    change_.run(std::move(work),
+        {.always = reload,
+            .shown = [this, done = std::move(done)] { changeSent(done); },
+            .failed = [this](const std::exception_ptr& error) { setError(failureTextOf(error)); }});
+}
+
+void TvPanelState::changeSent(std::function<void()> done)
+{
+    if (reloadOfChange_)
+        afterReload_ = std::move(done);
+    else if (done)
+        done();
+}
+
+// The reload a change called for is read (or failed): the change ends there.
+void TvPanelState::loadStatusChanged()
+{
+    if (!reloadOfChange_ || channels_.running())
+        return;
+    reloadOfChange_ = false;
+    emit busyChanged();
+    if (const auto done = std::exchange(afterReload_, {}))
+        done();
 }
 
 void TvPanelState::setActive(const QString& id, bool on)
 {
-    if (!container() || busy_ || rowOf(id) < 0)
+    if (!container() || rowOf(id) < 0)
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(runChangeOnly(this,
-                      [client, id, on]() {
-                          TvChannel changes = TvChannel::object();
-                          changes["isActive"] = on;
-                          return client->updateAdminTvChannel(id, changes);
-                      }),
-        lcUi());
+    runChange([client, id, on]() {
+        TvChannel changes = TvChannel::object();
+        changes["isActive"] = on;
+        return client->updateAdminTvChannel(id, changes);
+    });
 }
 
 int TvPanelState::rowOf(const QString& id) const
 {
     if (id.isEmpty())
         return -1;
-    for (qsizetype row = 0; row < channels_.size(); ++row) {
-        if (hasTvChannelId(channels_[row], id))
+    const QList<TvChannel> channels = channelList();
+    for (qsizetype row = 0; row < channels.size(); ++row) {
+        if (hasTvChannelId(channels[row], id))
             return static_cast<int>(row);
     }
     return -1;
@@ -221,7 +279,7 @@ int TvPanelState::rowOf(const QString& id) const
 QVariantMap TvPanelState::editorValues(const QString& id) const
 {
     const int row = rowOf(id);
-    const TvChannel channel = row >= 0 ? channels_[row] : TvChannel::object();
+    const TvChannel channel = row >= 0 ? channelList()[row] : TvChannel::object();
     QString category = fieldText(channel, "category");
     if (category.isEmpty() && (!channel.contains("category") || channel["category"].is_null()))
         category = QStringLiteral("Autres");
@@ -243,36 +301,32 @@ bool TvPanelState::save(const QString& id, const QVariantMap& fields)
         postSnackBar(this, QStringLiteral("Nom, URL HTTPS, numéro et droits à vérifier."));
         return false;
     }
-    if (!container() || busy_)
+    if (!container())
         return true;
     const auto client = container()->read(clientProvider);
-    if (!id.isEmpty()) {
-        if (rowOf(id) < 0) {
-            postSnackBar(this, QStringLiteral("Cette chaîne n'existe plus."));
-            return true;
-        }
-        startDetached(
-            runChangeOnly(this, [client, id, record]() { return client->updateAdminTvChannel(id, *record); }),
-            lcUi());
-    } else {
-        startDetached(
-            runChangeOnly(this, [client, record]() { return client->createAdminTvChannel(*record); }),
-            lcUi());
+    if (id.isEmpty()) {
+        runChange([client, record]() { return client->createAdminTvChannel(*record); });
+        return true;
     }
+    if (rowOf(id) < 0) {
+        postSnackBar(this, QStringLiteral("Cette chaîne n'existe plus."));
+        return true;
+    }
+    runChange([client, id, record]() { return client->updateAdminTvChannel(id, *record); });
     return true;
 }
 
 void TvPanelState::remove(const QString& id)
 {
-    if (!container() || busy_ || rowOf(id) < 0)
+    if (!container() || rowOf(id) < 0)
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(runChangeOnly(this, [client, id]() { return client->deleteAdminTvChannel(id); }), lcUi());
+    runChange([client, id]() { return client->deleteAdminTvChannel(id); });
 }
 
 void TvPanelState::importM3u()
 {
-    if (busy_)
+    if (busy())
         return;
     std::optional<QString> path;
     try {
@@ -285,11 +339,18 @@ void TvPanelState::importM3u()
     if (!path)
         return;
     QSet<QString> known;
-    for (const TvChannel& channel : channels_)
+    for (const TvChannel& channel : channelList())
         known.insert(fieldText(channel, "sourceUrl"));
-    busy_ = true;
-    emit changed();
-    startDetached(readPlaylist(this, *path, known, strictImport_), lcUi());
+    // Read and walked on a worker thread; the panel stays busy meanwhile.
+    change_.run(
+        [path = *path, known, strict = strictImport_]() -> QCoro::Task<std::variant<PlaylistWalk, QString>> {
+            // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
+            const QFuture<std::variant<PlaylistWalk, QString>> walking =
+                QtConcurrent::run(readPlaylistFile, path, known, strict);
+            co_return co_await walking;
+        },
+        {.shown = [this, path = *path](
+                      const std::variant<PlaylistWalk, QString>& result) { playlistRead(path, result); }});
 }
 
 void TvPanelState::playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result)
@@ -315,14 +376,29 @@ void TvPanelState::playlistRead(const QString& path, const std::variant<Playlist
 void TvPanelState::confirmImport(const QString& rightsNote)
 {
     const QString rights = rightsNote.trimmed();
-    if (!container() || busy_ || rights.isEmpty() || pendingImport_.isEmpty())
+    if (!container() || busy() || rights.isEmpty() || pendingImport_.isEmpty())
         return;
-    startDetached(sendImport(this, std::exchange(pendingImport_, {}), rights), lcUi());
+    const QList<TvChannel> entries = std::exchange(pendingImport_, {});
+    const auto client = container()->read(clientProvider);
+    auto done = std::make_shared<int>(0);
+    ProgressShown progress = [page = QPointer<TvPanelState>(this)](int count, int total) {
+        if (page)
+            page->setStatus(QStringLiteral("Importation : %1 / %2").arg(count).arg(total));
+    };
+    runChange(
+        [client, entries, rights, progress, done]() -> QCoro::Task<> {
+            ChannelSend create = [client](
+                                     TvChannel channel) { return client->createAdminTvChannel(channel); };
+            *done = co_await importChannels(entries, rights, create, progress);
+        },
+        [this, done] {
+            setStatus(QStringLiteral("%1 chaînes importées et désactivées par défaut.").arg(*done));
+        });
 }
 
 void TvPanelState::loadHdReview()
 {
-    if (busy_)
+    if (busy())
         return;
     std::optional<QString> path;
     try {
@@ -346,9 +422,7 @@ void TvPanelState::loadHdReview()
     }
     review_ = std::get<QList<TvChannel>>(result);
     errorText_.clear();
-    statusText_ =
-        QStringLiteral("Rapport HD chargé : %1 candidates, aucune modification.").arg(review_.size());
-    emit changed();
+    setStatus(QStringLiteral("Rapport HD chargé : %1 candidates, aucune modification.").arg(review_.size()));
 }
 
 const TvChannel* TvPanelState::reviewEntry(const QString& id) const
@@ -369,11 +443,10 @@ QVariantMap TvPanelState::classifyPrompt(const QString& id) const
     const QString suggestion = channelText(entry, "categorySuggestion");
     if (suggestion == QStringLiteral("Démonstration"))
         return {};
-    const auto channel = std::find_if(channels_.begin(), channels_.end(),
-        [&](const TvChannel& candidate) { return hasTvChannelId(candidate, id); });
-    if (channel == channels_.end())
+    const int row = rowOf(id);
+    if (row < 0)
         return {};
-    return {{QStringLiteral("title"), QStringLiteral("Classer ") + channelTitle(*channel)},
+    return {{QStringLiteral("title"), QStringLiteral("Classer ") + channelTitle(channelList()[row])},
         {QStringLiteral("text"),
             QStringLiteral("Proposition : %1. Qualité annoncée : %2p. La chaîne restera inactive. Vérifiez "
                            "séparément les droits de diffusion.")
@@ -382,21 +455,34 @@ QVariantMap TvPanelState::classifyPrompt(const QString& id) const
 
 void TvPanelState::classify(const QString& id, const QString& category)
 {
-    if (!container() || busy_ || classifyPrompt(id).isEmpty() || !classifyCategories.contains(category))
+    if (!container() || classifyPrompt(id).isEmpty() || !classifyCategories.contains(category))
         return;
-    startDetached(sendClassification(this, id, category), lcUi());
+    const auto client = container()->read(clientProvider);
+    runChange(
+        [client, id, category]() {
+            TvChannel changes = TvChannel::object();
+            changes["category"] = category.toStdString();
+            changes["isActive"] = false;
+            return client->updateAdminTvChannel(id, changes);
+        },
+        [this, id, category] {
+            for (TvChannel& entry : review_) {
+                if (channelText(entry, "id") == id)
+                    entry["categorySuggestion"] = category.toStdString();
+            }
+            setStatus(QStringLiteral("Catégorie enregistrée : %1. Chaîne inactive.").arg(category));
+        });
 }
 
 void TvPanelState::activateReviewedHd()
 {
-    if (busy_ || review_.isEmpty())
+    if (busy() || review_.isEmpty())
         return;
     pendingActivation_.clear();
-    for (const TvChannel& channel : activatableHdChannels(review_, channels_))
+    for (const TvChannel& channel : activatableHdChannels(review_, channelList()))
         pendingActivation_.append(channelText(channel, "id"));
     if (pendingActivation_.isEmpty()) {
-        statusText_ = QStringLiteral("Aucune chaîne inactive éligible dans ce rapport.");
-        emit changed();
+        setStatus(QStringLiteral("Aucune chaîne inactive éligible dans ce rapport."));
         return;
     }
     emit activationReady(static_cast<int>(pendingActivation_.size()));
@@ -404,9 +490,9 @@ void TvPanelState::activateReviewedHd()
 
 void TvPanelState::confirmActivation()
 {
-    if (!container() || busy_ || review_.isEmpty() || pendingActivation_.isEmpty())
+    if (!container() || busy() || review_.isEmpty() || pendingActivation_.isEmpty())
         return;
-    const QList<TvChannel> eligible = activatableHdChannels(review_, channels_);
+    const QList<TvChannel> eligible = activatableHdChannels(review_, channelList());
     QStringList ids;
     for (const TvChannel& channel : eligible)
         ids.append(channelText(channel, "id"));
@@ -416,7 +502,26 @@ void TvPanelState::confirmActivation()
         QTimer::singleShot(0, this, &TvPanelState::activateReviewedHd);
         return;
     }
-    startDetached(sendActivation(this, eligible), lcUi());
+    const auto client = container()->read(clientProvider);
+    auto done = std::make_shared<int>(0);
+    ProgressShown progress = [page = QPointer<TvPanelState>(this)](int count, int total) {
+        if (page)
+            page->setStatus(QStringLiteral("Activation HD : %1 / %2").arg(count).arg(total));
+    };
+    runChange(
+        [client, eligible, progress, done]() -> QCoro::Task<> {
+            ChannelSend update = [client](TvChannel change) {
+                TvChannel active = TvChannel::object();
+                active["isActive"] = true;
+                return client->updateAdminTvChannel(channelText(change, "id"), active);
+            };
+            *done = co_await activateChannels(eligible, update, progress);
+        },
+        [this, done] {
+            setStatus(QStringLiteral(
+                "%1 chaînes HD activées. Contrôlez maintenant leur lecture dans l’application.")
+                          .arg(*done));
+        });
 }
 
 void TvPanelState::setError(const QString& text)
@@ -425,141 +530,10 @@ void TvPanelState::setError(const QString& text)
     emit changed();
 }
 
-QCoro::Task<> TvPanelState::fetchChannels(QPointer<TvPanelState> page)
+void TvPanelState::setStatus(const QString& text)
 {
-    const auto client = page->container()->read(clientProvider);
-    QList<TvChannel> channels;
-    std::optional<QString> failure;
-    try {
-        channels = co_await client->getAdminTvChannels();
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "tv channels load failed:" << error.what();
-        failure = failureText(error);
-    }
-    if (!page)
-        co_return;
-    if (failure) {
-        page->errorText_ = QStringLiteral("Chargement impossible : ") + *failure;
-    } else {
-        page->channels_ = channels;
-        page->errorText_.clear();
-    }
-    emit page->changed();
-}
-
-// The action's own result; the reload that follows a success may still
-// fail and say so in the error line.
-QCoro::Task<bool> TvPanelState::runChange(QPointer<TvPanelState> page, Action action)
-{
-    if (page->busy_)
-        co_return false;
-    page->busy_ = true;
-    page->errorText_.clear();
-    emit page->changed();
-    bool ok = true;
-    try {
-        co_await action();
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "tv channel change failed:" << error.what();
-        ok = false;
-        if (page)
-            page->errorText_ = failureText(error);
-    }
-    if (ok && page)
-        co_await fetchChannels(page);
-    if (page) {
-        page->busy_ = false;
-        emit page->changed();
-    }
-    co_return ok;
-}
-
-QCoro::Task<> TvPanelState::runChangeOnly(QPointer<TvPanelState> page, Action action)
-{
-    co_await runChange(page, std::move(action));
-}
-
-// The file is read and walked on a worker thread; the panel stays busy
-// meanwhile and takes the result back on the event loop.
-QCoro::Task<> TvPanelState::readPlaylist(
-    QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict)
-{
-    // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
-    const QFuture<std::variant<PlaylistWalk, QString>> walking =
-        QtConcurrent::run(readPlaylistFile, path, known, strict);
-    const std::variant<PlaylistWalk, QString> result = co_await walking;
-    if (!page)
-        co_return;
-    page->busy_ = false;
-    page->playlistRead(path, result);
-}
-
-QCoro::Task<> TvPanelState::sendImport(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights)
-{
-    const auto client = page->container()->read(clientProvider);
-    auto done = std::make_shared<int>(0);
-    Action step = [page, client, entries, rights, done]() -> QCoro::Task<void> {
-        ChannelSend create = [client](TvChannel channel) { return client->createAdminTvChannel(channel); };
-        ProgressShown progress = [page](int count, int total) {
-            if (page) {
-                page->statusText_ = QStringLiteral("Importation : %1 / %2").arg(count).arg(total);
-                emit page->changed();
-            }
-        };
-        *done = co_await importChannels(entries, rights, create, progress);
-    };
-    const bool ok = co_await runChange(page, step);
-    if (ok && page) {
-        page->statusText_ = QStringLiteral("%1 chaînes importées et désactivées par défaut.").arg(*done);
-        emit page->changed();
-    }
-}
-
-QCoro::Task<> TvPanelState::sendActivation(QPointer<TvPanelState> page, QList<TvChannel> eligible)
-{
-    const auto client = page->container()->read(clientProvider);
-    auto done = std::make_shared<int>(0);
-    Action step = [page, client, eligible, done]() -> QCoro::Task<void> {
-        ChannelSend update = [client](TvChannel change) {
-            TvChannel active = TvChannel::object();
-            active["isActive"] = true;
-            return client->updateAdminTvChannel(channelText(change, "id"), active);
-        };
-        ProgressShown progress = [page](int count, int total) {
-            if (page) {
-                page->statusText_ = QStringLiteral("Activation HD : %1 / %2").arg(count).arg(total);
-                emit page->changed();
-            }
-        };
-        *done = co_await activateChannels(eligible, update, progress);
-    };
-    const bool ok = co_await runChange(page, step);
-    if (ok && page) {
-        page->statusText_ =
-            QStringLiteral("%1 chaînes HD activées. Contrôlez maintenant leur lecture dans l’application.")
-                .arg(*done);
-        emit page->changed();
-    }
-}
-
-QCoro::Task<> TvPanelState::sendClassification(QPointer<TvPanelState> page, QString id, QString category)
-{
-    const auto client = page->container()->read(clientProvider);
-    Action step = [client, id, category]() {
-        TvChannel changes = TvChannel::object();
-        changes["category"] = category.toStdString();
-        changes["isActive"] = false;
-        return client->updateAdminTvChannel(id, changes);
-    };
-    const bool ok = co_await runChange(page, step);
-    if (!ok || !page)
-        co_return;
-    for (TvChannel& entry : page->review_) {
-        if (channelText(entry, "id") == id)
-            entry["categorySuggestion"] = category.toStdString();
-    }
-    page->statusText_ = QStringLiteral("Catégorie enregistrée : %1. Chaîne inactive.").arg(category);
-    emit page->changed();
+    statusText_ = text;
+    emit changed();
 }
 
 } // namespace velmora

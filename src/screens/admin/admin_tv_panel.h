@@ -1,12 +1,15 @@
 #pragma once
 // The console's "Chaînes TV" section: the channel list with its filters,
-// switch, editor and delete, the M3U import and the HD review, every change
-// run one at a time under the busy flag and followed by a reload.
+// switch, editor and delete, the M3U import and the HD review. The panel's
+// changes are one action, so only one runs at a time; each is followed by a
+// reload of the list, and the panel stays busy until that list is read.
 #include "screens/admin/tv_bulk_steps.h"
 #include "screens/admin/tv_playlist.h"
 #include "models/admin_tv_channel.h"
 #include "state/record_list_model.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -25,7 +28,11 @@ std::optional<TvChannel> editorRecord(const QVariantMap& fields);
 class TvPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The channels as the server listed them: the load's status is the panel's.
+    Q_PROPERTY(ValueHolder* channels READ channels CONSTANT)
+    // A change runs, or the reload it called for: every other change waits.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // Why the last change or file failed, shown in red under the filters.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(bool strictImport READ strictImport WRITE setStrictImport NOTIFY changed)
@@ -47,7 +54,8 @@ class TvPanelState : public velmora::ScreenState {
 public:
     explicit TvPanelState(QObject* parent = nullptr);
 
-    bool busy() const { return busy_; }
+    ValueHolder* channels() { return &channels_.model(); }
+    bool busy() const { return change_.busy() || reloadOfChange_; }
     QString errorText() const { return errorText_; }
     QString statusText() const { return statusText_; }
     bool strictImport() const { return strictImport_; }
@@ -58,7 +66,7 @@ public:
     void setFrenchFilter(bool on);
     QString reviewCategory() const { return reviewCategory_; }
     void setReviewCategory(const QString& category);
-    int channelCount() const { return static_cast<int>(channels_.size()); }
+    int channelCount() const { return static_cast<int>(channelList().size()); }
     QString countLine() const;
     RecordListModel* visibleChannels() { return &visibleChannels_; }
     bool hasReview() const { return !review_.isEmpty(); }
@@ -92,6 +100,7 @@ public:
 
 signals:
     void changed();
+    void busyChanged();
     // The playlist was read: the dialog asks for the rights note.
     void importReady(int count, const QString& preview);
     void activationReady(int count);
@@ -100,25 +109,24 @@ protected:
     void started() override;
 
 private:
-    using Action = std::function<QCoro::Task<void>()>;
-    static QCoro::Task<> fetchChannels(QPointer<TvPanelState> page);
-    // The action's own result; the reload that follows a success may still
-    // fail and say so in the error line.
-    static QCoro::Task<bool> runChange(QPointer<TvPanelState> page, Action action);
-    static QCoro::Task<> runChangeOnly(QPointer<TvPanelState> page, Action action);
-    static QCoro::Task<> readPlaylist(
-        QPointer<TvPanelState> page, QString path, QSet<QString> known, bool strict);
-    static QCoro::Task<> sendImport(QPointer<TvPanelState> page, QList<TvChannel> entries, QString rights);
-    static QCoro::Task<> sendActivation(QPointer<TvPanelState> page, QList<TvChannel> eligible);
-    static QCoro::Task<> sendClassification(QPointer<TvPanelState> page, QString id, QString category);
+    // A change sent, then the list reloaded; `done` says what it did once
+    // that list is read. Nothing while another change runs.
+    void runChange(std::function<QCoro::Task<>()> work, std::function<void()> done = {});
+    void changeSent(std::function<void()> done);
+    void loadStatusChanged();
     void setError(const QString& text);
+    void setStatus(const QString& text);
+    // The loaded channels, in server order (shared, not copied).
+    QList<TvChannel> channelList() const;
     int rowOf(const QString& id) const;
     const TvChannel* reviewEntry(const QString& id) const;
     void showRows();
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
-    QList<TvChannel> channels_;
-    bool busy_ = false;
+    ValueLoad<QList<TvChannel>> channels_;
+    UserAction change_{this};
+    bool reloadOfChange_ = false; // the reload in flight follows a change
+    std::function<void()> afterReload_; // the change's message, once its reload is read
     QString qualityFilter_ = QStringLiteral("Toutes");
     QString searchText_;
     bool frenchFilter_ = false;
