@@ -7,6 +7,12 @@ import Velmora
 // empty list, else the data (the caller's children). A refresh keeps the
 // data shown and never brings the spinner back over it.
 //
+// A page whose failure must be seen sets errorReplacesData: a failed load or
+// reload then shows the error in place of the data (a reload alone still
+// keeps the data). retryShowsError makes the error the retry button's own
+// text (one text button, "Annonces indisponibles. Réessayer"). Left without
+// a height, the view is as tall as what it shows (inside a scrolling column).
+//
 //     AsyncListView {
 //         model: screenState.invoices // a bridge list model or value holder
 //         name: "invoices" // objectNames invoicesLoading, invoicesEmpty…
@@ -29,15 +35,22 @@ Item {
     property string emptyText
     property bool retryable: model ? model.retryable : true
     property string retryText: "Réessayer"
+    property bool errorReplacesData: false
+    property bool retryShowsError: false
     property color textColor: Theme.mutedText
     property font textFont: Theme.bodyLarge
     property color busyColor: Theme.progress
     property string name: "async"
     default property alias content: dataView.data
 
-    readonly property int shown: AsyncList.shownFor(loading, errorText !== "", hasData)
+    readonly property int shown: AsyncList.shownFor(loading, errorText !== "", hasData, errorReplacesData)
     readonly property bool emptyShown: shown === AsyncList.Data && empty && emptyText !== ""
     readonly property alias retryButton: retry
+
+    implicitHeight: shown === AsyncList.Loading ? busy.implicitHeight
+        : shown === AsyncList.Error ? errorView.implicitHeight
+        : emptyShown ? emptyLine.implicitHeight
+        : dataView.childrenRect.y + dataView.childrenRect.height
 
     // Without a model, the caller loads again.
     signal retryRequested()
@@ -50,6 +63,7 @@ Item {
     }
 
     AppBusyIndicator {
+        id: busy
         objectName: root.name + "Loading"
         anchors.centerIn: parent
         running: root.shown === AsyncList.Loading
@@ -58,6 +72,7 @@ Item {
     }
 
     Text {
+        id: emptyLine
         objectName: root.name + "Empty"
         anchors.centerIn: parent
         width: Math.min(root.width - 48, 520)
@@ -71,6 +86,7 @@ Item {
     }
 
     Column {
+        id: errorView
         objectName: root.name + "Error"
         anchors.centerIn: parent
         width: Math.min(root.width - 48, 480)
@@ -78,6 +94,7 @@ Item {
         visible: root.shown === AsyncList.Error
         Text {
             objectName: root.name + "ErrorText"
+            visible: !(root.retryShowsError && root.retryable)
             width: parent.width
             text: root.errorText
             font: root.textFont
@@ -91,9 +108,9 @@ Item {
             objectName: root.name + "Retry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.retryable
-            variant: AppButton.Outlined
-            iconName: "refresh"
-            text: root.retryText
+            variant: root.retryShowsError ? AppButton.Text : AppButton.Outlined
+            iconName: root.retryShowsError ? "" : "refresh"
+            text: root.retryShowsError ? root.errorText : root.retryText
             onClicked: {
                 if (root.model)
                     root.model.retry()

@@ -2,8 +2,10 @@
 
 namespace velmora {
 
-AsyncList::Shown AsyncList::shown(bool loading, bool hasError, bool hasData)
+AsyncList::Shown AsyncList::shown(bool loading, bool hasError, bool hasData, bool errorReplacesData)
 {
+    if (hasError && errorReplacesData)
+        return Error;
     if (hasData)
         return Data;
     if (hasError)

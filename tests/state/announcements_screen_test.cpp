@@ -7,6 +7,7 @@
 #include "state/announcements.h"
 #include "state/app_state.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,51 @@ TEST_F(AnnouncementsPage, AClientChangeDropsTheOlderPagesAndALatePage)
     QTest::qWait(700);
     EXPECT_EQ(ids(), QStringList({"a1"}));
     EXPECT_FALSE(state.loadingMore());
+}
+
+// "J’ai lu": a saved read closes the dialog, a refused one says so and lets
+// it be tried again; once the dialog is closed, neither answer changes it.
+TEST_F(AnnouncementsPage, MarkingReadClosesOrSaysSoAndAClosedDialogIgnoresTheAnswer)
+{
+    const struct {
+        int status;
+        bool closedBefore;
+        bool closes;
+        const char* errorText;
+    } cases[] = {
+        {204, false, true, ""},
+        {500, false, false, "Lecture non enregistrée. Réessaie."},
+        {204, true, false, ""},
+        {500, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string path = "/api/announcements/a1/read";
+        Reply reply = c.status == 204 ? Reply::empty(204) : Reply::json(c.status, R"({"error":"non"})");
+        server.on("POST", path, reply.after(std::chrono::milliseconds(150)));
+        AnnouncementDetailState detail;
+        detail.start(container);
+        VelmoraAnnouncement announcement;
+        announcement.id = QStringLiteral("a1");
+        detail.setAnnouncement(announcement);
+        QSignalSpy closed(&detail, &AnnouncementDetailState::markedRead);
+        const auto reads = [&] {
+            std::size_t n = 0;
+            for (const auto& r : server.requests())
+                n += r.method == "POST" && r.path == path;
+            return n;
+        };
+        const std::size_t before = reads();
+
+        detail.markRead();
+        EXPECT_TRUE(detail.saving()) << c.status;
+        detail.markRead(); // pressed twice: one request
+        if (c.closedBefore)
+            detail.cancel();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !detail.saving(); })) << c.status;
+        EXPECT_EQ(reads(), before + 1) << c.status;
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0) << c.status << c.closedBefore;
+        EXPECT_EQ(detail.errorText(), QString::fromUtf8(c.errorText)) << c.status << c.closedBefore;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
@@ -147,6 +148,118 @@ TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
     EXPECT_TRUE(view->visibleTexts().contains("0 annonce(s) non lue(s)"));
     EXPECT_EQ(view->find("announcement1"), nullptr); // back to the first page
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// The first page failing shows one text button in the list's place; Enter on
+// it and a click reload. A reload over a shown page keeps it until the answer,
+// but a failed one takes its place again.
+TEST_F(CatalogPages, AFailedPageShowsTheRetryTextButtonThatReloadsByKeyAndByClick)
+{
+    const auto failing = Reply::json(500, R"({"error":"boom"})");
+    server.on("GET", "/api/announcements", failing);
+    router->push(QStringLiteral("/announcements"));
+    open(QStringLiteral("screens/home/AnnouncementsScreen.qml"));
+    const auto retry = [&] { return view->find("announcementsRetry"); };
+    const auto listShown = [&] { return view->find("announcementsList")->isVisible(); };
+    const auto failedShown = [&] { return retry()->isVisible() && !listShown(); };
+    ASSERT_TRUE(QTest::qWaitFor(failedShown));
+    EXPECT_EQ(retry()->property("text").toString(), "Annonces indisponibles. Réessayer");
+    // One text button, nothing above it.
+    EXPECT_FALSE(shown("announcementsErrorText"));
+    EXPECT_FALSE(shown("announcementsLoading"));
+    EXPECT_EQ(view->visibleTexts().filter("Réessayer"), QStringList({"Annonces indisponibles. Réessayer"}));
+    view->screenshot(QStringLiteral("announcements_failed"));
+
+    // The keyboard: from the page's first stop down to the button, then Enter.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->focusedName().isEmpty(); }));
+    for (int i = 0; i < 3 && view->focusedName() != "announcementsRetry"; ++i)
+        view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "announcementsRetry");
+    server.on("GET", "/api/announcements", Reply::json(200, pageJson(false, 1)));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listShown() && view->find("announcement0"); }));
+    EXPECT_FALSE(retry()->isVisible());
+    EXPECT_TRUE(view->visibleTexts().contains("Nouveautés de décembre"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
+
+    // A reload keeps the page shown, no spinner over it, until its answer.
+    server.on("GET", "/api/announcements",
+        Reply::json(200, pageJson(false, 1)).after(std::chrono::milliseconds(300)));
+    const std::size_t asked = countOf("GET", "/api/announcements");
+    container.invalidate(announcementsProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("GET", "/api/announcements") > asked; }));
+    EXPECT_TRUE(listShown());
+    EXPECT_FALSE(shown("announcementsLoading"));
+
+    // A later reload fails: the button again, in the list's place.
+    server.on("GET", "/api/announcements", failing);
+    container.invalidate(announcementsProvider);
+    ASSERT_TRUE(QTest::qWaitFor(failedShown));
+    EXPECT_FALSE(view->visibleTexts().contains("Nouveautés de décembre"));
+    EXPECT_FALSE(view->find("announcementsMore")->isVisible());
+    view->screenshot(QStringLiteral("announcements_failed_again"));
+
+    // The mouse.
+    server.on("GET", "/api/announcements", Reply::json(200, pageJson(true, 0)));
+    view->click(retry());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listShown() && view->visibleTexts().contains("Lue"); }));
+    EXPECT_FALSE(retry()->isVisible());
+    EXPECT_TRUE(view->visibleTexts().contains("0 annonce(s) non lue(s)"));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// The gold frame marks where Enter goes: the pointer over another card draws
+// no second one, and moves neither the focus nor the list.
+TEST_F(CatalogPages, ThePointerOverAnAnnouncementDrawsNoSecondGoldFrame)
+{
+    server.on("GET", "/api/announcements",
+        Reply::json(200,
+            R"({"announcements":[{"id":"a1","title":"Nouveautés","body":"x","read":true},)"
+            R"({"id":"a2","title":"Maintenance","body":"y","read":true}],"unreadCount":0,"nextOffset":null})"));
+    router->push(QStringLiteral("/announcements"));
+    open(QStringLiteral("screens/home/AnnouncementsScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
+    // The focus moved by the keyboard, as the mark shows it.
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "announcement0");
+    QQuickItem* hovered = view->find("announcement1");
+    ASSERT_TRUE(hovered);
+    const double contentY = view->find("announcementsList")->property("contentY").toDouble();
+    view->hover(hovered);
+    view->settle(200);
+    ASSERT_TRUE(hovered->property("hovered").toBool());
+    EXPECT_EQ(view->focusedName(), "announcement0");
+    EXPECT_DOUBLE_EQ(view->find("announcementsList")->property("contentY").toDouble(), contentY);
+
+    const auto faceOf = [&](QQuickItem* card) -> QQuickItem* {
+        for (QQuickItem* item : test::allItems(card))
+            if (item->objectName() == "announcementFace")
+                return item;
+        return nullptr;
+    };
+    QQuickItem* focusedFace = faceOf(view->find("announcement0"));
+    ASSERT_TRUE(focusedFace && faceOf(hovered));
+    const QColor gold = focusedFace->property("border").value<QObject*>()->property("color").value<QColor>();
+    EXPECT_EQ(gold.alpha(), 255);
+    // In pixels, along each card's top edge, where the frame runs.
+    const QImage shot = view->window()->grabWindow();
+    const auto goldPixels = [&](QQuickItem* face) {
+        const QRect edge = face->mapRectToScene(QRectF(8, 0, face->width() - 16, 3)).toRect() & shot.rect();
+        int n = 0;
+        for (int y = edge.top(); y <= edge.bottom(); ++y)
+            for (int x = edge.left(); x <= edge.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - gold.red()) + std::abs(c.green() - gold.green()) +
+                        std::abs(c.blue() - gold.blue()) <
+                    40;
+            }
+        return n;
+    };
+    EXPECT_GT(goldPixels(focusedFace), int(focusedFace->width()));
+    EXPECT_EQ(goldPixels(faceOf(hovered)), 0);
+    view->screenshot(QStringLiteral("announcements_focused_and_hovered"));
+    view->hoverAway();
 }
 
 } // namespace

@@ -171,6 +171,57 @@ TEST_F(ProfileSelectionScreen, ThePointerOverATileDrawsNoSecondGoldFrame)
     view->hoverAway();
 }
 
+// A list that fails to load, first or later, shows its sentence with
+// "Réessayer" and "Déconnexion" in place of the tiles; Réessayer with the
+// keyboard brings the tiles back with the focus on the master.
+TEST_F(ProfileSelectionScreen, AFailedListOffersRetryAndSignOutAndRetryFocusesTheMaster)
+{
+    const auto failing = Reply::json(500, R"({"error":"boom"})");
+    const auto failedShown = [&] {
+        QQuickItem* error = view->find("profilesError");
+        return error && error->isVisible();
+    };
+    const auto checkFailed = [&](const char* name) {
+        const QStringList texts = view->visibleTexts();
+        EXPECT_TRUE(texts.contains("Le serveur rencontre un problème. Réessaie dans un instant."));
+        QQuickItem* retry = view->find("profilesRetry");
+        ASSERT_TRUE(retry && retry->isVisible());
+        EXPECT_EQ(retry->property("text").toString(), "Réessayer");
+        EXPECT_TRUE(view->find("logoutButton")->isVisible());
+        EXPECT_TRUE(texts.contains("Déconnexion"));
+        EXPECT_FALSE(view->find("choiceView")->isVisible());
+        EXPECT_FALSE(texts.contains("Qui regarde ?"));
+        view->screenshot(name);
+    };
+    // Down and up between the two buttons, then Enter on "Réessayer".
+    const auto retryWithTheKeyboard = [&] {
+        WAIT_UNTIL(view->focusedName() == "profilesRetry" || view->focusedName() == "logoutButton");
+        view->key(Qt::Key_Down);
+        EXPECT_EQ(view->focusedName(), "logoutButton");
+        view->key(Qt::Key_Up);
+        ASSERT_EQ(view->focusedName(), "profilesRetry");
+        server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(view->find("masterTile") && view->find("masterTile")->isVisible());
+        EXPECT_FALSE(failedShown());
+        WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
+        EXPECT_TRUE(view->visibleTexts().contains("Qui regarde ?"));
+    };
+
+    server.on("GET", "/api/profiles", failing);
+    open();
+    WAIT_UNTIL(failedShown());
+    ASSERT_NO_FATAL_FAILURE(checkFailed("profiles-failed"));
+    ASSERT_NO_FATAL_FAILURE(retryWithTheKeyboard());
+
+    // A later reading fails: the tiles give way to the error again.
+    server.on("GET", "/api/profiles", failing);
+    container.invalidate(profilesProvider);
+    WAIT_UNTIL(failedShown());
+    ASSERT_NO_FATAL_FAILURE(checkFailed("profiles-failed-later"));
+    ASSERT_NO_FATAL_FAILURE(retryWithTheKeyboard());
+}
+
 // Off: opening the editor dialog in this harness corrupts the heap (found at
 // engine teardown, "malloc(): unaligned tcache chunk"); open fault.
 TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)

@@ -180,6 +180,7 @@ TEST(AsyncListShown, DataStaysOverRefreshesAndFailures)
     const struct {
         bool loading, error, data;
         AsyncList::Shown shown;
+        bool errorReplacesData = false;
     } cases[] = {
         {true, false, false, AsyncList::Loading}, // first load
         {true, false, true, AsyncList::Data}, // a refresh keeps the data, no spinner
@@ -188,9 +189,16 @@ TEST(AsyncListShown, DataStaysOverRefreshesAndFailures)
         {false, true, true, AsyncList::Data}, // a failed refresh keeps the data
         {false, false, false, AsyncList::Data}, // loaded and empty
         {false, false, true, AsyncList::Data},
+        // A page whose failure must be seen: it takes the data's place.
+        {false, true, true, AsyncList::Error, true},
+        {true, true, true, AsyncList::Error, true}, // until a retry answers
+        {true, false, true, AsyncList::Data, true}, // a reload still keeps the data
+        {true, false, false, AsyncList::Loading, true},
+        {false, false, true, AsyncList::Data, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AsyncList::shown(c.loading, c.error, c.data), c.shown) << c.loading << c.error << c.data;
+        EXPECT_EQ(AsyncList::shown(c.loading, c.error, c.data, c.errorReplacesData), c.shown)
+            << c.loading << c.error << c.data << c.errorReplacesData;
 }
 
 TEST(NetworkImageSource, OnlyHttpAndHttpsWithAHost)

@@ -58,7 +58,13 @@ std::optional<double> announcementScrollTarget(
 AnnouncementsState::AnnouncementsState(QObject* parent)
     : ScreenState(parent)
     , entries_([](const VelmoraAnnouncement& a) { return a.id; })
-{ }
+{
+    // "Annonces indisponibles. Réessayer": the first page again.
+    entries_.setRetry([this] {
+        if (container())
+            container()->invalidate(announcementsProvider);
+    });
+}
 
 std::optional<qint64> AnnouncementsState::nextOffset() const
 {
@@ -119,12 +125,6 @@ void AnnouncementsState::refresh()
     container()->invalidate(announcementsProvider);
 }
 
-void AnnouncementsState::retry()
-{
-    if (container())
-        container()->invalidate(announcementsProvider);
-}
-
 void AnnouncementsState::loadMore()
 {
     const std::optional<qint64> offset = nextOffset();
@@ -155,15 +155,16 @@ void AnnouncementsState::back()
 
 AnnouncementDetailState::AnnouncementDetailState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&read_, &UserAction::busyChanged, this, &AnnouncementDetailState::changed);
+}
 
 void AnnouncementDetailState::setAnnouncement(const VelmoraAnnouncement& announcement)
 {
     if (announcement_ == announcement)
         return;
     announcement_ = announcement;
-    request_.cancel();
-    saving_ = false;
+    read_.drop();
     errorText_.clear();
     emit announcementChanged();
     emit changed();
@@ -171,13 +172,18 @@ void AnnouncementDetailState::setAnnouncement(const VelmoraAnnouncement& announc
 
 void AnnouncementDetailState::markRead()
 {
-    if (!container() || saving_)
+    if (!container() || read_.busy())
         return;
-    saving_ = true;
     errorText_.clear();
     emit changed();
     const auto client = container()->read(clientProvider);
-    startDetached(sendRead(this, request_.next(), client, announcement_.id), lcUi());
+    read_.run([client, id = announcement_.id] { return client->readAnnouncement(id); },
+        {.shown = [this] { emit markedRead(); },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");
+                    emit changed();
+                }});
 }
 
 QCoro::Task<> AnnouncementsState::loadPage(QPointer<AnnouncementsState> page, LatestRequest::Ticket ticket,
@@ -199,27 +205,6 @@ QCoro::Task<> AnnouncementsState::loadPage(QPointer<AnnouncementsState> page, La
     }
     page->loadingMore_ = false;
     page->rebuild();
-}
-
-QCoro::Task<> AnnouncementDetailState::sendRead(QPointer<AnnouncementDetailState> dialog,
-    LatestRequest::Ticket ticket, std::shared_ptr<MediaCatalogClient> client, QString id)
-{
-    bool ok = true;
-    try {
-        co_await client->readAnnouncement(id);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "announcement read failed:" << error.what();
-        ok = false;
-    }
-    if (!dialog || !ticket.isLatest())
-        co_return;
-    if (ok) {
-        emit dialog->markedRead();
-        co_return;
-    }
-    dialog->saving_ = false;
-    dialog->errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");
-    emit dialog->changed();
 }
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "models/announcement.h"
 #include "state/latest_request.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -53,8 +54,6 @@ public:
 
     // Drops the older pages and reloads the first one.
     Q_INVOKABLE void refresh();
-    // "Réessayer" after a failed first page.
-    Q_INVOKABLE void retry();
     // Loads the page after the last one shown.
     Q_INVOKABLE void loadMore();
     // The detail dialog closed; after a read, back to the first page, reloaded.
@@ -100,12 +99,12 @@ public:
 
     VelmoraAnnouncement announcement() const { return announcement_; }
     void setAnnouncement(const VelmoraAnnouncement& announcement);
-    bool saving() const { return saving_; }
+    bool saving() const { return read_.busy(); }
     QString errorText() const { return errorText_; }
 
     Q_INVOKABLE void markRead();
     // The dialog closed another way: a late answer changes nothing.
-    Q_INVOKABLE void cancel() { request_.cancel(); }
+    Q_INVOKABLE void cancel() { read_.drop(); }
     // -1 when the key does not move the body.
     Q_INVOKABLE double scrollTo(int key, double position, double contentHeight, double viewHeight) const
     {
@@ -121,12 +120,9 @@ protected:
     void started() override { }
 
 private:
-    static QCoro::Task<> sendRead(QPointer<AnnouncementDetailState> dialog, LatestRequest::Ticket ticket,
-        std::shared_ptr<MediaCatalogClient> client, QString id);
     VelmoraAnnouncement announcement_;
-    bool saving_ = false;
     QString errorText_;
-    LatestRequest request_;
+    UserAction read_{this};
 };
 
 } // namespace velmora

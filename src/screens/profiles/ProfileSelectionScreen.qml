@@ -268,138 +268,143 @@ TvExitGuard {
             y: Math.max(scroller.vertical, (scroller.contentHeight - implicitHeight) / 2)
             spacing: 24
 
-            AppBusyIndicator {
-                objectName: "profilesLoading"
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: screenState.others.loading
-                running: visible
-                color: Theme.gold
-            }
-            Text {
-                objectName: "profilesError"
+            // The error replaces the tiles, a later failure's too; a reload
+            // keeps them.
+            AsyncListView {
+                id: profilesView
                 width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                visible: screenState.others.failed && !screenState.others.loading
-                text: screenState.others.errorText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Theme.mutedText
-                font: Theme.bodyLarge
-            }
+                model: screenState.others
+                name: "profiles"
+                // The master is not among the others.
+                hasData: screenState.master !== undefined
+                errorReplacesData: true
+                busyColor: Theme.gold
 
-            // Welcome view.
-            Column {
-                objectName: "welcomeView"
-                width: parent.width
-                spacing: 24
-                visible: screenState.welcome && !screenState.others.failed
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Bienvenue"
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font: Theme.brandDisplayStyle(30)
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Crée ton profil principal pour commencer."
-                    textFormat: Text.PlainText
-                    color: Theme.mutedText
-                    font: Theme.bodyLarge
-                }
-                Loader {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    active: parent.visible
-                    sourceComponent: AddTile { autofocus: true }
-                }
-            }
-
-            // Choice view.
-            Column {
-                objectName: "choiceView"
-                width: parent.width
-                spacing: 24
-                visible: !screenState.welcome && screenState.master !== undefined && !screenState.others.failed
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "Qui regarde ?"
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font: Theme.brandDisplayStyle(30)
-                }
-                Loader {
-                    id: masterLoader
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    active: screenState.master !== undefined && screenState.master !== null
-                    sourceComponent: ProfileTile {
-                        objectName: "masterTile"
-                        profile: screenState.master
-                        autofocus: true
-                    }
-                }
-                Flow {
-                    id: othersRow
-                    objectName: "othersRow"
-                    // Centred: the row is as wide as its tiles, up to the page.
-                    readonly property int perRow: Math.max(1, Math.floor((parent.width + 24) / 120))
-                    readonly property int tiles: screenState.others.count + (screenState.showAddTile ? 1 : 0)
-                    width: Math.min(parent.width, Math.min(perRow, tiles) * 120 - 24)
-                    anchors.horizontalCenter: parent.horizontalCenter
+                Column {
+                    width: parent.width
                     spacing: 24
-                    Repeater {
-                        model: screenState.others
-                        delegate: ProfileTile {
-                            required property int index
-                            required property var record
-                            objectName: "profileTile" + index
-                            profile: record
-                            deletable: true
-                        }
-                    }
-                    Loader {
-                        active: screenState.showAddTile
-                        visible: active
-                        sourceComponent: AddTile { }
-                    }
-                }
-                Rectangle {
-                    objectName: "editHint"
-                    visible: screenState.editMode
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(560, parent.width)
-                    height: hintRow.implicitHeight + 24
-                    radius: 12
-                    color: Theme.raised
-                    Row {
-                        id: hintRow
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
-                        spacing: 10
-                        AppIcon { id: pencil; name: "edit"; size: 20; color: Theme.gold }
+
+                    // Welcome view.
+                    Column {
+                        objectName: "welcomeView"
+                        width: parent.width
+                        spacing: 24
+                        visible: screenState.welcome
                         Text {
-                            width: parent.width - pencil.width - 10
-                            text: "Sélectionne directement un profil pour modifier son nom, puis choisir sa nouvelle image et ses médiathèques."
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Bienvenue"
                             textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
                             color: Theme.text
-                            font: Theme.bodyMedium
+                            font: Theme.brandDisplayStyle(30)
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Crée ton profil principal pour commencer."
+                            textFormat: Text.PlainText
+                            color: Theme.mutedText
+                            font: Theme.bodyLarge
+                        }
+                        Loader {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            active: parent.visible
+                            sourceComponent: AddTile { autofocus: true }
                         }
                     }
-                }
-                AppButton {
-                    objectName: "manageButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    variant: AppButton.Outlined
-                    text: screenState.editMode ? "Terminé" : "Gérer les profils"
-                    onClicked: screenState.toggleEditMode()
+
+                    // Choice view.
+                    Column {
+                        id: choiceView
+                        objectName: "choiceView"
+                        width: parent.width
+                        spacing: 24
+                        visible: !screenState.welcome && screenState.master !== undefined
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Qui regarde ?"
+                            textFormat: Text.PlainText
+                            color: Theme.text
+                            font: Theme.brandDisplayStyle(30)
+                        }
+                        Loader {
+                            id: masterLoader
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            // Made again whenever the view comes back (a retry after a
+                            // failure), so that the master takes the focus again.
+                            active: choiceView.visible && screenState.master !== undefined
+                                && screenState.master !== null
+                            sourceComponent: ProfileTile {
+                                objectName: "masterTile"
+                                profile: screenState.master
+                                autofocus: true
+                            }
+                        }
+                        Flow {
+                            id: othersRow
+                            objectName: "othersRow"
+                            // Centred: the row is as wide as its tiles, up to the page.
+                            readonly property int perRow: Math.max(1, Math.floor((parent.width + 24) / 120))
+                            readonly property int tiles: screenState.others.count + (screenState.showAddTile ? 1 : 0)
+                            width: Math.min(parent.width, Math.min(perRow, tiles) * 120 - 24)
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 24
+                            Repeater {
+                                model: screenState.others
+                                delegate: ProfileTile {
+                                    required property int index
+                                    required property var record
+                                    objectName: "profileTile" + index
+                                    profile: record
+                                    deletable: true
+                                }
+                            }
+                            Loader {
+                                active: screenState.showAddTile
+                                visible: active
+                                sourceComponent: AddTile { }
+                            }
+                        }
+                        Rectangle {
+                            objectName: "editHint"
+                            visible: screenState.editMode
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: Math.min(560, parent.width)
+                            height: hintRow.implicitHeight + 24
+                            radius: 12
+                            color: Theme.raised
+                            Row {
+                                id: hintRow
+                                x: 12
+                                y: 12
+                                width: parent.width - 24
+                                spacing: 10
+                                AppIcon { id: pencil; name: "edit"; size: 20; color: Theme.gold }
+                                Text {
+                                    width: parent.width - pencil.width - 10
+                                    text: "Sélectionne directement un profil pour modifier son nom, puis choisir sa nouvelle image et ses médiathèques."
+                                    textFormat: Text.PlainText
+                                    wrapMode: Text.Wrap
+                                    color: Theme.text
+                                    font: Theme.bodyMedium
+                                }
+                            }
+                        }
+                        AppButton {
+                            objectName: "manageButton"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            variant: AppButton.Outlined
+                            text: screenState.editMode ? "Terminé" : "Gérer les profils"
+                            onClicked: screenState.toggleEditMode()
+                        }
+                    }
                 }
             }
 
             AppButton {
                 objectName: "logoutButton"
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: !screenState.others.loading
+                // Whatever the list did, but while it first loads: a person
+                // whose profiles fail to load can still sign out.
+                visible: profilesView.shown !== AsyncList.Loading
                 variant: AppButton.Text
                 iconName: "logout"
                 text: "Déconnexion"

@@ -73,7 +73,13 @@ UpdateProfileArgs profileUpdateArgs(const ProfileEditorResult& result)
 ProfileSelectionState::ProfileSelectionState(QObject* parent)
     : ScreenState(parent)
     , others_([](const Profile& profile) { return profile.id; })
-{ }
+{
+    // "Réessayer" after a failed list: read it again.
+    others_.setRetry([this] {
+        if (container())
+            container()->invalidate(profilesProvider);
+    });
+}
 
 void ProfileSelectionState::setManage(bool manage)
 {

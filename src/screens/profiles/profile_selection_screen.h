@@ -38,7 +38,8 @@ class ProfileSelectionState : public velmora::ScreenState {
     // Data with no profile: the welcome view.
     Q_PROPERTY(bool welcome READ welcome NOTIFY profilesChanged)
     Q_PROPERTY(QVariant master READ master NOTIFY profilesChanged)
-    // The profiles after the master; its status is the whole list's.
+    // The profiles after the master; its status is the whole list's, and its
+    // retry reads the list again.
     Q_PROPERTY(RecordListModel* others READ others CONSTANT)
     Q_PROPERTY(bool showAddTile READ showAddTile NOTIFY profilesChanged)
 
