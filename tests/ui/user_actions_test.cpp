@@ -24,6 +24,7 @@
 #include "shell/router.h"
 #include "shell/router_args.h"
 #include "signed_in_view.h"
+#include "snack_bars.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
@@ -52,7 +53,8 @@ const std::string kFilm =
     R"("streamUrl":"/stream/m1","runtimeMinutes":105,"genres":["Drame"],"cast":[{"name":"Ana Ruiz"}],)"
     R"("isFavorite":false,"isLocked":false})";
 const std::string kSeries =
-    R"({"id":"s1","type":"SERIES","title":"Les Voisins","matchStatus":"MATCHED","seasons":[)"
+    R"({"id":"s1","type":"SERIES","title":"Les Voisins","originalTitle":"Les Voisins","matchStatus":"MATCHED",)"
+    R"("seasons":[)"
     R"({"seasonNumber":1,"episodes":[{"id":"e1","seasonNumber":1,"episodeNumber":1,"streamUrl":"/s/e1"},)"
     R"({"id":"e2","seasonNumber":1,"episodeNumber":2,"streamUrl":"/s/e2"}]}]})";
 const std::string kInvoices =
@@ -200,6 +202,24 @@ public:
         return watching;
     }
     int favoritesReads() const { return count(catalog, "GET", "/api/profiles/p1/favorites"); }
+    // The first season of the series s1, its rows built.
+    void openSeasonPage()
+    {
+        catalog.on("GET", "/api/library/s1", Reply::json(200, kSeries));
+        catalog.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
+        SeasonInfo first;
+        first.seasonNumber = 1;
+        SeasonRouteArgs args;
+        args.season = first;
+        args.allSeasons = {first};
+        args.mediaItemId = QStringLiteral("s1");
+        args.seriesTitle = QStringLiteral("Les Voisins");
+        startAt(QStringLiteral("/"));
+        router->push(QStringLiteral("/season"), QVariant::fromValue(args));
+        open(QStringLiteral("screens/catalog/SeasonDetailScreen.qml"),
+            {{QStringLiteral("seasonArgs"), QVariant::fromValue(args)}});
+        WAIT_UNTIL(shown(QStringLiteral("episodeRow1")));
+    }
 
     template <class State>
     State* stateOfView() const
@@ -385,6 +405,51 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 WAIT_UNTIL(!t.shown(QStringLiteral("reportDialog")));
                 EXPECT_EQ(SnackBarService::of(&t.view->engine())->text(),
                     QStringLiteral("Signalement envoyé, merci !"));
+            }},
+        Submit{"MetadataSave", false, "PATCH", "/api/items/m1", Reply::empty(204),
+            [](Actions& t) {
+                t.signIn(QStringLiteral("ADMIN"));
+                t.openItemPage();
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("playButton"));
+                t.focus(QStringLiteral("adminActionsButton"));
+                t.view->key(Qt::Key_Return);
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("adminRefresh"));
+                t.view->keys({Qt::Key_Down, Qt::Key_Down});
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("adminEdit"));
+                t.view->key(Qt::Key_Return);
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("editTitleField"));
+                t.view->typeText(QStringLiteral(" II"));
+                t.focus(QStringLiteral("editSave"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(!t.item(QStringLiteral("editMetadataDialog")));
+                WAIT_EQ(SnackBarService::of(&t.view->engine())->text(),
+                    QStringLiteral("\"Le Grand Voyage\" mis à jour."));
+            }},
+        Submit{"IdentifySearch", false, "GET", "/api/items/s1/identify",
+            Reply::json(200, R"({"result":{"tmdbId":77,"title":"Les Voisins","overview":""}})"),
+            [](Actions& t) {
+                t.catalog.on(
+                    "GET", "/api/items/s1/path", Reply::json(200, R"({"folderPath":"/srv/Séries"})"));
+                t.signIn(QStringLiteral("ADMIN"));
+                t.openSeasonPage();
+                t.view->click(t.item(QStringLiteral("identifySeriesButton")));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("identifyIdField"));
+                t.view->typeText(QStringLiteral("77"));
+                t.focus(QStringLiteral("identifySearch"));
+            },
+            [](Actions& t) { WAIT_UNTIL(t.shown(QStringLiteral("identifyCandidate"))); }},
+        Submit{"EpisodeFavorite", false, "POST", "/api/profiles/p1/favorites", Reply::empty(204),
+            [](Actions& t) {
+                t.signIn();
+                t.openSeasonPage();
+                t.focus(QStringLiteral("episodeStop0"));
+                t.view->key(Qt::Key_Right);
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("favoriteButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.view->focused()->property("toolTipText").toString(),
+                    QStringLiteral("Retirer des favoris"));
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -449,6 +514,32 @@ void expectCovered(Actions& t, int depth)
 {
     EXPECT_EQ(t.router->location(), QStringLiteral("/item/m9"));
     EXPECT_EQ(t.router->depth(), depth);
+}
+
+// The item actions button of m1 starts an action, its answer held until
+// another page covers the item page: the item is read again, yet the button
+// keeps its lock flag and says nothing.
+void coveredItemAction(
+    Actions& t, test::HeldAnswer& held, const std::function<void(AdminActionsState&)>& start)
+{
+    const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
+    test::SnackBars bars;
+    AdminActionsState button;
+    bars.adopt(&button);
+    button.setItemId(QStringLiteral("m1"));
+    button.setTitle(QStringLiteral("Le Grand Voyage"));
+    button.start(t.container);
+    start(button);
+    start(button);
+    WAIT_EQ(held.waiting(), 1);
+    t.coverPage();
+    const int depth = t.router->depth();
+    held.release();
+    WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2); // the item is read again
+    WAIT_UNTIL(!button.busy());
+    EXPECT_FALSE(button.locked()) << "the covered page is left as it was";
+    EXPECT_TRUE(bars.texts.isEmpty()) << bars.texts.join(u'|').toStdString();
+    expectCovered(t, depth);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
@@ -603,6 +694,74 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 held.release();
                 WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2);
                 EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/items/m1"), 1);
+            }},
+        Late{"IdentifyLookupWithItsDialogClosed", "GET", "/api/items/m1/identify",
+            Reply::json(200, R"({"result":{"tmdbId":77,"title":"Le Grand Voyage","overview":""}})"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.catalog.on("GET", "/api/items/m1/path", Reply::json(200, R"({"filePath":"/srv/m1.mkv"})"));
+                t.signIn(QStringLiteral("ADMIN"));
+                t.startAt(QStringLiteral("/"));
+                IdentifyDialogState dialog;
+                dialog.setItemId(QStringLiteral("m1"));
+                dialog.start(t.container);
+                dialog.lookup(QStringLiteral("77"));
+                WAIT_EQ(held.waiting(), 1);
+                EXPECT_TRUE(dialog.searching());
+                dialog.stop();
+                held.release();
+                WAIT_EQ(held.waiting(), 0);
+                QTest::qWait(300);
+                EXPECT_FALSE(dialog.hasCandidate());
+                EXPECT_FALSE(dialog.searching());
+                EXPECT_TRUE(dialog.errorText().isEmpty());
+            }},
+        Late{"IdentifyApplyWithItsPageCovered", "POST", "/api/items/m1/rematch", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                TmdbCandidate match;
+                match.tmdbId = 77;
+                match.title = QStringLiteral("Le Grand Voyage");
+                coveredItemAction(t, held,
+                    [&](AdminActionsState& button) { button.applyMatch(QVariant::fromValue(match)); });
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/items/m1/rematch"), 1);
+            }},
+        Late{"LockWithItsPageCovered", "POST", "/api/items/m1/lock", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                coveredItemAction(t, held, [](AdminActionsState& button) { button.toggleLock(); });
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/items/m1/lock"), 1);
+            }},
+        Late{"RefreshWithItsPageClosed", "POST", "/api/items/m1/refresh",
+            Reply::json(200, R"({"item":{"posterUrl":"https://p/m1.jpg"}})"),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription detail = t.followItemPage(QStringLiteral("m1"), kFilm);
+                auto button = std::make_unique<AdminActionsState>();
+                button->setItemId(QStringLiteral("m1"));
+                button->setTitle(QStringLiteral("Le Grand Voyage"));
+                button->start(t.container);
+                button->refresh();
+                button->refresh();
+                WAIT_EQ(held.waiting(), 1);
+                t.router->pop(); // the item page, and its button, closed
+                button.reset();
+                held.release();
+                WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2); // the item is read again
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/items/m1/refresh"), 1);
+            }},
+        Late{"EpisodeFavoriteWithItsPageCovered", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                const Subscription favorites = t.followFavorites();
+                EpisodeRowState row;
+                row.setEpisodeId(QStringLiteral("e1"));
+                row.setInitialFavorite(false);
+                row.start(t.container);
+                row.toggleFavorite();
+                row.toggleFavorite();
+                WAIT_EQ(held.waiting(), 1);
+                t.coverPage();
+                held.release();
+                WAIT_EQ(t.favoritesReads(), 2);
+                WAIT_UNTIL(!row.busy());
+                EXPECT_FALSE(row.isFavorite()) << "the covered page is left as it was";
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/profiles/p1/favorites"), 1);
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -87,13 +87,13 @@ AppDialog {
             anchors.verticalCenter: idField.verticalCenter
             variant: AppButton.Filled
             text: "Chercher"
-            enabled: !identifyState.searching
+            enabled: !identifyState.search.loading
             onClicked: identifyState.lookup(idField.text)
         }
     }
 
     Item {
-        visible: identifyState.searching
+        visible: identifyState.search.loading
         width: parent.width
         height: busy.height + 4
         AppBusyIndicator {
@@ -104,7 +104,7 @@ AppDialog {
             width: 28
             height: 28
             color: Theme.gold
-            running: identifyState.searching
+            running: identifyState.search.loading
         }
     }
 

@@ -92,6 +92,8 @@ FocusRegion {
             AppIconButton {
                 objectName: "identifySeriesButton"
                 visible: screenState.isAdmin
+                // While the series' identification runs.
+                enabled: !screenState.busy
                 iconName: "push_pin"
                 toolTipText: "Identifier la série (TMDB)"
                 onClicked: page.openIdentify()

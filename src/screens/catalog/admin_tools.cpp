@@ -4,12 +4,8 @@
 #include "models/admin_result_models.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
-#include "state/user_action.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
-#include <QPointer>
-#include <QQmlEngine>
 #include <QtDebug>
 
 #include <exception>
@@ -98,7 +94,16 @@ std::optional<QString> optionalText(const QVariant& value)
 
 IdentifyDialogState::IdentifyDialogState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&search_.model(), &ValueHolder::valueChanged, this, &IdentifyDialogState::changed);
+    connect(&search_.model(), &ValueHolder::statusChanged, this, [this] {
+        // A failed answer after a mistyped id: its text takes the mistake's place.
+        if (search_.model().failed())
+            idError_.clear();
+        emit changed();
+    });
+    connect(&path_.model(), &ValueHolder::valueChanged, this, &IdentifyDialogState::itemPathChanged);
+}
 
 void IdentifyDialogState::setItemId(const QString& id)
 {
@@ -121,50 +126,47 @@ QString IdentifyDialogState::heading() const
     return QStringLiteral("Identifier ") + quotedTitle(title_);
 }
 
-QVariant IdentifyDialogState::candidateValue() const
+QString IdentifyDialogState::errorText() const
 {
-    return candidate_ ? QVariant::fromValue(*candidate_) : QVariant();
+    return idError_.isEmpty() ? search_.model().errorText() : idError_;
+}
+
+std::optional<TmdbCandidate> IdentifyDialogState::candidate() const
+{
+    const QVariant value = search_.model().value();
+    if (!value.canConvert<TmdbCandidate>())
+        return std::nullopt;
+    return value.value<TmdbCandidate>();
 }
 
 QString IdentifyDialogState::candidateHeading() const
 {
-    if (!candidate_)
+    const std::optional<TmdbCandidate> shown = candidate();
+    if (!shown)
         return {};
-    if (!candidate_->year)
-        return candidate_->title;
-    return candidate_->title + QStringLiteral(" (") + *candidate_->year + u')';
+    if (!shown->year)
+        return shown->title;
+    return shown->title + QStringLiteral(" (") + *shown->year + u')';
 }
 
 QString IdentifyDialogState::candidateOverview() const
 {
-    return candidate_ ? candidate_->overview : QString();
+    const std::optional<TmdbCandidate> shown = candidate();
+    return shown ? shown->overview : QString();
 }
 
 QString IdentifyDialogState::candidatePosterUrl() const
 {
-    return candidate_ ? candidate_->posterUrl.value_or(QString()) : QString();
+    const std::optional<TmdbCandidate> shown = candidate();
+    return shown ? shown->posterUrl.value_or(QString()) : QString();
 }
 
 void IdentifyDialogState::started()
 {
-    const auto client = container()->read(clientProvider);
-    const auto ticket = pathRequest_.next();
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, LatestRequest::Ticket ticket,
-            QPointer<IdentifyDialogState> self) -> QCoro::Task<> {
-            std::optional<QString> path;
-            try {
-                path = co_await client->getItemPath(id);
-            } catch (const std::exception& e) {
-                // No path shown; the dialog stays usable.
-                qCDebug(lcUi) << "item path unavailable:" << e.what();
-            }
-            if (!self || !ticket.isLatest() || !path || path->isEmpty())
-                co_return;
-            self->itemPath_ = *path;
-            emit self->itemPathChanged();
-        }(client, itemId_, ticket, this),
-        lcUi());
+    // A failure, or no path, shows nothing; the dialog stays usable.
+    path_.load(container(), clientProvider,
+        [id = itemId_](MediaCatalogClient& client) { return client.getItemPath(id); },
+        {.failed = [](const std::exception_ptr&) {}});
 }
 
 void IdentifyDialogState::lookup(const QString& text)
@@ -172,50 +174,36 @@ void IdentifyDialogState::lookup(const QString& text)
     const std::optional<qint64> tmdbId = parseWholeNumber(text);
     if (!tmdbId) {
         // The earlier candidate stays and may still be applied.
-        errorText_ = QStringLiteral("Identifiant invalide (nombre attendu)");
+        idError_ = QStringLiteral("Identifiant invalide (nombre attendu)");
         emit changed();
         return;
     }
-    searching_ = true;
-    errorText_.clear();
-    candidate_.reset();
-    emit changed();
     if (!container())
         return;
-    const auto client = container()->read(clientProvider);
-    const auto ticket = lookups_.next();
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, qint64 tmdbId,
-            LatestRequest::Ticket ticket, QPointer<IdentifyDialogState> self) -> QCoro::Task<> {
-            std::optional<TmdbCandidate> found;
-            try {
-                found = co_await client->identifyItemByTmdbId(id, tmdbId);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "identify lookup failed:" << e.what();
-            }
-            // An older lookup answered late must not replace the newest one's.
-            if (!self || !ticket.isLatest())
-                co_return;
-            self->searching_ = false;
-            self->candidate_ = found;
-            if (!found)
-                self->errorText_ = QStringLiteral("Aucune fiche trouvée avec cet identifiant.");
-            emit self->changed();
-        }(client, itemId_, *tmdbId, ticket, this),
-        lcUi());
+    idError_.clear();
+    // No candidate while it runs, so that "Appliquer" waits for the answer.
+    search_.clear();
+    search_.load(container(), clientProvider,
+        [id = itemId_, tmdbId = *tmdbId](
+            MediaCatalogClient& client) -> QCoro::Task<std::optional<TmdbCandidate>> {
+            co_return co_await client.identifyItemByTmdbId(id, tmdbId);
+        },
+        {.failureText = QStringLiteral("Aucune fiche trouvée avec cet identifiant.")});
 }
 
 void IdentifyDialogState::stop()
 {
-    lookups_.cancel();
-    pathRequest_.cancel();
+    search_.cancel();
+    path_.cancel();
 }
 
 // ---- Metadata editor ----
 
 EditMetadataState::EditMetadataState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&save_, &UserAction::busyChanged, this, &EditMetadataState::changed);
+}
 
 void EditMetadataState::setItemId(const QString& id)
 {
@@ -326,64 +314,52 @@ void EditMetadataState::setError(const QString& text)
 void EditMetadataState::save(const QString& title, const QString& year, const QString& overview,
     const QString& genres, const QString& posterUrl)
 {
-    if (saving_)
+    if (saving())
         return;
     const Checked checked = check(title, year, overview, genres, posterUrl);
     if (!checked.edit) {
         setError(checked.error);
         return;
     }
-    saving_ = true;
-    errorText_.clear();
-    emit changed();
     if (!container())
         return;
+    setError(QString());
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
-            MetadataEdit edit, QPointer<EditMetadataState> self) -> QCoro::Task<> {
-            std::exception_ptr failure;
-            try {
-                co_await client->editItemMetadata(
-                    id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!self) {
-                // The page that opened the editor is gone; the change is on
-                // the server, so what shows it must reload.
-                if (!failure)
-                    invalidateItemEverywhere(*providers, id);
-                co_return;
-            }
-            if (!failure) {
-                // The saving flag stays on until the dialog closes.
-                emit self->saved();
-                co_return;
-            }
-            self->saving_ = false;
-            const QString text = QStringLiteral("Échec de l'enregistrement : ") + exceptionText(failure);
-            if (!self->closed_) {
-                self->setError(text);
-                co_return;
-            }
-            emit self->changed();
-            postSnackBar(self, text);
-            emit self->saveAbandoned();
-        }(client, container(), itemId_, *checked.edit, this),
-        lcUi());
-}
-
-void EditMetadataState::stop()
-{
-    closed_ = true;
+    ProviderContainer* providers = container();
+    save_.run(
+        [client, id = itemId_, edit = *checked.edit] {
+            return client->editItemMetadata(
+                id, edit.genres, edit.overview, edit.posterUrl, edit.title, edit.year);
+        },
+        // The change is on the server: what shows the item reloads, whoever
+        // opened the editor and whatever became of it.
+        {.always = [providers, id = itemId_] { invalidateItemEverywhere(*providers, id); },
+            .shown =
+                [this] {
+                    saved_ = true;
+                    emit changed();
+                    emit saved();
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    const QString text =
+                        QStringLiteral("Échec de l'enregistrement : ") + exceptionText(error);
+                    if (!closed_) {
+                        setError(text);
+                        return;
+                    }
+                    postSnackBar(this, text);
+                    emit saveAbandoned();
+                }});
 }
 
 // ---- Actions button ----
 
 AdminActionsState::AdminActionsState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&action_, &UserAction::busyChanged, this, &AdminActionsState::busyChanged);
+}
 
 void AdminActionsState::setItemId(const QString& id)
 {
@@ -429,14 +405,6 @@ void AdminActionsState::started()
     setLocked(isLocked_);
 }
 
-void AdminActionsState::setBusy(bool busy)
-{
-    if (busy == busy_)
-        return;
-    busy_ = busy;
-    emit busyChanged();
-}
-
 void AdminActionsState::setLocked(bool locked)
 {
     if (locked == locked_)
@@ -453,120 +421,88 @@ void invalidateItemEverywhere(ProviderContainer& container, const QString& itemI
     container.invalidate(itemDetailProvider(itemId));
 }
 
-void AdminActionsState::invalidateEverywhere()
-{
-    if (ProviderContainer* providers = container())
-        invalidateItemEverywhere(*providers, itemId_);
-}
-
 void AdminActionsState::refresh()
 {
-    if (busy_ || !container())
+    if (action_.busy() || !container())
         return;
-    setBusy(true);
     postSnackBar(this,
         QStringLiteral("Actualisation de ") + quotedTitle(title_) + QStringLiteral(" en cours…"),
         kActionMessage);
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString id,
-            QString title, bool series, QPointer<AdminActionsState> self) -> QCoro::Task<> {
+    ProviderContainer* providers = container();
+    action_.run(
+        [client, providers, id = itemId_, title = title_, series = isSeries_]() -> QCoro::Task<QString> {
             QString message;
-            try {
-                if (series) {
-                    const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
-                    message = seriesRefreshMessage(title, summary.episodesAdded, summary.episodesRemoved);
-                } else {
-                    const std::optional<QString> poster = co_await client->refreshItemMetadata(id);
-                    message = filmRefreshMessage(title, poster);
-                }
-                if (!self)
-                    co_return; // the page closed
-                self->invalidateEverywhere();
-                // The message waits for the detail to load again.
-                co_await providers->future(itemDetailProvider(id));
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "refresh failed:" << e.what();
-                message = QStringLiteral("Échec de l'actualisation.");
+            if (series) {
+                const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
+                message = seriesRefreshMessage(title, summary.episodesAdded, summary.episodesRemoved);
+            } else {
+                const std::optional<QString> poster = co_await client->refreshItemMetadata(id);
+                message = filmRefreshMessage(title, poster);
             }
-            if (!self)
-                co_return;
-            postSnackBar(self, message, kActionMessage);
-            self->setBusy(false);
-        }(client, container(), itemId_, title_, isSeries_, this),
-        lcUi());
+            invalidateItemEverywhere(*providers, id);
+            // The message waits for the detail to load again.
+            co_await providers->future(itemDetailProvider(id));
+            co_return message;
+        },
+        {.shown = [this](const QString& message) { postSnackBar(this, message, kActionMessage); },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "refresh failed:" << exceptionText(error);
+                    postSnackBar(this, QStringLiteral("Échec de l'actualisation."), kActionMessage);
+                }});
 }
 
 void AdminActionsState::applyMatch(const QVariant& candidate)
 {
-    if (busy_ || !container() || !candidate.canConvert<TmdbCandidate>())
+    if (action_.busy() || !container() || !candidate.canConvert<TmdbCandidate>())
         return;
-    setBusy(true);
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, QString title, TmdbCandidate match,
-            QPointer<AdminActionsState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->applyItemMatch(id, match);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "apply match failed:" << e.what();
-                ok = false;
-            }
-            if (!self)
-                co_return;
-            if (ok) {
-                self->setLocked(true);
-                self->invalidateEverywhere();
-                postSnackBar(self, quotedTitle(title) + QStringLiteral(" mis à jour."), kActionMessage);
-            } else {
-                postSnackBar(self, QStringLiteral("Échec de l'application."), kActionMessage);
-            }
-            self->setBusy(false);
-        }(client, itemId_, title_, candidate.value<TmdbCandidate>(), this),
-        lcUi());
+    ProviderContainer* providers = container();
+    action_.run([client, id = itemId_,
+                    match = candidate.value<TmdbCandidate>()] { return client->applyItemMatch(id, match); },
+        {.always = [providers, id = itemId_] { invalidateItemEverywhere(*providers, id); },
+            .shown =
+                [this] {
+                    setLocked(true);
+                    postSnackBar(this, quotedTitle(title_) + QStringLiteral(" mis à jour."), kActionMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "apply match failed:" << exceptionText(error);
+                    postSnackBar(this, QStringLiteral("Échec de l'application."), kActionMessage);
+                }});
 }
 
 void AdminActionsState::metadataSaved()
 {
     setLocked(true);
-    invalidateEverywhere();
     postSnackBar(this, quotedTitle(title_) + QStringLiteral(" mis à jour."), kActionMessage);
 }
 
 void AdminActionsState::toggleLock()
 {
-    if (busy_ || !container())
+    if (action_.busy() || !container())
         return;
     const bool wanted = !locked_;
-    setBusy(true);
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString id, QString title, bool wanted,
-            QPointer<AdminActionsState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->setItemLocked(id, wanted);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "lock change failed:" << e.what();
-                ok = false;
-            }
-            if (!self)
-                co_return;
-            if (ok) {
-                self->setLocked(wanted);
-                self->invalidateEverywhere();
-                postSnackBar(self,
-                    quotedTitle(title) +
-                        (wanted ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
-                                : QStringLiteral(" déverrouillé.")),
-                    kActionMessage);
-            } else {
-                postSnackBar(self, QStringLiteral("Échec du verrouillage."), kActionMessage);
-            }
-            self->setBusy(false);
-        }(client, itemId_, title_, wanted, this),
-        lcUi());
+    ProviderContainer* providers = container();
+    action_.run([client, id = itemId_, wanted] { return client->setItemLocked(id, wanted); },
+        {.always = [providers, id = itemId_] { invalidateItemEverywhere(*providers, id); },
+            .shown =
+                [this, wanted] {
+                    setLocked(wanted);
+                    postSnackBar(this,
+                        quotedTitle(title_) +
+                            (wanted ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
+                                    : QStringLiteral(" déverrouillé.")),
+                        kActionMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "lock change failed:" << exceptionText(error);
+                    postSnackBar(this, QStringLiteral("Échec du verrouillage."), kActionMessage);
+                }});
 }
 
 } // namespace velmora

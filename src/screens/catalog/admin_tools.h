@@ -4,8 +4,9 @@
 // says only whether it worked) and the actions button (refresh, identify,
 // edit, lock) with its snack bar messages.
 #include "models/admin_models.h"
-#include "state/latest_request.h"
+#include "state/screen_load.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -46,8 +47,8 @@ struct MetadataEdit {
     friend bool operator==(const MetadataEdit&, const MetadataEdit&) = default;
 };
 
-// The identify dialog's state: the item's path on the server, the looked-up
-// candidate, the searching flag and the error text.
+// The identify dialog's state: the item's path on the server and the lookup
+// of the candidate for a typed TMDB id (newest lookup wins).
 class IdentifyDialogState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -55,7 +56,9 @@ class IdentifyDialogState : public velmora::ScreenState {
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY inputsChanged)
     Q_PROPERTY(QString itemPath READ itemPath NOTIFY itemPathChanged)
-    Q_PROPERTY(bool searching READ searching NOTIFY changed)
+    // The lookup: loading while it runs, its value the candidate.
+    Q_PROPERTY(ValueHolder* search READ search CONSTANT)
+    // A mistyped id, else the lookup's failure.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasCandidate READ hasCandidate NOTIFY changed)
     Q_PROPERTY(QVariant candidate READ candidateValue NOTIFY changed)
@@ -71,18 +74,19 @@ public:
     QString title() const { return title_; }
     void setTitle(const QString& title);
     QString heading() const;
-    QString itemPath() const { return itemPath_; }
-    bool searching() const { return searching_; }
-    QString errorText() const { return errorText_; }
-    bool hasCandidate() const { return candidate_.has_value(); }
-    const std::optional<TmdbCandidate>& candidate() const { return candidate_; }
-    QVariant candidateValue() const;
+    QString itemPath() const { return path_.model().value().toString(); }
+    ValueHolder* search() { return &search_.model(); }
+    bool searching() const { return search_.model().loading(); }
+    QString errorText() const;
+    bool hasCandidate() const { return candidate().has_value(); }
+    std::optional<TmdbCandidate> candidate() const;
+    QVariant candidateValue() const { return search_.model().value(); }
     QString candidateHeading() const;
     QString candidateOverview() const;
     QString candidatePosterUrl() const;
 
-    // Parses the entered id and fetches its candidate; the newest lookup alone
-    // changes the view.
+    // Parses the entered id and looks up its candidate; the newest lookup
+    // alone changes the view.
     Q_INVOKABLE void lookup(const QString& text);
     // The dialog closed: late answers change nothing.
     Q_INVOKABLE void stop();
@@ -98,16 +102,15 @@ protected:
 private:
     QString itemId_;
     QString title_;
-    QString itemPath_;
-    bool searching_ = false;
-    QString errorText_;
-    std::optional<TmdbCandidate> candidate_;
-    LatestRequest lookups_;
-    LatestRequest pathRequest_;
+    // The text of an id that is not a number; the lookup's own failure is
+    // the search's.
+    QString idError_;
+    ValueLoad<std::optional<TmdbCandidate>> search_;
+    ValueLoad<std::optional<QString>> path_;
 };
 
 // The metadata editor's state: the fields' first texts, the check of what
-// was typed, the save and its error text.
+// was typed, the save and the error text shown in the dialog.
 class EditMetadataState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -151,7 +154,8 @@ public:
     QString overviewText() const { return overview_.value_or(QString()); }
     QString genresText() const;
     QString posterText() const { return posterUrl_.value_or(QString()); }
-    bool saving() const { return saving_; }
+    // The save runs, or went through and the dialog is closing.
+    bool saving() const { return save_.busy() || saved_; }
     QString errorText() const { return errorText_; }
 
     // The request for these field texts, or the error text that stops it.
@@ -162,13 +166,13 @@ public:
     Checked check(const QString& title, const QString& year, const QString& overview, const QString& genres,
         const QString& posterUrl) const;
 
-    // Checks and sends; saved() on success, else the error text.
+    // Checks and sends; saved() on success, else the error text. Whatever
+    // became of the dialog, a success reloads the item everywhere.
     Q_INVOKABLE void save(const QString& title, const QString& year, const QString& overview,
         const QString& genres, const QString& posterUrl);
     // The dialog closed. A save still under way goes on: its success is
-    // saved() all the same, its failure a snack bar and saveAbandoned(); when
-    // the state itself is gone, a success still reloads the item everywhere.
-    Q_INVOKABLE void stop();
+    // saved() all the same, its failure a snack bar and saveAbandoned().
+    Q_INVOKABLE void stop() { closed_ = true; }
 
 signals:
     void inputsChanged();
@@ -189,13 +193,17 @@ private:
     std::optional<QString> overview_;
     std::optional<QStringList> genres_;
     std::optional<QString> posterUrl_;
-    bool saving_ = false;
+    // Where a failure shows: in the dialog while it is open, else a snack bar.
     bool closed_ = false;
+    // The save went through: nothing starts again while the dialog closes.
+    bool saved_ = false;
     QString errorText_;
+    UserAction save_{this};
 };
 
-// The actions button's state: the lock flag (its own once started), the busy
-// flag and the four actions. Every outcome is a snack bar.
+// The actions button's state: the lock flag (its own once started) and the
+// four actions, one at a time (busy while one runs). Every outcome is a snack
+// bar.
 class AdminActionsState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -223,7 +231,7 @@ public:
     void setIsSeries(bool series);
 
     bool locked() const { return locked_; }
-    bool busy() const { return busy_; }
+    bool busy() const { return action_.busy(); }
     QString lockText() const;
     QString lockSubtitle() const;
 
@@ -232,7 +240,7 @@ public:
     Q_INVOKABLE void refresh();
     // Applies the candidate the identify dialog returned.
     Q_INVOKABLE void applyMatch(const QVariant& candidate);
-    // The metadata editor saved.
+    // The metadata editor saved (and reloaded the item).
     Q_INVOKABLE void metadataSaved();
     Q_INVOKABLE void toggleLock();
 
@@ -245,16 +253,15 @@ protected:
     void started() override;
 
 private:
-    void setBusy(bool busy);
     void setLocked(bool locked);
-    void invalidateEverywhere();
 
     QString itemId_;
     QString title_;
     bool isLocked_ = false;
     bool isSeries_ = false;
     bool locked_ = false;
-    bool busy_ = false;
+    // Refresh, identify and lock share it: the button runs one at a time.
+    UserAction action_{this};
 };
 
 } // namespace velmora

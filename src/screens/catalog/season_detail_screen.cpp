@@ -6,9 +6,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
-#include <QPointer>
 #include <QtDebug>
 
 #include <exception>
@@ -114,7 +112,9 @@ PlayerRouteArgs episodePlayRequest(const SeriesContext& series, const EpisodeInf
 SeasonDetailState::SeasonDetailState(QObject* parent)
     : ScreenState(parent)
     , episodes_([](const EpisodeInfo& episode) { return episode.id; })
-{ }
+{
+    connect(&applyMatch_, &UserAction::busyChanged, this, &SeasonDetailState::busyChanged);
+}
 
 void SeasonDetailState::setSeasonArgs(const QVariant& args)
 {
@@ -209,7 +209,9 @@ void SeasonDetailState::applyMatch(const QVariant& candidate)
 
 EpisodeRowState::EpisodeRowState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&change_, &UserAction::busyChanged, this, &EpisodeRowState::changed);
+}
 
 void EpisodeRowState::setEpisodeId(const QString& id)
 {
@@ -236,71 +238,51 @@ void EpisodeRowState::setInitialName(const QString& name)
     emit changed();
 }
 
-void EpisodeRowState::setBusy(bool busy)
-{
-    busy_ = busy;
-    emit changed();
-}
-
 void EpisodeRowState::toggleFavorite()
 {
-    if (busy_ || !container())
+    if (change_.busy() || !container())
         return;
     const std::optional<Profile> profile = container()->read(selectedProfileProvider);
     if (!profile)
         return;
-    setBusy(true);
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, ProviderContainer* providers, QString profileId,
-            QString episodeId, bool wasFavorite, QPointer<EpisodeRowState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                if (wasFavorite)
-                    co_await client->removeEpisodeFavorite(profileId, episodeId);
-                else
-                    co_await client->addEpisodeFavorite(profileId, episodeId);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "episode favorite change failed:" << e.what();
-                ok = false;
-            }
-            if (ok)
-                providers->invalidate(favoritesProvider);
-            if (!self)
-                co_return;
-            if (ok)
-                self->favorite_ = !wasFavorite;
-            self->setBusy(false);
-        }(client, container(), profile->id, episodeId_, isFavorite(), this),
-        lcUi());
+    ProviderContainer* providers = container();
+    const bool wasFavorite = isFavorite();
+    change_.run(
+        [client, profileId = profile->id, episodeId = episodeId_, wasFavorite] {
+            return wasFavorite ? client->removeEpisodeFavorite(profileId, episodeId)
+                               : client->addEpisodeFavorite(profileId, episodeId);
+        },
+        {.always = [providers] { providers->invalidate(favoritesProvider); },
+            .shown =
+                [this, wasFavorite] {
+                    favorite_ = !wasFavorite;
+                    emit changed();
+                },
+            // Silent: the heart stays as it was.
+            .failed =
+                [](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "episode favorite change failed:" << friendlyErrorMessage(error);
+                }});
 }
 
 void EpisodeRowState::rename(const QString& text)
 {
     const QString name = text.trimmed();
-    if (name.isEmpty() || busy_ || !container())
+    if (name.isEmpty() || change_.busy() || !container())
         return;
-    setBusy(true);
     const auto client = container()->read(clientProvider);
-    startDetached(
-        [](std::shared_ptr<MediaCatalogClient> client, QString episodeId, QString name,
-            QPointer<EpisodeRowState> self) -> QCoro::Task<> {
-            bool ok = true;
-            try {
-                co_await client->editEpisodeName(episodeId, name);
-            } catch (const std::exception& e) {
-                qCDebug(lcUi) << "episode rename failed:" << e.what();
-                ok = false;
-            }
-            if (!self)
-                co_return;
-            if (ok)
-                self->nameOverride_ = name;
-            else
-                postSnackBar(self, QStringLiteral("Échec de l'enregistrement."), kRowMessage);
-            self->setBusy(false);
-        }(client, episodeId_, name, this),
-        lcUi());
+    change_.run([client, episodeId = episodeId_, name] { return client->editEpisodeName(episodeId, name); },
+        {.shown =
+                [this, name] {
+                    nameOverride_ = name;
+                    emit changed();
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    qCDebug(lcUi) << "episode rename failed:" << friendlyErrorMessage(error);
+                    postSnackBar(this, QStringLiteral("Échec de l'enregistrement."), kRowMessage);
+                }});
 }
 
 } // namespace velmora

@@ -54,6 +54,8 @@ class SeasonDetailState : public velmora::ScreenState {
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY changed)
     Q_PROPERTY(QVariant seasonPosterUrl READ seasonPosterUrl NOTIFY changed)
     Q_PROPERTY(RecordListModel* episodes READ episodes CONSTANT)
+    // The identification of the series runs.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit SeasonDetailState(QObject* parent = nullptr);
@@ -66,6 +68,7 @@ public:
     bool isAdmin() const { return admin_; }
     QVariant seasonPosterUrl() const { return shown_.posterUrlValue(); }
     RecordListModel* episodes() { return &episodes_; }
+    bool busy() const { return applyMatch_.busy(); }
 
     // The whole series' episodes as shown now.
     const QList<EpisodeInfo>& allEpisodes() const { return allEpisodes_; }
@@ -83,6 +86,7 @@ public:
 
 signals:
     void changed();
+    void busyChanged();
 
 protected:
     void started() override;
@@ -101,7 +105,7 @@ private:
 };
 
 // One episode row's own state: the favorite flag (first from the episode),
-// the name an administrator saved and the busy flag of its two buttons.
+// the name an administrator saved and the one change its two buttons share.
 class EpisodeRowState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -129,7 +133,7 @@ public:
     QVariant nameOverrideValue() const { return nameOverride_ ? QVariant(*nameOverride_) : QVariant(); }
     // The name the rename dialog starts with.
     QString currentName() const { return nameOverride_.value_or(initialName_); }
-    bool busy() const { return busy_; }
+    bool busy() const { return change_.busy(); }
 
     // Adds or removes the favorite; the heart changes once the server agreed.
     Q_INVOKABLE void toggleFavorite();
@@ -144,14 +148,13 @@ protected:
     void started() override { }
 
 private:
-    void setBusy(bool busy);
-
     QString episodeId_;
     bool initialFavorite_ = false;
     QString initialName_;
     std::optional<bool> favorite_;
     std::optional<QString> nameOverride_;
-    bool busy_ = false;
+    // A favorite change or a rename: one at a time per row.
+    UserAction change_{this};
 };
 
 } // namespace velmora
