@@ -28,22 +28,6 @@ QString episodeLine(const AdminUpcomingRelease& release)
     return QStringLiteral("Épisode ");
 }
 
-QString errorOf(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
-QString errorOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorOf(e);
-    } catch (...) {
-        return friendlyErrorMessage(error);
-    }
-}
-
 // How far the requests of an action went: a failure stops the rest.
 struct ActionsSent {
     qint64 done = 0;
@@ -177,7 +161,8 @@ void UpcomingAdminPanelState::started()
         [](MediaCatalogClient& client) { return client.getAdminUpcoming(platform::localNow); },
         {.describe =
                 [](const std::exception_ptr& error) {
-                    return QStringLiteral("Impossible de charger les contenus à venir : ") + errorOf(error);
+                    return QStringLiteral("Impossible de charger les contenus à venir : ") +
+                        rawErrorText(error);
                 },
             .shown =
                 [this](const AdminUpcomingState& state) {
@@ -267,7 +252,7 @@ void UpcomingAdminPanelState::runGroupAction(
                     co_await client->updateUpcomingAction(id, action, when);
                 } catch (const std::exception& error) {
                     qCWarning(lcUi) << "upcoming action failed:" << error.what();
-                    sent.failure = errorOf(error);
+                    sent.failure = QString::fromUtf8(error.what());
                 }
                 if (sent.failure)
                     break;
@@ -316,7 +301,7 @@ void UpcomingAdminPanelState::toggleAuto(bool value)
                 },
             .failed =
                 [this](const std::exception_ptr& error) {
-                    postSnackBar(this, QStringLiteral("Réglage non enregistré : ") + errorOf(error));
+                    postSnackBar(this, QStringLiteral("Réglage non enregistré : ") + rawErrorText(error));
                 }});
 }
 
