@@ -112,4 +112,41 @@ QCoro::Task<> UserAction::perform(QPointer<UserAction> self, std::function<QCoro
     emit self->finished();
 }
 
+RecordActions::RecordActions(ScreenState* owner)
+    : QObject(owner)
+    , owner_(owner)
+{ }
+
+UserAction& RecordActions::of(const QString& id)
+{
+    UserAction*& action = actions_[id];
+    if (!action) {
+        action = new UserAction(owner_);
+        connect(action, &UserAction::busyChanged, this, &RecordActions::busyChanged);
+    }
+    return *action;
+}
+
+bool RecordActions::busy(const QString& id) const
+{
+    const UserAction* action = actions_.value(id);
+    return action && action->busy();
+}
+
+void RecordActions::drop()
+{
+    for (UserAction* action : std::as_const(actions_))
+        action->drop();
+}
+
+QStringList RecordActions::busyIds() const
+{
+    QStringList ids;
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+        if (it.value()->busy())
+            ids << it.key();
+    }
+    return ids;
+}
+
 } // namespace velmora

@@ -22,9 +22,11 @@
 #include "state/screen_state.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
@@ -143,6 +145,32 @@ private:
     int page_ = 0; // the router page on top when the work started
     int generation_ = 0; // bumped by drop()
     int started_ = 0; // the generation the work started in
+};
+
+// The actions of a list's rows where several records may be acted on at once
+// (a request's status, a release's publication): one UserAction per record
+// id, made on first use, so a second start on the same record does nothing
+// while another record's action runs freely.
+class RecordActions : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RecordActions(ScreenState* owner);
+
+    UserAction& of(const QString& id);
+    bool busy(const QString& id) const;
+    // drop() on every record's action.
+    void drop();
+    // The records whose action runs, in no particular order.
+    QStringList busyIds() const;
+
+signals:
+    // A record's action started or ended.
+    void busyChanged();
+
+private:
+    ScreenState* owner_;
+    QHash<QString, UserAction*> actions_;
 };
 
 } // namespace velmora

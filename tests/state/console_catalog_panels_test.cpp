@@ -95,8 +95,11 @@ TEST_F(ConsolePanels, IgnoringEpisodesAndSeasonsShortensTheSheetAndThePanel)
     EXPECT_EQ(sent("POST", "/api/admin/tracked-series/ignore")[0].body,
         R"({"mediaItemId":"s1","seasonNumber":3,"episodeNumber":1})");
 
+    // Asked twice while the first runs: one request.
+    sheet.ignoreSeason(2);
     sheet.ignoreSeason(2);
     WAIT_FOR(updates.count() == 1);
+    ASSERT_EQ(sent("POST", "/api/admin/tracked-series/ignore-season").size(), 1u);
     EXPECT_EQ(sent("POST", "/api/admin/tracked-series/ignore-season")[0].body,
         R"({"mediaItemId":"s1","seasonNumber":2})");
     EXPECT_EQ(sheet.episodes()->count(), 1);

@@ -14,6 +14,7 @@
 #include "screens/account/invoices_screen.h"
 #include "screens/admin/admin_reports_panel.h"
 #include "screens/admin/admin_tv_panel.h"
+#include "screens/admin/admin_upcoming_panel.h"
 #include "screens/admin/admin_users_panel.h"
 #include "screens/catalog/admin_tools.h"
 #include "screens/catalog/item_detail_actions.h"
@@ -25,6 +26,7 @@
 #include "shell/router_args.h"
 #include "signed_in_view.h"
 #include "snack_bars.h"
+#include "state/announcements.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
@@ -60,6 +62,20 @@ const std::string kSeries =
 const std::string kInvoices =
     R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":999,)"
     R"("currency":"EUR","issuedAt":"2025-12-31T23:59:00Z"}]})";
+
+// The console's sections.
+const std::string kUsers = R"({"users":[{"id":"u-bob","email":"bob@example.fr","role":"ADMIN"},)"
+                           R"({"id":"u-alice","email":"alice@example.fr","role":"USER"}]})";
+const std::string kRequests =
+    R"({"requests":[{"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING",)"
+    R"("createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"}]})";
+const std::string kDraft = R"({"announcements":[{"id":"a1","title":"Brouillon du jour","body":"Texte"}]})";
+const std::string kNoBell = R"({"announcements":[],"unreadCount":0})";
+const std::string kTracked =
+    R"({"series":[{"id":"s1","title":"Lupin","missingEpisodesCount":1,"missingEpisodes":[)"
+    R"({"seasonNumber":2,"episodeNumber":1,"airDate":"2026-01-01T00:00:00.000Z"}]}]})";
+const std::string kPendingRelease =
+    R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"}]})";
 
 class CountedSaves final : public platform::SaveFileDialog {
 public:
@@ -172,6 +188,43 @@ public:
             WAIT_UNTIL(item("sidebarItem" + QString::number(section)) != nullptr);
             view->click(item("sidebarItem" + QString::number(section)));
         }
+    }
+    // An administrator in the console, at a sidebar section.
+    void openSection(int section)
+    {
+        signIn(QStringLiteral("ADMIN"));
+        openConsole(section);
+    }
+    QString snackBar() const { return SnackBarService::of(&view->engine())->text(); }
+    void setText(const QString& name, const QString& text) { item(name)->setProperty("text", text); }
+    // The announcements tab "Brouillons et historique", a draft listed.
+    void openAnnouncementHistory()
+    {
+        catalog.on("GET", "/api/admin/announcements", Reply::json(200, kDraft));
+        catalog.on("GET", "/api/announcements", Reply::json(200, kNoBell));
+        openSection(10);
+        WAIT_UNTIL(shown(QStringLiteral("announcementsTabHistory")));
+        view->click(item(QStringLiteral("announcementsTabHistory")));
+        WAIT_UNTIL(shown(QStringLiteral("publish0")));
+    }
+    // The missing-episodes sheet of the tracked series s1.
+    void openMissingSheet()
+    {
+        catalog.on("GET", "/api/admin/tracked-series", Reply::json(200, kTracked));
+        openSection(8);
+        WAIT_UNTIL(shown(QStringLiteral("seriesCard0")));
+        view->click(item(QStringLiteral("seriesCard0")));
+        WAIT_UNTIL(shown(QStringLiteral("rescanButton")));
+        view->settle(300);
+    }
+    // A user's row menu, opened on its first entry.
+    void openUserMenu()
+    {
+        portal.on("GET", "/api/admin/users", Reply::json(200, kUsers));
+        openSection(2);
+        WAIT_UNTIL(shown(QStringLiteral("userMenuButton0")));
+        view->click(item(QStringLiteral("userMenuButton0")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("userReset"));
     }
     // An administrator on the item page of id, its detail read and followed.
     Subscription followItemPage(const QString& id, const std::string& detail)
@@ -289,6 +342,7 @@ TEST_P(EnterTwice, SendsOneRequest)
     view->key(Qt::Key_Return);
     view->settle(300);
     EXPECT_EQ(count(server, c.method, c.path), 1) << "while the first answer is awaited";
+    view->screenshot(QStringLiteral("actions_busy_") + QString::fromUtf8(c.name));
     EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit))
         << "another stop took Enter: " << view->focusedName().toStdString();
     if (router) {
@@ -450,6 +504,131 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
             [](Actions& t) {
                 WAIT_EQ(t.view->focused()->property("toolTipText").toString(),
                     QStringLiteral("Retirer des favoris"));
+            }},
+        Submit{"ConsoleEmail", true, "POST", "/api/admin/broadcast",
+            Reply::json(200, R"({"recipientCount":1})"),
+            [](Actions& t) {
+                t.openSection(4);
+                WAIT_UNTIL(t.shown(QStringLiteral("recipientField")));
+                t.setText(QStringLiteral("recipientField"), QStringLiteral("lea@example.fr"));
+                t.setText(QStringLiteral("subjectField"), QStringLiteral("Bienvenue"));
+                t.setText(QStringLiteral("messageField"), QStringLiteral("Bonjour"));
+                t.focus(QStringLiteral("sendEmailButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.snackBar(), QStringLiteral("Email envoyé à 1 destinataire."));
+                EXPECT_EQ(t.item(QStringLiteral("subjectField"))->property("text").toString(), QString());
+            }},
+        Submit{"ConsolePasswordReset", true, "POST", "/api/admin/users/u-bob/reset-password",
+            Reply::json(200, "{}"), [](Actions& t) { t.openUserMenu(); },
+            [](Actions& t) {
+                WAIT_EQ(t.snackBar(), QStringLiteral("Email de réinitialisation envoyé à bob@example.fr."));
+            }},
+        Submit{"ConsoleRoleChange", true, "PATCH", "/api/admin/users/u-bob/role", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.openUserMenu();
+                t.view->key(Qt::Key_Down);
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("userRoleChange"));
+                t.view->key(Qt::Key_Return);
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("roleOptionUSER"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.snackBar(), QStringLiteral("bob@example.fr est maintenant Client."));
+                EXPECT_EQ(Actions::count(t.portal, "GET", "/api/admin/users"), 2) << "the users read again";
+            }},
+        Submit{"ConsoleRequestStatus", true, "POST", "/api/admin/requests/q1/status", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.portal.on("GET", "/api/admin/requests", Reply::json(200, kRequests));
+                t.openSection(7);
+                WAIT_UNTIL(t.shown(QStringLiteral("requestMenuButton0")));
+                t.view->click(t.item(QStringLiteral("requestMenuButton0")));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("requestStatusAPPROVED"));
+            },
+            // Accepted under "En attente", it leaves the list.
+            [](Actions& t) { WAIT_UNTIL(!t.item(QStringLiteral("requestCard0"))); }},
+        Submit{"ConsoleDraft", false, "POST", "/api/admin/announcements", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.openAnnouncementHistory();
+                t.setText(QStringLiteral("announcementTitle"), QStringLiteral("Nouveautés"));
+                t.setText(QStringLiteral("announcementMessage"), QStringLiteral("Trois films arrivent."));
+                t.focus(QStringLiteral("saveDraftButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.item(QStringLiteral("announcementTitle"))->property("text").toString(), QString());
+                EXPECT_FALSE(t.shown(QStringLiteral("announcementError")));
+            }},
+        Submit{"ConsolePublishConfirmed", false, "PATCH", "/api/admin/announcements", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.openAnnouncementHistory();
+                t.view->click(t.item(QStringLiteral("publish0")));
+                WAIT_UNTIL(t.shown(QStringLiteral("announcementConfirm")));
+                t.view->settle(300);
+                t.focus(QStringLiteral("dialogAccept"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/announcements"), 2);
+                EXPECT_FALSE(t.shown(QStringLiteral("announcementError")));
+            }},
+        Submit{"ConsoleNotification", false, "POST", "/api/admin/notifications/send",
+            Reply::json(200, R"({"sent":3,"failed":0})"),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/announcements", Reply::json(200, kNoBell));
+                t.openSection(10);
+                WAIT_UNTIL(t.shown(QStringLiteral("notificationSendButton")));
+                t.setText(QStringLiteral("notificationTitleField"), QStringLiteral("Nouveautés"));
+                t.setText(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+                t.focus(QStringLiteral("notificationSendButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.item(QStringLiteral("notificationMessage"))->property("text").toString(),
+                    QStringLiteral(
+                        "Annonce enregistrée dans la cloche. Notification envoyée à 3 appareils."));
+            }},
+        Submit{"ConsoleRescan", false, "POST", "/api/items/s1/rescan-episodes",
+            Reply::json(200, R"({"episodesAdded":0,"missingEpisodesCount":1,"missingEpisodes":[]})"),
+            [](Actions& t) {
+                t.openMissingSheet();
+                t.focus(QStringLiteral("rescanButton"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.snackBar(), QStringLiteral("Aucun nouvel épisode détecté sur le NAS."));
+                EXPECT_TRUE(t.shown(QStringLiteral("missingSheet")));
+            }},
+        Submit{"ConsoleShowAgain", false, "DELETE", "/api/admin/tracked-series/ignore-season",
+            Reply::empty(204),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/admin/tracked-series", Reply::json(200, kTracked));
+                t.catalog.on("GET", "/api/admin/tracked-series/ignored",
+                    Reply::json(200, R"({"ignoredEpisodes":[]})"));
+                t.catalog.on("GET", "/api/admin/tracked-series/ignored-seasons",
+                    Reply::json(200,
+                        R"({"ignoredSeasons":[{"id":"x2","mediaItemId":"s1","seriesTitle":"Lupin","seasonNumber":2}]})"));
+                t.openSection(8);
+                WAIT_UNTIL(t.shown(QStringLiteral("ignoredButton")));
+                t.view->click(t.item(QStringLiteral("ignoredButton")));
+                WAIT_UNTIL(t.shown(QStringLiteral("showAgainButton")));
+                t.view->settle(300);
+                t.focus(QStringLiteral("showAgainButton"));
+            },
+            [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Saison 02 réaffichée.")); }},
+        Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
+                t.openSection(12);
+                WAIT_UNTIL(t.shown(QStringLiteral("publishButton")));
+                t.focus(QStringLiteral("publishButton"));
+            },
+            [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Publié maintenant")); }},
+        Submit{"ConsoleAutoPublish", false, "PATCH", "/api/admin/upcoming", Reply::empty(204),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
+                t.openSection(12);
+                WAIT_UNTIL(t.shown(QStringLiteral("autoSwitch")));
+                t.focus(QStringLiteral("autoSwitch"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.item(QStringLiteral("autoSubtitle"))->property("text").toString(),
+                    QStringLiteral("Activée : les nouveaux médias sont publiés immédiatement."));
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -678,6 +857,64 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 WAIT_UNTIL(!panel.busy());
                 EXPECT_EQ(panel.errorText(), QString()) << "no failure line on the covered page";
                 EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/admin/tv/channels"), 1);
+            }},
+        Late{"NotificationWithItsSectionLeft", "POST", "/api/admin/notifications/send",
+            Reply::json(200, R"({"sent":1,"failed":0})"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.catalog.on("GET", "/api/announcements", Reply::json(200, kNoBell));
+                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
+                t.openSection(10);
+                const Subscription bell =
+                    t.container.listen(announcementsProvider, [](const AsyncValue<AnnouncementPage>&) {});
+                WAIT_UNTIL(Actions::count(t.catalog, "GET", "/api/announcements") >= 1);
+                WAIT_UNTIL(t.shown(QStringLiteral("notificationSendButton")));
+                t.setText(QStringLiteral("notificationTitleField"), QStringLiteral("Nouveautés"));
+                t.setText(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+                t.view->click(t.item(QStringLiteral("notificationSendButton")));
+                WAIT_EQ(held.waiting(), 1);
+                t.view->click(t.item(QStringLiteral("sidebarItem12"))); // another section
+                WAIT_UNTIL(t.shown(QStringLiteral("autoSwitch")));
+                const int reads = Actions::count(t.catalog, "GET", "/api/announcements");
+                held.release();
+                WAIT_UNTIL(Actions::count(t.catalog, "GET", "/api/announcements") > reads)
+                    << "the bell follows what the server stored";
+                EXPECT_FALSE(SnackBarService::of(&t.view->engine())->showing());
+            }},
+        Late{"RescanWithItsSheetClosed", "POST", "/api/items/s1/rescan-episodes",
+            Reply::json(200, R"({"episodesAdded":2,"missingEpisodesCount":1,"missingEpisodes":[]})"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.openMissingSheet();
+                t.view->click(t.item(QStringLiteral("rescanButton")));
+                WAIT_EQ(held.waiting(), 1);
+                t.view->key(Qt::Key_Escape);
+                WAIT_UNTIL(!t.shown(QStringLiteral("missingSheet")));
+                held.release();
+                QTest::qWait(300);
+                EXPECT_EQ(Actions::count(t.catalog, "GET", "/api/admin/tracked-series"), 1)
+                    << "a closed sheet asks nothing more";
+                EXPECT_FALSE(SnackBarService::of(&t.view->engine())->showing());
+            }},
+        Late{"UpcomingPublishWithItsSectionLeft", "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
+                t.catalog.on("GET", "/api/upcoming", Reply::json(200, R"({"items":[]})"));
+                t.signIn(QStringLiteral("ADMIN"));
+                t.startAt(QStringLiteral("/admin"));
+                const Subscription viewers = t.container.listen(
+                    upcomingReleasesProvider, [](const AsyncValue<QList<UpcomingRelease>>&) {});
+                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/upcoming"), 1);
+                auto section = std::make_unique<UpcomingAdminPanelState>();
+                section->start(t.container);
+                WAIT_EQ(section->pending()->rowCount(), 1);
+                section->runAction(QStringLiteral("u1"), QStringLiteral("publish-now"));
+                section->runAction(QStringLiteral("u1"), QStringLiteral("publish-now"));
+                WAIT_EQ(held.waiting(), 1);
+                section.reset(); // another console section chosen
+                held.release();
+                WAIT_UNTIL(Actions::count(t.catalog, "GET", "/api/upcoming") == 2)
+                    << "the viewers' list follows";
+                EXPECT_EQ(Actions::count(t.catalog, "GET", "/api/admin/upcoming"), 1);
+                EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/admin/upcoming/u1"), 1);
             }},
         Late{"MetadataSaveWithItsEditorGone", "PATCH", "/api/items/m1", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {

@@ -65,6 +65,7 @@ Item {
             required property int index
             required property string email
             required property string role
+            readonly property bool busy: usersState.busyUser !== "" && usersState.busyUser === usersState.users.get(index).id
             objectName: "userRow" + index
             width: list.width
             height: 56
@@ -84,7 +85,8 @@ Item {
                 }
             }
             AppBusyIndicator {
-                visible: usersState.busyUser === usersState.users.get(row.index).id
+                objectName: "userBusy" + row.index
+                visible: row.busy
                 running: visible
                 width: 16
                 height: 16
@@ -95,7 +97,9 @@ Item {
             AppIconButton {
                 id: rowMenuButton
                 objectName: "userMenuButton" + row.index
-                visible: usersState.busyUser !== usersState.users.get(row.index).id
+                // Hidden but kept while the user is under action, so the keyboard focus stays here.
+                opacity: row.busy ? 0 : 1
+                enabled: !row.busy
                 iconName: "more_vert"
                 iconColor: Theme.mutedText
                 toolTipText: "Actions"
@@ -111,7 +115,7 @@ Item {
                     objectName: "userReset"
                     text: "Réinitialiser le mot de passe"
                     menu: rowMenu
-                    onTriggered: usersState.resetPassword(row.index)
+                    onTriggered: usersState.resetPassword(usersState.users.get(row.index).id)
                 }
                 AppMenuItem {
                     objectName: "userRoleChange"

@@ -14,6 +14,7 @@ AppSheet {
 
     height: (parent ? parent.height : 720) * 0.6
     maximumHeight: (parent ? parent.height : 720) * 0.9
+    onAboutToHide: sheetState.drop()
 
     MissingEpisodesSheetState {
         id: sheetState

@@ -3,10 +3,6 @@
 #include "api/media_catalog_client.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
-#include "utils/log.h"
-#include "utils/start_detached.h"
-
-#include <QPointer>
 
 #include <functional>
 
@@ -78,6 +74,7 @@ AnnouncementsPanelState::AnnouncementsPanelState(QObject* parent)
     : ScreenState(parent)
     , list_([](const VelmoraAnnouncement& announcement) { return announcement.id; })
 {
+    connect(&change_, &UserAction::busyChanged, this, &AnnouncementsPanelState::changed);
     // The cards follow the announcements, in place by id.
     connect(&list_, &QAbstractItemModel::dataChanged, this, &AnnouncementsPanelState::showRows);
     connect(&list_, &QAbstractItemModel::rowsInserted, this, &AnnouncementsPanelState::showRows);
@@ -121,7 +118,7 @@ void AnnouncementsPanelState::retry()
 void AnnouncementsPanelState::saveDraft(
     const QString& title, const QString& message, const QString& image, bool important)
 {
-    if (!container())
+    if (!container() || change_.busy())
         return;
     const QString cleanTitle = title.trimmed();
     const QString cleanMessage = message.trimmed();
@@ -134,49 +131,39 @@ void AnnouncementsPanelState::saveDraft(
     const std::optional<QString> imageUrl =
         cleanImage.isEmpty() ? std::nullopt : std::optional<QString>(cleanImage);
     const auto client = container()->read(clientProvider);
-    startDetached(send(
-                      this,
-                      [client, cleanTitle, cleanMessage, important, imageUrl]() {
-                          return client->createAnnouncement(cleanTitle, cleanMessage, important, imageUrl);
-                      },
-                      true),
-        lcUi());
+    auto create = [client, cleanTitle, cleanMessage, important, imageUrl] {
+        return client->createAnnouncement(cleanTitle, cleanMessage, important, imageUrl);
+    };
+    run(std::move(create), true);
 }
 
 void AnnouncementsPanelState::act(const QString& id, const QString& action)
 {
-    if (!container() || (action != QLatin1String("publish") && action != QLatin1String("archive")))
+    if (!container() || change_.busy() ||
+        (action != QLatin1String("publish") && action != QLatin1String("archive")))
         return;
     const auto client = container()->read(clientProvider);
-    startDetached(send(
-                      this, [client, id, action]() { return client->announcementAction(id, action); }, false),
-        lcUi());
+    run([client, id, action] { return client->announcementAction(id, action); }, false);
 }
 
-QCoro::Task<> AnnouncementsPanelState::send(
-    QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm)
+void AnnouncementsPanelState::run(std::function<QCoro::Task<void>()> work, bool clearsForm)
 {
-    page->busy_ = true;
-    page->errorText_.clear();
-    emit page->changed();
-    ProviderContainer* container = page->container();
-    bool ok = true;
-    try {
-        co_await action();
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "announcement change failed:" << error.what();
-        ok = false;
-    }
-    if (ok)
-        refreshAdminAnnouncements(*container);
-    if (!page)
-        co_return;
-    if (!ok)
-        page->errorText_ = genericFailure;
-    else if (clearsForm)
-        emit page->draftSaved();
-    page->busy_ = false;
-    emit page->changed();
+    errorText_.clear();
+    emit changed();
+    ProviderContainer* providers = container();
+    change_.run(std::move(work),
+        // The history and every bell of this program follow, whatever became of the panel.
+        {.always = [providers] { refreshAdminAnnouncements(*providers); },
+            .shown =
+                [this, clearsForm] {
+                    if (clearsForm)
+                        emit draftSaved();
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    errorText_ = genericFailure;
+                    emit changed();
+                }});
 }
 
 } // namespace velmora

@@ -6,13 +6,12 @@
 #include "state/providers.h"
 #include "state/record_list_model.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
-#include <QPointer>
+#include <QVariantMap>
 
 #include <functional>
-
-#include <QVariantMap>
 
 namespace velmora {
 
@@ -43,7 +42,9 @@ std::optional<TextSpan> overflowOfEdit(
 class AnnouncementsPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
+    // A draft, a publish or an archive runs: one change at a time.
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // The line under the form: an empty field or a failed change.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // The list's status (loading, failed); its rows are `announcements`.
     Q_PROPERTY(RecordListModel* list READ list CONSTANT)
@@ -53,7 +54,7 @@ class AnnouncementsPanelState : public velmora::ScreenState {
 public:
     explicit AnnouncementsPanelState(QObject* parent = nullptr);
 
-    bool busy() const { return busy_; }
+    bool busy() const { return change_.busy(); }
     QString errorText() const { return errorText_; }
     RecordListModel* list() { return &list_; }
     RecordListModel* announcements() { return &rows_; }
@@ -77,13 +78,12 @@ protected:
     void started() override;
 
 private:
-    static QCoro::Task<> send(
-        QPointer<AnnouncementsPanelState> page, std::function<QCoro::Task<void>()> action, bool clearsForm);
+    void run(std::function<QCoro::Task<void>()> work, bool clearsForm);
     void showRows();
 
     ListModelOf<VelmoraAnnouncement> list_;
     ListModelOf<AdminAnnouncementRow> rows_{[](const AdminAnnouncementRow& r) { return r.id; }};
-    bool busy_ = false;
+    UserAction change_{this};
     QString errorText_;
 };
 

@@ -31,6 +31,33 @@ QString failureText(const std::exception& error)
 
 namespace {
 
+// A caught failure read by `describe`; one that is no std::exception gets its French sentence.
+template <class Describe>
+QString describeFailure(const std::exception_ptr& error, Describe describe)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return describe(e);
+    } catch (...) {
+        return friendlyErrorMessage(error);
+    }
+}
+
+} // namespace
+
+QString failureText(const std::exception_ptr& error)
+{
+    return describeFailure(error, [](const std::exception& e) { return failureText(e); });
+}
+
+QString rawErrorText(const std::exception_ptr& error)
+{
+    return describeFailure(error, [](const std::exception& e) { return QString::fromUtf8(e.what()); });
+}
+
+namespace {
+
 struct ClockPause {
     int ms;
     std::shared_ptr<platform::TimerHandle> timer = std::make_shared<platform::TimerHandle>();

@@ -8,12 +8,8 @@
 #include "state/account_session.h"
 #include "state/announcements.h"
 #include "state/app_state.h"
-#include "state/user_action.h"
-#include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 
 namespace velmora {
 
@@ -77,7 +73,9 @@ QString notificationSentText(qint64 sent, qint64 failed)
 ContentRequestsPanelState::ContentRequestsPanelState(QObject* parent)
     : ScreenState(parent)
     , requests_([](const ContentRequestItem& request) { return request.id; })
-{ }
+{
+    connect(&changes_, &RecordActions::busyChanged, this, &ContentRequestsPanelState::changed);
+}
 
 void ContentRequestsPanelState::started()
 {
@@ -133,40 +131,24 @@ QVariantList ContentRequestsPanelState::statusMenu(const QString& id) const
 
 void ContentRequestsPanelState::changeStatus(const QString& id, const QString& status)
 {
-    const int row = requests_.model().indexOf(id);
-    if (!container() || row < 0 || status.isEmpty())
+    if (!container() || requests_.model().indexOf(id) < 0 || status.isEmpty())
         return;
-    startDetached(sendChange(this, requests_.model().at(row), status), lcUi());
-}
-
-QCoro::Task<> ContentRequestsPanelState::sendChange(
-    QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status)
-{
-    page->changing_.insert(request.id);
-    emit page->changed();
-    const auto portal = page->container()->read(accountPortalClientProvider);
-    bool ok = false;
-    try {
-        co_await portal->updateContentRequestStatus(request.id, status);
-        ok = true;
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "content request status change failed:" << error.what();
-    }
-    if (!page)
-        co_return;
-    page->changing_.remove(request.id);
-    if (ok)
-        page->requests_.model().setRecords(
-            requestsAfterChange(page->requests_.model().records(), request.id, status, page->filter_));
-    else
-        postSnackBar(page, QStringLiteral("Échec de la mise à jour du statut."));
-    emit page->changed();
+    const auto portal = container()->read(accountPortalClientProvider);
+    changes_.of(id).run([portal, id, status] { return portal->updateContentRequestStatus(id, status); },
+        {.shown =
+                [this, id, status] {
+                    requests_.model().setRecords(
+                        requestsAfterChange(requests_.model().records(), id, status, filter_));
+                },
+            .failureText = QStringLiteral("Échec de la mise à jour du statut.")});
 }
 
 NotificationsPanelState::NotificationsPanelState(QObject* parent)
     : ScreenState(parent)
     , results_([](const LibraryItem& item) { return item.id; })
-{ }
+{
+    connect(&send_, &UserAction::busyChanged, this, &NotificationsPanelState::changed);
+}
 
 QString NotificationsPanelState::typeLabel(const QString& type) const
 {
@@ -234,7 +216,7 @@ QString NotificationsPanelState::nextRequestId()
 
 void NotificationsPanelState::send(const QString& title, const QString& body, const QString& imageUrl)
 {
-    if (sending_ || !container())
+    if (send_.busy() || !container())
         return;
     const QString cleanTitle = title.trimmed();
     const QString cleanBody = body.trimmed();
@@ -248,7 +230,6 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
         selected_ ? std::optional<QString>(selected_->id) : std::nullopt;
     const std::optional<QString> imageAddress =
         image.isEmpty() ? std::nullopt : std::optional<QString>(image);
-    sending_ = true;
     message_.clear();
     // A server that drops repeated ids would keep the earlier text: the id
     // is reused only for the very same announcement.
@@ -256,38 +237,29 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
         held_->mediaItemId != mediaItemId || held_->imageUrl != imageAddress)
         held_ = HeldRequest{nextRequestId(), cleanTitle, cleanBody, mediaItemId, imageAddress};
     emit changed();
-    startDetached(
-        sendNotification(this, cleanTitle, cleanBody, mediaItemId, held_->id, imageAddress), lcUi());
-}
-
-QCoro::Task<> NotificationsPanelState::sendNotification(QPointer<NotificationsPanelState> page, QString title,
-    QString body, std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl)
-{
-    ProviderContainer* container = page->container();
-    const auto client = container->read(clientProvider);
-    QString failure;
-    NotificationResult result;
-    try {
-        result = co_await client->sendNotification(title, body, mediaItemId, requestId, imageUrl);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "notification send failed:" << error.what();
-        failure = failureText(error);
-    }
-    if (!page)
-        co_return;
-    if (failure.isEmpty()) {
-        container->invalidate(announcementsProvider);
-        page->message_ = notificationSentText(result.sent, result.failed);
-        page->selected_.reset();
-        page->results_.clear();
-        page->held_.reset();
-        emit page->sent();
-    } else {
-        // The id stays: pressing again repeats the same request.
-        page->message_ = QStringLiteral("Échec de l'envoi : ") + failure;
-    }
-    page->sending_ = false;
-    emit page->changed();
+    ProviderContainer* providers = container();
+    const auto client = providers->read(clientProvider);
+    send_.run(
+        [client, cleanTitle, cleanBody, mediaItemId, requestId = held_->id, imageAddress] {
+            return client->sendNotification(cleanTitle, cleanBody, mediaItemId, requestId, imageAddress);
+        },
+        // The bell follows what the server stored, whatever became of the panel.
+        {.always = [providers](const NotificationResult&) { providers->invalidate(announcementsProvider); },
+            .shown =
+                [this](const NotificationResult& result) {
+                    message_ = notificationSentText(result.sent, result.failed);
+                    selected_.reset();
+                    results_.clear();
+                    held_.reset();
+                    emit sent();
+                    emit changed();
+                },
+            // The id stays: pressing again repeats the same request.
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    message_ = QStringLiteral("Échec de l'envoi : ") + failureText(error);
+                    emit changed();
+                }});
 }
 
 } // namespace velmora

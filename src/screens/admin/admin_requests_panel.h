@@ -7,8 +7,8 @@
 #include "platform/clock.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
-#include <QSet>
 #include <QVariantList>
 
 #include <utility>
@@ -33,6 +33,7 @@ class ContentRequestsPanelState : public velmora::ScreenState {
     Q_PROPERTY(RecordListModel* requests READ requests CONSTANT)
     Q_PROPERTY(QString filter READ filter NOTIFY changed)
     Q_PROPERTY(QVariantList filterChips READ filterChips CONSTANT)
+    // The requests whose status change runs (several at once, one each).
     Q_PROPERTY(QStringList changing READ changing NOTIFY changed)
 
 public:
@@ -41,7 +42,7 @@ public:
     RecordListModel* requests() { return &requests_.model(); }
     QString filter() const { return filter_; }
     QVariantList filterChips() const;
-    QStringList changing() const { return changing_.values(); }
+    QStringList changing() const { return changes_.busyIds(); }
 
     // "" shows every status.
     Q_INVOKABLE void chooseFilter(const QString& status);
@@ -59,12 +60,10 @@ protected:
 private:
     // Loads the list under the chosen filter.
     void load();
-    static QCoro::Task<> sendChange(
-        QPointer<ContentRequestsPanelState> page, ContentRequestItem request, QString status);
 
     ListLoad<ContentRequestItem> requests_;
     QString filter_ = QStringLiteral("PENDING");
-    QSet<QString> changing_;
+    RecordActions changes_{this};
 };
 
 class NotificationsPanelState : public velmora::ScreenState {
@@ -89,7 +88,7 @@ public:
     {
         return selected_ ? selected_->posterUrl.value_or(QString()) : QString();
     }
-    bool sending() const { return sending_; }
+    bool sending() const { return send_.busy(); }
     QString message() const { return message_; }
 
     // "Série" for a series, "Film" otherwise.
@@ -109,14 +108,12 @@ protected:
     void started() override { }
 
 private:
-    static QCoro::Task<> sendNotification(QPointer<NotificationsPanelState> page, QString title, QString body,
-        std::optional<QString> mediaItemId, QString requestId, std::optional<QString> imageUrl);
     void search(const QString& query);
     QString nextRequestId();
 
     ListLoad<LibraryItem> results_;
     std::optional<LibraryItem> selected_;
-    bool sending_ = false;
+    UserAction send_{this};
     // The id of a send that failed, with what it carried: a retry of the same
     // announcement repeats it; a corrected one is a new request.
     struct HeldRequest {

@@ -201,34 +201,28 @@ struct TrackedSeriesPanelState::Unignore {
     std::function<QCoro::Task<void>(const MediaCatalogClient&, const Row&)> send;
     QList<Row> TrackedSeriesPanelState::*list;
     ListModelOf<Row> TrackedSeriesPanelState::*model;
+    // The row's own action: seasons and episodes apart.
+    std::function<QString(const Row&)> key;
     QString doneSuffix;
     QString failure;
 };
 
 template <typename Row>
-QCoro::Task<> TrackedSeriesPanelState::sendUnignore(
-    QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how)
+void TrackedSeriesPanelState::unignore(const Row& row, Unignore<Row> how)
 {
-    const auto client = page->container()->read(clientProvider);
-    bool ok = false;
-    try {
-        co_await how.send(*client, row);
-        ok = true;
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "unignore failed:" << error.what();
-    }
-    if (!page)
-        co_return;
-    if (!ok) {
-        postSnackBar(page, how.failure);
-        co_return;
-    }
-    QList<Row>& rows = (*page).*how.list;
-    rows.removeAll(row);
-    ((*page).*how.model).setRecords(rows);
-    emit page->ignoredChanged();
-    page->load();
-    postSnackBar(page, row.label() + how.doneSuffix);
+    const auto client = container()->read(clientProvider);
+    UserAction& action = unignores_.of(how.key(row));
+    action.run([client, row, send = how.send] { return send(*client, row); },
+        {.shown =
+                [this, row, list = how.list, model = how.model, doneSuffix = how.doneSuffix] {
+                    QList<Row>& rows = this->*list;
+                    rows.removeAll(row);
+                    (this->*model).setRecords(rows);
+                    emit ignoredChanged();
+                    load();
+                    postSnackBar(this, row.label() + doneSuffix);
+                },
+            .failureText = how.failure});
 }
 
 TrackedSeriesPanelState::Unignore<IgnoredMissingSeason> TrackedSeriesPanelState::seasonUnignore()
@@ -237,6 +231,10 @@ TrackedSeriesPanelState::Unignore<IgnoredMissingSeason> TrackedSeriesPanelState:
                 return client.unignoreMissingSeason(season.mediaItemId, season.seasonNumber);
             },
         &TrackedSeriesPanelState::seasonList_, &TrackedSeriesPanelState::ignoredSeasons_,
+        [](const IgnoredMissingSeason& season) {
+            return QStringLiteral("season:") + season.mediaItemId + QLatin1Char('/') +
+                QString::number(season.seasonNumber);
+        },
         QStringLiteral(" réaffichée."), QStringLiteral("Impossible de réafficher cette saison.")};
 }
 
@@ -247,51 +245,45 @@ TrackedSeriesPanelState::Unignore<IgnoredMissingEpisode> TrackedSeriesPanelState
                     episode.mediaItemId, episode.seasonNumber, episode.episodeNumber);
             },
         &TrackedSeriesPanelState::episodeList_, &TrackedSeriesPanelState::ignoredEpisodes_,
+        [](const IgnoredMissingEpisode& episode) {
+            return QStringLiteral("episode:") + episode.mediaItemId + QLatin1Char('/') + episode.label();
+        },
         QStringLiteral(" réaffiché."), QStringLiteral("Impossible de réafficher cet épisode.")};
 }
 
 // Ignoring one episode or a whole season: the call, then the sheet keeps
 // the episodes the change leaves, and closes when none is left.
 struct MissingEpisodesSheetState::Ignore {
+    // The episode's or the season's own action.
+    QString key;
     std::function<QCoro::Task<void>(const MediaCatalogClient&, const QString& seriesId)> send;
     std::function<bool(const MissingEpisode&)> removes;
     std::function<QString(qint64 removed)> done;
     QString failure;
 };
 
-QCoro::Task<> MissingEpisodesSheetState::sendIgnore(QPointer<MissingEpisodesSheetState> sheet, Ignore how)
+void MissingEpisodesSheetState::ignore(Ignore how)
 {
-    const auto client = sheet->container()->read(clientProvider);
-    const QString id = sheet->series_.id;
-    bool ok = false;
-    try {
-        co_await how.send(*client, id);
-        ok = true;
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "ignore failed:" << error.what();
-    }
-    if (!sheet)
-        co_return;
-    if (!ok) {
-        postSnackBar(sheet, how.failure);
-        co_return;
-    }
-    QList<MissingEpisode> left;
-    qint64 removed = 0;
-    for (const MissingEpisode& e : sheet->series_.missingEpisodes) {
-        if (how.removes(e))
-            ++removed;
-        else
-            left.append(e);
-    }
-    const bool empty = left.isEmpty();
-    sheet->replace(withMissingEpisodes(sheet->series_, std::move(left)));
-    emit sheet->seriesUpdated(sheet->series());
-    if (!sheet)
-        co_return;
-    postSnackBar(sheet, how.done(removed));
-    if (empty)
-        emit sheet->closeRequested();
+    const auto client = container()->read(clientProvider);
+    ignores_.of(how.key).run([client, id = series_.id, send = how.send] { return send(*client, id); },
+        {.shown =
+                [this, removes = how.removes, done = how.done] {
+                    QList<MissingEpisode> left;
+                    qint64 removed = 0;
+                    for (const MissingEpisode& e : series_.missingEpisodes) {
+                        if (removes(e))
+                            ++removed;
+                        else
+                            left.append(e);
+                    }
+                    const bool empty = left.isEmpty();
+                    replace(withMissingEpisodes(series_, std::move(left)));
+                    emit seriesUpdated(series());
+                    postSnackBar(this, done(removed));
+                    if (empty)
+                        emit closeRequested();
+                },
+            .failureText = how.failure});
 }
 
 MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::episodeIgnore(const MissingEpisode& episode)
@@ -299,9 +291,10 @@ MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::episodeIgnore(const
     const qint64 season = episode.seasonNumber;
     const qint64 number = episode.episodeNumber;
     const QString label = episode.label();
-    return {[season, number](const MediaCatalogClient& client, const QString& id) {
-                return client.ignoreMissingEpisode(id, season, number);
-            },
+    return {QStringLiteral("episode:") + label,
+        [season, number](const MediaCatalogClient& client, const QString& id) {
+            return client.ignoreMissingEpisode(id, season, number);
+        },
         [season, number](
             const MissingEpisode& e) { return e.seasonNumber == season && e.episodeNumber == number; },
         [label](qint64) { return label + QStringLiteral(" ignoré."); },
@@ -310,58 +303,13 @@ MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::episodeIgnore(const
 
 MissingEpisodesSheetState::Ignore MissingEpisodesSheetState::seasonIgnore(qint64 season)
 {
-    return {[season](const MediaCatalogClient& client, const QString& id) {
-                return client.ignoreMissingSeason(id, season);
-            },
+    return {QStringLiteral("season:") + QString::number(season),
+        [season](const MediaCatalogClient& client, const QString& id) {
+            return client.ignoreMissingSeason(id, season);
+        },
         [season](const MissingEpisode& e) { return e.seasonNumber == season; },
         [season](qint64 removed) { return seasonIgnoredText(season, removed); },
         QStringLiteral("Impossible d'ignorer cette saison.")};
-}
-
-QCoro::Task<> MissingEpisodesSheetState::sendRescan(QPointer<MissingEpisodesSheetState> sheet)
-{
-    sheet->busy_ = true;
-    emit sheet->changed();
-    const auto client = sheet->container()->read(clientProvider);
-    const QString id = sheet->series_.id;
-    std::optional<qint64> added;
-    std::optional<TrackedSeriesPage> page;
-    try {
-        const RescanSummary summary = co_await client->rescanSeriesEpisodes(id);
-        added = summary.episodesAdded;
-        if (sheet)
-            page = co_await client->getTrackedSeries();
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "series rescan failed:" << error.what();
-    }
-    if (!sheet)
-        co_return;
-    if (!page) {
-        postSnackBar(sheet, QStringLiteral("Échec de l'actualisation."));
-    } else {
-        std::optional<TrackedSeriesItem> found;
-        for (const TrackedSeriesItem& s : page->series) {
-            if (s.id == id) {
-                found = s;
-                break;
-            }
-        }
-        if (found) {
-            sheet->replace(*found);
-            emit sheet->seriesUpdated(sheet->series());
-        } else {
-            emit sheet->seriesUpdated(QVariant::fromValue(withMissingEpisodes(sheet->series_, {})));
-        }
-        if (!sheet)
-            co_return;
-        postSnackBar(sheet, rescanResultText(added.value_or(0)));
-        if (!found)
-            emit sheet->closeRequested();
-    }
-    if (sheet) {
-        sheet->busy_ = false;
-        emit sheet->changed();
-    }
 }
 
 TrackedSeriesPanelState::TrackedSeriesPanelState(QObject* parent)
@@ -419,13 +367,13 @@ void TrackedSeriesPanelState::showIgnored()
 void TrackedSeriesPanelState::unignoreSeason(int row)
 {
     if (container() && row >= 0 && row < ignoredSeasons_.count())
-        startDetached(sendUnignore(this, seasonAt(row), seasonUnignore()), lcUi());
+        unignore(seasonAt(row), seasonUnignore());
 }
 
 void TrackedSeriesPanelState::unignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < ignoredEpisodes_.count())
-        startDetached(sendUnignore(this, episodeAt(row), episodeUnignore()), lcUi());
+        unignore(episodeAt(row), episodeUnignore());
 }
 
 QString TrackedSeriesPanelState::progressText() const
@@ -486,7 +434,9 @@ void TrackedSeriesPanelState::setSeries(const QList<TrackedSeriesItem>& series)
 MissingEpisodesSheetState::MissingEpisodesSheetState(QObject* parent)
     : ScreenState(parent)
     , episodes_([](const MissingEpisode& e) { return e.label(); })
-{ }
+{
+    connect(&rescan_, &UserAction::busyChanged, this, &MissingEpisodesSheetState::changed);
+}
 
 void MissingEpisodesSheetState::setSeries(const QVariant& value)
 {
@@ -514,19 +464,66 @@ QString MissingEpisodesSheetState::airDateText(int row) const
 void MissingEpisodesSheetState::ignoreEpisode(int row)
 {
     if (container() && row >= 0 && row < episodes_.count())
-        startDetached(sendIgnore(this, episodeIgnore(episodes_.at(row))), lcUi());
+        ignore(episodeIgnore(episodes_.at(row)));
 }
 
 void MissingEpisodesSheetState::ignoreSeason(qint64 season)
 {
     if (container())
-        startDetached(sendIgnore(this, seasonIgnore(season)), lcUi());
+        ignore(seasonIgnore(season));
 }
+
+namespace {
+
+struct Rescan {
+    qint64 added = 0;
+    // The series as the tracked list now holds it; none when it left the list.
+    std::optional<TrackedSeriesItem> series;
+};
+
+} // namespace
 
 void MissingEpisodesSheetState::rescan()
 {
-    if (container() && !busy_)
-        startDetached(sendRescan(this), lcUi());
+    if (!container())
+        return;
+    const auto client = container()->read(clientProvider);
+    rescan_.run(
+        [client, id = series_.id,
+            sheet = QPointer<MissingEpisodesSheetState>(this)]() -> QCoro::Task<Rescan> {
+            Rescan result;
+            result.added = (co_await client->rescanSeriesEpisodes(id)).episodesAdded;
+            // A sheet closed meanwhile asks nothing more.
+            if (!sheet)
+                co_return result;
+            const TrackedSeriesPage page = co_await client->getTrackedSeries();
+            for (const TrackedSeriesItem& s : page.series) {
+                if (s.id == id) {
+                    result.series = s;
+                    break;
+                }
+            }
+            co_return result;
+        },
+        {.shown =
+                [this](const Rescan& result) {
+                    if (result.series) {
+                        replace(*result.series);
+                        emit seriesUpdated(series());
+                    } else {
+                        emit seriesUpdated(QVariant::fromValue(withMissingEpisodes(series_, {})));
+                    }
+                    postSnackBar(this, rescanResultText(result.added));
+                    if (!result.series)
+                        emit closeRequested();
+                },
+            .failureText = QStringLiteral("Échec de l'actualisation.")});
+}
+
+void MissingEpisodesSheetState::drop()
+{
+    ignores_.drop();
+    rescan_.drop();
 }
 
 void MissingEpisodesSheetState::openSeries()

@@ -6,15 +6,14 @@
 #include "state/record_list_model.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
-
-#include <QCoroTask>
-#include <QPointer>
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+
 #include <memory>
 #include <optional>
 
@@ -130,7 +129,7 @@ private:
     struct Unignore;
     static QCoro::Task<> loadIgnored(QPointer<TrackedSeriesPanelState> page);
     template <typename Row>
-    static QCoro::Task<> sendUnignore(QPointer<TrackedSeriesPanelState> page, Row row, Unignore<Row> how);
+    void unignore(const Row& row, Unignore<Row> how);
     static Unignore<IgnoredMissingSeason> seasonUnignore();
     static Unignore<IgnoredMissingEpisode> episodeUnignore();
     IgnoredMissingSeason seasonAt(int row) const { return ignoredSeasons_.at(row); }
@@ -143,6 +142,8 @@ private:
     QList<IgnoredMissingSeason> seasonList_;
     QList<IgnoredMissingEpisode> episodeList_;
     TrackedRefreshLoop loop_;
+    // "Réafficher", one per row: several rows may be shown again at once.
+    RecordActions unignores_{this};
 };
 
 // The missing episodes of one series; made for one opening of its sheet.
@@ -161,7 +162,8 @@ public:
     void setSeries(const QVariant& series);
     RecordListModel* episodes() { return &episodes_; }
     QString countText() const { return missingCountText(series_.missingEpisodesCount); }
-    bool busy() const { return busy_; }
+    // The rescan runs.
+    bool busy() const { return rescan_.busy(); }
 
     Q_INVOKABLE QString airDateText(int row) const;
     Q_INVOKABLE void ignoreEpisode(int row);
@@ -169,6 +171,8 @@ public:
     Q_INVOKABLE void rescan();
     // Pushes the series' page; the sheet closes first.
     Q_INVOKABLE void openSeries();
+    // The sheet is closing: answers still to come change nothing.
+    Q_INVOKABLE void drop();
 
 signals:
     void changed();
@@ -183,16 +187,17 @@ private:
     // Ignoring one episode or a whole season: the call, then the sheet keeps
     // the episodes the change leaves, and closes when none is left.
     struct Ignore;
-    static QCoro::Task<> sendIgnore(QPointer<MissingEpisodesSheetState> sheet, Ignore how);
+    void ignore(Ignore how);
     static Ignore episodeIgnore(const MissingEpisode& episode);
     static Ignore seasonIgnore(qint64 season);
-    static QCoro::Task<> sendRescan(QPointer<MissingEpisodesSheetState> sheet);
     void replace(const TrackedSeriesItem& series);
 
     TrackedSeriesItem series_;
     bool seriesSet_ = false;
     ListModelOf<MissingEpisode> episodes_;
-    bool busy_ = false;
+    // Ignores run several at once (one per episode or season); one rescan at a time.
+    RecordActions ignores_{this};
+    UserAction rescan_{this};
 };
 
 } // namespace velmora

@@ -4,12 +4,10 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
-#include "state/user_action.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QPointer>
-#include <QQmlEngine>
+
 #include <algorithm>
 
 namespace velmora {
@@ -30,10 +28,11 @@ QString episodeLine(const AdminUpcomingRelease& release)
     return QStringLiteral("Épisode ");
 }
 
-QString errorOf(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
+// How far the requests of an action went: a failure stops the rest.
+struct ActionsSent {
+    qint64 done = 0;
+    std::optional<QString> failure;
+};
 
 } // namespace
 
@@ -153,6 +152,7 @@ UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
 {
     // The rows follow every change, by id.
     connect(this, &UpcomingAdminPanelState::changed, this, &UpcomingAdminPanelState::showRows);
+    connect(&autoSave_, &UserAction::busyChanged, this, &UpcomingAdminPanelState::changed);
 }
 
 void UpcomingAdminPanelState::started()
@@ -161,14 +161,8 @@ void UpcomingAdminPanelState::started()
         [](MediaCatalogClient& client) { return client.getAdminUpcoming(platform::localNow); },
         {.describe =
                 [](const std::exception_ptr& error) {
-                    try {
-                        std::rethrow_exception(error);
-                    } catch (const std::exception& e) {
-                        return QStringLiteral("Impossible de charger les contenus à venir : ") + errorOf(e);
-                    } catch (...) {
-                        return QStringLiteral("Impossible de charger les contenus à venir : ") +
-                            friendlyErrorMessage(error);
-                    }
+                    return QStringLiteral("Impossible de charger les contenus à venir : ") +
+                        rawErrorText(error);
                 },
             .shown =
                 [this](const AdminUpcomingState& state) {
@@ -244,81 +238,71 @@ void UpcomingAdminPanelState::runGroupAction(
     if (schedule && !date.isValid())
         return;
     const std::optional<QDateTime> when = schedule ? std::optional<QDateTime>(date) : std::nullopt;
-    startDetached(sendActions(this, ids, action, when, ids.size() > 1), lcUi());
+    ProviderContainer* providers = container();
+    const auto client = providers->read(clientProvider);
+    const bool group = ids.size() > 1;
+    UserAction& card = cardActions_.of(ids.join(QLatin1Char(',')));
+    card.run(
+        // One request at a time; the first failure stops the rest.
+        [client, ids, action, when,
+            page = QPointer<UpcomingAdminPanelState>(this)]() -> QCoro::Task<ActionsSent> {
+            ActionsSent sent;
+            for (const QString& id : ids) {
+                try {
+                    co_await client->updateUpcomingAction(id, action, when);
+                } catch (const std::exception& error) {
+                    qCWarning(lcUi) << "upcoming action failed:" << error.what();
+                    sent.failure = QString::fromUtf8(error.what());
+                }
+                if (sent.failure)
+                    break;
+                ++sent.done;
+                // A panel released meanwhile sends no more.
+                if (!page)
+                    break;
+            }
+            co_return sent;
+        },
+        // What went through is on the server: the viewers' list follows,
+        // whether or not the panel is still shown.
+        {.always =
+                [providers](const ActionsSent& sent) {
+                    if (sent.done > 0)
+                        providers->invalidate(upcomingReleasesProvider);
+                },
+            .shown =
+                [this, action, group, total = ids.size()](const ActionsSent& sent) {
+                    if (!sent.failure) {
+                        load();
+                        postSnackBar(
+                            this, group ? groupActionDoneText(total, action) : actionDoneText(action));
+                    } else if (!group) {
+                        postSnackBar(this, QStringLiteral("Action impossible : ") + *sent.failure);
+                    } else {
+                        postSnackBar(this, groupActionStoppedText(sent.done, total, action, *sent.failure));
+                        if (sent.done > 0)
+                            load();
+                    }
+                }});
 }
 
 void UpcomingAdminPanelState::toggleAuto(bool value)
 {
-    if (container())
-        startDetached(sendAutoPublish(this, value), lcUi());
-}
-
-// One request at a time; the first failure stops the rest.
-QCoro::Task<> UpcomingAdminPanelState::sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids,
-    QString action, std::optional<QDateTime> date, bool group)
-{
-    ProviderContainer* providers = page->container();
-    const auto client = providers->read(clientProvider);
-    QString failure;
-    bool failed = false;
-    int done = 0;
-    for (const QString& id : ids) {
-        try {
-            co_await client->updateUpcomingAction(id, action, date);
-        } catch (const std::exception& error) {
-            qCWarning(lcUi) << "upcoming action failed:" << error.what();
-            failure = errorOf(error);
-            failed = true;
-        }
-        if (failed)
-            break;
-        ++done;
-        if (!page)
-            break;
-    }
-    // What went through is on the server: the viewers' list follows,
-    // whether or not the panel is still shown.
-    if (done > 0)
-        providers->invalidate(upcomingReleasesProvider);
-    if (!page)
-        co_return;
-    if (failed) {
-        if (!group) {
-            postSnackBar(page, QStringLiteral("Action impossible : ") + failure);
-            co_return;
-        }
-        postSnackBar(page, groupActionStoppedText(done, ids.size(), action, failure));
-        if (done > 0)
-            page->load();
-        co_return;
-    }
-    page->load();
-    postSnackBar(page, group ? groupActionDoneText(ids.size(), action) : actionDoneText(action));
-}
-
-QCoro::Task<> UpcomingAdminPanelState::sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value)
-{
-    page->autoPublish_ = value;
-    page->saving_ = true;
-    emit page->changed();
-    const auto client = page->container()->read(clientProvider);
-    QString failure;
-    bool failed = false;
-    try {
-        co_await client->setAutoPublishNewMedia(value);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "auto-publish switch failed:" << error.what();
-        failure = errorOf(error);
-        failed = true;
-    }
-    if (!page)
-        co_return;
-    if (failed) {
-        page->autoPublish_ = !value;
-        postSnackBar(page, QStringLiteral("Réglage non enregistré : ") + failure);
-    }
-    page->saving_ = false;
-    emit page->changed();
+    if (!container() || autoSave_.busy())
+        return;
+    const auto client = container()->read(clientProvider);
+    autoWanted_ = value;
+    autoSave_.run([client, value] { return client->setAutoPublishNewMedia(value); },
+        // The switch shows what the server holds, whatever became of the page.
+        {.always =
+                [page = QPointer<UpcomingAdminPanelState>(this), value] {
+                    if (page)
+                        page->autoPublish_ = value;
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    postSnackBar(this, QStringLiteral("Réglage non enregistré : ") + rawErrorText(error));
+                }});
 }
 
 } // namespace velmora

@@ -6,9 +6,7 @@
 #include "state/record_list_model.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
-
-#include <QCoroTask>
-#include <QPointer>
+#include "state/user_action.h"
 
 #include <optional>
 
@@ -48,6 +46,7 @@ class UpcomingAdminPanelState : public velmora::ScreenState {
     QML_ELEMENT
     // The whole list's status (the panel's placeholder); its rows are below.
     Q_PROPERTY(ValueHolder* list READ list CONSTANT)
+    // What the switch shows: the value being saved, else the server's.
     Q_PROPERTY(bool autoPublish READ autoPublish NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
@@ -59,8 +58,8 @@ public:
     explicit UpcomingAdminPanelState(QObject* parent = nullptr);
 
     ValueHolder* list() { return &state_.model(); }
-    bool autoPublish() const { return autoPublish_; }
-    bool saving() const { return saving_; }
+    bool autoPublish() const { return autoSave_.busy() ? autoWanted_ : autoPublish_; }
+    bool saving() const { return autoSave_.busy(); }
     int pendingCount() const;
     RecordListModel* pending() { return &pending_; }
     RecordListModel* scheduled() { return &scheduled_; }
@@ -71,7 +70,8 @@ public:
     Q_INVOKABLE int cardWidth(qreal available) const { return upcomingCardWidth(available); }
     Q_INVOKABLE QDateTime pickerStartFor(const QVariant& current) const;
     Q_INVOKABLE QDateTime now() const { return platform::localNow(); }
-    // An invalid date for a schedule sends nothing.
+    // An invalid date for a schedule sends nothing; neither does a second
+    // action on a card while its first one runs (other cards act meanwhile).
     Q_INVOKABLE void runAction(const QString& id, const QString& action, const QDateTime& date = {});
     Q_INVOKABLE void runGroupAction(
         const QStringList& ids, const QString& action, const QDateTime& date = {});
@@ -84,9 +84,6 @@ protected:
     void started() override;
 
 private:
-    static QCoro::Task<> sendActions(QPointer<UpcomingAdminPanelState> page, QStringList ids, QString action,
-        std::optional<QDateTime> date, bool group);
-    static QCoro::Task<> sendAutoPublish(QPointer<UpcomingAdminPanelState> page, bool value);
     void showRows();
 
     ValueLoad<AdminUpcomingState> state_;
@@ -95,7 +92,10 @@ private:
     ListModelOf<AdminUpcomingRelease> scheduled_{[](const AdminUpcomingRelease& r) { return r.id; }};
     ListModelOf<AdminUpcomingRelease> hidden_{[](const AdminUpcomingRelease& r) { return r.id; }};
     bool autoPublish_ = false;
-    bool saving_ = false;
+    UserAction autoSave_{this};
+    bool autoWanted_ = false;
+    // One per card (its releases' ids), so cards act at once.
+    RecordActions cardActions_{this};
 };
 
 } // namespace velmora

@@ -5,12 +5,7 @@
 #include "screens/admin/admin_console.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
-#include "state/user_action.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
-
-#include <QPointer>
-#include <QQmlEngine>
 
 namespace velmora {
 
@@ -60,7 +55,13 @@ QString emailSentText(qint64 recipients)
 UsersPanelState::UsersPanelState(QObject* parent)
     : ScreenState(parent)
     , users_([](const AdminUserInfo& user) { return user.id; })
-{ }
+{
+    connect(&userAction_, &UserAction::busyChanged, this, [this] {
+        if (!userAction_.busy())
+            busyUser_.clear();
+        emit changed();
+    });
+}
 
 void UsersPanelState::started()
 {
@@ -100,112 +101,72 @@ void UsersPanelState::load(std::optional<QString> query)
             .failureText = QStringLiteral("Impossible de charger les utilisateurs. Réessaie.")});
 }
 
-void UsersPanelState::resetPassword(int row)
+std::optional<AdminUserInfo> UsersPanelState::userToActOn(const QString& userId) const
 {
-    if (container() && row >= 0 && row < users_.model().count())
-        startDetached(sendReset(this, users_.model().at(row)), lcUi());
+    const int row = users_.model().indexOf(userId);
+    if (!container() || userAction_.busy() || row < 0)
+        return std::nullopt;
+    return users_.model().at(row);
+}
+
+void UsersPanelState::resetPassword(const QString& userId)
+{
+    const std::optional<AdminUserInfo> user = userToActOn(userId);
+    if (!user)
+        return;
+    const auto portal = container()->read(accountPortalClientProvider);
+    busyUser_ = user->id;
+    userAction_.run([portal, id = user->id] { return portal->resetUserPassword(id); },
+        {.successText = QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user->email),
+            .failureText = QStringLiteral("Échec de la réinitialisation.")});
 }
 
 void UsersPanelState::changeRole(const QString& userId, const QString& role, const QString& query)
 {
-    const int row = users_.model().indexOf(userId);
-    if (!container() || !busyUser_.isEmpty() || row < 0)
+    const std::optional<AdminUserInfo> user = userToActOn(userId);
+    if (!user || role.isEmpty() || role == user->role)
         return;
-    const AdminUserInfo user = users_.model().at(row);
-    if (role.isEmpty() || role == user.role)
-        return;
-    startDetached(sendRole(this, user, role, query), lcUi());
-}
-
-QCoro::Task<> UsersPanelState::sendReset(QPointer<UsersPanelState> page, AdminUserInfo user)
-{
-    page->busyUser_ = user.id;
-    emit page->changed();
-    const auto portal = page->container()->read(accountPortalClientProvider);
-    try {
-        co_await portal->resetUserPassword(user.id);
-        if (page)
-            postSnackBar(page, QStringLiteral("Email de réinitialisation envoyé à %1.").arg(user.email));
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "password reset failed:" << error.what();
-        if (page)
-            postSnackBar(page, QStringLiteral("Échec de la réinitialisation."));
-    }
-    if (page) {
-        page->busyUser_.clear();
-        emit page->changed();
-    }
-}
-
-QCoro::Task<> UsersPanelState::sendRole(
-    QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query)
-{
-    page->busyUser_ = user.id;
-    emit page->changed();
-    const auto portal = page->container()->read(accountPortalClientProvider);
-    QString failure;
-    try {
-        co_await portal->changeUserRole(user.id, role);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "role change failed:" << error.what();
-        failure = failureText(error);
-    }
-    if (!page)
-        co_return;
-    if (failure.isEmpty()) {
-        const std::optional<QString> again = query.isEmpty() ? std::nullopt : std::optional<QString>(query);
-        page->load(again);
-        postSnackBar(page, QStringLiteral("%1 est maintenant %2.").arg(user.email, velmora::roleLabel(role)));
-    } else {
-        postSnackBar(page, failure);
-    }
-    page->busyUser_.clear();
-    emit page->changed();
+    const auto portal = container()->read(accountPortalClientProvider);
+    busyUser_ = user->id;
+    userAction_.run([portal, id = user->id, role] { return portal->changeUserRole(id, role); },
+        {.shown = [this, query] { load(query.isEmpty() ? std::nullopt : std::optional<QString>(query)); },
+            .failed = [this](const std::exception_ptr& error) { postSnackBar(this, failureText(error)); },
+            .successText =
+                QStringLiteral("%1 est maintenant %2.").arg(user->email, velmora::roleLabel(role))});
 }
 
 SendEmailPanelState::SendEmailPanelState(QObject* parent)
     : ScreenState(parent)
-{ }
+{
+    connect(&send_, &UserAction::busyChanged, this, &SendEmailPanelState::changed);
+}
 
 void SendEmailPanelState::send(
     const QString& audience, const QString& recipient, const QString& subject, const QString& message)
 {
-    if (sending_ || !container())
+    if (send_.busy() || !container())
         return;
-    const QString problem = emailCheck(audience, recipient, subject, message);
-    if (!problem.isEmpty()) {
-        errorText_ = problem;
-        emit changed();
+    errorText_ = emailCheck(audience, recipient, subject, message);
+    emit changed();
+    if (!errorText_.isEmpty())
         return;
-    }
-    startDetached(sendMail(this, audience, recipient, subject, message), lcUi());
-}
-
-QCoro::Task<> SendEmailPanelState::sendMail(
-    QPointer<SendEmailPanelState> page, QString audience, QString recipient, QString subject, QString message)
-{
-    page->sending_ = true;
-    page->errorText_.clear();
-    emit page->changed();
-    const auto portal = page->container()->read(accountPortalClientProvider);
+    const auto portal = container()->read(accountPortalClientProvider);
     const std::optional<QString> address =
         audience == QLatin1String("single") ? std::optional<QString>(recipient.trimmed()) : std::nullopt;
-    try {
-        const qint64 count =
-            co_await portal->sendEmail(audience, address, message.trimmed(), subject.trimmed());
-        if (page) {
-            postSnackBar(page, emailSentText(count));
-            emit page->sent();
-        }
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "e-mail send failed:" << error.what();
-        if (page)
-            page->errorText_ = failureText(error);
-    }
-    if (page) {
-        page->sending_ = false;
-        emit page->changed();
-    }
+    send_.run(
+        [portal, audience, address, message = message.trimmed(), subject = subject.trimmed()] {
+            return portal->sendEmail(audience, address, message, subject);
+        },
+        {.shown =
+                [this](const qint64& recipients) {
+                    postSnackBar(this, emailSentText(recipients));
+                    emit sent();
+                },
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    errorText_ = failureText(error);
+                    emit changed();
+                }});
 }
 
 } // namespace velmora

@@ -4,13 +4,10 @@
 #include "models/account_models.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
-
-#include <QCoroTask>
-#include <QPointer>
-
-#include <optional>
+#include "state/user_action.h"
 
 #include <exception>
+#include <optional>
 
 namespace velmora {
 
@@ -40,10 +37,10 @@ public:
     Q_INVOKABLE QString roleLabel(const QString& role) const { return velmora::roleLabel(role); }
     // The search text as typed: an empty one lists everyone.
     Q_INVOKABLE void search(const QString& query);
-    Q_INVOKABLE void resetPassword(int row);
-    // Changes the role of the user with this id (gone from the list: nothing);
-    // choosing the role the user already has, or another change while one
-    // runs, sends nothing.
+    // The reset and the role change of the user with this id (gone from the
+    // list: nothing). One user at a time: while one runs, another sends
+    // nothing; so does choosing the role the user already has.
+    Q_INVOKABLE void resetPassword(const QString& userId);
     Q_INVOKABLE void changeRole(const QString& userId, const QString& role, const QString& query);
 
 signals:
@@ -54,11 +51,12 @@ protected:
 
 private:
     void load(std::optional<QString> query);
-    static QCoro::Task<> sendReset(QPointer<UsersPanelState> page, AdminUserInfo user);
-    static QCoro::Task<> sendRole(
-        QPointer<UsersPanelState> page, AdminUserInfo user, QString role, QString query);
+    // The user with this id, when an action may start on it now.
+    std::optional<AdminUserInfo> userToActOn(const QString& userId) const;
 
     ListLoad<AdminUserInfo> users_;
+    // The reset and the role change share it: one user under action.
+    UserAction userAction_{this};
     QString busyUser_;
 };
 
@@ -66,12 +64,13 @@ class SendEmailPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    // The form's own line: what is missing, or why the send failed.
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
     explicit SendEmailPanelState(QObject* parent = nullptr);
 
-    bool sending() const { return sending_; }
+    bool sending() const { return send_.busy(); }
     QString errorText() const { return errorText_; }
 
     // audience "single" or "all"; "all" sends no recipient.
@@ -87,10 +86,7 @@ protected:
     void started() override { }
 
 private:
-    static QCoro::Task<> sendMail(QPointer<SendEmailPanelState> page, QString audience, QString recipient,
-        QString subject, QString message);
-
-    bool sending_ = false;
+    UserAction send_{this};
     QString errorText_;
 };
 
