@@ -3,6 +3,7 @@
 // Live-TV channels of the administration stay untyped JSON objects; only
 // their id is read here, since servers send it as a text or as a number.
 
+#include <QMetaType>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
