@@ -137,7 +137,8 @@ TvExitGuard {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: 6
-                                color: historyRow.active ? Theme.withOpacity(Theme.gold, 0.14) : "transparent"
+                                color: historyRow.focused ? Theme.withOpacity(Theme.gold, 0.14)
+                                     : historyRow.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
                             }
                             Row {
                                 anchors.fill: parent

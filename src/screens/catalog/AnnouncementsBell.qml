@@ -3,8 +3,8 @@ import Velmora
 
 // The announcements bell of the home rail and the top bar: a bell with the
 // unread count on a badge and, with showLabel, the caption "Annonces". It
-// draws its own gold mark while focused or hovered; activating it opens the
-// announcements page.
+// draws its own gold mark while it has the keyboard focus (never for the
+// pointer alone); activating it opens the announcements page.
 TvFocusable {
     id: bell
     property bool showLabel: false
@@ -29,7 +29,7 @@ TvFocusable {
         radius: 8
         color: "transparent"
         border.width: 2
-        border.color: bell.active ? Theme.focusRing : "transparent"
+        border.color: bell.focused ? Theme.focusRing : "transparent"
 
         Column {
             id: column
@@ -45,7 +45,7 @@ TvFocusable {
                     anchors.centerIn: parent
                     name: "notifications_none"
                     size: 26
-                    color: bell.active ? Theme.focusRing : Theme.white
+                    color: bell.focused ? Theme.focusRing : Theme.white
                 }
                 Rectangle {
                     objectName: "announcementsBadge"

@@ -55,7 +55,7 @@ TvFocusable {
                 width: parent.width
                 text: card.titleText
                 textFormat: Text.PlainText
-                color: card.active ? Theme.focusRing : Theme.text
+                color: card.focused ? Theme.focusRing : Theme.text
                 font: Theme.bodyFont(13, 500)
                 elide: Text.ElideRight
                 maximumLineCount: 1

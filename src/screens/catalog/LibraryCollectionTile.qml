@@ -48,7 +48,7 @@ TvFocusable {
                 anchors.fill: parent
                 radius: 6
                 color: "transparent"
-                border.width: tile.active ? 2 : 0
+                border.width: tile.focused ? 2 : 0
                 border.color: Theme.gold
             }
             Rectangle {

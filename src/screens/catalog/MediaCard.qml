@@ -3,8 +3,10 @@ import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The poster card of one catalog title: poster (or the type's placeholder),
-// the "À vérifier" badge, the title; it grows and glows while focused or
-// hovered. A click or the key-down of an activation key runs tapped().
+// the "À vérifier" badge, the title; it grows while focused or hovered, and
+// its gold glow and border mark the keyboard focus only (the pointer over
+// another card never draws a second one). A click or the key-down of an
+// activation key runs tapped().
 // For administrators a three-dot button (shown while the card is focused,
 // hovered or busy; the menu key does the same from the keyboard) opens the
 // sheet of maintenance actions.
@@ -26,6 +28,7 @@ Item {
     readonly property bool needsReview: { revision; return controller.needsReview(item) }
     readonly property bool hovered: hover.hovered
     readonly property bool active: activeFocus || hovered
+    readonly property bool focused: FocusMark.shown
     readonly property bool adminButtonShown: controller.admin && (active || busy)
 
     activeFocusOnTab: true
@@ -109,7 +112,7 @@ Item {
 
         RectangularGlow {
             anchors.fill: parent
-            visible: card.active
+            visible: card.focused
             glowRadius: 22
             spread: 0.1
             cornerRadius: 6 + glowRadius
@@ -218,8 +221,8 @@ Item {
             anchors.fill: parent
             radius: 6
             color: "transparent"
-            border.width: card.active ? 3.2 : 1
-            border.color: card.active ? Theme.gold : "transparent"
+            border.width: card.focused ? 3.2 : 1
+            border.color: card.focused ? Theme.gold : "transparent"
         }
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velmora
 
-// The card of an upcoming release; active when focused or hovered.
+// The card of an upcoming release: it grows and casts its shadow when focused
+// or hovered; its gold frame marks the keyboard focus only.
 Item {
     id: upcomingCard
     required property int index
@@ -13,6 +14,7 @@ Item {
     property HomeState screen: null
     readonly property bool canOpen: sourceMediaItemId !== undefined && sourceMediaItemId !== null
     readonly property bool active: activeFocus || hover.containsMouse
+    readonly property bool focused: FocusMark.shown
 
     objectName: "card_upcoming_" + index
     width: 245
@@ -39,8 +41,8 @@ Item {
         radius: 12
         color: Theme.upcomingCard
         clip: true
-        border.width: upcomingCard.active ? 2 : 1
-        border.color: upcomingCard.active ? Theme.focusRing : Theme.faintFill
+        border.width: upcomingCard.focused ? 2 : 1
+        border.color: upcomingCard.focused ? Theme.focusRing : Theme.faintFill
         Rectangle {
             id: picture
             x: 1
@@ -83,6 +85,7 @@ Item {
                 font: Theme.bodyFont(14, 700)
             }
             Row {
+                objectName: "availability"
                 spacing: 5
                 AppIcon { name: "event_available"; size: 13; color: Theme.focusRing }
                 Text {

@@ -235,7 +235,7 @@ Dialog {
                                                 radius: 14
                                                 color: "transparent"
                                                 border.color: Theme.gold
-                                                border.width: choice.active ? 4
+                                                border.width: choice.focused ? 4
                                                     : choice.key === editorState.avatarKey ? 3 : 0
                                             }
                                             ProfileAvatar {

@@ -1,0 +1,272 @@
+// One gold mark: in a real window, the pointer resting on a tile while the
+// keyboard focus is on another one may scale it, but only the focused tile
+// shows the gold that tells where Enter goes. Counted in pixels, for every
+// tile that draws its own gold.
+#include "signed_in_view.h"
+#include "theme/app_theme.h"
+#include "wait_until.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Reply;
+
+namespace {
+
+// Whether a pixel shows the gold of a mark drawn over `ground` at any opacity
+// from a tenth up (a ring, the fade of a glow, a tint): it lies on the line
+// from the ground to Theme.gold or to Theme.focusRing.
+bool showsGold(QRgb pixel, QRgb ground)
+{
+    for (const QRgb gold : {palette::gold, palette::focusRing}) {
+        const double mark[3] = {double(qRed(gold) - qRed(ground)), double(qGreen(gold) - qGreen(ground)),
+            double(qBlue(gold) - qBlue(ground))};
+        const double seen[3] = {double(qRed(pixel) - qRed(ground)), double(qGreen(pixel) - qGreen(ground)),
+            double(qBlue(pixel) - qBlue(ground))};
+        double along = 0;
+        double length = 0;
+        for (int i = 0; i < 3; ++i) {
+            along += seen[i] * mark[i];
+            length += mark[i] * mark[i];
+        }
+        const double opacity = along / length;
+        if (opacity < 0.1 || opacity > 1.05)
+            continue;
+        double off = 0;
+        for (int i = 0; i < 3; ++i)
+            off += (seen[i] - opacity * mark[i]) * (seen[i] - opacity * mark[i]);
+        if (off <= 36)
+            return true;
+    }
+    return false;
+}
+
+QRect sceneRect(const QQuickItem* item, int margin = 0)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
+        .toAlignedRect()
+        .adjusted(-margin, -margin, margin, margin);
+}
+
+QQuickItem* inside(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* item : test::allItems(root))
+        if (item->objectName() == name)
+            return item;
+    return nullptr;
+}
+
+// Two of one tile on the page's ground, 400 px apart: "first" and "second".
+// `tile` holds %1 where each one's name and place go; `extra` is declared once.
+QByteArray twoTiles(const char* tile, const char* extra = "")
+{
+    QString page = QStringLiteral("import QtQuick\nimport Velmora\nFocusRegion {\n"
+                                  "    Rectangle { anchors.fill: parent; color: Theme.background }\n");
+    page += QString::fromUtf8(extra) + '\n';
+    page += QString::fromUtf8(tile).arg(QStringLiteral("objectName: \"first\"; x: 80; y: 80")) + '\n';
+    page += QString::fromUtf8(tile).arg(QStringLiteral("objectName: \"second\"; x: 480; y: 80")) + "\n}\n";
+    return page.toUtf8();
+}
+
+struct Tiles {
+    QQuickItem* focused = nullptr;
+    QQuickItem* hovered = nullptr;
+};
+
+class OneGoldMark : public test::SignedInView {
+protected:
+    OneGoldMark() { signIn(); }
+
+    // Shows an inline page of two tiles: the page's first focus goes to the
+    // first one, the keyboard moves it to the second, the pointer will rest
+    // on the first.
+    void showTwo(const QByteArray& page, Tiles& tiles)
+    {
+        view = test::QmlView::fromSource(page);
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        WAIT_EQ(view->focusedName(), QStringLiteral("first"));
+        view->settle(100);
+        view->key(Qt::Key_Right);
+        WAIT_EQ(view->focusedName(), QStringLiteral("second"));
+        tiles.focused = view->find(QStringLiteral("second"));
+        tiles.hovered = view->find(QStringLiteral("first"));
+    }
+
+    // The gold pixels of the window over the tile and `margin` px around it,
+    // but for its part named `steady`, gold in every state. A mark is never a
+    // lone pixel: one without a gold neighbour is a coloured fringe of the
+    // text's sub-pixel smoothing.
+    int goldPixels(const QImage& shot, QQuickItem* tile, int margin, QRgb ground, const char* steady)
+    {
+        const QRect area = sceneRect(tile, margin) & shot.rect();
+        QQuickItem* steadyPart = steady ? inside(tile, QString::fromLatin1(steady)) : nullptr;
+        EXPECT_TRUE(!steady || steadyPart) << steady;
+        const QRect skipped = steadyPart ? sceneRect(steadyPart) : QRect();
+        const auto gold = [&](int x, int y) {
+            return area.contains(x, y) && !skipped.contains(x, y) && showsGold(shot.pixel(x, y), ground);
+        };
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += gold(x, y) && (gold(x - 1, y) || gold(x + 1, y) || gold(x, y - 1) || gold(x, y + 1));
+        return count;
+    }
+};
+
+const std::string kThreeFilms = R"({"items":[)"
+                                R"({"id":"m1","type":"MOVIE","title":"Un","matchStatus":"MATCHED"},)"
+                                R"({"id":"m2","type":"MOVIE","title":"Deux","matchStatus":"MATCHED"},)"
+                                R"({"id":"m3","type":"MOVIE","title":"Trois","matchStatus":"MATCHED"}]})";
+
+TEST_F(OneGoldMark, OnlyTheKeyboardFocusDrawsGoldThePointerOnAnotherTileDrawsNone)
+{
+    const struct {
+        const char* name;
+        std::function<void(Tiles&)> show;
+        QRgb ground; // what the tile's marks are drawn over
+        int margin; // how far around the tile its marks reach
+        const char* steady;
+    } cases[] = {
+        {"poster card",
+            [this](Tiles& tiles) {
+                server.on("GET", "/api/libraries",
+                    Reply::json(200,
+                        R"({"libraries":[{"id":"lib1","name":"Mixte","itemCount":3,"movieCount":2,"seriesCount":1}]})"));
+                server.on("GET", "/api/library", Reply::json(200, kThreeFilms));
+                server.on("GET", "/api/genres", Reply::json(200, R"({"genres":[]})"));
+                open(QStringLiteral("screens/catalog/LibraryBrowseScreen.qml"),
+                    {{"libraryId", "lib1"}, {"name", "Mixte"}});
+                WAIT_UNTIL(view->findAll(QStringLiteral("mediaCard")).size() == 3);
+                WAIT_EQ(view->focusedName(), QStringLiteral("mediaCard")); // the page's first focus
+                // The first and the last of the row: a card between them.
+                QList<QQuickItem*> cards = view->findAll(QStringLiteral("mediaCard"));
+                std::sort(cards.begin(), cards.end(),
+                    [](QQuickItem* a, QQuickItem* b) { return sceneRect(a).x() < sceneRect(b).x(); });
+                tiles.focused = cards.last();
+                tiles.hovered = cards.first();
+                tiles.focused->forceActiveFocus(Qt::TabFocusReason);
+            },
+            palette::background, 8, nullptr}, // the filter chips lie 10 px above the cards
+        {"collection tile",
+            [this](Tiles& tiles) {
+                showTwo(twoTiles("LibraryCollectionTile { %1; width: 150; height: 260\n"
+                                 "    collection: ({ name: \"La Saga\", movieIds: [\"a\", \"b\"], posterUrl: "
+                                 "\"\" }) }"),
+                    tiles);
+            },
+            palette::background, 12, "collectionBadge"},
+        {"announcements bell",
+            [this](Tiles& tiles) {
+                server.on("GET", "/api/announcements",
+                    Reply::json(200, R"({"announcements":[],"unreadCount":2,"nextOffset":null})"));
+                showTwo(twoTiles("AnnouncementsBell { %1; showLabel: true }"), tiles);
+            },
+            palette::background, 12, nullptr},
+        {"upcoming card",
+            [this](Tiles& tiles) {
+                showTwo(twoTiles("HomeUpcomingCard { %1; height: 215; index: 0; title: \"Bientôt\"\n"
+                                 "    imageUrl: null; sourceMediaItemId: \"m1\"; screen: home\n"
+                                 "    availableAt: new Date(2030, 0, 1, 20, 0) }",
+                            "HomeState { id: home }"),
+                    tiles);
+            },
+            palette::background, 12, "availability"},
+        {"favorite card",
+            [this](Tiles& tiles) {
+                showTwo(
+                    twoTiles("FavoriteCard { %1; titleText: \"Le Film\"; subtitleText: \"2001\" }"), tiles);
+            },
+            palette::background, 12, nullptr},
+        {"saved address of the sign-in page",
+            [this](Tiles& tiles) {
+                store->entries[QStringLiteral("korvale_login_email_history_v1")] =
+                    QStringLiteral(R"(["ana@example.fr","bob@example.fr"])");
+                open(QStringLiteral("screens/account/LoginScreen.qml"));
+                view->find(QStringLiteral("emailField"))->forceActiveFocus(Qt::TabFocusReason);
+                WAIT_UNTIL(view->find(QStringLiteral("historyRow1")) &&
+                    view->find(QStringLiteral("historyRow1"))->isVisible());
+                view->settle(100); // the list lays out under the field
+                view->key(Qt::Key_Down);
+                WAIT_EQ(view->focusedName(), QStringLiteral("historyRow0"));
+                tiles.focused = view->find(QStringLiteral("historyRow0"));
+                tiles.hovered = view->find(QStringLiteral("historyRow1"));
+            },
+            palette::raised, 0, nullptr},
+        {"avatar choice of the profile editor",
+            [this](Tiles& tiles) {
+                // The choices are the catalog's posters: four plain blue ones.
+                QImage poster(40, 60, QImage::Format_RGB32);
+                poster.fill(QColor(40, 90, 160));
+                QByteArray png;
+                QBuffer buffer(&png);
+                poster.save(&buffer, "PNG");
+                std::string items;
+                for (const char* n : {"1", "2", "3", "4"}) {
+                    server.on("GET", std::string("/posters/") + n + ".png",
+                        Reply::bytes(200, png.toStdString(), "image/png"));
+                    items += std::string(items.empty() ? "" : ",") + R"({"id":"i)" + n +
+                        R"(","type":"MOVIE","title":"Film )" + n +
+                        R"(","matchStatus":"MATCHED","posterUrl":")" + server.baseUrl().toStdString() +
+                        "/posters/" + n + R"(.png"})";
+                }
+                server.on("GET", "/api/library", Reply::json(200, R"({"items":[)" + items + "]}"));
+                server.on("GET", "/api/libraries", Reply::json(200, R"({"libraries":[]})"));
+                view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    ProfileEditorDialog { objectName: "profileDialog" }
+}
+)");
+                ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+                view->root()->forceActiveFocus();
+                QMetaObject::invokeMethod(view->popup(QStringLiteral("profileDialog")), "open");
+                WAIT_EQ(view->focusedName(), QStringLiteral("nameField"));
+                view->typeText(QStringLiteral("Lea"));
+                view->key(Qt::Key_Return);
+                WAIT_UNTIL(view->find(QStringLiteral("avatarChoice3")));
+                WAIT_EQ(view->focusedName(), QStringLiteral("editorPrimary")); // the step's first focus
+                // Two choices apart, neither of them the chosen one (its frame
+                // is the choice, not a focus mark).
+                tiles.focused = view->find(QStringLiteral("avatarChoice1"));
+                tiles.hovered = view->find(QStringLiteral("avatarChoice3"));
+                QObject* editor =
+                    view->popup(QStringLiteral("profileDialog"))->property("editorState").value<QObject*>();
+                const QString chosen = editor->property("avatarKey").toString();
+                ASSERT_NE(tiles.focused->property("key").toString(), chosen);
+                ASSERT_NE(tiles.hovered->property("key").toString(), chosen);
+                tiles.focused->forceActiveFocus(Qt::TabFocusReason);
+            },
+            palette::background, 6, "legacyAvatar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tiles tiles;
+        c.show(tiles);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(tiles.focused && tiles.hovered);
+        WAIT_UNTIL(tiles.focused->hasActiveFocus());
+        view->hover(tiles.hovered);
+        view->settle(300); // the scale and the glows come to rest
+        ASSERT_TRUE(tiles.hovered->property("active").toBool()) << "the pointer is over it";
+        EXPECT_TRUE(tiles.focused->hasActiveFocus()) << "hovering never moves the focus";
+        const QImage shot = view->window()->grabWindow();
+        const int focusedGold = goldPixels(shot, tiles.focused, c.margin, c.ground, c.steady);
+        const int hoveredGold = goldPixels(shot, tiles.hovered, c.margin, c.ground, c.steady);
+        EXPECT_GT(focusedGold, 0);
+        EXPECT_EQ(hoveredGold, 0) << "the focused one shows " << focusedGold;
+        view->screenshot(QStringLiteral("one_gold_mark_") + QString::fromUtf8(c.name).replace(' ', '_'));
+        view->hoverAway();
+    }
+}
+
+} // namespace
