@@ -12,6 +12,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <cstdlib>
+
 // Qt's own test entry for window-system key events: the only way to mark a
 // key event as an auto-repeat, as X11 does for a held key.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
@@ -28,6 +30,28 @@ QList<QQuickItem*> allItems(QQuickItem* root)
     for (QQuickItem* child : root->childItems())
         items << allItems(child);
     return items;
+}
+
+QQuickItem* findIn(QQuickItem* root, const QString& objectName)
+{
+    for (QQuickItem* item : allItems(root))
+        if (item->objectName() == objectName)
+            return item;
+    return nullptr;
+}
+
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance)
+{
+    const QRect inside = area & image.rect();
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                tolerance;
+        }
+    return n;
 }
 
 QmlView::QmlView(QSize size)

@@ -5,6 +5,8 @@
 // real key and mouse events through the window, items found by objectName
 // (delegates and pop-ups included), the active-focus owner, and a screenshot
 // of the window when VELMORA_SCREENSHOTS names a folder.
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QQmlEngine>
@@ -84,5 +86,10 @@ private:
 
 // Every item under root, root included, depth first (Repeater delegates too).
 QList<QQuickItem*> allItems(QQuickItem* root);
+// The first of them with this objectName, or null.
+QQuickItem* findIn(QQuickItem* root, const QString& objectName);
+// How many pixels of the image's area are within `tolerance` of the colour
+// (the sum of the channels' distances), for a look checked in pixels.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 40);
 
 } // namespace velmora::test

@@ -232,12 +232,7 @@ TEST_F(CatalogPages, ThePointerOverAnAnnouncementDrawsNoSecondGoldFrame)
     EXPECT_EQ(view->focusedName(), "announcement0");
     EXPECT_DOUBLE_EQ(view->find("announcementsList")->property("contentY").toDouble(), contentY);
 
-    const auto faceOf = [&](QQuickItem* card) -> QQuickItem* {
-        for (QQuickItem* item : test::allItems(card))
-            if (item->objectName() == "announcementFace")
-                return item;
-        return nullptr;
-    };
+    const auto faceOf = [](QQuickItem* card) { return test::findIn(card, "announcementFace"); };
     QQuickItem* focusedFace = faceOf(view->find("announcement0"));
     ASSERT_TRUE(focusedFace && faceOf(hovered));
     const QColor gold = focusedFace->property("border").value<QObject*>()->property("color").value<QColor>();
@@ -245,16 +240,8 @@ TEST_F(CatalogPages, ThePointerOverAnAnnouncementDrawsNoSecondGoldFrame)
     // In pixels, along each card's top edge, where the frame runs.
     const QImage shot = view->window()->grabWindow();
     const auto goldPixels = [&](QQuickItem* face) {
-        const QRect edge = face->mapRectToScene(QRectF(8, 0, face->width() - 16, 3)).toRect() & shot.rect();
-        int n = 0;
-        for (int y = edge.top(); y <= edge.bottom(); ++y)
-            for (int x = edge.left(); x <= edge.right(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                n += std::abs(c.red() - gold.red()) + std::abs(c.green() - gold.green()) +
-                        std::abs(c.blue() - gold.blue()) <
-                    40;
-            }
-        return n;
+        return test::pixelsNear(
+            shot, face->mapRectToScene(QRectF(8, 0, face->width() - 16, 3)).toRect(), gold);
     };
     EXPECT_GT(goldPixels(focusedFace), int(focusedFace->width()));
     EXPECT_EQ(goldPixels(faceOf(hovered)), 0);

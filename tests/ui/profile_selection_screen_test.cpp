@@ -139,12 +139,7 @@ TEST_F(ProfileSelectionScreen, ThePointerOverATileDrawsNoSecondGoldFrame)
     view->hover(hovered);
     view->settle(300);
     ASSERT_TRUE(hovered->property("hovered").toBool());
-    const auto frameOf = [&](QQuickItem* tile) -> QQuickItem* {
-        for (QQuickItem* item : test::allItems(tile))
-            if (item->objectName() == "avatarFrame")
-                return item;
-        return nullptr;
-    };
+    const auto frameOf = [](QQuickItem* tile) { return test::findIn(tile, "avatarFrame"); };
     QQuickItem* focusedFrame = frameOf(view->find("masterTile"));
     ASSERT_TRUE(focusedFrame && frameOf(hovered));
     EXPECT_TRUE(focusedFrame->isVisible());
@@ -153,17 +148,8 @@ TEST_F(ProfileSelectionScreen, ThePointerOverATileDrawsNoSecondGoldFrame)
     const QColor gold = focusedFrame->property("border").value<QObject*>()->property("color").value<QColor>();
     const QImage shot = view->window()->grabWindow();
     const auto goldPixels = [&](QQuickItem* tile) {
-        const QRect area =
-            tile->mapRectToScene(QRectF(-12, -12, tile->width() + 24, 104)).toRect() & shot.rect();
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                n += std::abs(c.red() - gold.red()) + std::abs(c.green() - gold.green()) +
-                        std::abs(c.blue() - gold.blue()) <
-                    40;
-            }
-        return n;
+        return test::pixelsNear(
+            shot, tile->mapRectToScene(QRectF(-12, -12, tile->width() + 24, 104)).toRect(), gold);
     };
     EXPECT_GT(goldPixels(view->find("masterTile")), 200);
     EXPECT_EQ(goldPixels(hovered), 0);
@@ -283,9 +269,13 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
     result.name = QStringLiteral("Lea");
     result.avatarKey = QStringLiteral("fox");
     result.restrictedLibraryIds = {QStringLiteral("kids")};
+    WAIT_UNTIL(state.welcome());
+    const auto firstReads = sent("GET").size();
     state.create(result);
     WAIT_UNTIL(sent("PATCH").size() == 1u);
     EXPECT_EQ(sent("PATCH")[0].body, R"({"restrictedLibraryIds":["kids"]})");
+    // The list read again: the creation has ended, so the next one may start.
+    WAIT_UNTIL(sent("GET").size() > firstReads);
 
     // The follow-up fails: the failure is told and the list is read again, since
     // the profile itself was made.
