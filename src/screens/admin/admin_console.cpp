@@ -29,6 +29,17 @@ QString failureText(const std::exception& error)
     return text;
 }
 
+QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return friendlyErrorMessage(error);
+    }
+}
+
 namespace {
 
 struct ClockPause {

@@ -12,6 +12,7 @@ namespace velmora {
 QString countLabel(qint64 count, const QString& noun);
 // A failure's text with the first "Exception: " taken out.
 QString failureText(const std::exception& error);
+QString failureText(const std::exception_ptr& error);
 // Resumes after ms on the application's clock (a fake one in tests).
 QCoro::Task<void> pauseFor(int ms);
 

@@ -42,17 +42,6 @@ namespace {
 
 const QString downloadFailure = QStringLiteral("Échec du téléchargement : ");
 
-QString failureTextOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return failureText(e);
-    } catch (...) {
-        return friendlyErrorMessage(error);
-    }
-}
-
 } // namespace
 
 ReportsPanelState::ReportsPanelState(QObject* parent)
@@ -172,7 +161,7 @@ void InvoicesAdminPanelState::download(int row)
             .failed =
                 [this](const std::exception_ptr& error) {
                     qCWarning(lcUi) << "invoice download failed:" << friendlyErrorMessage(error);
-                    postSnackBar(this, downloadFailure + failureTextOf(error));
+                    postSnackBar(this, downloadFailure + failureText(error));
                 }});
 }
 
