@@ -6,7 +6,8 @@
 #include "screens/admin/admin_console.h"
 #include "state/app_state.h"
 
-#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,17 +30,6 @@ QString channelTitle(const TvChannel& channel)
 {
     const auto it = channel.find("name");
     return it == channel.end() || it->is_null() ? QStringLiteral("Chaîne") : fieldText(channel, "name");
-}
-
-QString failureTextOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return failureText(e);
-    } catch (...) {
-        return friendlyErrorMessage(error);
-    }
 }
 
 } // namespace
@@ -109,7 +99,7 @@ void TvPanelState::started()
         [](MediaCatalogClient& client) { return client.getAdminTvChannels(); },
         {.describe =
                 [](const std::exception_ptr& error) {
-                    return QStringLiteral("Chargement impossible : ") + failureTextOf(error);
+                    return QStringLiteral("Chargement impossible : ") + failureText(error);
                 },
             .shown =
                 [this](const QList<TvChannel>&) {
@@ -229,16 +219,9 @@ void TvPanelState::runChange(std::function<QCoro::Task<>()> work, std::function<
     };
     change_.run(std::move(work),
         {.always = reload,
-            .shown = [this, done = std::move(done)] { changeSent(done); },
-            .failed = [this](const std::exception_ptr& error) { setError(failureTextOf(error)); }});
-}
-
-void TvPanelState::changeSent(std::function<void()> done)
-{
-    if (reloadOfChange_)
-        afterReload_ = std::move(done);
-    else if (done)
-        done();
+            // Its message waits for that list.
+            .shown = [this, done = std::move(done)] { afterReload_ = done; },
+            .failed = [this](const std::exception_ptr& error) { setError(failureText(error)); }});
 }
 
 // The reload a change called for is read (or failed): the change ends there.
@@ -341,16 +324,17 @@ void TvPanelState::importM3u()
     QSet<QString> known;
     for (const TvChannel& channel : channelList())
         known.insert(fieldText(channel, "sourceUrl"));
-    // Read and walked on a worker thread; the panel stays busy meanwhile.
+    // Read and walked on a worker thread; the panel stays busy meanwhile and
+    // takes the result back on the event loop, even from a walk already done.
+    using Walked = std::variant<PlaylistWalk, QString>;
     change_.run(
-        [path = *path, known, strict = strictImport_]() -> QCoro::Task<std::variant<PlaylistWalk, QString>> {
-            // Held by name: a temporary inside the co_await may be destroyed twice (g++ 12).
-            const QFuture<std::variant<PlaylistWalk, QString>> walking =
-                QtConcurrent::run(readPlaylistFile, path, known, strict);
-            co_return co_await walking;
+        [path = *path, known, strict = strictImport_]() -> QCoro::Task<Walked> {
+            QFutureWatcher<Walked> watcher;
+            watcher.setFuture(QtConcurrent::run(readPlaylistFile, path, known, strict));
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+            co_return watcher.result();
         },
-        {.shown = [this, path = *path](
-                      const std::variant<PlaylistWalk, QString>& result) { playlistRead(path, result); }});
+        {.shown = [this, path = *path](const Walked& result) { playlistRead(path, result); }});
 }
 
 void TvPanelState::playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result)
@@ -381,14 +365,12 @@ void TvPanelState::confirmImport(const QString& rightsNote)
     const QList<TvChannel> entries = std::exchange(pendingImport_, {});
     const auto client = container()->read(clientProvider);
     auto done = std::make_shared<int>(0);
-    ProgressShown progress = [page = QPointer<TvPanelState>(this)](int count, int total) {
-        if (page)
-            page->setStatus(QStringLiteral("Importation : %1 / %2").arg(count).arg(total));
-    };
+    const ProgressShown progress = progressLine(QStringLiteral("Importation"));
     runChange(
         [client, entries, rights, progress, done]() -> QCoro::Task<> {
-            ChannelSend create = [client](
-                                     TvChannel channel) { return client->createAdminTvChannel(channel); };
+            ChannelSend create = [client](TvChannel channel) {
+                return client->createAdminTvChannel(std::move(channel));
+            };
             *done = co_await importChannels(entries, rights, create, progress);
         },
         [this, done] {
@@ -504,10 +486,7 @@ void TvPanelState::confirmActivation()
     }
     const auto client = container()->read(clientProvider);
     auto done = std::make_shared<int>(0);
-    ProgressShown progress = [page = QPointer<TvPanelState>(this)](int count, int total) {
-        if (page)
-            page->setStatus(QStringLiteral("Activation HD : %1 / %2").arg(count).arg(total));
-    };
+    const ProgressShown progress = progressLine(QStringLiteral("Activation HD"));
     runChange(
         [client, eligible, progress, done]() -> QCoro::Task<> {
             ChannelSend update = [client](TvChannel change) {
@@ -522,6 +501,14 @@ void TvPanelState::confirmActivation()
                 "%1 chaînes HD activées. Contrôlez maintenant leur lecture dans l’application.")
                           .arg(*done));
         });
+}
+
+ProgressShown TvPanelState::progressLine(const QString& step)
+{
+    return [page = QPointer<TvPanelState>(this), step](int count, int total) {
+        if (page)
+            page->setStatus(QStringLiteral("%1 : %2 / %3").arg(step).arg(count).arg(total));
+    };
 }
 
 void TvPanelState::setError(const QString& text)

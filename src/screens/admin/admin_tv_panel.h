@@ -112,10 +112,11 @@ private:
     // A change sent, then the list reloaded; `done` says what it did once
     // that list is read. Nothing while another change runs.
     void runChange(std::function<QCoro::Task<>()> work, std::function<void()> done = {});
-    void changeSent(std::function<void()> done);
     void loadStatusChanged();
     void setError(const QString& text);
     void setStatus(const QString& text);
+    // A bulk step's progress, "<step> : <done> / <total>", while the panel lives.
+    ProgressShown progressLine(const QString& step);
     // The loaded channels, in server order (shared, not copied).
     QList<TvChannel> channelList() const;
     int rowOf(const QString& id) const;
