@@ -10,9 +10,10 @@ import Velmora
 // never erases it.
 // Result: finished(result) once per opening: true after a successful save,
 // false after "Annuler", undefined after Escape or a click outside. A click
-// outside closes it only while nothing was typed and no save runs. Closed
-// during a save, it waits for the answer: finished(true) when it went
-// through, so the caller still reloads and reports it.
+// outside closes it only while nothing was typed and no save runs. A save
+// that went through reloads the item everywhere, whoever opened the dialog.
+// Closed during a save, it waits for the answer: finished(true) when it went
+// through, so the caller still reports it.
 // Make one per opening (Component.createObject, then open()) and destroy it
 // after finished: the fields live with it.
 AppDialog {
