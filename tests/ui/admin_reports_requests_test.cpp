@@ -502,6 +502,8 @@ TEST_F(AdminPanels, NotificationSearchDebounceAndRequestIds)
     find("notificationBodyField")->setProperty("text", QStringLiteral("Texte"));
     sendNotification();
     WAIT_UNTIL(requestsTo(catalog, "POST", "/api/admin/notifications/send").size() == 3);
+    // Its answer in before the test ends: it refreshes the bell of a container that goes with the test.
+    WAIT_UNTIL(!text("notificationMessage").isEmpty());
     const auto sent = requestsTo(catalog, "POST", "/api/admin/notifications/send");
     const auto idOf = [](const test::RecordedRequest& r) {
         return QJsonDocument::fromJson(QByteArray::fromStdString(r.body))

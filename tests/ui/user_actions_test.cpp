@@ -217,6 +217,13 @@ public:
         WAIT_UNTIL(shown(QStringLiteral("rescanButton")));
         view->settle(300);
     }
+    // The upcoming releases, one film waiting.
+    void openUpcoming()
+    {
+        catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
+        openSection(12);
+        WAIT_UNTIL(shown(QStringLiteral("publishButton")));
+    }
     // A user's row menu, opened on its first entry.
     void openUserMenu()
     {
@@ -613,17 +620,13 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
             [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Saison 02 réaffichée.")); }},
         Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t) {
-                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
-                t.openSection(12);
-                WAIT_UNTIL(t.shown(QStringLiteral("publishButton")));
+                t.openUpcoming();
                 t.focus(QStringLiteral("publishButton"));
             },
             [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Publié maintenant")); }},
         Submit{"ConsoleAutoPublish", false, "PATCH", "/api/admin/upcoming", Reply::empty(204),
             [](Actions& t) {
-                t.catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
-                t.openSection(12);
-                WAIT_UNTIL(t.shown(QStringLiteral("autoSwitch")));
+                t.openUpcoming();
                 t.focus(QStringLiteral("autoSwitch"));
             },
             [](Actions& t) {
