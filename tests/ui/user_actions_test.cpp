@@ -1027,6 +1027,7 @@ TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
     catalog.on("DELETE", "/api/admin/tv/channels", Reply::json(200, "{}"));
     openConsole(11);
     WAIT_UNTIL(shown(QStringLiteral("deleteChannel0")));
+    view->settle(300); // the panel laid out: the click lands on the first row's button
     view->click(item(QStringLiteral("deleteChannel0")));
     WAIT_UNTIL(shown(QStringLiteral("deleteDialog")));
     EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Supprimer Chaîne A et ses programmes TV ?")));
@@ -1060,6 +1061,7 @@ TEST_F(Actions, ChannelEditorSavesTheChannelItOpenedAfterReloads)
     catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
     openConsole(11);
     WAIT_UNTIL(shown(QStringLiteral("editChannel1")));
+    view->settle(300); // the panel laid out: the click lands on the second row's button
     view->click(item(QStringLiteral("editChannel1")));
     WAIT_UNTIL(shown(QStringLiteral("channelEditor")));
     EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B"));
