@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <cstdlib>
 
@@ -227,9 +228,17 @@ void QmlView::typeText(const QString& text)
     settle(20);
 }
 
+QPoint QmlView::pointOn(const QQuickItem* item)
+{
+    // Rows, columns and layouts place their children at the next polish: a
+    // point read before it may be where another item lands.
+    (void)QQuickTest::qWaitForPolish(&window_, 1000);
+    return centreOf(item);
+}
+
 void QmlView::click(const QQuickItem* item, Qt::MouseButton button)
 {
-    QTest::mouseClick(&window_, button, {}, centreOf(item));
+    QTest::mouseClick(&window_, button, {}, pointOn(item));
     settle(20);
 }
 
@@ -237,8 +246,9 @@ void QmlView::hover(const QQuickItem* item)
 {
     // A move to where the pointer already is gives no hover (a test before
     // may have left it there): come to the centre from a pixel beside it.
-    QTest::mouseMove(&window_, centreOf(item) + QPoint(1, 1));
-    QTest::mouseMove(&window_, centreOf(item));
+    const QPoint point = pointOn(item);
+    QTest::mouseMove(&window_, point + QPoint(1, 1));
+    QTest::mouseMove(&window_, point);
     settle(20);
 }
 

@@ -75,6 +75,8 @@ public:
 
 private:
     QmlView(QSize size);
+    // The item's centre once the window's pending layout is done.
+    QPoint pointOn(const QQuickItem* item);
     void load(const QUrl& url, const QByteArray* data, const QVariantMap& properties);
 
     QQmlEngine engine_;
