@@ -170,8 +170,10 @@ TEST_F(LiveTvScreen, ChannelsByCategoryWithTheKeyboard)
     // A reload after which no channel is a sport channel keeps the selection.
     server.on("GET", "/api/tv/guide", Reply::json(200, R"({"channels":[{"name":"A","category":"Films"}]})"));
     view->click(find(QStringLiteral("refreshButton")));
-    WAIT_EQ(textOf(QStringLiteral("liveTvEmpty")), "Aucune chaîne dans cette catégorie.");
-    EXPECT_TRUE(find(QStringLiteral("liveTvEmpty"))->isVisible());
+    // The empty line carries its text all along: it is the line showing that
+    // says the new guide was read.
+    WAIT_UNTIL(find(QStringLiteral("liveTvEmpty"))->isVisible());
+    EXPECT_EQ(textOf(QStringLiteral("liveTvEmpty")), "Aucune chaîne dans cette catégorie.");
     EXPECT_EQ(state()->selectedCategory(), "Sport");
     EXPECT_EQ(state()->chips(), (QStringList{"Toutes", "Cinéma"}));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
