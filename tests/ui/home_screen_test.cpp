@@ -542,9 +542,10 @@ TEST_F(HomeScreen, AccueilOnHomeOnlyFocusesTheFirstRow)
 
 TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)
 {
-    // The second title's picture takes a while to arrive.
-    server.on("GET", "/slow/green.jpg",
-        Reply::bytes(200, jpegOf(QColor(0, 170, 0)), "image/jpeg").after(std::chrono::milliseconds(900)));
+    // The second title's picture arrives only once the test lets it: a
+    // fixed delay could run out while the frames are read under load.
+    test::HeldAnswer green(Reply::bytes(200, jpegOf(QColor(0, 170, 0)), "image/jpeg"));
+    server.on("GET", "/slow/green.jpg", green.handler());
     const std::string base = server.baseUrl().toStdString();
     server.on("GET", "/api/profiles/p1/continue-watching",
         Reply::json(200,
@@ -572,6 +573,7 @@ TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)
         EXPECT_GT(qRed(shown), 120) << "after " << (i + 1) * 100 << " ms";
         EXPECT_LT(qGreen(shown), 40) << "after " << (i + 1) * 100 << " ms";
     }
+    green.release();
     // Then the new one takes its place, through a blend of the two.
     bool blended = false;
     const bool arrived = QTest::qWaitFor(
