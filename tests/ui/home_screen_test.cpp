@@ -574,8 +574,19 @@ TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)
         EXPECT_LT(qGreen(shown), 40) << "after " << (i + 1) * 100 << " ms";
     }
     green.release();
-    // Then the new one takes its place, through a blend of the two.
+    // Then the new one takes its place, through a blend of the two: a frame
+    // drawn with the new picture part-way faded in over the old one. Frames
+    // are watched as the window draws them; a grab under load can take
+    // longer than the whole fade.
     bool blended = false;
+    const QMetaObject::Connection frames =
+        QObject::connect(view->window(), &QQuickWindow::afterAnimating, view->window(), [&] {
+            const auto* front = hero->property("front").value<QQuickItem*>();
+            const auto* spare = hero->property("spare").value<QQuickItem*>();
+            if (front && spare && spare->isVisible() && spare->opacity() == 1 && front->opacity() > 0.05 &&
+                front->opacity() < 0.95)
+                blended = true;
+        });
     const bool arrived = QTest::qWaitFor(
         [&] {
             const QRgb shown = pixel();
@@ -584,6 +595,7 @@ TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)
             return qGreen(shown) > 130 && qRed(shown) < 30;
         },
         5000);
+    QObject::disconnect(frames);
     EXPECT_TRUE(arrived);
     EXPECT_TRUE(blended);
     screenshot(QStringLiteral("home_hero_second_title"));
