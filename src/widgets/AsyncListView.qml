@@ -60,6 +60,10 @@ Item {
     // stop below (a sign-out, say) must not get it.
     onShownChanged: {
         if (shown === AsyncList.Error && errorReplacesData && retryable && holdsFocus(dataView))
+            Qt.callLater(focusRetry) // once the error view shows
+    }
+    function focusRetry() {
+        if (shown === AsyncList.Error && retry.visible)
             retry.forceActiveFocus()
     }
     function holdsFocus(item) {
