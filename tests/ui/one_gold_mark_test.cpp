@@ -278,7 +278,10 @@ TEST_F(OneGoldMark, AfterAClickTheFocusTheProgramMovesDrawsNoGold)
         const char* tile;
         const char* extra;
     } cases[] = {
-        {"home rail button", "HomeRailButton { %1; icon: \"search\"; label: \"Recherche\" }", ""},
+        {"home rail button",
+            "HomeRailButton { %1; anchors.horizontalCenter: undefined; icon: \"search\"; label: "
+            "\"Recherche\" }",
+            ""},
         {"home poster card",
             "HomePosterCard { %1; height: 230; index: 0; screen: home\n"
             "    record: ({ id: \"m1\", title: \"Un\", posterUrl: \"\" }) }",
