@@ -362,10 +362,10 @@ TEST_F(OneGoldMark, InTheProfileEditorOnlyTheKeyboardFocusTurnsARowWhite)
         ASSERT_TRUE(hovered->property("active").toBool()) << "the pointer is over it";
         EXPECT_TRUE(focused->hasActiveFocus()) << "hovering never moves the focus";
         const QImage shot = view->window()->grabWindow();
-        // Inside the left edge, clear of the icon and the label.
+        // Just inside the top edge, clear of the icon and the label.
         const auto ground = [&](QQuickItem* item) {
             const QRect r = sceneRect(item);
-            return QColor(shot.pixel(r.left() + 6, r.center().y()));
+            return QColor(shot.pixel(r.center().x(), r.top() + 5));
         };
         EXPECT_GE(ground(focused).lightness(), 240) << "the keyboard's focus is white";
         EXPECT_LT(ground(hovered).lightness(), 100) << "the pointer only tints";
