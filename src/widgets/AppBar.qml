@@ -10,6 +10,8 @@ ToolBar {
     property string title
     property bool showBack: false
     default property alias actions: actionsRow.data
+    // A page's first stop may be its way back.
+    readonly property alias backButton: back
 
     signal backRequested()
 
@@ -22,6 +24,7 @@ ToolBar {
     contentItem: Item {
         AppIconButton {
             id: back
+            objectName: "appBarBack"
             visible: bar.showBack
             iconName: "arrow_back"
             toolTipText: "Retour"

@@ -11,7 +11,9 @@ import Velmora
 // the colour). The dialog is a focus region: the arrows stay inside it, the
 // back request closes it (unless closePolicy leaves out Escape), and the
 // focus returns to where it was. In a window too low for it the dialog keeps
-// inside: its body scrolls above the buttons.
+// inside: its body scrolls above the buttons. A dialog whose accept runs a
+// request and stays open until it answers sets acceptCloses to false, takes
+// acceptRequested() and calls accept() itself on success.
 Dialog {
     id: dialog
 
@@ -23,11 +25,13 @@ Dialog {
     // The accept button's look: a text button unless the caller asks for another.
     property int acceptVariant: AppButton.Text
     property string acceptIcon
+    property bool acceptCloses: true
     default property alias content: body.data
     readonly property alias cancelButton: cancel
     readonly property alias acceptButton: accept
 
     signal answered(bool confirmed)
+    signal acceptRequested()
 
     property bool _confirmed: false
 
@@ -129,7 +133,7 @@ Dialog {
                 visible: dialog.acceptText !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 foregroundColor: dialog.destructive && !focusMark ? Theme.danger : look.foreground
-                onClicked: dialog.accept()
+                onClicked: dialog.acceptCloses ? dialog.accept() : dialog.acceptRequested()
             }
         }
     }

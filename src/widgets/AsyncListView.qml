@@ -55,6 +55,24 @@ Item {
     // Without a model, the caller loads again.
     signal retryRequested()
 
+    // A failure that takes the place of the data the focus was in hands the
+    // focus to "Réessayer", which stands where the data was: the nearest
+    // stop below (a sign-out, say) must not get it.
+    onShownChanged: {
+        if (shown === AsyncList.Error && errorReplacesData && retryable && holdsFocus(dataView))
+            Qt.callLater(focusRetry) // once the error view shows
+    }
+    function focusRetry() {
+        if (shown === AsyncList.Error && retry.visible)
+            retry.forceActiveFocus()
+    }
+    function holdsFocus(item) {
+        for (let p = root.Window.activeFocusItem; p; p = p.parent)
+            if (p === item)
+                return true
+        return false
+    }
+
     Item {
         id: dataView
         objectName: root.name + "Data"

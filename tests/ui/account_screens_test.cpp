@@ -129,9 +129,16 @@ TEST_F(AccountScreens, AccountPageShowsTheAddressAndItsMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("accountEmail"); }, 15000));
     EXPECT_EQ(view->find("accountEmail")->property("text").toString(), QStringLiteral("lea@example.fr"));
     EXPECT_TRUE(visible("logoutButton"));
-    // The page's first focus, once its account has loaded.
-    WAIT_EQ(view->focusedName(), QStringLiteral("logoutButton"));
+    // The page's first focus is the way back: a stray Enter goes back and
+    // never signs out.
+    WAIT_EQ(view->focusedName(), QStringLiteral("appBarBack"));
     view->screenshot(QStringLiteral("account_page"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation->calls.isEmpty(); }, 5000));
+    EXPECT_EQ(navigation->calls, QStringList{"pop"});
+    EXPECT_TRUE(store->entries.contains("media_catalog_auth_token"));
+    EXPECT_TRUE(store->entries.contains("account_portal_auth_token"));
+    navigation->calls.clear();
 
     // The account menu from the keyboard: the address, then the master's and the administrator's entries.
     ASSERT_TRUE(tabTo("accountPanelButton"));

@@ -35,7 +35,7 @@ const Route kRoutes[] = {
     {"/announcements", "announcement0"},
     {"/login", "loginScreen"},
     {"/register", "registerEmail"},
-    {"/account", "logoutButton"},
+    {"/account", "appBarBack"}, // never a sign-out
     {"/profiles", "masterTile"},
     {"/", "card_recent_0"},
     {"/library/lib1", "mediaCard"},

@@ -269,4 +269,111 @@ FocusRegion {
     }
 }
 
+// A focus the program moves (a page coming back, its first stop) after a
+// click shows no gold: only a key brings the mark back.
+TEST_F(OneGoldMark, AfterAClickTheFocusTheProgramMovesDrawsNoGold)
+{
+    const struct {
+        const char* name;
+        const char* tile;
+        const char* extra;
+    } cases[] = {
+        {"home rail button",
+            "HomeRailButton { %1; anchors.horizontalCenter: undefined; icon: \"search\"; label: "
+            "\"Recherche\" }",
+            ""},
+        {"home poster card",
+            "HomePosterCard { %1; height: 230; index: 0; screen: home\n"
+            "    record: ({ id: \"m1\", title: \"Un\", posterUrl: \"\" }) }",
+            "HomeState { id: home }"},
+        {"home wide card", "HomeWideCard { %1; height: 176; index: 0; screen: home; caption: \"Un\" }",
+            "HomeState { id: home }"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString extra = QString::fromUtf8(c.extra) +
+            QStringLiteral("\n    Item { objectName: \"ground\"; x: 80; y: 560; width: 120; height: 60 }");
+        Tiles tiles;
+        showTwo(twoTiles(c.tile, extra.toUtf8().constData()), tiles);
+        ASSERT_FALSE(HasFatalFailure());
+        view->settle(300);
+        const auto gold = [&](QQuickItem* tile) {
+            return goldPixels(view->window()->grabWindow(), tile, 12, palette::background, nullptr);
+        };
+        EXPECT_GT(gold(tiles.focused), 0) << "the keyboard's focus shows the mark";
+
+        // A click beside the tiles, then the focus moved by the program.
+        view->click(view->find(QStringLiteral("ground")));
+        tiles.hovered->forceActiveFocus();
+        WAIT_UNTIL(tiles.hovered->hasActiveFocus());
+        view->settle(300);
+        EXPECT_EQ(gold(tiles.hovered), 0) << "no mark after a click";
+        EXPECT_EQ(gold(tiles.focused), 0);
+        view->screenshot(
+            QStringLiteral("no_gold_after_click_") + QString::fromUtf8(c.name).replace(' ', '_'));
+
+        // A key shows it again.
+        view->key(Qt::Key_Right);
+        WAIT_EQ(view->focusedName(), QStringLiteral("second"));
+        view->settle(300);
+        EXPECT_GT(gold(tiles.focused), 0) << "a key shows the mark again";
+        view->hoverAway();
+    }
+}
+
+// The profile editor's age options and library rows: the keyboard's focus
+// turns one white, the pointer over another only tints it.
+TEST_F(OneGoldMark, InTheProfileEditorOnlyTheKeyboardFocusTurnsARowWhite)
+{
+    server.on("GET", "/api/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"films","name":"Films","itemCount":1},)"
+            R"({"id":"kids","name":"Jeunesse","itemCount":1},{"id":"docs","name":"Documentaires","itemCount":1}]})"));
+    const struct {
+        const char* name;
+        const char* picker;
+        const char* prefix; // of the stops' objectNames
+        int key; // from the first stop to the second
+        int hovered; // the stop the pointer rests on
+    } cases[] = {
+        {"age option", "ProfileAgeSettings { x: 40; y: 40; width: 600; editor: editor }", "ageOption",
+            Qt::Key_Right, 3},
+        {"library row", "ProfileLibraryList { x: 40; y: 40; width: 600; editor: editor }", "libraryRow",
+            Qt::Key_Down, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = test::QmlView::fromSource(
+            QByteArray("import QtQuick\nimport Velmora\nFocusRegion {\n"
+                       "    Rectangle { anchors.fill: parent; color: Theme.background }\n"
+                       "    ProfileEditorState { id: editor }\n    ") +
+            c.picker + "\n}\n");
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        const QString prefix = QString::fromLatin1(c.prefix);
+        WAIT_UNTIL(view->find(prefix + QString::number(c.hovered)));
+        WAIT_EQ(view->focusedName(), prefix + "0");
+        view->settle(100);
+        view->key(c.key);
+        WAIT_EQ(view->focusedName(), prefix + "1");
+        QQuickItem* focused = view->find(prefix + "1");
+        QQuickItem* hovered = view->find(prefix + QString::number(c.hovered));
+        view->hover(hovered);
+        view->settle(300); // the colours and the scale come to rest
+        ASSERT_TRUE(hovered->property("active").toBool()) << "the pointer is over it";
+        EXPECT_TRUE(focused->hasActiveFocus()) << "hovering never moves the focus";
+        const QImage shot = view->window()->grabWindow();
+        // Just inside the top edge, clear of the icon and the label.
+        const auto ground = [&](QQuickItem* item) {
+            const QRect r = sceneRect(item);
+            return QColor(shot.pixel(r.center().x(), r.top() + 5));
+        };
+        EXPECT_GE(ground(focused).lightness(), 240) << "the keyboard's focus is white";
+        EXPECT_LT(ground(hovered).lightness(), 100) << "the pointer only tints";
+        EXPECT_NE(ground(hovered).rgb(), ground(view->find(prefix + "0")).rgb()) << "a tint shows";
+        view->screenshot(
+            QStringLiteral("profile_editor_hover_") + QString::fromUtf8(c.name).replace(' ', '_'));
+        view->hoverAway();
+    }
+}
+
 } // namespace

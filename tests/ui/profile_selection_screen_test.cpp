@@ -181,7 +181,10 @@ TEST_F(ProfileSelectionScreen, AFailedListOffersRetryAndSignOutAndRetryFocusesTh
     };
     // Down and up between the two buttons, then Enter on "Réessayer".
     const auto retryWithTheKeyboard = [&] {
-        WAIT_UNTIL(view->focusedName() == "profilesRetry" || view->focusedName() == "logoutButton");
+        // "Réessayer" takes the focus, never "Déconnexion" below it.
+        WAIT_EQ(view->focusedName(), QString("profilesRetry"));
+        view->settle(100);
+        EXPECT_EQ(view->focusedName(), "profilesRetry");
         view->key(Qt::Key_Down);
         EXPECT_EQ(view->focusedName(), "logoutButton");
         view->key(Qt::Key_Up);

@@ -1002,6 +1002,33 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 WAIT_UNTIL(!row.busy());
                 EXPECT_FALSE(row.isFavorite()) << "the covered page is left as it was";
                 EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/profiles/p1/favorites"), 1);
+            }},
+        Late{"AnnouncementReadWithItsDialogClosed", "POST", "/api/announcements/a1/read", Reply::empty(204),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.catalog.on("GET", "/api/announcements",
+                    Reply::json(200,
+                        R"({"announcements":[{"id":"a1","title":"Nouveautés","body":"Trois films.",)"
+                        R"("read":false}],"unreadCount":1,"nextOffset":null})"));
+                t.signIn();
+                t.startAt(QStringLiteral("/announcements"));
+                t.open(QStringLiteral("screens/home/AnnouncementsScreen.qml"));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("announcement0"));
+                t.view->key(Qt::Key_Return);
+                QObject* dialog = t.view->popup(QStringLiteral("announcementDetail"));
+                ASSERT_NE(dialog, nullptr);
+                WAIT_UNTIL(
+                    dialog->property("opened").toBool() && t.shown(QStringLiteral("announcementRead")));
+                t.view->click(t.item(QStringLiteral("announcementRead")));
+                t.view->click(t.item(QStringLiteral("announcementRead")));
+                WAIT_EQ(held.waiting(), 1);
+                t.view->key(Qt::Key_Escape); // closed before the answer
+                WAIT_UNTIL(!dialog->property("visible").toBool());
+                const int reads = Actions::count(t.catalog, "GET", "/api/announcements");
+                held.release();
+                WAIT_UNTIL(Actions::count(t.catalog, "GET", "/api/announcements") > reads)
+                    << "the list and the bell's count follow what the server stored";
+                EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/announcements/a1/read"), 1);
+                EXPECT_FALSE(dialog->property("visible").toBool()) << "nothing opens again";
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 

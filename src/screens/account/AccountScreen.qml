@@ -9,18 +9,12 @@ FocusRegion {
     focus: true
     handlesBack: true
     onBack: screenState.back()
+    // The keyboard starts on the way back: both other buttons sign out, and
+    // a stray Enter must not.
+    initialStop: bar.backButton
 
     AccountState {
         id: screenState
-    }
-    // Once the account shows, the keyboard starts on its "Déconnexion" unless
-    // the user has already moved.
-    Connections {
-        target: screenState
-        function onChanged() {
-            if (screenState.hasAccount && accountButton.activeFocus)
-                logoutButton.forceActiveFocus()
-        }
     }
 
     Rectangle {
@@ -37,9 +31,7 @@ FocusRegion {
         onBackRequested: screenState.back()
         background: Rectangle { color: Theme.background }
 
-        AccountPanelButton {
-            id: accountButton
-        }
+        AccountPanelButton { }
         AppIconButton {
             objectName: "topLogoutButton"
             iconName: "logout"
@@ -86,7 +78,6 @@ FocusRegion {
                 font: Theme.bodyFont(16, 600)
             }
             AppButton {
-                id: logoutButton
                 objectName: "logoutButton"
                 visible: screenState.hasAccount
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -1,73 +1,52 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Velmora
 
 // One announcement whole: the picture when there is one, the body in a
 // scrolling area that takes the focus (the arrows scroll it, and move the
-// focus on at either end), "Fermer" and, while unread, "J’ai lu".
-// finished(read) comes once per opening; read is true after a saved read.
-Dialog {
+// focus on at either end), "Fermer" and, while unread, "J’ai lu", which keeps
+// the dialog open until the server answers. finished(read) comes once per
+// opening; read is true after a saved read.
+AppDialog {
     id: dialog
     objectName: "announcementDetail"
 
     signal finished(bool read)
-    property bool _read: false
 
     function show(announcement) {
         detailState.announcement = announcement
-        _read = false
         open()
     }
 
-    parent: T.Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-    padding: 24
-    topPadding: 16
+    width: Math.min(680 + leftPadding + rightPadding, (parent ? parent.width : 800) - 48)
     title: detailState.announcement.title
-
-    T.Overlay.modal: Rectangle { color: Theme.scrim }
-    background: Rectangle {
-        color: Theme.container
-        radius: Theme.dialogRadius
-    }
-    header: Text {
-        text: dialog.title
-        font: Theme.headlineSmall
-        color: Theme.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        leftPadding: 24
-        rightPadding: 24
-        topPadding: 24
-    }
+    cancelText: "Fermer"
+    cancelButton.objectName: "announcementClose"
+    acceptText: detailState.announcement.read ? "" : detailState.saving ? "Enregistrement…" : "J’ai lu"
+    acceptVariant: AppButton.Filled
+    acceptCloses: false
+    acceptButton.objectName: "announcementRead"
+    acceptButton.enabled: !detailState.saving
+    onAcceptRequested: detailState.markRead()
 
     AnnouncementDetailState {
         id: detailState
-        onMarkedRead: {
-            dialog._read = true
-            dialog.close()
-        }
+        onMarkedRead: dialog.accept()
     }
 
-    contentItem: FocusRegion {
-        kind: FocusRegion.Dialog
-        handlesBack: true
-        onBack: dialog.close()
-        implicitWidth: 680
-        implicitHeight: layout.implicitHeight
+    Column {
+        width: parent ? parent.width : 680
+        spacing: 16
 
-        Column {
-            id: layout
+        // The body's own frame shows its focus: gold whatever opened the dialog.
+        Item {
             width: parent.width
-            spacing: 16
+            height: scroller.height
 
             Flickable {
                 id: scroller
                 objectName: "announcementBody"
+                readonly property bool focusMark: FocusMark.shown
                 readonly property real maxHeight: (dialog.parent ? dialog.parent.height : 720) * 0.55
                 width: parent.width
                 height: Math.min(contentHeight, maxHeight)
@@ -133,40 +112,34 @@ Dialog {
                     }
                 }
             }
-            Text {
-                objectName: "announcementError"
-                visible: detailState.errorText !== ""
-                width: parent.width
-                text: detailState.errorText
-                textFormat: Text.PlainText
-                color: Theme.softError
-                font: Theme.bodyMedium
-                wrapMode: Text.Wrap
+            Rectangle {
+                objectName: "announcementBodyRing"
+                anchors.fill: parent
+                anchors.margins: -4
+                visible: scroller.focusMark
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.focusRing
             }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-                AppButton {
-                    objectName: "announcementClose"
-                    variant: AppButton.Text
-                    text: "Fermer"
-                    onClicked: dialog.close()
-                }
-                AppButton {
-                    objectName: "announcementRead"
-                    visible: !detailState.announcement.read
-                    enabled: !detailState.saving
-                    variant: AppButton.Filled
-                    text: detailState.saving ? "Enregistrement…" : "J’ai lu"
-                    onClicked: detailState.markRead()
-                }
-            }
+        }
+        Text {
+            objectName: "announcementError"
+            visible: detailState.errorText !== ""
+            width: parent.width
+            text: detailState.errorText
+            textFormat: Text.PlainText
+            color: Theme.softError
+            font: Theme.bodyMedium
+            wrapMode: Text.Wrap
         }
     }
 
-    onOpened: scroller.forceActiveFocus()
-    onClosed: {
+    // After the dialog's own opening focus: the body takes it, marked, as a
+    // key would have given it.
+    onOpened: scroller.forceActiveFocus(Qt.ShortcutFocusReason)
+    onAnswered: (confirmed) => {
         detailState.cancel()
-        finished(_read)
+        dialog.finished(confirmed)
     }
 }

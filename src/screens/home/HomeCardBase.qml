@@ -2,7 +2,8 @@ import QtQuick
 import Velmora
 
 // What every home card shares: one stop, select and the enter keys on the
-// key-down only, the hero and the scroll into view on focus.
+// key-down only, the hero and the scroll into view on focus. Its gold
+// follows `focused`, the keyboard's focus: a click never shows it.
 Item {
     id: card
     required property int index
@@ -10,7 +11,7 @@ Item {
     property var upAction: null
     property var downAction: null
     property HomeState screen: null
-    readonly property bool focused: activeFocus
+    readonly property bool focused: FocusMark.shown
     // Where the navigator brings a focused card: at 45 % of its row and page.
     readonly property real focusAlignment: 0.45
     readonly property int focusScrollMs: 180

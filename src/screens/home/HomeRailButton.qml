@@ -3,8 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Velmora
 
 // One entry of the home rail: an icon over a one-line caption. Lit in gold
-// only while it holds the keyboard focus; select and the enter keys press it
-// once per press, the arrows pass on.
+// only while it holds the focus the keyboard gave (never after a click);
+// select and the enter keys press it once per press, the arrows pass on.
 Item {
     id: button
     property string icon
@@ -12,7 +12,7 @@ Item {
     property real railWidth: 84
     property string label
     signal pressed()
-    readonly property bool focused: activeFocus
+    readonly property bool focused: FocusMark.shown
 
     width: button.railWidth - (button.compact ? 10 : 14)
     height: (button.compact ? 21 : 24) + 4 + caption.height + (button.compact ? 12 : 18)

@@ -139,12 +139,12 @@ void AnnouncementsState::loadMore()
 
 void AnnouncementsState::detailClosed(bool read)
 {
-    if (!read || !container())
+    if (!read)
         return;
-    // The error text of the last page stays.
+    // Back to the first page, which the read itself reloads; the error text
+    // of the last page stays.
     dropFurther();
     rebuild();
-    container()->invalidate(announcementsProvider);
 }
 
 void AnnouncementsState::back()
@@ -177,8 +177,11 @@ void AnnouncementDetailState::markRead()
     errorText_.clear();
     emit changed();
     const auto client = container()->read(clientProvider);
+    ProviderContainer* providers = container();
     read_.run([client, id = announcement_.id] { return client->readAnnouncement(id); },
-        {.shown = [this] { emit markedRead(); },
+        // The list and the bell's count are stale however the dialog was left.
+        {.always = [providers] { providers->invalidate(announcementsProvider); },
+            .shown = [this] { emit markedRead(); },
             .failed =
                 [this](const std::exception_ptr&) {
                     errorText_ = QStringLiteral("Lecture non enregistrée. Réessaie.");

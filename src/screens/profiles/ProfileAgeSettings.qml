@@ -43,13 +43,22 @@ Column {
                 Accessible.checked: chosen
                 onSelected: settings.editor.chooseAge(modelData.value)
 
+                // White for the keyboard's focus only; the pointer tints, so
+                // that one option shows where Enter goes.
                 Rectangle {
                     width: option.width
                     height: option.height
                     radius: 10
-                    color: option.active ? Theme.white : option.chosen ? Theme.optionChosen : Theme.profileTile
+                    color: option.focused ? Theme.white : option.chosen ? Theme.optionChosen : Theme.profileTile
                     border.width: option.chosen ? 2 : 1
                     border.color: option.chosen ? Theme.focusRing : Theme.withOpacity(Theme.white, 0.12)
+                    Rectangle {
+                        objectName: "hoverTint"
+                        anchors.fill: parent
+                        radius: parent.radius
+                        visible: option.hovered && !option.focused
+                        color: Theme.withOpacity(Theme.text, 0.06)
+                    }
                     Row {
                         anchors.centerIn: parent
                         spacing: 6
@@ -57,7 +66,7 @@ Column {
                             visible: option.chosen
                             name: "check"
                             size: 18
-                            color: option.active ? Theme.black : Theme.white
+                            color: option.focused ? Theme.black : Theme.white
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
@@ -65,7 +74,7 @@ Column {
                             objectName: "ageLabel"
                             text: option.modelData.label
                             textFormat: Text.PlainText
-                            color: option.active ? Theme.black : Theme.white
+                            color: option.focused ? Theme.black : Theme.white
                             font: Theme.bodyFont(14, 600)
                             anchors.verticalCenter: parent.verticalCenter
                         }

@@ -56,14 +56,23 @@ Column {
             focusedScale: 1.035
             onSelected: list.editor.toggleLibrary(row.libraryId)
 
+            // White with its gold ring for the keyboard's focus only; the
+            // pointer tints, so that one row shows where Enter goes.
             Rectangle {
                 width: row.width
                 height: row.height
                 radius: 10
-                color: row.active ? Theme.white : Theme.libraryRow
-                border.width: row.active ? 2 : 1
-                border.color: row.active ? Theme.white : Theme.divider
+                color: row.focused ? Theme.white : Theme.libraryRow
+                border.width: row.focused ? 2 : 1
+                border.color: row.focused ? Theme.white : Theme.divider
                 Behavior on color { ColorAnimation { duration: 120 } }
+                Rectangle {
+                    objectName: "hoverTint"
+                    anchors.fill: parent
+                    radius: parent.radius
+                    visible: row.hovered && !row.focused
+                    color: Theme.withOpacity(Theme.text, 0.06)
+                }
                 Row {
                     x: 14
                     anchors.verticalCenter: parent.verticalCenter
@@ -72,7 +81,7 @@ Column {
                     AppIcon {
                         name: row.hidden ? "visibility_off" : "visibility"
                         size: 20
-                        color: row.active ? Theme.black : row.hidden ? Theme.danger : Theme.text
+                        color: row.focused ? Theme.black : row.hidden ? Theme.danger : Theme.text
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -81,8 +90,8 @@ Column {
                         text: row.record.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        color: row.active ? Theme.black : Theme.text
-                        font: Theme.bodyFont(14, row.active ? 700 : 400)
+                        color: row.focused ? Theme.black : Theme.text
+                        font: Theme.bodyFont(14, row.focused ? 700 : 400)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -90,7 +99,7 @@ Column {
                         objectName: "libraryState"
                         text: row.hidden ? "Masquée" : "Visible"
                         textFormat: Text.PlainText
-                        color: row.active ? Theme.textOnWhite : Theme.mutedText
+                        color: row.focused ? Theme.textOnWhite : Theme.mutedText
                         font: Theme.bodySmall
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -13,6 +13,9 @@ TvExitGuard {
     // Only the first page asks before leaving the program; pushed over
     // another page (managing profiles from the account menu), back pops.
     enabled: page.StackView.index < 1
+    // The keyboard starts in the profiles (or on "Réessayer" when they failed),
+    // never on "Déconnexion" below them.
+    initialStop: profilesView
 
     property bool manage: false
 
