@@ -119,33 +119,36 @@ void FavoriteButtonState::started()
     emit changed();
 }
 
-void FavoriteButtonState::toggle()
+void toggleFavorite(UserAction& action, ProviderContainer& container, const QString& id, bool wasFavorite,
+    FavoriteCall add, FavoriteCall remove, std::function<void()> flipped)
 {
-    if (toggle_.busy() || !container())
+    if (action.busy())
         return;
-    const std::optional<Profile> profile = container()->read(selectedProfileProvider);
+    const std::optional<Profile> profile = container.read(selectedProfileProvider);
     if (!profile)
         return;
-    const auto client = container()->read(clientProvider);
-    const bool wasFavorite = favorite_;
-    ProviderContainer* providers = container();
-    toggle_.run(
-        [client, profileId = profile->id, itemId = itemId_, wasFavorite] {
-            return wasFavorite ? client->removeFavorite(profileId, itemId)
-                               : client->addFavorite(profileId, itemId);
-        },
-        // The favorites are stale whatever became of this page.
+    const auto client = container.read(clientProvider);
+    ProviderContainer* providers = &container;
+    action.run([client, profileId = profile->id, id,
+                   call = wasFavorite ? remove : add] { return ((*client).*call)(profileId, id); },
         {.always = [providers] { providers->invalidate(favoritesProvider); },
-            .shown =
-                [this, wasFavorite] {
-                    favorite_ = !wasFavorite;
-                    emit changed();
-                },
-            // Silent: the button stays as it was.
+            .shown = std::move(flipped),
             .failed =
                 [](const std::exception_ptr& error) {
                     qCDebug(lcUi) << "favorite change failed:" << friendlyErrorMessage(error);
                 }});
+}
+
+void FavoriteButtonState::toggle()
+{
+    if (!container())
+        return;
+    const bool wasFavorite = favorite_;
+    toggleFavorite(toggle_, *container(), itemId_, wasFavorite, &MediaCatalogClient::addFavorite,
+        &MediaCatalogClient::removeFavorite, [this, wasFavorite] {
+            favorite_ = !wasFavorite;
+            emit changed();
+        });
 }
 
 // The report dialog.

@@ -10,9 +10,23 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
+
+class MediaCatalogClient;
+class ProviderContainer;
+
+// A favourite call of the catalog client: (profile id, item or episode id).
+using FavoriteCall = QCoro::Task<void> (MediaCatalogClient::*)(QString, QString) const;
+
+// The heart's step, for an item or an episode: `remove` when it was a
+// favourite, else `add`, for the selected profile. The favourites reload
+// whatever became of the page; `flipped` runs only while it shows; a failure
+// is silent (the heart stays as it was).
+void toggleFavorite(UserAction& action, ProviderContainer& container, const QString& id, bool wasFavorite,
+    FavoriteCall add, FavoriteCall remove, std::function<void()> flipped);
 
 // "TP", "NC" or "-<age>" for a free-form rating ("tv-ma" is -18, "12+" -12).
 QString contentRatingLabel(const std::optional<QString>& rating);

@@ -3,6 +3,7 @@
 #include "api/http/friendly_error.h"
 #include "api/media_catalog_client.h"
 #include "screens/catalog/admin_tools.h"
+#include "screens/catalog/item_detail_actions.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "utils/log.h"
@@ -240,30 +241,15 @@ void EpisodeRowState::setInitialName(const QString& name)
 
 void EpisodeRowState::toggleFavorite()
 {
-    if (change_.busy() || !container())
+    if (!container())
         return;
-    const std::optional<Profile> profile = container()->read(selectedProfileProvider);
-    if (!profile)
-        return;
-    const auto client = container()->read(clientProvider);
-    ProviderContainer* providers = container();
     const bool wasFavorite = isFavorite();
-    change_.run(
-        [client, profileId = profile->id, episodeId = episodeId_, wasFavorite] {
-            return wasFavorite ? client->removeEpisodeFavorite(profileId, episodeId)
-                               : client->addEpisodeFavorite(profileId, episodeId);
-        },
-        {.always = [providers] { providers->invalidate(favoritesProvider); },
-            .shown =
-                [this, wasFavorite] {
-                    favorite_ = !wasFavorite;
-                    emit changed();
-                },
-            // Silent: the heart stays as it was.
-            .failed =
-                [](const std::exception_ptr& error) {
-                    qCDebug(lcUi) << "episode favorite change failed:" << friendlyErrorMessage(error);
-                }});
+    velmora::toggleFavorite(change_, *container(), episodeId_, wasFavorite,
+        &MediaCatalogClient::addEpisodeFavorite, &MediaCatalogClient::removeEpisodeFavorite,
+        [this, wasFavorite] {
+            favorite_ = !wasFavorite;
+            emit changed();
+        });
 }
 
 void EpisodeRowState::rename(const QString& text)
