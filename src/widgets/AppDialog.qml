@@ -90,6 +90,13 @@ Dialog {
             interactive: contentHeight > height + 0.5
             clip: interactive
             boundsBehavior: Flickable.StopAtBounds
+            // A body that fits never scrolls. When a line comes after the
+            // opening (a path read late) the content grows a moment before
+            // the dialog does, and the focused field is scrolled into view
+            // meanwhile: that scroll is undone, or the body, unclipped,
+            // would stay drawn over the title.
+            onInteractiveChanged: if (!interactive) contentY = 0
+            onContentYChanged: if (!interactive && contentY !== 0) contentY = 0
             ScrollBar.vertical: ScrollBar {
                 policy: bodyScroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }

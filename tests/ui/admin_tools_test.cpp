@@ -172,6 +172,15 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     WAIT_UNTIL(view->focusedName() == QStringLiteral("identifyIdField"));
     WAIT_UNTIL(shown("identifyPathBox"));
     EXPECT_EQ(textOf("identifyPath"), QStringLiteral("/srv/media/Films/Dune (2021)/Dune.mkv"));
+    // The path came after the dialog opened: the dialog grew to it and its
+    // body, which fits, is not left scrolled over the title.
+    shot("identify_path");
+    EXPECT_EQ(view->find(QStringLiteral("dialogScroll"))->property("contentY").toDouble(), 0.0);
+    const auto* title =
+        view->popup(QStringLiteral("identifyDialog"))->property("header").value<QQuickItem*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(view->find(QStringLiteral("identifyPathBox"))->mapToScene({0, 0}).y(),
+        title->mapToScene({0, title->height()}).y());
     auto* accept = view->find(QStringLiteral("dialogAccept"));
     EXPECT_FALSE(accept->isEnabled());
 
