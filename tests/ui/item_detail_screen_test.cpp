@@ -7,10 +7,13 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace velmora;
 using test::Reply;
@@ -187,6 +190,22 @@ TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
     for (int i = 0; i < 4 && focusedName() != "seasonTile0"; ++i)
         QTest::keyClick(view->window(), Qt::Key_Down);
     EXPECT_EQ(focusedName(), "seasonTile0");
+    // The focused tile's captions lie on the page's background as the other
+    // tile's do: its ring and glow go round the poster alone.
+    screenshot(QStringLiteral("item_detail_season_focused"));
+    const QImage shot = view->window()->grabWindow();
+    const auto besideCaption = [&](const char* name) {
+        QQuickItem* tile = view->find(QString::fromLatin1(name));
+        return shot.pixelColor(tile->mapToScene({tile->width() - 12, tile->height() - 8}).toPoint());
+    };
+    const QColor focusedTile = besideCaption("seasonTile0");
+    const QColor otherTile = besideCaption("seasonTile1");
+    EXPECT_LT(std::abs(focusedTile.red() - otherTile.red()) +
+            std::abs(focusedTile.green() - otherTile.green()) +
+            std::abs(focusedTile.blue() - otherTile.blue()),
+        24)
+        << focusedTile.name().toStdString() << " beside the focused caption, "
+        << otherTile.name().toStdString() << " beside the other";
     QTest::keyClick(view->window(), Qt::Key_Right);
     EXPECT_EQ(focusedName(), "seasonTile1");
     QTest::keyClick(view->window(), Qt::Key_Down);

@@ -58,6 +58,9 @@ Column {
                 objectName: "seasonTile" + index
                 width: 150
                 height: seasonColumn.height
+                // The ring and its glow go round the poster: the captions
+                // below stay on the page's background.
+                ringHeight: poster.height
                 onSelected: seasonsSection.itemState.openSeason(index)
                 activeFocusOnTab: seasonTiles.focusInside
                     || index === Math.min(seasonTiles.lastIndex, seasonRepeater.count - 1)
@@ -75,6 +78,7 @@ Column {
                     width: seasonTile.width
                     spacing: 4
                     Rectangle {
+                        id: poster
                         width: parent.width
                         height: width * 3 / 2
                         radius: 8

@@ -21,6 +21,10 @@ Item {
     property bool autofocus: false
     property bool showFocusRing: true
     property real focusedScale: 1.035
+    // How much of the tile, from its top, the ring and its glows go round:
+    // the whole tile, unless captions below a poster must stay on the page's
+    // own background to be read.
+    property real ringHeight: height
     property var focusKey
     default property alias content: holder.data
 
@@ -47,9 +51,14 @@ Item {
             NumberAnimation { duration: 130; easing.type: Easing.Bezier; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
         }
 
+        Item {
+            id: ringArea
+            width: parent.width
+            height: tile.ringHeight
+        }
         // The glows sit behind the content, the ring over its edge.
         RectangularGlow {
-            anchors.fill: parent
+            anchors.fill: ringArea
             anchors.margins: -2
             visible: tile.showFocusRing && tile.focused
             glowRadius: 11
@@ -58,7 +67,7 @@ Item {
             color: Theme.withOpacity(Theme.focusRing, 0.62)
         }
         RectangularGlow {
-            anchors.fill: parent
+            anchors.fill: ringArea
             anchors.margins: -0.5
             visible: tile.showFocusRing && tile.focused
             glowRadius: 3.5
@@ -72,7 +81,7 @@ Item {
         }
         Rectangle {
             objectName: "tileRing"
-            anchors.fill: parent
+            anchors.fill: ringArea
             visible: tile.showFocusRing
             radius: 8
             color: "transparent"
