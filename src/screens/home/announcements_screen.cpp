@@ -139,12 +139,13 @@ void AnnouncementsState::loadMore()
 
 void AnnouncementsState::detailClosed(bool read)
 {
-    if (!read)
+    if (!read || !container())
         return;
-    // Back to the first page, which the read itself reloads; the error text
-    // of the last page stays.
+    // Back to the first page, read again; the error text of the last page
+    // stays. A read whose dialog was left before the answer reloads by itself.
     dropFurther();
     rebuild();
+    container()->invalidate(announcementsProvider);
 }
 
 void AnnouncementsState::back()
