@@ -77,6 +77,19 @@ const std::string kTracked =
 const std::string kPendingRelease =
     R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"}]})";
 
+// A channel list in the given order; each id is its name's last letter, lower case.
+std::string channelsInOrder(const std::vector<std::string>& names)
+{
+    std::string body = R"({"channels":[)";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const std::string id(1, char(std::tolower(name.back())));
+        body += (i ? "," : "") + std::string(R"({"id":")") + id + R"(","name":")" + name +
+            R"(","sourceType":"HLS","sourceUrl":"https://)" + id + R"(.example/live.m3u8","isActive":true})";
+    }
+    return body + "]}";
+}
+
 class CountedSaves final : public platform::SaveFileDialog {
 public:
     int asked = 0;
@@ -216,6 +229,19 @@ public:
         view->click(item(QStringLiteral("seriesCard0")));
         WAIT_UNTIL(shown(QStringLiteral("rescanButton")));
         view->settle(300);
+    }
+    // The channels A, B and C in the console's TV panel, and the dialog that
+    // the named button of one row opened.
+    void openChannelDialog(const QString& button, const QString& dialog)
+    {
+        signIn(QStringLiteral("ADMIN"));
+        catalog.on("GET", "/api/admin/tv/channels",
+            Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
+        openConsole(11);
+        WAIT_UNTIL(shown(button));
+        view->settle(300); // the panel laid out: the click lands on its row's button
+        view->click(item(button));
+        WAIT_UNTIL(shown(dialog));
     }
     // The upcoming releases, one film waiting.
     void openUpcoming()
@@ -1034,29 +1060,11 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
 
 // ---- Records, not rows
 
-std::string channelsInOrder(const std::vector<std::string>& names)
-{
-    std::string body = R"({"channels":[)";
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
-        const std::string id(1, char(std::tolower(name.back())));
-        body += (i ? "," : "") + std::string(R"({"id":")") + id + R"(","name":")" + name +
-            R"(","sourceType":"HLS","sourceUrl":"https://)" + id + R"(.example/live.m3u8","isActive":true})";
-    }
-    return body + "]}";
-}
-
 TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
 {
-    signIn(QStringLiteral("ADMIN"));
-    catalog.on("GET", "/api/admin/tv/channels",
-        Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
     catalog.on("DELETE", "/api/admin/tv/channels", Reply::json(200, "{}"));
-    openConsole(11);
-    WAIT_UNTIL(shown(QStringLiteral("deleteChannel0")));
-    view->settle(300); // the panel laid out: the click lands on the first row's button
-    view->click(item(QStringLiteral("deleteChannel0")));
-    WAIT_UNTIL(shown(QStringLiteral("deleteDialog")));
+    ASSERT_NO_FATAL_FAILURE(
+        openChannelDialog(QStringLiteral("deleteChannel0"), QStringLiteral("deleteDialog")));
     EXPECT_TRUE(view->visibleTexts().contains(QStringLiteral("Supprimer Chaîne A et ses programmes TV ?")));
 
     // The list comes back in another order while the dialog is open.
@@ -1082,15 +1090,9 @@ TEST_F(Actions, ChannelDeleteActsOnTheChannelItNamesAfterAReload)
 // order: it stays open with what was typed, and saves the channel it opened.
 TEST_F(Actions, ChannelEditorSavesTheChannelItOpenedAfterReloads)
 {
-    signIn(QStringLiteral("ADMIN"));
-    catalog.on("GET", "/api/admin/tv/channels",
-        Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
     catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
-    openConsole(11);
-    WAIT_UNTIL(shown(QStringLiteral("editChannel1")));
-    view->settle(300); // the panel laid out: the click lands on the second row's button
-    view->click(item(QStringLiteral("editChannel1")));
-    WAIT_UNTIL(shown(QStringLiteral("channelEditor")));
+    ASSERT_NO_FATAL_FAILURE(
+        openChannelDialog(QStringLiteral("editChannel1"), QStringLiteral("channelEditor")));
     EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B"));
     item(QStringLiteral("editorName"))->setProperty("text", QStringLiteral("Chaîne B HD"));
     item(QStringLiteral("editorRights"))->setProperty("text", QStringLiteral("Accord"));
