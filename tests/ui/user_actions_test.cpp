@@ -243,6 +243,16 @@ public:
         view->click(item(button));
         WAIT_UNTIL(shown(dialog));
     }
+    // The sheet of the console's one library, "Films".
+    void openLibrarySheet()
+    {
+        openSection(0);
+        WAIT_UNTIL(shown(QStringLiteral("libraryCard0")));
+        view->settle(300);
+        view->click(item(QStringLiteral("libraryCard0")));
+        WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+        view->settle(300);
+    }
     // The upcoming releases, one film waiting.
     void openUpcoming()
     {
@@ -644,6 +654,21 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 t.focus(QStringLiteral("showAgainButton"));
             },
             [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Saison 02 réaffichée.")); }},
+        Submit{"ConsoleLibraryDelete", false, "DELETE", "/api/admin/libraries/films", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.openLibrarySheet();
+                t.focus(QStringLiteral("deleteLibraryButton"));
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.shown(QStringLiteral("deleteLibraryDialog")));
+                // The panel's other dialogs have buttons of the same names: by keyboard.
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("dialogCancel"));
+                t.view->key(Qt::Key_Right);
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("dialogAccept"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(!t.shown(QStringLiteral("librarySheet")));
+                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/libraries"), 2);
+            }},
         Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t) {
                 t.openUpcoming();
@@ -922,6 +947,25 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 EXPECT_EQ(Actions::count(t.catalog, "GET", "/api/admin/tracked-series"), 1)
                     << "a closed sheet asks nothing more";
                 EXPECT_FALSE(SnackBarService::of(&t.view->engine())->showing());
+            }},
+        Late{"LibraryRefreshWithItsSheetClosed", "POST", "/api/admin/libraries/films/refresh",
+            Reply::json(200, "{}"),
+            [](Actions& t, test::HeldAnswer& held) {
+                t.openLibrarySheet();
+                t.view->click(t.item(QStringLiteral("refreshLibraryButton")));
+                WAIT_EQ(held.waiting(), 1);
+                t.view->key(Qt::Key_Escape);
+                WAIT_UNTIL(!t.shown(QStringLiteral("librarySheet")));
+                // The same library's sheet opened again before the answer.
+                t.view->click(t.item(QStringLiteral("libraryCard0")));
+                WAIT_UNTIL(t.shown(QStringLiteral("sheetNameField")));
+                held.release();
+                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/libraries"), 2)
+                    << "the libraries are read again";
+                t.view->settle(300);
+                EXPECT_TRUE(t.shown(QStringLiteral("librarySheet"))) << "the sheet opened since stays";
+                EXPECT_FALSE(SnackBarService::of(&t.view->engine())->showing());
+                EXPECT_TRUE(t.item(QStringLiteral("refreshLibraryButton"))->isEnabled());
             }},
         Late{"UpcomingPublishWithItsSectionLeft", "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t, test::HeldAnswer& held) {

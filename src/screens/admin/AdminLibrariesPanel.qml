@@ -298,6 +298,8 @@ Item {
             newFolder.text = ""
             open()
         }
+        // An answer that comes after the sheet closed is not this sheet's any more.
+        onClosed: panel.admin.leaveSheet()
 
         Connections {
             target: panel.admin
@@ -409,7 +411,7 @@ Item {
                     text: "Supprimer"
                     foregroundColor: Theme.danger
                     borderColor: Theme.danger
-                    enabled: !panel.admin.sheetBusy
+                    enabled: !panel.admin.sheetBusy && !panel.admin.deleting
                     onClicked: deleteDialog.open()
                 }
             }

@@ -96,7 +96,10 @@ std::shared_ptr<MediaCatalogClient> clientOf(const AdminState* page)
 AdminState::AdminState(QObject* parent)
     : ScreenState(parent)
     , libraries_([](const LibraryInfo& library) { return library.id; })
-{ }
+{
+    connect(&sheetAction_, &UserAction::busyChanged, this, &AdminState::changed);
+    connect(&deletion_, &UserAction::busyChanged, this, &AdminState::changed);
+}
 
 // The libraries first, then the scan status and the counts: the rows, the
 // panel and the sheet open over them stay shown while a reload runs.
@@ -225,53 +228,101 @@ bool AdminState::createLibrary(const QString& name, const QStringList& paths)
 void AdminState::renameLibrary(const QString& id, const QString& openedName, const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (!container() || sheetBusy_ || trimmed.isEmpty() || trimmed == openedName)
+    if (!container() || sheetAction_.busy() || trimmed.isEmpty() || trimmed == openedName)
         return;
-    auto request = [](std::shared_ptr<MediaCatalogClient> catalog, QString library,
-                       QString newName) -> QCoro::Task<void> {
-        co_await catalog->renameLibrary(library, newName);
-    }(container()->read(clientProvider), id, trimmed);
-    startDetached(sendSheetChange(this, std::move(request), After::stay, {}), lcUi());
+    const auto catalog = container()->read(clientProvider);
+    runSheetChange([catalog, id, trimmed] { return catalog->renameLibrary(id, trimmed); }, {},
+        [](const std::exception_ptr&) {});
 }
 
 void AdminState::addFolder(const QString& id, const QString& path)
 {
     const QString trimmed = path.trimmed();
-    if (!container() || sheetBusy_ || trimmed.isEmpty())
+    if (!container() || sheetAction_.busy() || trimmed.isEmpty())
         return;
-    auto request = [](QPointer<AdminState> page, std::shared_ptr<MediaCatalogClient> catalog, QString library,
-                       QString folder) -> QCoro::Task<void> {
-        co_await catalog->addLibraryFolder(library, folder);
-        if (page)
-            emit page->newFolderCleared();
-    }(this, container()->read(clientProvider), id, trimmed);
-    startDetached(sendSheetChange(this, std::move(request), After::close,
-                      QStringLiteral("Ce dossier est peut-être déjà utilisé ailleurs.")),
-        lcUi());
+    const auto catalog = container()->read(clientProvider);
+    runSheetChange([catalog, id, trimmed] { return catalog->addLibraryFolder(id, trimmed); },
+        [this] {
+            emit newFolderCleared();
+            emit sheetDone();
+        },
+        [this](const std::exception_ptr&) {
+            postSnackBar(this, QStringLiteral("Ce dossier est peut-être déjà utilisé ailleurs."));
+        });
 }
 
 void AdminState::removeFolder(const QString& id, const QString& folderId)
 {
-    if (!container() || sheetBusy_)
+    if (!container() || sheetAction_.busy())
         return;
-    // The lambda keeps the client alive while its request runs.
-    auto request = [](std::shared_ptr<MediaCatalogClient> catalog, QString library,
-                       QString folder) -> QCoro::Task<void> {
-        co_await catalog->removeLibraryFolder(library, folder);
-    }(container()->read(clientProvider), id, folderId);
-    startDetached(sendSheetChange(this, std::move(request), After::close, {}), lcUi());
+    const auto catalog = container()->read(clientProvider);
+    runSheetChange([catalog, id, folderId] { return catalog->removeLibraryFolder(id, folderId); },
+        [this] { emit sheetDone(); }, [](const std::exception_ptr&) {});
 }
 
 void AdminState::refreshLibrary(const QString& id, const QString& name)
 {
-    if (container() && !sheetBusy_)
-        startDetached(sendRefresh(this, id, name), lcUi());
+    if (!container() || sheetAction_.busy())
+        return;
+    const auto catalog = container()->read(clientProvider);
+    runSheetChange([catalog, id] { return catalog->refreshLibrary(id); },
+        [this, name] {
+            postSnackBar(this, QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
+            emit sheetDone();
+        },
+        [this](const std::exception_ptr&) {
+            postSnackBar(this, QStringLiteral("Un scan est peut-être déjà en cours."));
+            librariesChanged();
+        });
 }
 
 void AdminState::deleteLibrary(const QString& id)
 {
-    if (container())
-        startDetached(sendRemoval(this, id), lcUi());
+    if (!container())
+        return;
+    const auto catalog = container()->read(clientProvider);
+    // Its own action: the sheet's other buttons stay as they are meanwhile.
+    deletion_.run([catalog, id] { return catalog->deleteLibrary(id); },
+        {.always = librariesChangedStep(),
+            .shown = [this] { emit sheetDone(); },
+            // The sheet stays open on the library that is still there.
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& e) {
+                        postSnackBar(
+                            this, libraryFailureText(e, QStringLiteral("Échec de la suppression : ")));
+                    } catch (...) {
+                        postSnackBar(this, QStringLiteral("Échec de la suppression : ") + failureText(error));
+                    }
+                }});
+}
+
+void AdminState::leaveSheet()
+{
+    sheetAction_.drop();
+    deletion_.drop();
+}
+
+// The libraries read again after a change, whatever became of the sheet.
+std::function<void()> AdminState::librariesChangedStep()
+{
+    return [page = QPointer<AdminState>(this), c = container()] {
+        c->invalidate(librarySummariesProvider);
+        if (page)
+            page->reload();
+    };
+}
+
+// One change from the library sheet, busy while it runs. On success the
+// libraries are read again whatever became of the sheet; what follows for
+// the sheet itself (`shown`, `failed`) only while it is still the one open.
+void AdminState::runSheetChange(std::function<QCoro::Task<>()> work, std::function<void()> shown,
+    std::function<void(const std::exception_ptr&)> failed)
+{
+    sheetAction_.run(std::move(work),
+        {.always = librariesChangedStep(), .shown = std::move(shown), .failed = std::move(failed)});
 }
 
 void AdminState::back()
@@ -389,76 +440,6 @@ QCoro::Task<> AdminState::sendCreate(QPointer<AdminState> page, NewLibrary libra
         co_return;
     page->container()->invalidate(librarySummariesProvider);
     page->reload();
-}
-
-// One change from the library sheet: busy while it runs; `after` says
-// what follows a success.
-QCoro::Task<> AdminState::sendSheetChange(
-    QPointer<AdminState> page, QCoro::Task<void> request, After after, QString failure)
-{
-    page->sheetBusy_ = true;
-    emit page->changed();
-    bool failed = false;
-    try {
-        co_await std::move(request);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "library change failed:" << error.what();
-        failed = true;
-    }
-    if (!page)
-        co_return;
-    page->sheetBusy_ = false;
-    emit page->changed();
-    if (failed) {
-        if (!failure.isEmpty())
-            postSnackBar(page, failure);
-        co_return;
-    }
-    page->librariesChanged();
-    if (after == After::close)
-        emit page->sheetDone();
-}
-
-QCoro::Task<> AdminState::sendRefresh(QPointer<AdminState> page, QString id, QString name)
-{
-    page->sheetBusy_ = true;
-    emit page->changed();
-    const auto catalog = clientOf(page);
-    bool failed = false;
-    try {
-        co_await catalog->refreshLibrary(id);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "library refresh failed:" << error.what();
-        failed = true;
-    }
-    if (!page)
-        co_return;
-    page->sheetBusy_ = false;
-    if (failed) {
-        postSnackBar(page, QStringLiteral("Un scan est peut-être déjà en cours."));
-    } else {
-        postSnackBar(page, QStringLiteral("Actualisation de \"%1\" lancée.").arg(name));
-        emit page->sheetDone();
-    }
-    page->librariesChanged();
-}
-
-QCoro::Task<> AdminState::sendRemoval(QPointer<AdminState> page, QString id)
-{
-    const auto catalog = clientOf(page);
-    try {
-        co_await catalog->deleteLibrary(id);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "library deletion failed:" << error.what();
-        // The sheet stays open on the library that is still there.
-        if (page)
-            postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la suppression : ")));
-        co_return;
-    }
-    if (!page)
-        co_return;
-    page->librariesChanged();
-    emit page->sheetDone();
 }
 
 } // namespace velmora

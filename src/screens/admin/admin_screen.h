@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,6 +17,8 @@
 #include <QVariantMap>
 #include <QVariant>
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -67,6 +70,7 @@ class AdminState : public velmora::ScreenState {
     Q_PROPERTY(QString enrichText READ enrichText NOTIFY changed)
     Q_PROPERTY(int section READ section NOTIFY changed)
     Q_PROPERTY(bool sheetBusy READ sheetBusy NOTIFY changed)
+    Q_PROPERTY(bool deleting READ deleting NOTIFY changed)
     Q_PROPERTY(bool admin READ admin NOTIFY changed)
 
 public:
@@ -84,7 +88,8 @@ public:
     bool enriching() const { return enriching_; }
     QString enrichText() const { return enrichProgressLabel(remaining_); }
     int section() const { return section_; }
-    bool sheetBusy() const { return sheetBusy_; }
+    bool sheetBusy() const { return sheetAction_.busy(); }
+    bool deleting() const { return deletion_.busy(); }
     // The catalog token's role is "ADMIN"; otherwise the console shows and loads nothing.
     bool admin() const { return admin_; }
 
@@ -112,6 +117,8 @@ public:
     Q_INVOKABLE void removeFolder(const QString& id, const QString& folderId);
     Q_INVOKABLE void refreshLibrary(const QString& id, const QString& name);
     Q_INVOKABLE void deleteLibrary(const QString& id);
+    // The sheet closed: the answer of its change in flight no longer reaches it.
+    Q_INVOKABLE void leaveSheet();
     Q_INVOKABLE void back();
 
 signals:
@@ -124,17 +131,14 @@ protected:
     void started() override;
 
 private:
-    // What follows a success of a change from the library sheet.
-    enum class After { stay, close };
     void load();
     static QCoro::Task<> runPoll(QPointer<AdminState> page);
     static QCoro::Task<> sendScanStart(QPointer<AdminState> page);
     static QCoro::Task<> runEnrichment(QPointer<AdminState> page);
     static QCoro::Task<> sendCreate(QPointer<AdminState> page, NewLibrary library);
-    static QCoro::Task<> sendSheetChange(
-        QPointer<AdminState> page, QCoro::Task<void> request, After after, QString failure);
-    static QCoro::Task<> sendRefresh(QPointer<AdminState> page, QString id, QString name);
-    static QCoro::Task<> sendRemoval(QPointer<AdminState> page, QString id);
+    void runSheetChange(std::function<QCoro::Task<>()> work, std::function<void()> shown,
+        std::function<void(const std::exception_ptr&)> failed);
+    std::function<void()> librariesChangedStep();
     void schedulePollIfRunning();
     void librariesChanged();
 
@@ -144,9 +148,11 @@ private:
     bool enriching_ = false;
     std::optional<qint64> remaining_;
     int section_ = 0;
-    bool sheetBusy_ = false;
     bool admin_ = false;
     platform::TimerHandle pollTimer_;
+    // The library sheet's changes: one at a time, deletion included.
+    UserAction sheetAction_{this};
+    UserAction deletion_{this};
 };
 
 } // namespace velmora
