@@ -375,8 +375,12 @@ TEST_P(EnterTwice, SendsOneRequest)
     c.prepare(*this);
     ASSERT_FALSE(HasFatalFailure());
     const int depth = router ? router->depth() : 0;
-    // The stop Enter submits from, disabled while its action runs.
-    QPointer<QQuickItem> submit = item(view->focusedName());
+    // The stop Enter submits from, disabled while its action runs: the
+    // focused item itself (a panel's dialogs share their buttons' names).
+    QQuickItem* named = view->focused();
+    while (named && named->objectName().isEmpty())
+        named = named->parentItem();
+    QPointer<QQuickItem> submit = named;
     ASSERT_TRUE(submit) << view->focusedName().toStdString();
     view->key(Qt::Key_Return);
     EXPECT_FALSE(view->focusIsOnAnotherStopThan(submit)) << view->focusedName().toStdString();
@@ -660,7 +664,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 t.focus(QStringLiteral("deleteLibraryButton"));
                 t.view->key(Qt::Key_Return);
                 WAIT_UNTIL(t.shown(QStringLiteral("deleteLibraryDialog")));
-                // The panel's other dialogs have buttons of the same names: by keyboard.
+                // The panel's other dialogs have buttons of the same names: by the keyboard.
                 WAIT_EQ(t.view->focusedName(), QStringLiteral("dialogCancel"));
                 t.view->key(Qt::Key_Right);
                 ASSERT_EQ(t.view->focusedName(), QStringLiteral("dialogAccept"));
