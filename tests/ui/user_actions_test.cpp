@@ -964,8 +964,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 t.view->click(t.item(QStringLiteral("libraryCard0")));
                 WAIT_UNTIL(t.shown(QStringLiteral("sheetNameField")));
                 held.release();
-                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/libraries"), 2)
-                    << "the libraries are read again";
+                // The libraries are read again.
+                WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/libraries"), 2);
                 t.view->settle(300);
                 EXPECT_TRUE(t.shown(QStringLiteral("librarySheet"))) << "the sheet opened since stays";
                 EXPECT_FALSE(SnackBarService::of(&t.view->engine())->showing());
