@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace velmora;
 using test::Reply;
 
@@ -210,27 +212,36 @@ TEST_P(FocusRingInView, TheFirstTilesRingIsNotClipped)
         }
         return nullptr;
     };
-    QQuickItem* tile = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (tile = focusedTile()) != nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedTile() != nullptr; }, 5000))
         << grid.location << ": " << view->focusedName().toStdString();
-    QQuickItem* ring = nullptr;
-    for (QQuickItem* item : test::allItems(tile)) {
-        if (item->objectName() == grid.ring)
-            ring = item;
-    }
-    ASSERT_NE(ring, nullptr) << grid.ring;
-    QQuickItem* clipper = tile->parentItem();
-    while (clipper && !clipper->clip())
-        clipper = clipper->parentItem();
-    ASSERT_NE(clipper, nullptr);
-    const auto shownRect = [&] {
-        return ring->mapRectToItem(clipper, QRectF(0, 0, ring->width(), ring->height()));
+    // The ring as the focused tile shows it now, and the nearest view that
+    // clips it: read afresh each time, as the grid may make its tiles again
+    // while the test waits.
+    const auto shownRect = [&]() -> std::optional<QRectF> {
+        QQuickItem* tile = focusedTile();
+        if (!tile)
+            return std::nullopt;
+        QQuickItem* ring = nullptr;
+        for (QQuickItem* item : test::allItems(tile)) {
+            if (item->objectName() == grid.ring)
+                ring = item;
+        }
+        QQuickItem* clipper = tile->parentItem();
+        while (clipper && !clipper->clip())
+            clipper = clipper->parentItem();
+        if (!ring || !clipper)
+            return std::nullopt;
+        const QRectF rect = ring->mapRectToItem(clipper, QRectF(0, 0, ring->width(), ring->height()));
+        // Once the tile has grown most of the way to its focused size.
+        if (rect.height() <= ring->height() * 1.03)
+            return std::nullopt;
+        return rect;
     };
-    // Once the tile has grown most of the way to its focused size.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownRect().height() > ring->height() * 1.03; }, 5000));
-    const QRectF shown = shownRect();
-    EXPECT_GE(shown.top(), 0.0) << grid.location;
-    EXPECT_GE(shown.left(), 0.0) << grid.location;
+    std::optional<QRectF> shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (shown = shownRect()).has_value(); }, 5000))
+        << grid.location << ": no grown ring " << grid.ring << " in a clipping view";
+    EXPECT_GE(shown->top(), 0.0) << grid.location;
+    EXPECT_GE(shown->left(), 0.0) << grid.location;
     view->screenshot(QStringLiteral("focus_ring_") + QString::fromUtf8(grid.tile));
 }
 
