@@ -8,6 +8,18 @@
 
 namespace velmora::test {
 
+SeasonRouteArgs firstSeasonArgs(const QString& seriesId, const QString& seriesTitle)
+{
+    SeasonInfo first;
+    first.seasonNumber = 1;
+    SeasonRouteArgs args;
+    args.season = first;
+    args.allSeasons = {first};
+    args.mediaItemId = seriesId;
+    args.seriesTitle = seriesTitle;
+    return args;
+}
+
 QString unsignedToken(const QByteArray& claims)
 {
     const auto part = [](const QByteArray& raw) {

@@ -8,6 +8,7 @@
 #include "scoped_env.h"
 #include "scripted_server.h"
 #include "shell/router.h"
+#include "shell/router_args.h"
 #include "state/provider_container.h"
 
 #include <QByteArray>
@@ -24,6 +25,9 @@ namespace velmora::test {
 
 // An unsigned token carrying these claims (the client reads, never checks, them).
 QString unsignedToken(const QByteArray& claims);
+
+// The "/season" extra of a series whose first season is its only one.
+SeasonRouteArgs firstSeasonArgs(const QString& seriesId, const QString& seriesTitle);
 
 class SignedInView : public ::testing::Test {
 protected:

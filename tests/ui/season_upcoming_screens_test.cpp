@@ -40,13 +40,7 @@ protected:
 
     void openSeason(QSize size = {1280, 720})
     {
-        SeasonInfo routeSeason;
-        routeSeason.seasonNumber = 1;
-        SeasonRouteArgs args;
-        args.season = routeSeason;
-        args.allSeasons = {routeSeason};
-        args.mediaItemId = QStringLiteral("s1");
-        args.seriesTitle = QStringLiteral("Dark");
+        const SeasonRouteArgs args = test::firstSeasonArgs(QStringLiteral("s1"), QStringLiteral("Dark"));
         router->push(QStringLiteral("/season"), QVariant::fromValue(args));
         open(QStringLiteral("screens/catalog/SeasonDetailScreen.qml"),
             {{QStringLiteral("seasonArgs"), QVariant::fromValue(args)}}, size);

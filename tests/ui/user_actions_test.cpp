@@ -239,7 +239,6 @@ public:
             Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
         openConsole(11);
         WAIT_UNTIL(shown(button));
-        view->settle(300); // the panel laid out: the click lands on its row's button
         view->click(item(button));
         WAIT_UNTIL(shown(dialog));
     }
@@ -303,13 +302,8 @@ public:
     {
         catalog.on("GET", "/api/library/s1", Reply::json(200, kSeries));
         catalog.on("GET", "/api/profiles/p1/continue-watching", Reply::json(200, R"({"items":[]})"));
-        SeasonInfo first;
-        first.seasonNumber = 1;
-        SeasonRouteArgs args;
-        args.season = first;
-        args.allSeasons = {first};
-        args.mediaItemId = QStringLiteral("s1");
-        args.seriesTitle = QStringLiteral("Les Voisins");
+        const SeasonRouteArgs args =
+            test::firstSeasonArgs(QStringLiteral("s1"), QStringLiteral("Les Voisins"));
         startAt(QStringLiteral("/"));
         router->push(QStringLiteral("/season"), QVariant::fromValue(args));
         open(QStringLiteral("screens/catalog/SeasonDetailScreen.qml"),
