@@ -59,6 +59,8 @@ QRgb colorValue(ColorRole role)
         return withOpacity(white, 0.08);
     case ColorRole::ChipBorder:
         return withOpacity(white, 0.10);
+    case ColorRole::HoverTint:
+        return withOpacity(text, 0.06);
     case ColorRole::FilledButtonOverlay:
         return withOpacity(white, 0.12);
     }

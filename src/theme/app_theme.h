@@ -101,6 +101,8 @@ enum class ColorRole {
     OnLegacyBackground,
     InputBorder,
     ChipBorder,
+    // Under the pointer, on a row or option the keyboard's focus is not on.
+    HoverTint,
     Divider,
     FilledButtonOverlay,
     AppBarIcon,
@@ -181,6 +183,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor outline READ outline CONSTANT)
     Q_PROPERTY(QColor inputBorder READ inputBorder CONSTANT)
     Q_PROPERTY(QColor chipBorder READ chipBorder CONSTANT)
+    Q_PROPERTY(QColor hoverTint READ hoverTint CONSTANT)
     Q_PROPERTY(QColor divider READ divider CONSTANT)
     Q_PROPERTY(QColor filledButtonOverlay READ filledButtonOverlay CONSTANT)
     Q_PROPERTY(QColor appBarIcon READ appBarIcon CONSTANT)
@@ -317,6 +320,7 @@ public:
     QColor outline() const { return QColor::fromRgba(colorValue(ColorRole::Outline)); }
     QColor inputBorder() const { return QColor::fromRgba(colorValue(ColorRole::InputBorder)); }
     QColor chipBorder() const { return QColor::fromRgba(colorValue(ColorRole::ChipBorder)); }
+    QColor hoverTint() const { return QColor::fromRgba(colorValue(ColorRole::HoverTint)); }
     QColor divider() const { return QColor::fromRgba(colorValue(ColorRole::Divider)); }
     QColor filledButtonOverlay() const
     {

@@ -44,7 +44,7 @@ AppButtonBase {
 
     background: Rectangle {
         color: row.focusMark ? Theme.withOpacity(Theme.gold, 0.12)
-             : row.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
+             : row.hovered ? Theme.hoverTint : "transparent"
         Rectangle {
             visible: row.focusMark
             width: 3

@@ -138,7 +138,7 @@ TvExitGuard {
                                 anchors.fill: parent
                                 radius: 6
                                 color: historyRow.focused ? Theme.withOpacity(Theme.gold, 0.14)
-                                     : historyRow.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
+                                     : historyRow.hovered ? Theme.hoverTint : "transparent"
                             }
                             Row {
                                 anchors.fill: parent

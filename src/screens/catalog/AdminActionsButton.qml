@@ -147,7 +147,7 @@ AppIconButton {
         background: Rectangle {
             radius: 8
             color: row.focusMark ? Theme.withOpacity(Theme.gold, 0.12)
-                 : row.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
+                 : row.hovered ? Theme.hoverTint : "transparent"
         }
         onClicked: {
             // The sheet closes first, so that the action may open a dialog.

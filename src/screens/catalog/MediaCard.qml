@@ -286,7 +286,7 @@ Item {
         background: Rectangle {
             radius: 8
             color: row.focusMark ? Theme.withOpacity(Theme.gold, 0.12)
-                 : row.hovered ? Theme.withOpacity(Theme.text, 0.06) : "transparent"
+                 : row.hovered ? Theme.hoverTint : "transparent"
         }
     }
 

@@ -57,7 +57,7 @@ Column {
                         anchors.fill: parent
                         radius: parent.radius
                         visible: option.hovered && !option.focused
-                        color: Theme.withOpacity(Theme.text, 0.06)
+                        color: Theme.hoverTint
                     }
                     Row {
                         anchors.centerIn: parent

@@ -71,7 +71,7 @@ Column {
                     anchors.fill: parent
                     radius: parent.radius
                     visible: row.hovered && !row.focused
-                    color: Theme.withOpacity(Theme.text, 0.06)
+                    color: Theme.hoverTint
                 }
                 Row {
                     x: 14
