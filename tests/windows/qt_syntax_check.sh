@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Has the Windows compiler (mingw-w64) read the Windows branches of the
-# Qt-side code: every source of the library and of the host that has a
-# Windows branch or a Windows name, parsed for x86_64-w64-mingw32 against this
-# machine's Qt headers (-fsyntax-only: nothing is generated, linked or run).
-# Qt for mingw is not installed here; the Linux Qt headers pick their Windows
-# branches from the compiler's own _WIN32.
+# Has the Windows compiler (mingw-w64) read every source that the Windows
+# build compiles: each source of the library and of the host, parsed for
+# x86_64-w64-mingw32 against this machine's Qt headers (-fsyntax-only:
+# nothing is generated, linked or run). A file need not name Windows to break
+# there: Qt's headers declare Windows-only overloads that change what any file
+# compiles to. Qt for mingw is not installed here; the Linux Qt headers pick
+# their Windows branches from the compiler's own _WIN32.
 #   qt_syntax_check.sh SOURCE_DIR OUT_DIR QT_HEADERS_DIR QCORO_INCLUDE_DIR...
 set -euo pipefail
 src=$1
@@ -41,33 +42,46 @@ done
 flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror
   -DVELMORA_VERSION_TEXT='"0.0.0+0"' -DVELMORA_CATALOG_URL='"https://catalog.invalid"'
   -DVELMORA_PORTAL_URL='"https://portal.invalid"' -DVELMORA_WEB_DOMAIN='"velmora.invalid"'
-  -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' -DVELMORA_PUBLISHER='"Publisher"' "${includes[@]}")
+  -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' -DVELMORA_PUBLISHER='"Publisher"'
+  -DVELMORA_PUBLISHER_ORGANIZATION='"Organisation"' -DVELMORA_PUBLISHER_COUNTRY='"FR"' "${includes[@]}")
 
 # The Qt headers must have taken their Windows side, or nothing below is proved.
 printf '#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error "Qt did not see a Windows target"\n#endif\n' \
   >"$out/probe.cpp"
 "$cxx" "${flags[@]}" "$out/probe.cpp"
 
-# The list: any source with _WIN32 or Q_OS_WIN, or "windows" / "win/" in its
-# path. host/win and host/core are compiled in full by cross_check.sh.
-mapfile -t files < <(cd "$src" && {
-  grep -rlE '_WIN32|Q_OS_WIN' --include='*.cpp' src host
-  find src host -name '*.cpp' \( -name '*windows*' -o -path '*/win/*' \)
-} | grep -vE '^host/(win|core)/' | sort -u)
+# The list: every source of src/ and host/ but the Linux platform layer of
+# the host, which the Windows build leaves out.
+mapfile -t files < <(cd "$src" && find src host -name '*.cpp' ! -path 'host/linux/*' | sort)
 if [ "${#files[@]}" -eq 0 ]; then
-  echo "no Windows sources found under $src" >&2
+  echo "no sources found under $src" >&2
   exit 1
 fi
+printf '%s\n' "${files[@]}" >"$out/files.txt"
+
+# Read by ninja, one compiler per core: a file is read again only when it, a
+# header it includes or the compile line changed; one that failed, at every run.
+quoted=$(printf '%q ' "$cxx" "${flags[@]}")
+{
+  echo "rule read"
+  echo "  command = ${quoted//\$/\$\$} -MD -MF \$out.d -MT \$out \$in && touch \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = $cxx \$in"
+  for f in "${files[@]}"; do
+    echo "build read/$f.ok: read $src/$f"
+  done
+} >"$out/build.ninja"
+ninja -C "$out" -k 0 -j "$(nproc)" --quiet || true
 
 failed=0
-printf '%s\n' "${files[@]}" >"$out/files.txt"
 for f in "${files[@]}"; do
-  if "$cxx" "${flags[@]}" "$src/$f" 2>"$out/errors.txt"; then
+  if [ -f "$out/read/$f.ok" ]; then
     echo "read by the Windows compiler: $f"
   else
     echo "FAILED for Windows: $f"
-    cat "$out/errors.txt"
     failed=1
   fi
 done
+echo "${#files[@]} sources read"
 exit $failed

@@ -96,13 +96,16 @@ TvPanelState::TvPanelState(QObject* parent)
 void TvPanelState::started()
 {
     channels_.load(container(), clientProvider,
-        [](MediaCatalogClient& client) { return client.getAdminTvChannels(); },
+        [](MediaCatalogClient& client) -> QCoro::Task<TvChannelList> {
+            QList<TvChannel> channels = co_await client.getAdminTvChannels();
+            co_return TvChannelList{std::move(channels)};
+        },
         {.describe =
                 [](const std::exception_ptr& error) {
                     return QStringLiteral("Chargement impossible : ") + failureText(error);
                 },
             .shown =
-                [this](const QList<TvChannel>&) {
+                [this](const TvChannelList&) {
                     errorText_.clear();
                     emit changed();
                 }});
@@ -110,7 +113,7 @@ void TvPanelState::started()
 
 QList<TvChannel> TvPanelState::channelList() const
 {
-    return channels_.model().value().value<QList<TvChannel>>();
+    return channels_.model().value().value<TvChannelList>().channels;
 }
 
 void TvPanelState::setStrictImport(bool on)

@@ -25,6 +25,18 @@ bool channelVisible(const TvChannel& channel, const QString& search, bool french
 // The editor's fields checked; the record to send, or none when refused.
 std::optional<TvChannel> editorRecord(const QVariantMap& fields);
 
+// The loaded channels as a record of our own: a QVariant of bare JSON values
+// does not compile with Qt's Windows headers (the JSON type's template
+// conversion meets QDebug's operator for the incomplete MSG).
+class TvChannelList {
+    Q_GADGET
+
+public:
+    QList<TvChannel> channels;
+
+    bool operator==(const TvChannelList&) const = default;
+};
+
 class TvPanelState : public velmora::ScreenState {
     Q_OBJECT
     QML_ELEMENT
@@ -124,7 +136,7 @@ private:
     void showRows();
     void playlistRead(const QString& path, const std::variant<PlaylistWalk, QString>& result);
 
-    ValueLoad<QList<TvChannel>> channels_;
+    ValueLoad<TvChannelList> channels_;
     UserAction change_{this};
     bool reloadOfChange_ = false; // the reload in flight follows a change
     std::function<void()> afterReload_; // the change's message, once its reload is read
