@@ -1,5 +1,5 @@
 # Resources made at build time: the type faces (TTF from the npm woff2 subsets,
-# Material Icons from Debian) under qrc:/fonts, and the splash logo and chime
+# Material Icons) under qrc:/fonts, and the splash logo and chime
 # under qrc:/Velmora/assets.
 
 # --- fonts ---------------------------------------------------------------
@@ -30,17 +30,22 @@ foreach(face ${velmora_faces})
   list(APPEND velmora_font_files ${out})
 endforeach()
 
-set(velmora_icons_ttf /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
-if(EXISTS ${velmora_icons_ttf})
-  set(out ${velmora_font_dir}/material-icons.ttf)
-  add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy ${velmora_icons_ttf} ${out}
-    DEPENDS ${velmora_icons_ttf}
-    VERBATIM)
-  list(APPEND velmora_font_files ${out})
-else()
-  message(WARNING "Material Icons font missing (fonts-material-design-icons-iconfont)")
+# The icon font: Debian's package (scripts/setup.sh), else the file a
+# developer names or puts in third_party/fonts. Without it every icon of the
+# program would be missing: the configure stops.
+find_file(VELMORA_ICON_FONT MaterialIcons-Regular.ttf
+  PATHS /usr/share/fonts/truetype/material-design-icons-iconfont ${PROJECT_SOURCE_DIR}/third_party/fonts
+  DOC "Material Icons font (MaterialIcons-Regular.ttf)" NO_DEFAULT_PATH)
+if(NOT VELMORA_ICON_FONT)
+  message(FATAL_ERROR "Material Icons font missing: install fonts-material-design-icons-iconfont "
+    "(scripts/setup.sh), put MaterialIcons-Regular.ttf in third_party/fonts, or set VELMORA_ICON_FONT")
 endif()
+set(out ${velmora_font_dir}/material-icons.ttf)
+add_custom_command(OUTPUT ${out}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELMORA_ICON_FONT} ${out}
+  DEPENDS ${VELMORA_ICON_FONT}
+  VERBATIM)
+list(APPEND velmora_font_files ${out})
 
 if(velmora_font_files)
   qt_add_resources(app "fonts" PREFIX "/fonts" BASE ${velmora_font_dir} FILES ${velmora_font_files})

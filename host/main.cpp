@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRect>
 #include <QSGRendererInterface>
+#include <QTimer>
 #include <QtDebug>
 #include <cstdio>
 #include <memory>
@@ -56,6 +58,19 @@ VelmoraMainFunction loadEntry()
     if (!entry)
         qWarning("Velmora: point d'entrée de l'application introuvable.");
     return entry;
+}
+
+// The scene graph is OpenGL's (the video engine's): without a usable driver
+// the first frame never comes and the window stays hidden. Say what is
+// missing, then end with 1 (queued: the error may come before the loop runs).
+void reportSceneGraphError(const QString& detail)
+{
+    const QString text = QStringLiteral("Velmora ne peut pas s'afficher : OpenGL est indisponible sur cet "
+                                        "ordinateur.\n\nInstallez ou mettez à jour le pilote de la carte "
+                                        "graphique, puis relancez Velmora.");
+    qWarning().noquote() << QStringLiteral("Velmora: OpenGL indisponible:") << detail;
+    QMessageBox::critical(nullptr, QStringLiteral("Velmora"), text);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
 }
 
 } // namespace
@@ -104,6 +119,8 @@ int main(int argc, char** argv)
             // The application destroys the window when its own close handling is
             // done; that ends the loop.
             QObject::connect(raw, &QObject::destroyed, &app, &QCoreApplication::quit);
+            QObject::connect(raw, &QQuickWindow::sceneGraphError, &app,
+                [](QQuickWindow::SceneGraphError, const QString& detail) { reportSceneGraphError(detail); });
             platform::hideUntilFirstFrame(raw);
             raw->show();
             QObject::connect(

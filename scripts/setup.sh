@@ -19,7 +19,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev mpv
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
   ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont qt6-translations-l10n
-  libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64
+  libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64 osslsigncode
 )
 
 # One query for the whole list (a query per package costs a couple of

@@ -18,6 +18,7 @@ void prepareProcess()
 {
     win::attachConsoleAsNeeded();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    win::registerForRestart();
 }
 
 void finishProcess()

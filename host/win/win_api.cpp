@@ -27,6 +27,11 @@ void attachDebugConsole()
     std::ios::sync_with_stdio();
 }
 
+bool registerForRestart()
+{
+    return SUCCEEDED(RegisterApplicationRestart(L"", kRestartFlags));
+}
+
 void attachConsoleAsNeeded()
 {
     const bool attached = AttachConsole(ATTACH_PARENT_PROCESS) != 0;

@@ -14,6 +14,12 @@ void attachConsoleAsNeeded();
 // Gives the process a console and points stdout and stderr at it.
 void attachDebugConsole();
 
+// Asks Windows to start the program again after an installer closed it
+// (Restart Manager: the update installer's /RESTARTAPPLICATIONS), without
+// arguments; never after a crash, a hang or a reboot.
+inline constexpr DWORD kRestartFlags = RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT;
+bool registerForRestart();
+
 // CommandLineToArgvW(GetCommandLineW()) without the program path.
 std::vector<std::string> readCommandLineArguments();
 

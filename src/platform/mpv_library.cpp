@@ -2,6 +2,8 @@
 
 #include "utils/log.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 #include <QtDebug>
 
@@ -13,10 +15,18 @@ namespace velmora::platform {
 namespace {
 
 #if defined(_WIN32)
-const char* const kLibraryName = "libmpv-2";
+// Only the file beside the program: a bare name would also be looked for in
+// the working folder and along PATH, where anyone may have put one.
+QString libraryName()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("libmpv-2.dll"));
+}
 constexpr int kLibraryVersion = -1;
 #else
-const char* const kLibraryName = "mpv";
+QString libraryName()
+{
+    return QStringLiteral("mpv");
+}
 constexpr int kLibraryVersion = 2;
 #endif
 
@@ -51,7 +61,7 @@ MpvLibrary load()
     // Never unloaded, not even at exit: the engine's threads may outlive any
     // owner here. The library stays loaded when this object goes; dropping it
     // here, on the thread that made it, also lets that thread end cleanly.
-    QLibrary library(QString::fromLatin1(kLibraryName), kLibraryVersion);
+    QLibrary library(libraryName(), kLibraryVersion);
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) {
         qWarning().noquote() << "[player] moteur vidéo introuvable:" << library.errorString();

@@ -53,12 +53,45 @@ void ProcessLauncher::setInstance(ProcessLauncher* launcher)
 bool hasTrustedSignature(const QString& file, const QString& publisher)
 {
 #ifdef _WIN32
-    return win::hasTrustedSignature(QDir::toNativeSeparators(file).toStdWString(), publisher.toStdWString());
+    const win::Publisher expected{publisher.toStdWString(),
+        QStringLiteral(VELMORA_PUBLISHER_ORGANIZATION).toStdWString(),
+        QStringLiteral(VELMORA_PUBLISHER_COUNTRY).toStdWString()};
+    return win::hasTrustedSignature(QDir::toNativeSeparators(file).toStdWString(), expected);
 #else
     (void)file;
     (void)publisher;
     return true;
 #endif
 }
+
+#ifdef _WIN32
+struct ProgramHold::Held {
+    explicit Held(const QString& file)
+        : file(QDir::toNativeSeparators(file).toStdWString())
+    { }
+    win::HeldFile file;
+};
+
+ProgramHold::ProgramHold(const QString& file)
+    : held_(std::make_unique<Held>(file))
+{ }
+
+bool ProgramHold::isHeld() const
+{
+    return held_->file.isHeld();
+}
+#else
+struct ProgramHold::Held { };
+
+ProgramHold::ProgramHold(const QString&)
+{ }
+
+bool ProgramHold::isHeld() const
+{
+    return true;
+}
+#endif
+
+ProgramHold::~ProgramHold() = default;
 
 } // namespace velmora::platform

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace velmora::platform {
 
 // Starts programs as new processes: never through a shell, with the program's
@@ -19,9 +21,26 @@ public:
 };
 
 // Whether a downloaded program carries a signature the system trusts, made
-// by `publisher` (the signer's subject name), with no certificate of its chain
-// revoked (Authenticode on Windows). Elsewhere programs are not signed this
-// way and every file passes.
+// by `publisher` (the signer's common name) of the build's organisation and
+// country, with no certificate of its chain revoked (Authenticode on
+// Windows). Elsewhere programs are not signed this way and every file passes.
 bool hasTrustedSignature(const QString& file, const QString& publisher);
+
+// A downloaded program held unchanged from its check to its start: on Windows
+// it stays open, shared for reading only, so that nobody writes, replaces or
+// deletes it in between. Elsewhere nothing is held and it always holds.
+class ProgramHold {
+public:
+    explicit ProgramHold(const QString& file);
+    ~ProgramHold();
+    ProgramHold(const ProgramHold&) = delete;
+    ProgramHold& operator=(const ProgramHold&) = delete;
+
+    bool isHeld() const;
+
+private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 
 } // namespace velmora::platform

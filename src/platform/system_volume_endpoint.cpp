@@ -16,35 +16,66 @@ const GUID kOwnChange = {0x6b1f3d2a, 0x52c4, 0x4e0b, {0x9a, 0x61, 0x3e, 0x57, 0x
 
 EndpointVolume::~EndpointVolume()
 {
-    if (endpoint_)
-        endpoint_->Release();
+    release();
+    if (enumerator_)
+        enumerator_->Release();
+    // One CoInitializeEx for the object's whole life, undone once.
     if (comStarted_)
         CoUninitialize();
 }
 
-bool EndpointVolume::open()
+void EndpointVolume::release()
 {
     if (endpoint_)
-        return true;
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    comStarted_ = SUCCEEDED(com);
-    IMMDeviceEnumerator* enumerator = nullptr;
-    if (FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
-            __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator))))
-        return false;
-    IMMDevice* device = nullptr;
-    const HRESULT found = enumerator->GetDefaultAudioEndpoint(eRender, eConsole, &device);
-    enumerator->Release();
-    if (FAILED(found))
-        return false;
-    const HRESULT activated = device->Activate(
-        __uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&endpoint_));
-    device->Release();
-    if (FAILED(activated)) {
-        endpoint_ = nullptr;
+        endpoint_->Release();
+    endpoint_ = nullptr;
+    boundId_.clear();
+}
+
+bool EndpointVolume::open()
+{
+    if (!comTried_) {
+        comTried_ = true;
+        comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    }
+    if (!enumerator_ &&
+        FAILED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL,
+            __uuidof(IMMDeviceEnumerator), reinterpret_cast<void**>(&enumerator_)))) {
+        enumerator_ = nullptr;
         return false;
     }
-    return true;
+    // The default device of this moment, asked at every call.
+    IMMDevice* device = nullptr;
+    std::optional<std::wstring> defaultId;
+    if (SUCCEEDED(enumerator_->GetDefaultAudioEndpoint(eRender, eConsole, &device))) {
+        LPWSTR id = nullptr;
+        if (SUCCEEDED(device->GetId(&id)) && id) {
+            defaultId = id;
+            CoTaskMemFree(id);
+        }
+    }
+    bool bound = false;
+    switch (platform::endpointBinding(boundId_, defaultId)) {
+    case EndpointBinding::Keep:
+        bound = endpoint_ != nullptr;
+        break;
+    case EndpointBinding::Release:
+        release();
+        break;
+    case EndpointBinding::Bind:
+        release();
+        if (SUCCEEDED(device->Activate(
+                __uuidof(IAudioEndpointVolume), CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&endpoint_)))) {
+            boundId_ = *defaultId;
+            bound = true;
+        } else {
+            endpoint_ = nullptr;
+        }
+        break;
+    }
+    if (device)
+        device->Release();
+    return bound;
 }
 
 std::optional<float> EndpointVolume::level() const

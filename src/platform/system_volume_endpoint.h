@@ -1,10 +1,30 @@
 #pragma once
-// Windows only, free of Qt (cross-compiled alone): the default output
-// device's master volume through Core Audio's IAudioEndpointVolume.
-#ifdef _WIN32
+// Free of Qt (cross-compiled alone): the default output device's master volume
+// through Core Audio's IAudioEndpointVolume, on Windows. The binding rule is
+// plain and read on every platform (tested on Linux).
 #include <optional>
+#include <string>
 
+namespace velmora::platform {
+
+// What a call does with the device it is bound to, given the current default
+// output device's id (none: no device). The volume follows the default:
+// headphones made the default take the next change, and a device that went
+// away is let go.
+enum class EndpointBinding { Keep, Bind, Release };
+inline EndpointBinding endpointBinding(
+    const std::wstring& boundId, const std::optional<std::wstring>& defaultId)
+{
+    if (!defaultId || defaultId->empty())
+        return boundId.empty() ? EndpointBinding::Keep : EndpointBinding::Release;
+    return *defaultId == boundId ? EndpointBinding::Keep : EndpointBinding::Bind;
+}
+
+} // namespace velmora::platform
+
+#ifdef _WIN32
 struct IAudioEndpointVolume;
+struct IMMDeviceEnumerator;
 
 namespace velmora::platform::win {
 
@@ -15,7 +35,8 @@ public:
     EndpointVolume(const EndpointVolume&) = delete;
     EndpointVolume& operator=(const EndpointVolume&) = delete;
 
-    // Binds the default render device; false when there is none.
+    // Binds the current default render device (again when the default
+    // changed); false when there is none.
     bool open();
     std::optional<float> level() const; // 0..1
     // Changes made with our own event context: the program's own listeners
@@ -23,7 +44,12 @@ public:
     bool setLevel(float fraction);
 
 private:
+    void release();
+
+    IMMDeviceEnumerator* enumerator_ = nullptr;
     IAudioEndpointVolume* endpoint_ = nullptr;
+    std::wstring boundId_;
+    bool comTried_ = false;
     bool comStarted_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <string>
@@ -94,6 +95,12 @@ void writeMarker(const fs::path& folder)
 
 } // namespace
 
+bool isLink(const fs::path& path)
+{
+    const QFileInfo info(toText(path));
+    return info.isSymbolicLink() || info.isJunction();
+}
+
 void migrateWindowsBrandingStorage(const BrandingMigrationOptions& options)
 {
     const QString appData = platform::appDataFolder(options.environment);
@@ -110,17 +117,22 @@ void migrateWindowsBrandingStorage(const BrandingMigrationOptions& options)
         return;
 
     const qint64 pid = options.processId != 0 ? options.processId : QCoreApplication::applicationPid();
-    // Links are neither copied nor entered: the iterator does not follow them
-    // and only regular files (seen without following links) are taken.
+    // Links are neither copied nor entered: the standard library's answer
+    // about links differs between Windows compilers, so each entry is asked
+    // first and a link's folder is never walked.
+    const auto linked = options.isLink ? options.isLink : isLink;
     fs::recursive_directory_iterator it(former, fs::directory_options::none, ec);
     if (ec)
         fail(QStringLiteral("lecture du dossier impossible"), former, ec);
     for (const fs::recursive_directory_iterator end; it != end;) {
         const fs::path source = it->path();
+        const bool link = linked(source);
+        if (link)
+            it.disable_recursion_pending();
         const fs::file_status status = it->symlink_status(ec);
         if (ec)
             fail(QStringLiteral("état illisible"), source, ec);
-        if (fs::is_regular_file(status)) {
+        if (!link && fs::is_regular_file(status)) {
             const fs::path target = current / source.lexically_relative(former);
             if (!isPresent(target)) {
                 fs::create_directories(target.parent_path(), ec);

@@ -260,8 +260,12 @@ QCoro::Task<QString> WindowsUpdateService::download(WindowsUpdateInfo info, http
 QCoro::Task<void> WindowsUpdateService::installAndQuit(QString file)
 {
     const WindowsUpdateSettings settings = currentSettings();
-    if (!settings.signatureTrusted || !settings.signatureTrusted(file, settings.publisher)) {
+    // The file checked is the file started: nobody changes it in between.
+    auto hold = std::make_unique<platform::ProgramHold>(file);
+    if (!hold->isHeld() || !settings.signatureTrusted ||
+        !settings.signatureTrusted(file, settings.publisher)) {
         // Never left where it could be started by hand, or by the next run.
+        hold.reset();
         QFile::remove(file);
         throw FileSystemError(QStringLiteral("Signature de l'installateur non reconnue."), file);
     }

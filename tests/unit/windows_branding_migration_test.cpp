@@ -122,6 +122,48 @@ TEST_F(BrandingMigration, SkipsLinksToFilesAndFolders)
     EXPECT_EQ(tree(current), (QStringList{".branding-migration-v1", "plain.txt"}));
 }
 
+// What a Windows compiler's standard library does with a link (it reports the
+// target: a file, or a folder to walk), with the system's "is a link" answer
+// standing in for a reparse point, which nothing here can make.
+TEST_F(BrandingMigration, NeverCopiesOrEntersWhatTheSystemCallsALink)
+{
+    write(former + "/plain.txt", "plain");
+    write(former + "/file-link", "the target's text");
+    write(former + "/folder-link/secret.txt", "inside the target");
+    write(former + "/folder-link/deeper/more.txt", "deeper");
+    write(former + "/sub/kept.txt", "kept");
+    write(former + "/sub/nested-link", "nested");
+    BrandingMigrationOptions o = options();
+    QStringList asked;
+    o.isLink = [&](const fs::path& path) {
+        const QString name = QString::fromStdU16String(path.filename().u16string());
+        asked << name;
+        return name.endsWith(QLatin1String("-link"));
+    };
+
+    velmora::migrateWindowsBrandingStorage(o);
+
+    EXPECT_EQ(tree(current), (QStringList{".branding-migration-v1", "plain.txt", "sub", "sub/kept.txt"}));
+    EXPECT_FALSE(asked.contains(QStringLiteral("secret.txt"))) << "a linked folder is not walked";
+    EXPECT_FALSE(asked.contains(QStringLiteral("deeper")));
+}
+
+TEST(BrandingMigrationLinks, TheSystemsAnswerKnowsLinksFromFilesAndFolders)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("file.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    QDir().mkpath(dir.filePath("folder"));
+    fs::create_symlink(file.toStdString(), dir.filePath("file-link").toStdString());
+    fs::create_directory_symlink(
+        dir.filePath("folder").toStdString(), dir.filePath("folder-link").toStdString());
+    fs::create_symlink(dir.filePath("gone").toStdString(), dir.filePath("dangling-link").toStdString());
+    for (const char* name : {"file-link", "folder-link", "dangling-link"})
+        EXPECT_TRUE(velmora::isLink(dir.filePath(name).toStdString())) << name;
+    for (const char* name : {"file.txt", "folder"})
+        EXPECT_FALSE(velmora::isLink(dir.filePath(name).toStdString())) << name;
+}
+
 TEST_F(BrandingMigration, AFailureOnTheThirdFileStopsWithoutMarkerAndResumesNextTime)
 {
     for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt"})

@@ -1,28 +1,119 @@
 #!/usr/bin/env bash
-# Cross-compiles the host's Windows code with mingw-w64 so it never rots, and
-# runs the pure host tests built for Windows under wine (required in CI).
+# Cross-compiles the Windows code that is free of Qt with mingw-w64 so it never
+# rots: the host's Win32 layer and the library's platform layer, the latter
+# linked into one DLL with the library's own Windows link list. Runs their
+# tests under wine (required in CI). Compiled through ninja, one compiler per
+# core: an object is built again only when its source, a header it includes
+# or its compile line changed.
+#   cross_check.sh SOURCE_DIR OUT_DIR MAKE_ICON GENERATED_DIR VERSION \
+#     PUBLISHER ORGANIZATION COUNTRY WINDOWS_LIBRARIES
 set -euo pipefail
 src=$1
 out=$2
 make_icon=$3
-# The folder of the generated velmora_version.h, the build's version text and
-# the publisher that must have signed the installer.
+# The folder of the generated velmora_version.h, the build's version text,
+# the subject that must have signed the installer, and the Windows system
+# libraries the application library links (a CMake list).
 generated=$4
 version=$5
 publisher=$6
+organization=$7
+country=$8
+IFS=';' read -r -a windows_libraries <<<"$9"
 mkdir -p "$out"
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
-flags=(-std=c++20 -O1 -Wall -Wextra -Werror -municode -static -I"$src/host")
+gt=/usr/src/googletest/googletest
+warn=(-std=c++20 -O1 -Wall -Wextra -Werror -static)
+publisher_defines=(-DVELMORA_PUBLISHER="L\"$publisher\"" -DVELMORA_PUBLISHER_ORGANIZATION="L\"$organization\""
+  -DVELMORA_PUBLISHER_COUNTRY="L\"$country\"")
 
-# Every Windows source of the host (the Qt side reaches it only through a
-# window handle) and the resources, with the icon the build draws.
-for f in win/win_api win/platform_win core/host_core; do
-  "$cxx" "${flags[@]}" -c "$src/host/$f.cpp" -o "$out/$(basename "$f").o"
-done
-"$make_icon" "$out/velmora.ico"
+q() { local s; s=$(printf '%q ' "$@"); printf '%s' "${s//\$/\$\$}"; }
+rules() {
+  echo "rule cxx"
+  echo "  command = $(q "$cxx") \$flags -MD -MF \$out.d -c \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = compiling \$in"
+  echo "rule link"
+  echo "  command = $(q "$cxx") \$in \$flags -o \$out"
+  echo "  description = linking \$out"
+}
+# object NAME SOURCE FLAGS...
+object() {
+  local name=$1 source=$2
+  shift 2
+  echo "build $name.o: cxx $source"
+  echo "  flags = $(q "$@")"
+}
+# binary NAME "OBJECTS" FLAGS...
+binary() {
+  local name=$1 objects=$2
+  shift 2
+  echo "build $name: link $objects"
+  echo "  flags = $(q "$@")"
+}
+
+host=(-municode -I"$src/host")
+lib=(-I"$src/src")
+tst=(-I"$gt/include")
+{
+  rules
+  # GoogleTest from Debian's sources, for Windows.
+  object gtest "$gt/src/gtest-all.cc" -std=c++20 -O1 -static -I"$gt/include" -I"$gt"
+  object gtest_main "$gt/src/gtest_main.cc" -std=c++20 -O1 -static -I"$gt/include" -I"$gt"
+  # Every Windows source of the host (the Qt side reaches it only through a
+  # window handle).
+  for f in win/win_api win/platform_win core/host_core; do
+    object "$(basename "$f")" "$src/host/$f.cpp" "${warn[@]}" "${host[@]}"
+  done
+  object host_core_test "$src/tests/unit/host_core_test.cpp" "${warn[@]}" "${host[@]}" "${tst[@]}" \
+    -DVELMORA_VERSION_TEXT="\"$version\""
+  object win_api_test "$src/tests/windows/win_api_test.cpp" "${warn[@]}" "${host[@]}" "${tst[@]}" \
+    -DVELMORA_VERSION_TEXT="\"$version\""
+  object native_handle_stub "$src/tests/windows/native_handle_stub.cpp" "${warn[@]}" "${host[@]}" "${tst[@]}"
+  # Every Windows source of the application's platform layer (free of Qt).
+  platform_objects=()
+  for f in "$src"/src/platform/win/*.cpp "$src/src/platform/system_volume_endpoint.cpp"; do
+    name=platform_$(basename "$f" .cpp)
+    object "$name" "$f" "${warn[@]}" "${lib[@]}"
+    platform_objects+=("$name.o")
+  done
+  for t in dpapi_store_test update_platform_test display_power_test system_volume_endpoint_test; do
+    object "$t" "$src/tests/windows/$t.cpp" "${warn[@]}" -municode "${lib[@]}" "${tst[@]}" "${publisher_defines[@]}"
+  done
+  # The platform layer as the library links it: nothing may stay undefined.
+  binary platform.dll "${platform_objects[*]}" -shared -static -Wl,--no-undefined \
+    "${windows_libraries[@]/#/-l}"
+  host_objects=(host_core_test.o win_api_test.o native_handle_stub.o host_core.o win_api.o platform_win.o
+    velmora_res.o gtest.o gtest_main.o)
+  binary host_tests.exe "${host_objects[*]}" \
+    -static -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -lversion
+  binary key_store_tests.exe "platform_dpapi_store.o dpapi_store_test.o gtest.o gtest_main.o" \
+    -static -lcrypt32 -lshell32 -lole32 -luuid
+  # Its own wmain: the test starts itself.
+  binary update_tests.exe "platform_process_start.o platform_authenticode.o update_platform_test.o gtest.o" \
+    -static -municode -lwintrust -lcrypt32 -lshell32
+  binary display_power_tests.exe "platform_display_power.o display_power_test.o gtest.o gtest_main.o" -static
+  binary volume_tests.exe "platform_system_volume_endpoint.o system_volume_endpoint_test.o gtest.o gtest_main.o" \
+    -static -lole32 -luuid
+  # The program that the signature tests sign.
+  echo "build unsigned.exe: link $src/tests/windows/signed_program.cpp"
+  echo "  flags = -static -O1"
+} >"$out/build.ninja.new"
+# Rewritten only when it changed, so that ninja's own state stays valid.
+cmp -s "$out/build.ninja.new" "$out/build.ninja" || mv "$out/build.ninja.new" "$out/build.ninja"
+rm -f "$out/build.ninja.new"
+
+# The resources, with the icon the build draws (drawn again only when the
+# drawing tool changed).
+if [ ! -f "$out/velmora.ico" ] || [ "$make_icon" -nt "$out/velmora.ico" ]; then
+  "$make_icon" "$out/velmora.ico"
+fi
 x86_64-w64-mingw32-windres -I"$out" -I"$generated" -I"$src/host/win" "$src/host/win/velmora.rc" -O coff \
-  -o "$out/velmora_res.o"
+  -o "$out/velmora_res.o.new"
+cmp -s "$out/velmora_res.o.new" "$out/velmora_res.o" || mv "$out/velmora_res.o.new" "$out/velmora_res.o"
+rm -f "$out/velmora_res.o.new"
 # The built resource, read back, carries the build's version in numbers and in text.
 numbers=${version/+/.}
 numbers=${numbers//./, }
@@ -37,59 +128,72 @@ for line in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" "VALUE \"FileVersio
 done
 echo "version block: $version"
 
-# GoogleTest from Debian's sources, built once for Windows.
-gt=/usr/src/googletest/googletest
-if [ ! -f "$out/gtest.o" ]; then
-  "$cxx" -std=c++20 -O1 -static -I"$gt/include" -I"$gt" -c "$gt/src/gtest-all.cc" -o "$out/gtest.o"
-  "$cxx" -std=c++20 -O1 -static -I"$gt/include" -I"$gt" -c "$gt/src/gtest_main.cc" -o "$out/gtest_main.o"
-fi
-"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/host" -I"$gt/include" \
-  -DVELMORA_VERSION_TEXT="\"$version\"" "$src/tests/unit/host_core_test.cpp" "$src/tests/windows/win_api_test.cpp" \
-  "$src/tests/windows/native_handle_stub.cpp" \
-  "$out/host_core.o" "$out/win_api.o" "$out/platform_win.o" "$out/velmora_res.o" "$out/gtest.o" \
-  "$out/gtest_main.o" -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -lversion -o "$out/host_tests.exe"
-echo "cross-compiled: $out/host_tests.exe"
+ninja -C "$out" -j "$(nproc)" --quiet
+echo "linked: $out/platform.dll with ${windows_libraries[*]}"
+echo "compiled and linked in ${SECONDS} s"
 
-# Every Windows source of the application's platform layer (free of Qt); the
-# key store's DPAPI file with its own tests.
-for f in "$src"/src/platform/win/*.cpp; do
-  "$cxx" "${flags[@]}" -I"$src/src" -c "$f" -o "$out/platform_$(basename "$f" .cpp).o"
-done
-"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
-  "$out/platform_dpapi_store.o" "$src/tests/windows/dpapi_store_test.cpp" \
-  "$out/gtest.o" "$out/gtest_main.o" -lcrypt32 -lshell32 -lole32 -luuid -o "$out/key_store_tests.exe"
-echo "cross-compiled: $out/key_store_tests.exe"
-
-# The update installer's hand-off: process start and Authenticode check, free
-# of Qt, with their own tests (their own wmain: the test starts itself).
-"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -municode -I"$src/src" -I"$gt/include" \
-  -DVELMORA_PUBLISHER="L\"$publisher\"" "$src/src/platform/win/process_start.cpp" "$src/src/platform/win/authenticode.cpp" \
-  "$src/tests/windows/update_platform_test.cpp" "$out/gtest.o" -lwintrust -lcrypt32 -lshell32 \
-  -o "$out/update_tests.exe"
-echo "cross-compiled: $out/update_tests.exe"
-
-# The player's system volume (Core Audio endpoint), free of Qt: compiled and linked alone.
-"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" \
-  -c "$src/src/platform/system_volume_endpoint.cpp" -o "$out/system_volume_endpoint.o"
-echo "cross-compiled: $out/system_volume_endpoint.o"
-
-# The display kept on during playback (thread execution state), with its own tests.
-"$cxx" -std=c++20 -O1 -Wall -Wextra -Werror -static -I"$src/src" -I"$gt/include" \
-  "$out/platform_display_power.o" "$src/tests/windows/display_power_test.cpp" \
-  "$out/gtest.o" "$out/gtest_main.o" -o "$out/display_power_tests.exe"
-echo "cross-compiled: $out/display_power_tests.exe"
+# The signed files of the signature tests, made afresh at each run with
+# throw-away certificates under one throw-away root.
+signed=$out/signed
+rm -rf "$signed"
+mkdir -p "$signed"
+command -v osslsigncode >/dev/null || {
+  echo "FAILED: osslsigncode not installed (scripts/setup.sh)" >&2
+  exit 1
+}
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Velmora Test Root" -keyout "$signed/root.key" \
+  -out "$signed/root.pem" -addext "basicConstraints=critical,CA:TRUE" \
+  -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
+  >"$signed/leaf.ext"
+sign() { # NAME SUBJECT
+  openssl req -newkey rsa:2048 -nodes -subj "$2" -keyout "$signed/$1.key" -out "$signed/$1.csr" 2>/dev/null
+  openssl x509 -req -in "$signed/$1.csr" -CA "$signed/root.pem" -CAkey "$signed/root.key" -CAcreateserial \
+    -days 2 -extfile "$signed/leaf.ext" -out "$signed/$1.pem" 2>/dev/null
+  cat "$signed/$1.pem" "$signed/root.pem" >"$signed/$1.chain.pem"
+  osslsigncode sign -certs "$signed/$1.chain.pem" -key "$signed/$1.key" -h sha256 -n "Velmora" \
+    -in "$out/unsigned.exe" -out "$signed/$1.exe" >/dev/null
+}
+sign right "/CN=$publisher/O=$organization/C=$country"
+sign foreign-name "/CN=Someone Else/O=$organization/C=$country"
+sign foreign-organization "/CN=$publisher/O=Someone Else/C=$country"
+other_country=US
+[ "$country" = US ] && other_country=CA
+sign foreign-country "/CN=$publisher/O=$organization/C=$other_country"
+cp "$signed/right.exe" "$signed/changed.exe"
+# One byte of the program's code changed after signing.
+printf '\x90' | dd of="$signed/changed.exe" bs=1 seek=1100 conv=notrunc status=none
+cp "$out/unsigned.exe" "$signed/unsigned.exe"
+export VELMORA_SIGNED_FIXTURES="Z:${signed//\//\\}"
 
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Fails in CI without a working wine, skips elsewhere (exit 77), saying so.
 wine=$(bash "$src/tests/windows/find_wine.sh") || exit $?
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # Wine's null graphics driver: real windows without any display.
 if [ ! -f "$out/wineprefix/.null-driver" ]; then
   timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
-  wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
   timeout 60 "$wineserver" -k 2>/dev/null || true
   touch "$out/wineprefix/.null-driver"
 fi
-timeout 300 "$wine" "$out/host_tests.exe" --gtest_brief=1 "é" 2>&1 | tr -d '\r'
-timeout 300 "$wine" "$out/key_store_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
-timeout 300 "$wine" "$out/update_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
-timeout 300 "$wine" "$out/display_power_tests.exe" --gtest_brief=1 2>&1 | tr -d '\r'
+failed=0
+run() {
+  timeout 300 "$wine" "$@" 2>&1 | tr -d '\r'
+  [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+}
+# The host's window at 100, 125 and 150 % (wine reports the DPI of its
+# LogPixels, read when its server starts); the whole host suite at 100 %.
+for dpi in 144 120 96; do
+  timeout 120 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  timeout 60 "$wineserver" -k 2>/dev/null || true
+  filter=*Dpi*
+  [ "$dpi" = 96 ] && filter=*
+  echo "host at $dpi DPI"
+  VELMORA_EXPECTED_DPI=$dpi run "$out/host_tests.exe" --gtest_brief=1 --gtest_filter="$filter" "é"
+done
+run "$out/key_store_tests.exe" --gtest_brief=1
+run "$out/update_tests.exe" --gtest_brief=1
+run "$out/display_power_tests.exe" --gtest_brief=1
+run "$out/volume_tests.exe" --gtest_brief=1
+echo "cross check done in ${SECONDS} s"
+exit $failed

@@ -95,38 +95,152 @@ TEST(UpdateProcessStart, StartsTheProgramWithItsArgumentsWithoutWaiting)
     EXPECT_FALSE(startProcess(L"C:\\no\\such\\Velmora-Setup.exe", {L"/SILENT"}));
 }
 
+namespace {
+
+const Publisher kBuildPublisher{VELMORA_PUBLISHER, VELMORA_PUBLISHER_ORGANIZATION, VELMORA_PUBLISHER_COUNTRY};
+
+// Where cross_check.sh put the signed files it made for this run.
+std::wstring fixture(const wchar_t* name)
+{
+    const wchar_t* dir = _wgetenv(L"VELMORA_SIGNED_FIXTURES");
+    return dir ? std::wstring(dir) + L"\\" + name : std::wstring();
+}
+
+bool opensFor(const std::wstring& file, DWORD access)
+{
+    const HANDLE h = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(h);
+    return true;
+}
+
+} // namespace
+
 TEST(UpdateSignature, RefusesUnsignedAndMissingFiles)
 {
     // With the build's publisher, and with none at all.
-    for (const std::wstring& publisher : {std::wstring(VELMORA_PUBLISHER), std::wstring()}) {
+    for (const Publisher& publisher : {kBuildPublisher, Publisher{}}) {
         EXPECT_FALSE(hasTrustedSignature(selfPath(), publisher)) << "the test program carries no signature";
         EXPECT_FALSE(hasTrustedSignature(L"C:\\no\\such\\Velmora-Setup.exe", publisher));
     }
 }
 
+// Files signed at test time with throw-away certificates (openssl and
+// osslsigncode, by cross_check.sh), all under one throw-away root. Under wine
+// WinVerifyTrust really checks the file's digest and the signer, but it
+// accepts a chain whose root is in no store and checks no revocation: an
+// untrusted root and a revoked certificate cannot be tested here, only on
+// Windows.
+TEST(UpdateSignature, AcceptsOnlyAnIntactFileSignedByTheBuildsPublisher)
+{
+    ASSERT_FALSE(fixture(L"right.exe").empty()) << "VELMORA_SIGNED_FIXTURES is not set";
+    const struct {
+        const wchar_t* file;
+        bool accepted;
+        const char* why;
+    } cases[] = {
+        {L"right.exe", true, "the build's publisher"},
+        {L"foreign-name.exe", false, "another common name"},
+        {L"foreign-organization.exe", false, "the same common name, another organisation"},
+        {L"foreign-country.exe", false, "the same common name and organisation, another country"},
+        {L"changed.exe", false, "changed after signing"},
+        {L"unsigned.exe", false, "no signature"},
+        {L"missing.exe", false, "no file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasTrustedSignature(fixture(c.file), kBuildPublisher), c.accepted) << c.why;
+        HeldFile held(fixture(c.file));
+        EXPECT_EQ(hasTrustedSignature(fixture(c.file), kBuildPublisher), c.accepted) << c.why << ", held";
+    }
+}
+
+TEST(UpdateSignature, AHeldFileCannotBeChangedOrDeletedUntilReleased)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path copy =
+        std::filesystem::path(temp) / (L"velmora-held-" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+    const std::filesystem::path moved = copy.wstring() + L".moved";
+    const std::filesystem::path out = copy.wstring() + L".txt";
+    std::filesystem::copy_file(selfPath(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(out);
+    {
+        HeldFile held(copy.wstring());
+        ASSERT_TRUE(held.isHeld());
+        EXPECT_TRUE(opensFor(copy.wstring(), GENERIC_READ)) << "the check and the start read it";
+        EXPECT_FALSE(opensFor(copy.wstring(), GENERIC_WRITE));
+        EXPECT_FALSE(opensFor(copy.wstring(), DELETE));
+        EXPECT_FALSE(DeleteFileW(copy.c_str()));
+        EXPECT_FALSE(MoveFileW(copy.c_str(), moved.c_str()));
+        // The held program still starts.
+        ASSERT_TRUE(startProcess(copy.wstring(), {L"--write-arguments", out.wstring(), L"/SILENT"}));
+        std::wstring text;
+        for (int i = 0; i < 600 && text.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::wifstream in(out);
+            text.assign(std::istreambuf_iterator<wchar_t>(in), {});
+        }
+        EXPECT_EQ(text, L"/SILENT\n");
+    }
+    // A file already open for writing cannot be held.
+    {
+        const HANDLE writer = CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(HeldFile(copy.wstring()).isHeld());
+        CloseHandle(writer);
+    }
+    EXPECT_FALSE(HeldFile(L"C:\\no\\such\\Velmora-Setup.exe").isHeld());
+    // Released: the program may go. The started copy may still run a moment.
+    bool removed = false;
+    for (int i = 0; i < 100 && !removed; ++i) {
+        removed = DeleteFileW(copy.c_str()) != 0;
+        if (!removed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(removed);
+    std::filesystem::remove(out);
+}
+
 TEST(UpdateSignature, OnlyTheBuildsPublisherSigns)
 {
-    const std::wstring publisher = VELMORA_PUBLISHER;
-    ASSERT_FALSE(publisher.empty());
-    EXPECT_TRUE(isExpectedPublisher(publisher, publisher));
-    const struct {
-        std::wstring signer;
-        const char* why;
-    } foreign[] = {
-        {L"", "no signer name"},
-        {L"Someone Else Ltd", "another publisher"},
-        {publisher + L" ", "a trailing space"},
-        {L" " + publisher, "a leading space"},
-        {publisher + L" Ltd", "a longer name"},
-        {publisher.substr(0, publisher.size() - 1), "a shorter name"},
+    ASSERT_FALSE(kBuildPublisher.commonName.empty());
+    EXPECT_TRUE(isExpectedPublisher(kBuildPublisher, kBuildPublisher));
+    const auto with = [](auto field, std::wstring value) {
+        Publisher p = kBuildPublisher;
+        p.*field = std::move(value);
+        return p;
     };
-    for (const auto& c : foreign)
-        EXPECT_FALSE(isExpectedPublisher(c.signer, publisher)) << c.why;
-    std::wstring otherCase = publisher;
+    const std::wstring cn = kBuildPublisher.commonName;
+    std::wstring otherCase = cn;
     for (wchar_t& ch : otherCase)
         ch = iswupper(ch) ? towlower(ch) : towupper(ch);
-    EXPECT_FALSE(isExpectedPublisher(otherCase, publisher)) << "another case";
-    EXPECT_FALSE(isExpectedPublisher(L"", L"")) << "an empty publisher matches nothing";
+    const struct {
+        Publisher signer;
+        const char* why;
+    } foreign[] = {
+        {Publisher{}, "no signer"},
+        {with(&Publisher::commonName, L""), "no common name"},
+        {with(&Publisher::commonName, L"Someone Else Ltd"), "another publisher"},
+        {with(&Publisher::commonName, cn + L" "), "a trailing space"},
+        {with(&Publisher::commonName, L" " + cn), "a leading space"},
+        {with(&Publisher::commonName, cn + L" Ltd"), "a longer name"},
+        {with(&Publisher::commonName, cn.substr(0, cn.size() - 1)), "a shorter name"},
+        {with(&Publisher::commonName, otherCase), "another case"},
+        {with(&Publisher::organization, L""), "no organisation"},
+        {with(&Publisher::organization, kBuildPublisher.organization + L" Ltd"), "another organisation"},
+        {with(&Publisher::country, L""), "no country"},
+        {with(&Publisher::country, L"US"), "another country"},
+    };
+    for (const auto& c : foreign)
+        EXPECT_FALSE(isExpectedPublisher(c.signer, kBuildPublisher)) << c.why;
+    for (auto field : {&Publisher::commonName, &Publisher::organization, &Publisher::country}) {
+        const Publisher incomplete = with(field, L"");
+        EXPECT_FALSE(isExpectedPublisher(incomplete, incomplete))
+            << "a publisher with an empty field matches nothing";
+    }
 }
 
 int wmain(int argc, wchar_t** argv)

@@ -5,6 +5,7 @@
 #include <winver.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,10 @@ TEST_F(Win32WindowTest, PlacesTheOuterWindowScaledByTheMonitorDpi)
 
     const int dpi = win::monitorDpiAt(kWindowOrigin);
     EXPECT_GE(dpi, kBaseDpi);
+    // The DPI the run gave wine (its LogPixels), when it says.
+    if (const char* given = std::getenv("VELMORA_EXPECTED_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(given)) << "wine did not take the DPI it was given";
+    }
     const Rect expected = scaledWindowRect(dpi, kWindowOrigin, size);
     RECT outer{};
     ASSERT_TRUE(GetWindowRect(window_, &outer));
@@ -126,6 +131,20 @@ TEST_F(Win32WindowTest, ReappliesTheTitleBarWhenTheSystemThemeChanges)
 }
 
 // The program's version block, as Windows reads it, is the build's version.
+TEST(WinRestart, RegistersTheProgramForTheInstallersRestartOnly)
+{
+    ASSERT_TRUE(win::registerForRestart());
+    // Read back where the system keeps it (wine may not keep it: then the
+    // registration's answer is all that can be seen here).
+    WCHAR line[64] = L"?";
+    DWORD size = 64;
+    DWORD flags = 0;
+    if (GetApplicationRestartSettings(GetCurrentProcess(), line, &size, &flags) == S_OK) {
+        EXPECT_STREQ(line, L"");
+        EXPECT_EQ(flags, DWORD(RESTART_NO_CRASH | RESTART_NO_HANG | RESTART_NO_REBOOT));
+    }
+}
+
 TEST(WinVersionBlock, CarriesTheBuildVersion)
 {
     const std::string text = VELMORA_VERSION_TEXT;

@@ -11,9 +11,22 @@ namespace velmora::platform::win {
 
 namespace {
 
-// The subject common name of the file's first signer, from the state that
-// WinVerifyTrust kept; empty when it cannot be read.
-std::wstring signerName(HANDLE state)
+// One attribute of the certificate's subject; empty when absent.
+std::wstring subjectAttribute(PCCERT_CONTEXT certificate, const char* oid)
+{
+    void* type = const_cast<char*>(oid);
+    const DWORD length = CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, type, nullptr, 0);
+    if (length <= 1)
+        return {};
+    std::wstring text(length, L'\0');
+    CertGetNameStringW(certificate, CERT_NAME_ATTR_TYPE, 0, type, text.data(), length);
+    text.resize(length - 1);
+    return text;
+}
+
+// The subject of the file's first signer, from the state that WinVerifyTrust
+// kept; empty fields when it cannot be read.
+Publisher signerOf(HANDLE state)
 {
     CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(state);
     if (!provider)
@@ -24,27 +37,22 @@ std::wstring signerName(HANDLE state)
     CRYPT_PROVIDER_CERT* certificate = WTHelperGetProvCertFromChain(signer, 0);
     if (!certificate || !certificate->pCert)
         return {};
-    char commonName[] = szOID_COMMON_NAME;
-    const DWORD length =
-        CertGetNameStringW(certificate->pCert, CERT_NAME_ATTR_TYPE, 0, commonName, nullptr, 0);
-    if (length <= 1)
-        return {};
-    std::wstring name(length, L'\0');
-    CertGetNameStringW(certificate->pCert, CERT_NAME_ATTR_TYPE, 0, commonName, name.data(), length);
-    name.resize(length - 1);
-    return name;
+    return {subjectAttribute(certificate->pCert, szOID_COMMON_NAME),
+        subjectAttribute(certificate->pCert, szOID_ORGANIZATION_NAME),
+        subjectAttribute(certificate->pCert, szOID_COUNTRY_NAME)};
 }
 
 } // namespace
 
-bool isExpectedPublisher(const std::wstring& signer, const std::wstring& publisher)
+bool isExpectedPublisher(const Publisher& signer, const Publisher& publisher)
 {
-    return !publisher.empty() && signer == publisher;
+    return !publisher.commonName.empty() && !publisher.organization.empty() && !publisher.country.empty() &&
+        signer == publisher;
 }
 
-bool hasTrustedSignature(const std::wstring& file, const std::wstring& publisher)
+bool hasTrustedSignature(const std::wstring& file, const Publisher& publisher)
 {
-    if (publisher.empty())
+    if (!isExpectedPublisher(publisher, publisher))
         return false;
 
     WINTRUST_FILE_INFO fileInfo{};
@@ -65,11 +73,27 @@ bool hasTrustedSignature(const std::wstring& file, const std::wstring& publisher
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
     const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     const bool trusted =
-        status == ERROR_SUCCESS && isExpectedPublisher(signerName(data.hWVTStateData), publisher);
+        status == ERROR_SUCCESS && isExpectedPublisher(signerOf(data.hWVTStateData), publisher);
 
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
     return trusted;
+}
+
+HeldFile::HeldFile(const std::wstring& file)
+{
+    // Others may read it (the check, the process start) but neither write nor
+    // delete it; the start's own open asks for no more than that.
+    const HANDLE handle = CreateFileW(
+        file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+        handle_ = handle;
+}
+
+HeldFile::~HeldFile()
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
 }
 
 } // namespace velmora::platform::win

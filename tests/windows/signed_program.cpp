@@ -1,0 +1,5 @@
+// The program the signature tests sign with throw-away certificates.
+int main()
+{
+    return 0;
+}
