@@ -139,3 +139,61 @@ TEST_F(HostSmoke, WithoutItsLibraryExitsOneAndShowsNoWindow)
     }
     EXPECT_EQ(program.exitCode(), 1);
 }
+
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(15000);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST_F(HostSmoke, WithoutOpenGlSaysWhatIsMissingAndExitsOne)
+{
+    // The window system offers no OpenGL: the scene graph cannot start.
+    QProcessEnvironment env = programEnvironment(home.path());
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VELMORA_BIN_DIR "/Velmora"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    QString errors;
+    for (int i = 0; i < 600 && !errors.contains(QStringLiteral("OpenGL indisponible")); ++i) {
+        program.waitForReadyRead(100);
+        errors += QString::fromUtf8(program.readAllStandardError());
+        ASSERT_NE(program.state(), QProcess::NotRunning)
+            << "ended without its message: " << errors.toStdString();
+    }
+    ASSERT_TRUE(errors.contains(QStringLiteral("Velmora: OpenGL indisponible:"))) << errors.toStdString();
+
+    // The message box: the program's window that is not the 1280 x 720 one.
+    QString box;
+    for (int i = 0; i < 100 && box.isEmpty(); ++i) {
+        const QStringList ids = xdotool(
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                QString::number(program.processId()), QStringLiteral("--name"), QStringLiteral("^Velmora$")})
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            const QString geometry =
+                xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+            if (!geometry.contains(QStringLiteral("WIDTH=1280\n")))
+                box = id;
+        }
+        if (box.isEmpty())
+            QTest::qWait(100);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no message box";
+    display.screenshot(box.toULong(), QStringLiteral(VELMORA_BIN_DIR "/../host-no-opengl.png"));
+
+    // Its one button closes it, and the program ends with 1.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(program.waitForFinished(15000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+}
