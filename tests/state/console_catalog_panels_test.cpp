@@ -136,16 +136,16 @@ TEST_F(ConsolePanels, ShowingAgainRemovesTheRowAndReloads)
     panel.showIgnored();
     WAIT_FOR(ready.count() == 1);
     EXPECT_EQ(panel.ignoredTotal(), 3);
-    EXPECT_EQ(panel.seasonLine(0), "Saison 02 · désormais complète");
-    EXPECT_EQ(panel.seasonLine(1), "Saison 01 · 3 épisodes masqués");
-    EXPECT_EQ(panel.episodeLine(0), "S01E04 · désormais présent");
+    EXPECT_EQ(panel.seasonLine(panel.ignoredSeasons()->get(0)), "Saison 02 · désormais complète");
+    EXPECT_EQ(panel.seasonLine(panel.ignoredSeasons()->get(1)), "Saison 01 · 3 épisodes masqués");
+    EXPECT_EQ(panel.episodeLine(panel.ignoredEpisodes()->get(0)), "S01E04 · désormais présent");
 
     panel.unignoreSeason(0);
     WAIT_FOR(count("GET", "/api/admin/tracked-series") == 2);
     EXPECT_EQ(sent("DELETE", "/api/admin/tracked-series/ignore-season")[0].body,
         R"({"mediaItemId":"s1","seasonNumber":2})");
     EXPECT_EQ(panel.ignoredTotal(), 2);
-    EXPECT_EQ(panel.seasonLine(0), "Saison 01 · 3 épisodes masqués");
+    EXPECT_EQ(panel.seasonLine(panel.ignoredSeasons()->get(0)), "Saison 01 · 3 épisodes masqués");
 
     // A refused show-again keeps the row and reloads nothing.
     panel.unignoreEpisode(0);

@@ -41,18 +41,30 @@ protected:
         catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
         catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":42,"seriesCount":7})"));
         catalog.on("GET", "/api/library",
-            Reply::json(
-                200, R"({"items":[{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED"}]})"));
+            Reply::json(200,
+                R"({"items":[{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED"},)"
+                R"({"id":"i3","type":"MOVIE","title":"Heat","matchStatus":"UNMATCHED"},)"
+                R"({"id":"i4","type":"MOVIE","title":"Ran","matchStatus":"UNMATCHED"}]})"));
         catalog.on("GET", "/api/admin/reports",
             Reply::json(200,
                 R"({"reports":[{"id":"r1","mediaItemId":"m1","itemTitle":"Dune","itemType":"MOVIE",)"
-                R"("profileName":"Léa","reason":"AUDIO_ISSUE","createdAt":"2026-03-05T21:07:00Z"}]})"));
+                R"("profileName":"Léa","reason":"AUDIO_ISSUE","createdAt":"2026-03-05T21:07:00Z"},)"
+                R"({"id":"r2","mediaItemId":"m2","itemTitle":"Heat","itemType":"MOVIE",)"
+                R"("profileName":"Marc","reason":"VIDEO_ISSUE","createdAt":"2026-03-06T10:00:00Z"},)"
+                R"({"id":"r3","mediaItemId":"s1","itemTitle":"Dark","itemType":"SERIES",)"
+                R"("profileName":"Léa","reason":"OTHER","createdAt":"2026-03-07T08:30:00Z"}]})"));
         catalog.on(
             "GET", "/api/admin/tracked-series", Reply::json(200, R"({"series":[],"pendingRefresh":0})"));
-        catalog.on("GET", "/api/admin/system/status", Reply::json(200, R"({"services":[]})"));
+        catalog.on("GET", "/api/admin/system/status",
+            Reply::json(200,
+                R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":3600000,"restarts":1,"memoryMb":120},)"
+                R"({"name":"account-portal","status":"online","uptimeMs":7200000,"restarts":0,"memoryMb":80},)"
+                R"({"name":"worker","status":"online","uptimeMs":60000,"restarts":2,"memoryMb":40}]})"));
         catalog.on("GET", "/api/admin/announcements",
-            Reply::json(
-                200, R"({"announcements":[{"id":"a1","title":"Brouillon du jour","body":"Texte"}]})"));
+            Reply::json(200,
+                R"({"announcements":[{"id":"a1","title":"Brouillon du jour","body":"Texte"},)"
+                R"({"id":"a2","title":"Deuxième brouillon","body":"Texte"},)"
+                R"({"id":"a3","title":"Troisième brouillon","body":"Texte"}]})"));
         catalog.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":0})"));
         catalog.on("GET", "/api/admin/tv/channels",
             Reply::json(200,
@@ -60,13 +72,22 @@ protected:
                 R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})"));
         catalog.on("GET", "/api/admin/upcoming",
             Reply::json(200,
-                R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"}]})"));
+                R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
+                R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
+                R"({"id":"u3","type":"MOVIE","title":"Ran","status":"PENDING"}]})"));
         portal.on("GET", "/api/admin/users",
-            Reply::json(200, R"({"users":[{"id":"u2","email":"marc@example.fr","role":"USER"}]})"));
+            Reply::json(200,
+                R"({"users":[{"id":"u2","email":"marc@example.fr","role":"USER"},)"
+                R"({"id":"u3","email":"lea@example.fr","role":"ADMIN"},)"
+                R"({"id":"u4","email":"paul@example.fr","role":"USER"}]})"));
         portal.on("GET", "/api/admin/requests",
             Reply::json(200,
                 R"({"requests":[{"id":"q1","title":"Arcane","type":"SERIES","status":"PENDING",)"
-                R"("createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"}]})"));
+                R"("createdAt":"2026-02-01T23:30:00Z","updatedAt":"2026-02-01T23:30:00Z"},)"
+                R"({"id":"q2","title":"Dune","type":"MOVIE","status":"PENDING",)"
+                R"("createdAt":"2026-02-02T10:00:00Z","updatedAt":"2026-02-02T10:00:00Z"},)"
+                R"({"id":"q3","title":"Heat","type":"MOVIE","status":"PENDING",)"
+                R"("createdAt":"2026-02-03T10:00:00Z","updatedAt":"2026-02-03T10:00:00Z"}]})"));
         portal.on("GET", "/api/admin/invoices/search", Reply::json(200, R"({"invoices":[]})"));
     }
     ~KeyboardWalk() override
@@ -183,11 +204,17 @@ TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
     open();
     for (const SectionStops& s : sections) {
         SCOPED_TRACE(s.label);
-        EXPECT_EQ(enter(s.section), s.entered);
+        const QString entered = enter(s.section);
+        // Which report's row the arrow enters is the sidebar's rule (the
+        // first control once the sidebar is a lane of its own).
+        if (s.section == 5)
+            EXPECT_TRUE(entered.startsWith(QStringLiteral("openReportItem"))) << entered.toStdString();
+        else
+            EXPECT_EQ(entered, s.entered);
         view->screenshot(QStringLiteral("admin_keyboard_%1").arg(QString::fromLatin1(s.label)));
         for (const QString& stop : s.actions)
             EXPECT_TRUE(tabTo(stop)) << stop.toStdString();
-        ASSERT_TRUE(tabTo(s.entered));
+        ASSERT_TRUE(tabTo(s.section == 5 ? entered : s.entered));
         if (s.textField)
             EXPECT_TRUE(tabToSidebar()) << view->focusedName().toStdString();
         else
@@ -241,7 +268,12 @@ TEST_F(KeyboardWalk, SheetsDialogsAndMenusOpenAndCancel)
 TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
 {
     catalog.on("PATCH", "/api/admin/announcements", Reply::json(200, "{}"));
-    catalog.on("PATCH", "/api/admin/upcoming/u1", Reply::empty(204));
+    for (const char* id : {"u1", "u2", "u3"})
+        catalog.on("PATCH", std::string("/api/admin/upcoming/") + id, Reply::empty(204));
+    const auto published = [&] {
+        return count("PATCH", "/api/admin/upcoming/u1") + count("PATCH", "/api/admin/upcoming/u2") +
+            count("PATCH", "/api/admin/upcoming/u3");
+    };
     open();
     enter(10);
     ASSERT_TRUE(tabTo("announcementsTabHistory"));
@@ -276,8 +308,10 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     enter(12);
     ASSERT_TRUE(tabTo("publishButton"));
     view->key(Qt::Key_Return);
-    WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/u1") == 1);
+    WAIT_UNTIL(published() == 1);
     WAIT_UNTIL(count("GET", "/api/admin/upcoming") == 2);
+    view->settle(300);
+    EXPECT_EQ(published(), 1);
 }
 
 // A failed channel load leaves only its line and "Réessayer", the stop the

@@ -278,7 +278,7 @@ TEST_F(AdminToolsView, EditorKeepsTypedFieldsAndReportsALateSave)
     view->click(outside);
     WAIT_UNTIL(!page->property("editResult").isValid());
 
-    // Typed: the click leaves the dialog and its text; Escape still closes it.
+    // Typed: the click and Escape leave the dialog and its text; "Annuler" closes it.
     page->setProperty("editResult", QStringLiteral("none yet"));
     QMetaObject::invokeMethod(page, "openEdit");
     WAIT_UNTIL(view->focusedName() == QStringLiteral("editTitleField"));
@@ -291,7 +291,13 @@ TEST_F(AdminToolsView, EditorKeepsTypedFieldsAndReportsALateSave)
     EXPECT_EQ(page->property("editResult"), QVariant(QStringLiteral("none yet")));
     shot("edit_metadata_kept");
     view->key(Qt::Key_Escape);
-    WAIT_UNTIL(!page->property("editResult").isValid());
+    view->settle(300);
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_EQ(textOf("editTitleField"), QStringLiteral("Dune II"));
+    EXPECT_EQ(page->property("editResult"), QVariant(QStringLiteral("none yet")));
+    ASSERT_TRUE(tabTo(QStringLiteral("editCancel")));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(page->property("editResult") == QVariant(false));
     EXPECT_TRUE(requestsTo("PATCH", "/api/items/i1").empty());
 
     // From the button: a click outside while saving changes nothing; Escape

@@ -172,3 +172,63 @@ TEST_F(LibraryScreens, EmptyFilmographyText)
     EXPECT_EQ(find("filmographyEmpty")->property("text").toString(),
         "Rien dans ta bibliothèque avec cette personne.");
 }
+
+// The metadata editor from the third card's menu: Escape keeps what was
+// typed, "Annuler" closes it, and the focus goes back to that card; a saved
+// edit reloads the lists once.
+TEST_F(LibraryScreens, EditorFromACardKeepsTheEditAndReturnsToItsCard)
+{
+    signIn("ADMIN");
+    server.on("GET", "/api/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"lib1","name":"Mixte","itemCount":3,"movieCount":2,"seriesCount":1}]})"));
+    server.on("GET", "/api/library",
+        Reply::json(200,
+            R"({"items":[{"id":"m1","type":"MOVIE","title":"Un","matchStatus":"MATCHED"},)"
+            R"({"id":"s2","type":"SERIES","title":"Deux","matchStatus":"MATCHED"},)"
+            R"({"id":"m3","type":"MOVIE","title":"Trois","matchStatus":"MATCHED"}]})"));
+    server.on("PATCH", "/api/items/m3", Reply::empty(204));
+    server.on("GET", "/api/library/m3",
+        Reply::json(200, R"({"id":"m3","type":"MOVIE","title":"Trois II","matchStatus":"MATCHED"})"));
+    open(QStringLiteral("screens/catalog/LibraryBrowseScreen.qml"),
+        {{"libraryId", "lib1"}, {"name", "Mixte"}});
+    WAIT_UNTIL(cards().size() == 3);
+    QQuickItem* third = cards().at(2);
+    third->forceActiveFocus(Qt::TabFocusReason);
+    const auto openEditor = [&] {
+        view->key(Qt::Key_Menu);
+        WAIT_UNTIL(shown("cardEdit"));
+        view->settle(300);
+        find("cardEdit")->forceActiveFocus(Qt::TabFocusReason);
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(view->focusedName() == "editTitleField");
+    };
+    openEditor();
+    view->key(Qt::Key_End);
+    view->typeText(QStringLiteral(" II"));
+    view->key(Qt::Key_Escape);
+    view->settle(300);
+    ASSERT_TRUE(shown("editMetadataDialog"));
+    EXPECT_EQ(find("editTitleField")->property("text").toString(), "Trois II");
+    find("editCancel")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!find("editMetadataDialog"));
+    WAIT_UNTIL(third->hasActiveFocus());
+
+    // Saved: one PATCH, then the lists read once more each.
+    const int listReads = requests("GET", "/api/library");
+    const int summaryReads = requests("GET", "/api/libraries");
+    openEditor();
+    view->key(Qt::Key_End);
+    view->typeText(QStringLiteral(" II"));
+    find("editSave")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!find("editMetadataDialog"));
+    WAIT_UNTIL(requests("GET", "/api/library") == listReads + 1);
+    view->settle(500);
+    EXPECT_EQ(requests("PATCH", "/api/items/m3"), 1);
+    EXPECT_EQ(requests("GET", "/api/library"), listReads + 1);
+    EXPECT_LE(requests("GET", "/api/libraries"), summaryReads + 1);
+    WAIT_UNTIL(third->hasActiveFocus());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}

@@ -13,6 +13,8 @@
 #include "scripted_server.h"
 #include "screens/account/invoices_screen.h"
 #include "screens/admin/admin_reports_panel.h"
+#include "screens/admin/admin_screen.h"
+#include "screens/admin/admin_server_panel.h"
 #include "screens/admin/admin_tv_panel.h"
 #include "screens/admin/admin_upcoming_panel.h"
 #include "screens/admin/admin_users_panel.h"
@@ -667,6 +669,34 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 WAIT_UNTIL(!t.shown(QStringLiteral("librarySheet")));
                 WAIT_EQ(Actions::count(t.catalog, "GET", "/api/admin/libraries"), 2);
             }},
+        // Buttons that stay in place, disabled, while their action runs.
+        Submit{"ConsoleEnrich", false, "POST", "/api/admin/enrich", Reply::json(200, R"({"remaining":0})"),
+            [](Actions& t) {
+                t.openSection(1);
+                WAIT_UNTIL(t.shown(QStringLiteral("enrichButton")));
+                t.focus(QStringLiteral("enrichButton"));
+            },
+            [](Actions& t) {
+                WAIT_UNTIL(!t.shown(QStringLiteral("enrichProgress")));
+                EXPECT_TRUE(t.shown(QStringLiteral("enrichButton")));
+            }},
+        Submit{"ConsoleUnmatchedRefresh", false, "POST", "/api/items/i2/refresh",
+            Reply::json(200, R"({"item":{"posterUrl":null}})"),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/library",
+                    Reply::json(200,
+                        R"({"items":[{"id":"i2","type":"SERIES","title":"Dark","matchStatus":"UNMATCHED"},)"
+                        R"({"id":"i3","type":"MOVIE","title":"Heat","matchStatus":"UNMATCHED"},)"
+                        R"({"id":"i4","type":"MOVIE","title":"Ran","matchStatus":"UNMATCHED"}]})"));
+                t.openSection(3);
+                WAIT_UNTIL(t.shown(QStringLiteral("refreshButton0")));
+                t.focus(QStringLiteral("refreshButton0"));
+            },
+            [](Actions& t) {
+                WAIT_EQ(t.snackBar(), QStringLiteral("Toujours aucune correspondance trouvée."));
+                EXPECT_TRUE(t.shown(QStringLiteral("refreshButton0")));
+                EXPECT_TRUE(t.shown(QStringLiteral("identifyButton1")));
+            }},
         Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t) {
                 t.openUpcoming();
@@ -682,6 +712,196 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
                 WAIT_EQ(t.item(QStringLiteral("autoSubtitle"))->property("text").toString(),
                     QStringLiteral("Activée : les nouveaux médias sont publiés immédiatement."));
             }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Enter again once the answer came
+
+struct SentForm {
+    const char* name;
+    bool onPortal;
+    const char* path;
+    Reply reply;
+    std::function<void(Actions&)> prepare;
+    // The success as it shows, and the form's own line that must not replace it.
+    std::function<bool(Actions&)> succeeded;
+    const char* errorLine;
+};
+
+void PrintTo(const SentForm& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EnterAfterTheAnswer : public Actions, public ::testing::WithParamInterface<SentForm> { };
+
+// The second press of a quick double press lands on the form the success
+// emptied: it sends nothing and the success stays said.
+TEST_P(EnterAfterTheAnswer, KeepsTheSuccessAndSendsNothingMore)
+{
+    const SentForm& c = GetParam();
+    test::ScriptedServer& server = c.onPortal ? portal : catalog;
+    server.on("POST", c.path, c.reply);
+    c.prepare(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(c.succeeded(*this));
+    for (const int ms : {50, 300, 700}) {
+        SCOPED_TRACE(ms);
+        view->settle(ms);
+        view->key(Qt::Key_Return);
+        view->settle(100);
+        EXPECT_EQ(count(server, "POST", c.path), 1);
+        EXPECT_TRUE(c.succeeded(*this));
+        EXPECT_FALSE(shown(QString::fromUtf8(c.errorLine)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, EnterAfterTheAnswer,
+    ::testing::Values(
+        SentForm{"Email", true, "/api/admin/broadcast", Reply::json(200, R"({"recipientCount":1})"),
+            [](Actions& t) {
+                t.openSection(4);
+                WAIT_UNTIL(t.shown(QStringLiteral("recipientField")));
+                t.setText(QStringLiteral("recipientField"), QStringLiteral("lea@example.fr"));
+                t.setText(QStringLiteral("subjectField"), QStringLiteral("Bienvenue"));
+                t.setText(QStringLiteral("messageField"), QStringLiteral("Bonjour"));
+                t.focus(QStringLiteral("sendEmailButton"));
+            },
+            [](Actions& t) {
+                return t.snackBar() == QStringLiteral("Email envoyé à 1 destinataire.") &&
+                    t.item(QStringLiteral("subjectField"))->property("text").toString().isEmpty();
+            },
+            "emailError"},
+        SentForm{"Draft", false, "/api/admin/announcements", Reply::json(200, "{}"),
+            [](Actions& t) {
+                t.openAnnouncementHistory();
+                t.setText(QStringLiteral("announcementTitle"), QStringLiteral("Nouveautés"));
+                t.setText(QStringLiteral("announcementMessage"), QStringLiteral("Trois films arrivent."));
+                t.focus(QStringLiteral("saveDraftButton"));
+            },
+            [](Actions& t) {
+                return t.item(QStringLiteral("announcementTitle"))->property("text").toString().isEmpty() &&
+                    Actions::count(t.catalog, "GET", "/api/admin/announcements") >= 2;
+            },
+            "announcementError"},
+        SentForm{"Notification", false, "/api/admin/notifications/send",
+            Reply::json(200, R"({"sent":3,"failed":0})"),
+            [](Actions& t) {
+                t.catalog.on("GET", "/api/announcements", Reply::json(200, kNoBell));
+                t.openSection(10);
+                WAIT_UNTIL(t.shown(QStringLiteral("notificationSendButton")));
+                t.setText(QStringLiteral("notificationTitleField"), QStringLiteral("Nouveautés"));
+                t.setText(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+                t.focus(QStringLiteral("notificationSendButton"));
+            },
+            [](Actions& t) {
+                return t.item(QStringLiteral("notificationMessage"))->property("text").toString() ==
+                    QStringLiteral("Annonce enregistrée dans la cloche. Notification envoyée à 3 appareils.");
+            },
+            "notificationError"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Rows say what the list just read
+
+struct ReloadedRow {
+    const char* name;
+    int section;
+    bool onPortal;
+    const char* path;
+    std::string before;
+    std::string after;
+    const char* card; // the middle record's card; its focus stop is named by `stop`
+    const char* stop;
+    const char* line;
+    const char* lineBefore;
+    const char* lineAfter;
+    std::function<void(Actions&)> reload;
+};
+
+void PrintTo(const ReloadedRow& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RowAfterAReload : public Actions, public ::testing::WithParamInterface<ReloadedRow> { };
+
+// The middle record changes in place under its focused card: its lines follow.
+TEST_P(RowAfterAReload, ShowsTheRecordsNewFields)
+{
+    const ReloadedRow& c = GetParam();
+    test::ScriptedServer& server = c.onPortal ? portal : catalog;
+    server.on("GET", c.path, Reply::json(200, c.before));
+    openSection(c.section);
+    // The console's own fixture may have answered first: the three records read.
+    server.on("GET", c.path, Reply::json(200, c.before));
+    c.reload(*this);
+    WAIT_UNTIL(item(QString::fromUtf8(c.card)) && item(QString::fromUtf8(c.card))->isVisible());
+    view->settle(300);
+    QQuickItem* card = item(QString::fromUtf8(c.card));
+    QQuickItem* stop = test::findIn(card, QString::fromUtf8(c.stop));
+    if (!stop)
+        stop = card;
+    stop->forceActiveFocus(Qt::TabFocusReason);
+    const auto lineText = [&] {
+        QQuickItem* line = test::findIn(card, QString::fromUtf8(c.line));
+        return line ? line->property("text").toString() : QString();
+    };
+    EXPECT_EQ(lineText(), QString::fromUtf8(c.lineBefore));
+    const int reads = count(server, "GET", c.path);
+    server.on("GET", c.path, Reply::json(200, c.after));
+    c.reload(*this);
+    WAIT_UNTIL(count(server, "GET", c.path) > reads);
+    WAIT_EQ(lineText(), QString::fromUtf8(c.lineAfter));
+    EXPECT_EQ(item(QString::fromUtf8(c.card)), card) << "the card was made again";
+    EXPECT_TRUE(stop->hasActiveFocus()) << view->focusedName().toStdString();
+}
+
+std::string threeServices(const char* middle)
+{
+    return std::string(R"({"services":[{"name":"media-catalog","status":"online","uptimeMs":3600000,)"
+                       R"("restarts":1,"memoryMb":120},)") +
+        middle + R"(,{"name":"worker","status":"online","uptimeMs":60000,"restarts":0,"memoryMb":40}]})";
+}
+
+std::string threeLibraries(const char* middleFolders)
+{
+    return std::string(R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"}],)"
+                       R"("_count":{"items":12}},{"id":"kids","name":"Jeunesse","folders":[)") +
+        middleFolders +
+        R"(],"_count":{"items":3}},{"id":"docs","name":"Docs","folders":[{"id":"f9","path":"/d"}],)"
+        R"("_count":{"items":1}}]})";
+}
+
+std::string threeReports(const char* middleReason)
+{
+    return std::string(R"({"reports":[{"id":"r1","mediaItemId":"m1","itemTitle":"Dune","itemType":"MOVIE",)"
+                       R"("profileName":"Léa","reason":"AUDIO_ISSUE","createdAt":"2026-03-05T21:07:00Z"},)"
+                       R"({"id":"r2","mediaItemId":"m2","itemTitle":"Heat","itemType":"MOVIE",)"
+                       R"("profileName":"Marc","reason":")") +
+        middleReason +
+        R"(","createdAt":"2026-03-06T10:00:00Z"},{"id":"r3","mediaItemId":"m3","itemTitle":"Ran",)"
+        R"("itemType":"MOVIE","profileName":"Léa","reason":"OTHER","createdAt":"2026-03-07T08:30:00Z"}]})";
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, RowAfterAReload,
+    ::testing::Values(ReloadedRow{"Service", 9, false, "/api/admin/system/status",
+                          threeServices(R"({"name":"account-portal","status":"online","uptimeMs":273600000,)"
+                                        R"("restarts":2,"memoryMb":412})"),
+                          threeServices(R"({"name":"account-portal","status":"stopped","uptimeMs":0,)"
+                                        R"("restarts":2,"memoryMb":0})"),
+                          "serviceCard1", "serviceMenuButton1", "serviceDetails",
+                          "online · actif depuis 3j 4h · 2 redémarrages · 412 Mo",
+                          "stopped · actif depuis — · 2 redémarrages · 0 Mo",
+                          [](Actions& t) { t.stateOfView<ServerPanelState>()->reload(); }},
+        ReloadedRow{"Library", 0, false, "/api/admin/libraries", threeLibraries(R"({"id":"k1","path":"/k"})"),
+            threeLibraries(R"({"id":"k1","path":"/k"},{"id":"k2","path":"/k2"})"), "libraryCard1", "",
+            "libraryCardCounts", "1 dossier · 3 titres", "2 dossiers · 3 titres",
+            [](Actions& t) { t.stateOfView<AdminState>()->reload(); }},
+        ReloadedRow{"Report", 5, false, "/api/admin/reports", threeReports("AUDIO_ISSUE"),
+            threeReports("PLAYBACK_ISSUE"), "reportCard1", "resolveReport1", "reportDetail",
+            "Problème de son · signalé par Marc · 06/03/2026 à 10h00",
+            "Problème de lecture · signalé par Marc · 06/03/2026 à 10h00",
+            [](Actions& t) { t.stateOfView<ReportsPanelState>()->reload(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The profile editor and the deletion dialog confirm through the page's state.
@@ -1167,6 +1387,245 @@ TEST_F(Actions, ChannelEditorSavesTheChannelItOpenedAfterReloads)
             EXPECT_EQ(request.body.rfind(R"({"id":"b","name":"Chaîne B HD",)", 0), 0u) << request.body;
         }
     }
+}
+
+// A refused save keeps the editor open with every edit and says the server's
+// own words; the rights note takes two lines and the address shows its start.
+TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
+{
+    test::HeldAnswer held(Reply::json(404, R"({"error":"Chaîne introuvable."})"));
+    catalog.on("PATCH", "/api/admin/tv/channels", held.handler());
+    ASSERT_NO_FATAL_FAILURE(
+        openChannelDialog(QStringLiteral("editChannel1"), QStringLiteral("channelEditor")));
+    view->settle(300);
+    EXPECT_EQ(item(QStringLiteral("editorUrl"))->property("cursorPosition").toInt(), 0);
+    QQuickItem* rights = item(QStringLiteral("editorRights"));
+    rights->setProperty("text", QStringLiteral("Accord"));
+    const qreal oneLine = rights->height();
+    rights->setProperty("text",
+        QStringLiteral("Accord de diffusion signé avec la chaîne pour toute la France "
+                       "métropolitaine et les territoires d'outre-mer"));
+    view->settle(50);
+    EXPECT_GE(rights->property("lineCount").toInt(), 2);
+    EXPECT_GE(rights->height(), oneLine);
+    item(QStringLiteral("editorName"))->setProperty("text", QStringLiteral("Chaîne B HD"));
+    view->click(item(QStringLiteral("editorSave")));
+    WAIT_EQ(held.waiting(), 1);
+    view->settle(300);
+    EXPECT_TRUE(shown(QStringLiteral("channelEditor"))) << "open until the answer";
+    held.release();
+    WAIT_EQ(item(QStringLiteral("editorError"))->property("text").toString(),
+        QStringLiteral("Chaîne introuvable."));
+    EXPECT_TRUE(shown(QStringLiteral("editorError")));
+    EXPECT_TRUE(shown(QStringLiteral("channelEditor")));
+    EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B HD"));
+    EXPECT_EQ(item(QStringLiteral("errorText"))->property("text").toString(),
+        QStringLiteral("Chaîne introuvable."));
+    view->screenshot(QStringLiteral("actions_channel_editor_refused"));
+
+    // Accepted: it closes once the server took it.
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"));
+    view->click(item(QStringLiteral("editorSave")));
+    WAIT_UNTIL(!shown(QStringLiteral("channelEditor")));
+    EXPECT_EQ(count(catalog, "PATCH", "/api/admin/tv/channels"), 2);
+}
+
+// Every refused change of the TV panel says why, in the server's words.
+TEST_F(Actions, ARefusedChannelSwitchSaysWhy)
+{
+    catalog.on("PATCH", "/api/admin/tv/channels", Reply::json(409, R"({"error":"Chaîne verrouillée."})"));
+    signIn(QStringLiteral("ADMIN"));
+    catalog.on("GET", "/api/admin/tv/channels",
+        Reply::json(200, channelsInOrder({"Chaîne A", "Chaîne B", "Chaîne C"})));
+    openConsole(11);
+    WAIT_UNTIL(shown(QStringLiteral("channelSwitch1")));
+    view->click(item(QStringLiteral("channelSwitch1")));
+    WAIT_EQ(item(QStringLiteral("errorText"))->property("text").toString(),
+        QStringLiteral("Chaîne verrouillée."));
+}
+
+// "Nouvelle médiathèque" refused: the dialog stays open with the name and
+// every folder typed, and the refusal in it.
+TEST_F(Actions, ARefusedLibraryCreationKeepsWhatWasTyped)
+{
+    test::HeldAnswer held(Reply::json(409, R"({"error":"Une médiathèque porte déjà ce nom."})"));
+    catalog.on("POST", "/api/admin/libraries", held.handler());
+    openSection(0);
+    WAIT_UNTIL(shown(QStringLiteral("addLibraryButton")));
+    view->click(item(QStringLiteral("addLibraryButton")));
+    WAIT_UNTIL(shown(QStringLiteral("libraryNameField")));
+    view->settle(300);
+    setText(QStringLiteral("libraryNameField"), QStringLiteral("Films"));
+    view->click(item(QStringLiteral("addPathButton")));
+    WAIT_UNTIL(item(QStringLiteral("libraryPathField1")));
+    typeInto(QStringLiteral("libraryPathField0"), QStringLiteral("/mnt/a"));
+    typeInto(QStringLiteral("libraryPathField1"), QStringLiteral("/mnt/b"));
+    QObject* dialog = view->popup(QStringLiteral("createLibraryDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QQuickItem* accept = qvariant_cast<QQuickItem*>(dialog->property("acceptButton"));
+    ASSERT_NE(accept, nullptr);
+    view->click(accept);
+    WAIT_EQ(held.waiting(), 1);
+    view->settle(300);
+    EXPECT_TRUE(dialog->property("opened").toBool()) << "open until the answer";
+    held.release();
+    WAIT_EQ(item(QStringLiteral("createLibraryError"))->property("text").toString(),
+        QStringLiteral("Une médiathèque porte déjà ce nom."));
+    EXPECT_TRUE(dialog->property("opened").toBool());
+    EXPECT_EQ(item(QStringLiteral("libraryNameField"))->property("text").toString(), QStringLiteral("Films"));
+    EXPECT_EQ(
+        item(QStringLiteral("libraryPathField0"))->property("text").toString(), QStringLiteral("/mnt/a"));
+    EXPECT_EQ(
+        item(QStringLiteral("libraryPathField1"))->property("text").toString(), QStringLiteral("/mnt/b"));
+    view->screenshot(QStringLiteral("actions_library_create_refused"));
+
+    // Accepted under another name: it closes, and the list is read again.
+    catalog.on("POST", "/api/admin/libraries", Reply::json(200, "{}"));
+    setText(QStringLiteral("libraryNameField"), QStringLiteral("Films 2"));
+    view->click(accept);
+    WAIT_UNTIL(!dialog->property("opened").toBool());
+    WAIT_EQ(count(catalog, "GET", "/api/admin/libraries"), 2);
+    EXPECT_EQ(count(catalog, "POST", "/api/admin/libraries"), 2);
+}
+
+// "Nouvel envoi" keeps its fields and its selection through a visit to the
+// history tab.
+TEST_F(Actions, TheAnnouncementTabsKeepWhatWasTyped)
+{
+    catalog.on("GET", "/api/admin/announcements", Reply::json(200, kDraft));
+    catalog.on("GET", "/api/announcements", Reply::json(200, kNoBell));
+    openSection(10);
+    WAIT_UNTIL(shown(QStringLiteral("notificationTitleField")));
+    setText(QStringLiteral("notificationTitleField"), QStringLiteral("Nouveautés"));
+    setText(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->click(item(QStringLiteral("announcementsTabHistory")));
+        WAIT_UNTIL(shown(QStringLiteral("publish0")));
+        EXPECT_FALSE(shown(QStringLiteral("notificationTitleField")));
+        setText(QStringLiteral("announcementTitle"), QStringLiteral("Brouillon %1").arg(round));
+        view->click(item(QStringLiteral("announcementsTabSend")));
+        WAIT_UNTIL(shown(QStringLiteral("notificationTitleField")));
+        EXPECT_EQ(item(QStringLiteral("notificationTitleField"))->property("text").toString(),
+            QStringLiteral("Nouveautés"));
+        EXPECT_EQ(item(QStringLiteral("notificationBodyField"))->property("text").toString(),
+            QStringLiteral("Trois films arrivent."));
+    }
+    view->click(item(QStringLiteral("announcementsTabHistory")));
+    WAIT_UNTIL(shown(QStringLiteral("announcementTitle")));
+    EXPECT_EQ(item(QStringLiteral("announcementTitle"))->property("text").toString(),
+        QStringLiteral("Brouillon 1"));
+    EXPECT_EQ(count(catalog, "GET", "/api/admin/announcements"), 1) << "the history was made once";
+}
+
+// The library sheet opens on its name field, each time, by keyboard and by mouse.
+TEST_F(Actions, TheLibrarySheetOpensOnItsName)
+{
+    catalog.on("GET", "/api/admin/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"},)"
+            R"({"id":"f2","path":"/b"},{"id":"f3","path":"/c"}],"_count":{"items":12}}]})"));
+    catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+    catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
+    signIn(QStringLiteral("ADMIN"));
+    open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
+    WAIT_UNTIL(shown(QStringLiteral("libraryCard0")));
+    view->settle(300);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        focus(QStringLiteral("libraryCard0"));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+        view->key(Qt::Key_Escape);
+        WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
+        view->settle(300);
+        view->click(item(QStringLiteral("libraryCard0")));
+        WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+        view->key(Qt::Key_Escape);
+        WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
+        view->settle(300);
+    }
+}
+
+// The reboot dialog opens on its typed word, "Annuler" next; the word typed
+// straight away goes there.
+TEST_F(Actions, TheRebootDialogOpensOnItsWord)
+{
+    catalog.on("GET", "/api/admin/system/status", Reply::json(200, R"({"services":[]})"));
+    openSection(9);
+    WAIT_UNTIL(shown(QStringLiteral("rebootButton")));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        focus(QStringLiteral("rebootButton"));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown(QStringLiteral("rebootWordField")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("rebootWordField"));
+        view->typeText(QStringLiteral("SLFMOFVOYH"));
+        EXPECT_EQ(item(QStringLiteral("rebootWordField"))->property("text").toString(),
+            QStringLiteral("SLFMOFVOYH"));
+        view->key(Qt::Key_Tab);
+        EXPECT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(!shown(QStringLiteral("rebootWordField")));
+        view->settle(300);
+    }
+    EXPECT_EQ(count(catalog, "POST", "/api/admin/system/action"), 0);
+}
+
+// "Marquer comme traité" acts once per report, by its id, beside another
+// report's; a refusal puts back only its own report.
+TEST_F(Actions, EachReportIsResolvedOnceBesideTheOthers)
+{
+    catalog.on("GET", "/api/admin/reports", Reply::json(200, threeReports("AUDIO_ISSUE")));
+    test::HeldAnswer held(Reply::json(500, R"({"error":"boom"})"));
+    catalog.on("DELETE", "/api/admin/reports/r2", held.handler());
+    catalog.on("DELETE", "/api/admin/reports/r1", Reply::empty(204));
+    openSection(5);
+    WAIT_UNTIL(shown(QStringLiteral("reportCard2")));
+    ReportsPanelState* panel = stateOfView<ReportsPanelState>();
+    ASSERT_NE(panel, nullptr);
+    panel->resolve(QStringLiteral("r2"));
+    panel->resolve(QStringLiteral("r2"));
+    WAIT_EQ(held.waiting(), 1);
+    EXPECT_EQ(panel->reports()->count(), 2);
+    panel->resolve(QStringLiteral("r1")); // runs beside it
+    WAIT_EQ(count(catalog, "DELETE", "/api/admin/reports/r1"), 1);
+    WAIT_EQ(panel->reports()->count(), 1);
+    EXPECT_EQ(panel->reports()->indexOf(QStringLiteral("r3")), 0);
+    view->settle(200);
+    EXPECT_EQ(count(catalog, "DELETE", "/api/admin/reports/r2"), 1);
+    EXPECT_EQ(count(catalog, "DELETE", "/api/admin/reports/r3"), 0);
+    held.release();
+    WAIT_EQ(snackBar(), QStringLiteral("Échec de la suppression."));
+    EXPECT_EQ(panel->reports()->indexOf(QStringLiteral("r2")), 0) << "back on top";
+    EXPECT_EQ(panel->reports()->count(), 2);
+}
+
+// While a user is under action, every row's menu waits: a reset chosen on
+// another row is never dropped without a word.
+TEST_F(Actions, OtherUsersMenusWaitWhileOneUserIsActedOn)
+{
+    portal.on("GET", "/api/admin/users",
+        Reply::json(200,
+            R"({"users":[{"id":"u-bob","email":"bob@example.fr","role":"ADMIN"},)"
+            R"({"id":"u-alice","email":"alice@example.fr","role":"USER"},)"
+            R"({"id":"u-carl","email":"carl@example.fr","role":"USER"}]})"));
+    test::HeldAnswer held(Reply::json(200, "{}"));
+    portal.on("POST", "/api/admin/users/u-bob/reset-password", held.handler());
+    openSection(2);
+    WAIT_UNTIL(shown(QStringLiteral("userMenuButton2")));
+    view->click(item(QStringLiteral("userMenuButton0")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("userReset"));
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    for (const char* name : {"userMenuButton1", "userMenuButton2"})
+        EXPECT_FALSE(item(QString::fromUtf8(name))->isEnabled()) << name;
+    held.release();
+    WAIT_EQ(snackBar(), QStringLiteral("Email de réinitialisation envoyé à bob@example.fr."));
+    for (const char* name : {"userMenuButton0", "userMenuButton1", "userMenuButton2"})
+        WAIT_UNTIL(item(QString::fromUtf8(name))->isEnabled()) << name;
 }
 
 TEST_F(Actions, RoleDialogChangesTheUserItNamesAfterAReload)

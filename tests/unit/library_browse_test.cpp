@@ -183,9 +183,16 @@ LibraryItem series()
     return item;
 }
 
+// The page state that owns the cards' actions.
+class CardPage final : public ScreenState {
+protected:
+    void started() override { }
+};
+
 struct CardFixture {
     test::SnackBars bars;
-    MediaCardController controller;
+    CardPage page;
+    MediaCardController controller{&page};
     FakeBackend* backend = nullptr;
     const QStringList& toasts = bars.texts;
     CardFixture()
@@ -253,8 +260,9 @@ TEST(MediaCardController, ActionsTable)
             {"\"Le Film\" verrouillé — ignoré par les prochains scans."}},
         {"lock fails", film(), true, lock, true, false, std::nullopt, std::nullopt, std::nullopt, {},
             {"Échec du verrouillage."}},
-        {"edit saved", film(), false, edited, false, false, std::nullopt, std::nullopt, true,
-            {"lists+detail m1"}, {"\"Le Film\" mis à jour."}},
+        // The editor's own save reloads the lists: once.
+        {"edit saved", film(), false, edited, false, false, std::nullopt, std::nullopt, true, {},
+            {"\"Le Film\" mis à jour."}},
         {"delete", film(), false, remove, true, true, std::nullopt, std::nullopt, std::nullopt, {"lists"},
             {"Suppression en cours…", "\"Le Film\" supprimé."}},
         {"delete fails", film(), true, remove, true, false, std::nullopt, std::nullopt, std::nullopt, {},
@@ -309,6 +317,25 @@ TEST(MediaCardController, BusyBlocksASecondActionAndIsKeyedByItem)
     EXPECT_TRUE(f.controller.needsReview(other));
 }
 
+// Each card acts on its own: another card's action runs beside it, and its
+// end frees only its own card.
+TEST(MediaCardController, AnotherCardActsWhileOneRuns)
+{
+    CardFixture f;
+    f.controller.toggleLock(film());
+    f.controller.refresh(film(QStringLiteral("m2")));
+    f.controller.toggleLock(film()); // refused: that card is busy
+    EXPECT_TRUE(f.controller.busy(QStringLiteral("m1")));
+    EXPECT_TRUE(f.controller.busy(QStringLiteral("m2")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.controller.stateOf(QStringLiteral("m2")).running; }));
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(f.controller.busy(QStringLiteral("m1")));
+    EXPECT_FALSE(f.controller.busy(QStringLiteral("m2")));
+    EXPECT_EQ(f.backend->calls, (QStringList{"lock m1 true", "refresh m2"}));
+    // The lock reloads nothing; the refresh reloads the lists and its detail.
+    EXPECT_EQ(f.backend->invalidations, QStringList{"lists+detail m2"});
+}
+
 TEST(MediaCardController, DeletedItemStillListedDropsItsOverlayOnReload)
 {
     CardFixture f;
@@ -356,12 +383,14 @@ TEST(MediaCardController, CopyPath)
 TEST(MediaCardController, AnswerAfterThePageClosedChangesNothing)
 {
     test::SnackBars bars;
-    auto controller = std::make_unique<MediaCardController>();
+    auto page = std::make_unique<CardPage>();
+    auto controller = std::make_unique<MediaCardController>(page.get());
     auto fake = std::make_unique<FakeBackend>();
     controller->setBackend(std::move(fake));
     bars.adopt(controller.get());
     controller->toggleLock(film());
     controller.reset();
+    page.reset();
     QTest::qWait(20);
     EXPECT_TRUE(bars.texts.isEmpty());
 }

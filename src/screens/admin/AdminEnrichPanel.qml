@@ -43,35 +43,40 @@ Item {
                 radius: 12
                 color: Theme.surface
                 Row {
-                    visible: !panel.admin.enriching
                     x: 16
-                    spacing: 16
+                    spacing: 12
                     anchors.verticalCenter: parent.verticalCenter
+                    AppBusyIndicator {
+                        visible: panel.admin.enriching
+                        width: 20
+                        height: 20
+                        running: visible
+                    }
                     Text {
+                        visible: !panel.admin.enriching
                         text: "Enrichir le catalogue"
                         textFormat: Text.PlainText
                         color: Theme.text
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    AppButton {
-                        objectName: "enrichButton"
-                        text: "Lancer"
-                        onClicked: panel.admin.startEnrichment()
-                    }
-                }
-                Row {
-                    visible: panel.admin.enriching
-                    x: 16
-                    spacing: 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    AppBusyIndicator { width: 20; height: 20; running: parent.visible }
                     Text {
                         objectName: "enrichProgress"
+                        visible: panel.admin.enriching
                         text: panel.admin.enrichText
                         textFormat: Text.PlainText
                         color: Theme.text
                         anchors.verticalCenter: parent.verticalCenter
                     }
+                }
+                // In place and disabled while it runs, so the focus stays on it.
+                AppButton {
+                    objectName: "enrichButton"
+                    text: "Lancer"
+                    enabled: !panel.admin.enriching
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    onClicked: panel.admin.startEnrichment()
                 }
             }
         }

@@ -114,7 +114,7 @@ Item {
                         }
                         Text {
                             width: parent.width
-                            text: invoicesState.subtitle(card.index)
+                            text: invoicesState.subtitle(card.record)
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             color: Theme.mutedText

@@ -138,6 +138,7 @@ Item {
                         id: card
                         required property int index
                         required property string name
+                        required property var record
                         objectName: "libraryCard" + index
                         width: grid.tileWidth
                         height: width / 1.5
@@ -170,7 +171,7 @@ Item {
                                 }
                                 Text {
                                     objectName: "libraryCardCounts"
-                                    text: panel.admin.cardSubtitle(card.index)
+                                    text: panel.admin.cardSubtitle(card.record)
                                     textFormat: Text.PlainText
                                     font: Theme.bodyFont(11)
                                     color: Theme.mutedText
@@ -198,12 +199,15 @@ Item {
         title: "Nouvelle médiathèque"
         acceptText: "Créer"
         acceptVariant: AppButton.Filled
+        // Open until the server answers: a refusal shows here, with everything typed kept.
+        acceptCloses: false
         width: Math.min(360, (parent ? parent.width : 440) - 80) + 48
         background: Rectangle { color: Theme.surface; radius: Theme.dialogRadius }
 
         ListModel { id: pathFields }
 
         function start() {
+            panel.admin.leaveCreation()
             nameField.text = ""
             pathFields.clear()
             pathFields.append({ path: "" })
@@ -274,6 +278,16 @@ Item {
                     createDialog.revision++
                 }
             }
+            Text {
+                objectName: "createLibraryError"
+                visible: panel.admin.createError !== ""
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: panel.admin.createError
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(13)
+                color: Theme.danger
+            }
         }
 
         // "Créer" acts only with a name and at least one non-blank folder.
@@ -281,9 +295,15 @@ Item {
         Binding {
             target: createDialog.acceptButton
             property: "enabled"
-            value: createDialog.revision >= 0 && panel.admin.canCreate(nameField.text, createDialog.paths())
+            value: createDialog.revision >= 0 && !panel.admin.creating
+                && panel.admin.canCreate(nameField.text, createDialog.paths())
         }
-        onAccepted: panel.admin.createLibrary(nameField.text, paths())
+        onAcceptRequested: panel.admin.createLibrary(nameField.text, paths())
+        onClosed: panel.admin.leaveCreation()
+        Connections {
+            target: panel.admin
+            function onLibraryCreated() { createDialog.close() }
+        }
     }
 
     // A library's sheet: rename, folders, refresh, delete.
@@ -300,6 +320,12 @@ Item {
         }
         // An answer that comes after the sheet closed is not this sheet's any more.
         onClosed: panel.admin.leaveSheet()
+        // It opens on the name, never on a folder's remove cross.
+        Binding {
+            target: sheet.contentItem
+            property: "initialStop"
+            value: sheetName
+        }
 
         Connections {
             target: panel.admin

@@ -67,7 +67,7 @@ Item {
                         id: card
                         required property int index
                         required property var record
-                        readonly property string commentText: reportsState.comment(index)
+                        readonly property string commentText: reportsState.comment(record)
                         objectName: "reportCard" + index
                         width: pageColumn.width
                         height: lines.height + 24
@@ -105,7 +105,7 @@ Item {
                                 wrapMode: Text.WordWrap
                                 maximumLineCount: 3
                                 elide: Text.ElideRight
-                                text: reportsState.detail(card.index)
+                                text: reportsState.detail(card.record)
                                 textFormat: Text.PlainText
                                 font: Theme.bodyFont(12)
                                 color: Theme.mutedText
@@ -134,7 +134,7 @@ Item {
                                 variant: AppButton.Text
                                 text: "Voir la fiche"
                                 anchors.verticalCenter: parent.verticalCenter
-                                onClicked: reportsState.openItem(card.index)
+                                onClicked: reportsState.openItem(card.record.id)
                             }
                             AppIconButton {
                                 objectName: "resolveReport" + card.index
@@ -142,7 +142,7 @@ Item {
                                 iconColor: Theme.gold
                                 toolTipText: "Marquer comme traité"
                                 anchors.verticalCenter: parent.verticalCenter
-                                onClicked: reportsState.resolve(card.index)
+                                onClicked: reportsState.resolve(card.record.id)
                             }
                         }
                     }

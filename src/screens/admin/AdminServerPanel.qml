@@ -51,6 +51,7 @@ Item {
                     required property int index
                     required property string name
                     required property bool isOnline
+                    required property var record
                     objectName: "serviceCard" + index
                     width: content.width
                     height: 64
@@ -76,7 +77,7 @@ Item {
                         }
                         Text {
                             objectName: "serviceDetails"
-                            text: serverState.details(card.index)
+                            text: serverState.details(card.record)
                             textFormat: Text.PlainText
                             font: Theme.bodyFont(12)
                             color: Theme.mutedText
@@ -87,14 +88,15 @@ Item {
                         running: visible
                         width: 18
                         height: 18
-                        anchors.right: parent.right
-                        anchors.rightMargin: 16
+                        anchors.right: menuButton.left
+                        anchors.rightMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
                     }
+                    // In place and disabled while the service's action runs, so the focus stays.
                     AppIconButton {
                         id: menuButton
                         objectName: "serviceMenuButton" + card.index
-                        visible: serverState.busyService !== card.name
+                        enabled: serverState.busyService !== card.name
                         iconName: "more_vert"
                         iconColor: Theme.mutedText
                         toolTipText: "Actions"
@@ -191,6 +193,8 @@ Item {
             property: "enabled"
             value: serverState.confirms(wordField.text)
         }
+        // It opens on the typed word (the reboot stays behind it), "Annuler" next.
+        onOpened: wordField.forceActiveFocus(Qt.TabFocusReason)
         onAnswered: (confirmed) => { if (confirmed) serverState.rebootMachine(wordField.text) }
     }
 }

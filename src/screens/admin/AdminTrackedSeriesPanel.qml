@@ -194,7 +194,7 @@ Item {
                         objectName: "ignoredSeason" + index
                         width: ignoredColumn.width
                         title: record.seriesTitle
-                        line: trackedState.seasonLine(index)
+                        line: trackedState.seasonLine(record)
                         onShowAgain: trackedState.unignoreSeason(index)
                     }
                 }
@@ -206,7 +206,7 @@ Item {
                         objectName: "ignoredEpisode" + index
                         width: ignoredColumn.width
                         title: record.seriesTitle
-                        line: trackedState.episodeLine(index)
+                        line: trackedState.episodeLine(record)
                         onShowAgain: trackedState.unignoreEpisode(index)
                     }
                 }

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Velmora
 
 // The channel editor: seven fields and the source type. "Enregistrer"
-// closes only once the state accepted the fields.
+// sends once the state accepted the fields; the editor closes when the server
+// took the change, and a refusal shows in it with every field kept.
 AppDialog {
     id: editor
     objectName: "channelEditor"
@@ -18,8 +19,12 @@ AppDialog {
         { value: "DASH", label: "DASH / MPD" }
     ]
 
+    // A save of this opening was sent: the error line is its answer.
+    property bool sent: false
+
     function openFor(id) {
         const values = panelState.editorValues(id)
+        sent = false
         channelId = id
         title = id === "" ? "Ajouter une chaîne" : "Modifier la chaîne"
         nameField.text = values.name
@@ -27,6 +32,9 @@ AppDialog {
         categoryField.text = values.category
         sourceType = values.sourceType
         urlField.text = values.sourceUrl
+        // A long address shows from its start.
+        urlField.cursorPosition = 0
+        urlField.ensureVisible(0)
         logoField.text = values.logoUrl
         epgField.text = values.epgId
         rightsField.text = values.rightsNote
@@ -39,11 +47,15 @@ AppDialog {
         return value
     }
 
-    // Its own buttons: "Enregistrer" closes only once the fields pass.
+    // Its own buttons: "Enregistrer" closes only once the server took the change.
     acceptText: ""
     cancelText: ""
     closePolicy: Popup.CloseOnEscape
     onOpened: nameField.forceActiveFocus()
+    Connections {
+        target: editor.panelState
+        function onChannelSaved() { if (editor.opened) editor.close() }
+    }
 
     Flickable {
         width: Math.min(500, editor.availableWidth)
@@ -74,7 +86,41 @@ AppDialog {
             AppTextField { id: urlField; objectName: "editorUrl"; width: parent.width; label: "URL HTTPS" }
             AppTextField { id: logoField; objectName: "editorLogo"; width: parent.width; label: "Logo HTTPS" }
             AppTextField { id: epgField; objectName: "editorEpg"; width: parent.width; label: "Identifiant EPG" }
-            AppTextField { id: rightsField; objectName: "editorRights"; width: parent.width; label: "Provenance / droits" }
+            // Up to two lines, wrapped.
+            Rectangle {
+                width: parent.width
+                height: 2 * rightsField.font.pixelSize * 1.4 + rightsField.topPadding + rightsField.bottomPadding
+                radius: 8
+                color: Theme.container
+                border.width: rightsField.activeFocus ? 1.5 : 1
+                border.color: rightsField.activeFocus ? Theme.gold : Theme.divider
+                TextArea {
+                    id: rightsField
+                    objectName: "editorRights"
+                    anchors.fill: parent
+                    placeholderText: "Provenance / droits"
+                    placeholderTextColor: Theme.mutedText
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    color: Theme.text
+                    font: Theme.bodyLarge
+                    activeFocusOnTab: true
+                    padding: 12
+                    background: null
+                    Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
+                    Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason) }
+                }
+            }
+            Text {
+                objectName: "editorError"
+                visible: editor.sent && editor.panelState.errorText !== ""
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: editor.panelState ? editor.panelState.errorText : ""
+                textFormat: Text.PlainText
+                font: Theme.bodyFont(13)
+                color: Theme.danger
+            }
         }
     }
     Row {
@@ -89,7 +135,8 @@ AppDialog {
         AppButton {
             objectName: "editorSave"
             text: "Enregistrer"
-            onClicked: if (editor.submit()) editor.close()
+            enabled: editor.panelState ? !editor.panelState.busy : false
+            onClicked: editor.submit()
         }
     }
 
@@ -108,6 +155,7 @@ AppDialog {
             sourceType: editor.sourceType, sourceUrl: urlField.text, logoUrl: logoField.text,
             epgId: epgField.text, rightsNote: rightsField.text
         }
-        return panelState.save(channelId, fieldsValue)
+        if (panelState.save(channelId, fieldsValue))
+            sent = true
     }
 }

@@ -75,7 +75,7 @@ Item {
                         readonly property string itemId: record.id
                         readonly property string title: record.title
                         readonly property bool series: record.type === "SERIES"
-                        readonly property bool busy: unmatchedState.busyId === itemId
+                        readonly property bool busy: unmatchedState.busyIds.indexOf(itemId) >= 0
                         objectName: "unmatchedRow" + index
                         width: pageColumn.width
                         height: 64
@@ -126,16 +126,17 @@ Item {
                                 color: Theme.gold
                                 anchors.verticalCenter: parent.verticalCenter
                             }
+                            // In place and disabled while the row's action runs, so the focus stays.
                             AppButton {
                                 objectName: "refreshButton" + card.index
-                                visible: !card.busy
+                                enabled: !card.busy
                                 variant: AppButton.Text
                                 text: "Actualiser"
                                 onClicked: unmatchedState.refresh(card.itemId)
                             }
                             AppButton {
                                 objectName: "identifyButton" + card.index
-                                visible: !card.busy
+                                enabled: !card.busy
                                 variant: AppButton.Text
                                 text: "Identifier"
                                 onClicked: panel.identify(card.itemId, card.title)

@@ -220,6 +220,7 @@ Item {
                                 UpcomingAdminCard {
                                     width: panel.cardWidth
                                     release: slot.record.release
+                                    busy: upcomingState.busyCards.indexOf(release.id) >= 0
                                     dateLine: panel.dateLine(slot.record.release)
                                     onPublish: upcomingState.runAction(release.id, "publish-now")
                                     onHide: upcomingState.runAction(release.id, "hide")
@@ -234,6 +235,7 @@ Item {
                                 UpcomingEpisodeGroupCard {
                                     width: panel.cardWidth
                                     group: slot.record
+                                    busy: upcomingState.busyCards.indexOf(group.ids.join(",")) >= 0
                                     onPublish: upcomingState.runGroupAction(group.ids, "publish-now")
                                     onHide: upcomingState.runGroupAction(group.ids, "hide")
                                     onSchedule: {
@@ -260,6 +262,7 @@ Item {
                             objectName: "scheduledCard" + index
                             width: panel.cardWidth
                             release: record
+                            busy: upcomingState.busyCards.indexOf(record.id) >= 0
                             dateLine: panel.dateLine(record)
                             onPublish: upcomingState.runAction(release.id, "publish-now")
                             onHide: upcomingState.runAction(release.id, "hide")

@@ -65,7 +65,8 @@ Item {
             required property int index
             required property string email
             required property string role
-            readonly property bool busy: usersState.busyUser !== "" && usersState.busyUser === usersState.users.get(index).id
+            required property var record
+            readonly property bool busy: usersState.busyUser !== "" && usersState.busyUser === record.id
             objectName: "userRow" + index
             width: list.width
             height: 56
@@ -97,9 +98,10 @@ Item {
             AppIconButton {
                 id: rowMenuButton
                 objectName: "userMenuButton" + row.index
-                // Hidden but kept while the user is under action, so the keyboard focus stays here.
+                // Hidden but kept while the user is under action, so the keyboard focus stays here;
+                // one user at a time: every row's menu waits for the action's end.
                 opacity: row.busy ? 0 : 1
-                enabled: !row.busy
+                enabled: usersState.busyUser === ""
                 iconName: "more_vert"
                 iconColor: Theme.mutedText
                 toolTipText: "Actions"
@@ -115,13 +117,13 @@ Item {
                     objectName: "userReset"
                     text: "Réinitialiser le mot de passe"
                     menu: rowMenu
-                    onTriggered: usersState.resetPassword(usersState.users.get(row.index).id)
+                    onTriggered: usersState.resetPassword(row.record.id)
                 }
                 AppMenuItem {
                     objectName: "userRoleChange"
                     text: "Changer le rôle"
                     menu: rowMenu
-                    onTriggered: roleDialog.ask(usersState.users.get(row.index).id, row.email, row.role)
+                    onTriggered: roleDialog.ask(row.record.id, row.email, row.role)
                 }
             }
         }

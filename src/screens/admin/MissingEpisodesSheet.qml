@@ -110,7 +110,7 @@ AppSheet {
                         anchors.right: optionsButton.left
                         anchors.rightMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
-                        text: sheetState.airDateText(row.index)
+                        text: sheetState.airDateText(row.record)
                         textFormat: Text.PlainText
                         font: Theme.bodyFont(12)
                         color: Theme.mutedText

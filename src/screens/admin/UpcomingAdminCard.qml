@@ -8,6 +8,8 @@ Rectangle {
     required property var release
     required property string dateLine
     property bool canHide: true
+    // Its action runs: the buttons stay in place, disabled, and keep the focus.
+    property bool busy: false
     signal schedule()
     signal publish()
     signal hide()
@@ -99,6 +101,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "schedule"
                     text: card.release.status === "UPCOMING" ? "Modifier la date" : "Programmer"
+                    enabled: !card.busy
                     onClicked: card.schedule()
                 }
                 AppButton {
@@ -106,6 +109,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "publish"
                     text: "Publier"
+                    enabled: !card.busy
                     onClicked: card.publish()
                 }
                 AppButton {
@@ -114,6 +118,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "visibility_off"
                     text: "Masquer"
+                    enabled: !card.busy
                     onClicked: card.hide()
                 }
             }

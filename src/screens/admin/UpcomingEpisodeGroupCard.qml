@@ -5,6 +5,8 @@ import Velmora
 Rectangle {
     id: card
     required property var group // the panel's pending card (AdminUpcomingCard)
+    // Its action runs: the buttons stay in place, disabled, and keep the focus.
+    property bool busy: false
     signal schedule()
     signal publish()
     signal hide()
@@ -96,6 +98,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "schedule"
                     text: "Programmer la saison"
+                    enabled: !card.busy
                     onClicked: card.schedule()
                 }
                 AppButton {
@@ -103,6 +106,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "publish"
                     text: "Publier tout"
+                    enabled: !card.busy
                     onClicked: card.publish()
                 }
                 AppButton {
@@ -110,6 +114,7 @@ Rectangle {
                     variant: AppButton.Text
                     iconName: "visibility_off"
                     text: "Masquer tout"
+                    enabled: !card.busy
                     onClicked: card.hide()
                 }
             }

@@ -122,12 +122,15 @@ void AnnouncementsPanelState::saveDraft(
         return;
     const QString cleanTitle = title.trimmed();
     const QString cleanMessage = message.trimmed();
+    const QString cleanImage = image.trimmed();
+    if (justSaved_ && cleanTitle.isEmpty() && cleanMessage.isEmpty() && cleanImage.isEmpty())
+        return;
+    justSaved_ = false;
     if (cleanTitle.isEmpty() || cleanMessage.isEmpty()) {
         errorText_ = genericFailure;
         emit changed();
         return;
     }
-    const QString cleanImage = image.trimmed();
     const std::optional<QString> imageUrl =
         cleanImage.isEmpty() ? std::nullopt : std::optional<QString>(cleanImage);
     const auto client = container()->read(clientProvider);
@@ -156,8 +159,10 @@ void AnnouncementsPanelState::run(std::function<QCoro::Task<void>()> work, bool 
         {.always = [providers] { refreshAdminAnnouncements(*providers); },
             .shown =
                 [this, clearsForm] {
-                    if (clearsForm)
+                    if (clearsForm) {
+                        justSaved_ = true;
                         emit draftSaved();
+                    }
                 },
             .failed =
                 [this](const std::exception_ptr&) {

@@ -85,6 +85,9 @@ private:
     ListModelOf<AdminAnnouncementRow> rows_{[](const AdminAnnouncementRow& r) { return r.id; }};
     UserAction change_{this};
     QString errorText_;
+    // The form is as a saved draft left it: a press on it sends nothing and
+    // says nothing (the second Enter of a quick double press).
+    bool justSaved_ = false;
 };
 
 } // namespace velmora

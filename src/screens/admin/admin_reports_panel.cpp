@@ -11,7 +11,6 @@
 #include "state/app_state.h"
 #include "state/user_action.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -64,50 +63,42 @@ void ReportsPanelState::reload()
     reports_.reload();
 }
 
-QString ReportsPanelState::detail(int row) const
+QString ReportsPanelState::detail(const QVariant& record) const
 {
-    return row >= 0 && row < reports_.model().count() ? reportDetailLine(reports_.model().at(row))
-                                                      : QString();
+    return record.canConvert<ReportEntry>() ? reportDetailLine(record.value<ReportEntry>()) : QString();
 }
 
-QString ReportsPanelState::comment(int row) const
+QString ReportsPanelState::comment(const QVariant& record) const
 {
-    if (row < 0 || row >= reports_.model().count())
-        return {};
-    return reports_.model().at(row).comment.value_or(QString());
+    return record.canConvert<ReportEntry>() ? record.value<ReportEntry>().comment.value_or(QString())
+                                            : QString();
 }
 
-void ReportsPanelState::openItem(int row)
+void ReportsPanelState::openItem(const QString& reportId)
 {
-    if (container() && row >= 0 && row < reports_.model().count())
+    const int row = reports_.model().indexOf(reportId);
+    if (container() && row >= 0)
         navigation().push(QStringLiteral("/item/") + http::pathSegment(reports_.model().at(row).mediaItemId));
 }
 
-void ReportsPanelState::resolve(int row)
+void ReportsPanelState::resolve(const QString& reportId)
 {
-    if (container() && row >= 0 && row < reports_.model().count())
-        startDetached(sendResolve(this, reports_.model().at(row)), lcUi());
-}
-
-QCoro::Task<> ReportsPanelState::sendResolve(QPointer<ReportsPanelState> page, ReportEntry report)
-{
-    QList<ReportEntry> left = page->reports_.model().records();
-    left.removeIf([&](const ReportEntry& r) { return r.id == report.id; });
-    page->reports_.model().setRecords(left);
-    const auto client = page->container()->read(clientProvider);
-    bool ok = false;
-    try {
-        co_await client->deleteReport(report.id);
-        ok = true;
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "report resolve failed:" << error.what();
-    }
-    if (ok || !page)
-        co_return;
-    QList<ReportEntry> back = page->reports_.model().records();
-    back.prepend(report);
-    page->reports_.model().setRecords(back);
-    postSnackBar(page, QStringLiteral("Échec de la suppression."));
+    const int row = reports_.model().indexOf(reportId);
+    if (!container() || row < 0 || resolves_.busy(reportId))
+        return;
+    const ReportEntry report = reports_.model().at(row);
+    QList<ReportEntry> left = reports_.model().records();
+    left.removeAt(row);
+    reports_.model().setRecords(left);
+    const auto client = container()->read(clientProvider);
+    resolves_.of(report.id).run([client, id = report.id] { return client->deleteReport(id); },
+        {.failed = [this, report](const std::exception_ptr& error) {
+            qCWarning(lcUi) << "report resolve failed:" << friendlyErrorMessage(error);
+            QList<ReportEntry> back = reports_.model().records();
+            back.prepend(report);
+            reports_.model().setRecords(back);
+            postSnackBar(this, QStringLiteral("Échec de la suppression."));
+        }});
 }
 
 InvoicesAdminPanelState::InvoicesAdminPanelState(QObject* parent)
@@ -134,11 +125,11 @@ void InvoicesAdminPanelState::search(const QString& email)
             .shown = [this](const QList<InvoiceInfo>&) { emit changed(); }});
 }
 
-QString InvoicesAdminPanelState::subtitle(int row) const
+QString InvoicesAdminPanelState::subtitle(const QVariant& record) const
 {
-    if (row < 0 || row >= invoices_.model().count())
+    if (!record.canConvert<InvoiceInfo>())
         return {};
-    const InvoiceInfo invoice = invoices_.model().at(row);
+    const InvoiceInfo invoice = record.value<InvoiceInfo>();
     return invoiceSubtitle(invoice.planName, invoice.issuedAt);
 }
 

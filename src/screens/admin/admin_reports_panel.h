@@ -32,12 +32,14 @@ public:
     QString countLine() const { return pendingReportsLabel(reports_.model().count()); }
 
     Q_INVOKABLE void reload();
-    Q_INVOKABLE QString detail(int row) const;
+    // The lines of a row's record, so that they follow it when it changes in place.
+    Q_INVOKABLE QString detail(const QVariant& record) const;
     // The comment when there is one to show, else "".
-    Q_INVOKABLE QString comment(int row) const;
-    Q_INVOKABLE void openItem(int row);
+    Q_INVOKABLE QString comment(const QVariant& record) const;
+    Q_INVOKABLE void openItem(const QString& reportId);
     // Takes the report off at once; a failure puts it back at the top.
-    Q_INVOKABLE void resolve(int row);
+    // Several reports are resolved side by side, each once.
+    Q_INVOKABLE void resolve(const QString& reportId);
 
 signals:
     void changed();
@@ -46,9 +48,8 @@ protected:
     void started() override;
 
 private:
-    static QCoro::Task<> sendResolve(QPointer<ReportsPanelState> page, ReportEntry report);
-
     ListLoad<ReportEntry> reports_;
+    RecordActions resolves_{this};
 };
 
 class InvoicesAdminPanelState : public velmora::ScreenState {
@@ -68,7 +69,7 @@ public:
 
     // The address as typed; blanks around it are dropped, a blank one does nothing.
     Q_INVOKABLE void search(const QString& email);
-    Q_INVOKABLE QString subtitle(int row) const;
+    Q_INVOKABLE QString subtitle(const QVariant& record) const;
     // Downloads the row's invoice, asks where to save it, saves it and opens it.
     Q_INVOKABLE void download(int row);
 

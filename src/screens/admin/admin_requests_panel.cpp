@@ -220,12 +220,15 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
         return;
     const QString cleanTitle = title.trimmed();
     const QString cleanBody = body.trimmed();
+    const QString image = imageUrl.trimmed();
+    if (justSent_ && !selected_ && cleanTitle.isEmpty() && cleanBody.isEmpty() && image.isEmpty())
+        return;
+    justSent_ = false;
     if (cleanTitle.isEmpty() || cleanBody.isEmpty()) {
         message_ = QStringLiteral("Renseigne un titre et un texte pour la notification.");
         emit changed();
         return;
     }
-    const QString image = imageUrl.trimmed();
     const std::optional<QString> mediaItemId =
         selected_ ? std::optional<QString>(selected_->id) : std::nullopt;
     const std::optional<QString> imageAddress =
@@ -251,6 +254,7 @@ void NotificationsPanelState::send(const QString& title, const QString& body, co
                     selected_.reset();
                     results_.clear();
                     held_.reset();
+                    justSent_ = true;
                     emit sent();
                     emit changed();
                 },

@@ -125,6 +125,8 @@ private:
     };
     std::optional<HeldRequest> held_;
     QString message_;
+    // The form is as a send left it: a press on it keeps the success line.
+    bool justSent_ = false;
     platform::TimerHandle debounce_;
     qint64 lastRequestId_ = 0;
 };

@@ -99,6 +99,7 @@ AdminState::AdminState(QObject* parent)
 {
     connect(&sheetAction_, &UserAction::busyChanged, this, &AdminState::changed);
     connect(&deletion_, &UserAction::busyChanged, this, &AdminState::changed);
+    connect(&creation_, &UserAction::busyChanged, this, &AdminState::changed);
 }
 
 // The libraries first, then the scan status and the counts: the rows, the
@@ -157,11 +158,11 @@ QVariant AdminState::scanFraction() const
     return fraction ? QVariant(*fraction) : QVariant();
 }
 
-QString AdminState::cardSubtitle(int row) const
+QString AdminState::cardSubtitle(const QVariant& record) const
 {
-    if (row < 0 || row >= libraries_.model().count())
+    if (!record.canConvert<LibraryInfo>())
         return {};
-    const LibraryInfo library = libraries_.model().at(row);
+    const LibraryInfo library = record.value<LibraryInfo>();
     return libraryCardSubtitle(library.folders.size(), library.itemCount);
 }
 
@@ -219,10 +220,38 @@ void AdminState::startEnrichment()
 bool AdminState::createLibrary(const QString& name, const QStringList& paths)
 {
     auto library = newLibraryFrom(name, paths);
-    if (!library || !container())
+    if (!library || !container() || creation_.busy())
         return false;
-    startDetached(sendCreate(this, std::move(*library)), lcUi());
+    const auto catalog = container()->read(clientProvider);
+    createError_.clear();
+    emit changed();
+    creation_.run(
+        [catalog, library = *library] { return catalog->createLibrary(library.name, library.paths); },
+        {.always = librariesChangedStep(),
+            .shown = [this] { emit libraryCreated(); },
+            // The dialog stays open with everything typed, and says why.
+            .failed =
+                [this](const std::exception_ptr& error) {
+                    try {
+                        std::rethrow_exception(error);
+                    } catch (const std::exception& e) {
+                        qCWarning(lcUi) << "library creation failed:" << e.what();
+                        createError_ = libraryFailureText(e, QStringLiteral("Échec de la création : "));
+                    } catch (...) {
+                        createError_ = QStringLiteral("Échec de la création : ") + failureText(error);
+                    }
+                    emit changed();
+                }});
     return true;
+}
+
+void AdminState::leaveCreation()
+{
+    creation_.drop();
+    if (!createError_.isEmpty()) {
+        createError_.clear();
+        emit changed();
+    }
 }
 
 void AdminState::renameLibrary(const QString& id, const QString& openedName, const QString& name)
@@ -423,23 +452,6 @@ QCoro::Task<> AdminState::runEnrichment(QPointer<AdminState> page)
         co_return;
     page->enriching_ = false;
     emit page->changed();
-}
-
-QCoro::Task<> AdminState::sendCreate(QPointer<AdminState> page, NewLibrary library)
-{
-    const auto catalog = clientOf(page);
-    try {
-        co_await catalog->createLibrary(library.name, library.paths);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "library creation failed:" << error.what();
-        if (page)
-            postSnackBar(page, libraryFailureText(error, QStringLiteral("Échec de la création : ")));
-        co_return;
-    }
-    if (!page)
-        co_return;
-    page->container()->invalidate(librarySummariesProvider);
-    page->reload();
 }
 
 } // namespace velmora

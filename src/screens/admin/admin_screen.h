@@ -71,6 +71,9 @@ class AdminState : public velmora::ScreenState {
     Q_PROPERTY(int section READ section NOTIFY changed)
     Q_PROPERTY(bool sheetBusy READ sheetBusy NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY changed)
+    // "Nouvelle médiathèque" waits for the answer, open, and shows a refusal in itself.
+    Q_PROPERTY(bool creating READ creating NOTIFY changed)
+    Q_PROPERTY(QString createError READ createError NOTIFY changed)
     Q_PROPERTY(bool admin READ admin NOTIFY changed)
 
 public:
@@ -90,11 +93,14 @@ public:
     int section() const { return section_; }
     bool sheetBusy() const { return sheetAction_.busy(); }
     bool deleting() const { return deletion_.busy(); }
+    bool creating() const { return creation_.busy(); }
+    QString createError() const { return createError_; }
     // The catalog token's role is "ADMIN"; otherwise the console shows and loads nothing.
     bool admin() const { return admin_; }
 
     Q_INVOKABLE bool isNarrow(double width) const { return adminIsNarrow(width); }
-    Q_INVOKABLE QString cardSubtitle(int row) const;
+    // From the row's record, so that the line follows it when it changes in place.
+    Q_INVOKABLE QString cardSubtitle(const QVariant& record) const;
     Q_INVOKABLE QVariantMap libraryAt(int row) const;
     // The library with this id as the sheet shows it; empty once it is gone.
     Q_INVOKABLE QVariantMap libraryById(const QString& id) const
@@ -110,8 +116,10 @@ public:
     {
         return newLibraryFrom(name, paths).has_value();
     }
-    // False (nothing sent) while the name or every folder is blank.
+    // False (nothing sent) while the name or every folder is blank, or a creation runs.
     Q_INVOKABLE bool createLibrary(const QString& name, const QStringList& paths);
+    // The creation dialog opened again or closed: its answer no longer reaches it.
+    Q_INVOKABLE void leaveCreation();
     Q_INVOKABLE void renameLibrary(const QString& id, const QString& openedName, const QString& name);
     Q_INVOKABLE void addFolder(const QString& id, const QString& path);
     Q_INVOKABLE void removeFolder(const QString& id, const QString& folderId);
@@ -125,6 +133,8 @@ signals:
     void changed();
     // The library sheet's work is done: it closes.
     void sheetDone();
+    // The library was created: its dialog closes.
+    void libraryCreated();
     void newFolderCleared();
 
 protected:
@@ -135,7 +145,6 @@ private:
     static QCoro::Task<> runPoll(QPointer<AdminState> page);
     static QCoro::Task<> sendScanStart(QPointer<AdminState> page);
     static QCoro::Task<> runEnrichment(QPointer<AdminState> page);
-    static QCoro::Task<> sendCreate(QPointer<AdminState> page, NewLibrary library);
     void runSheetChange(std::function<QCoro::Task<>()> work, std::function<void()> shown,
         std::function<void(const std::exception_ptr&)> failed);
     std::function<void()> librariesChangedStep();
@@ -153,6 +162,8 @@ private:
     // The library sheet's changes: one at a time, deletion included.
     UserAction sheetAction_{this};
     UserAction deletion_{this};
+    UserAction creation_{this};
+    QString createError_;
 };
 
 } // namespace velmora

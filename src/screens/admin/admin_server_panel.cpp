@@ -52,11 +52,9 @@ ServerPanelState::ServerPanelState(QObject* parent)
     , services_([](const ServiceStatus& service) { return service.name; })
 { }
 
-QString ServerPanelState::details(int row) const
+QString ServerPanelState::details(const QVariant& record) const
 {
-    if (row < 0 || row >= services_.model().count())
-        return {};
-    return serviceDetails(services_.model().at(row));
+    return record.canConvert<ServiceStatus>() ? serviceDetails(record.value<ServiceStatus>()) : QString();
 }
 
 void ServerPanelState::started()

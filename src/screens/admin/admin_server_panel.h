@@ -34,7 +34,8 @@ public:
     QString busyService() const { return busyService_; }
 
     Q_INVOKABLE QString displayName(const QString& name) const { return serviceDisplayName(name); }
-    Q_INVOKABLE QString details(int row) const;
+    // The line of a row's record, so that it follows the record when it changes in place.
+    Q_INVOKABLE QString details(const QVariant& record) const;
     Q_INVOKABLE bool confirms(const QString& typed) const { return confirmsReboot(typed); }
     Q_INVOKABLE void reload();
     // action "restart", "stop" or "start".

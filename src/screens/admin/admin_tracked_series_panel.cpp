@@ -454,11 +454,11 @@ void MissingEpisodesSheetState::replace(const TrackedSeriesItem& series)
     emit changed();
 }
 
-QString MissingEpisodesSheetState::airDateText(int row) const
+QString MissingEpisodesSheetState::airDateText(const QVariant& record) const
 {
-    if (row < 0 || row >= episodes_.count())
+    if (!record.canConvert<MissingEpisode>())
         return {};
-    return writtenDate(episodes_.at(row).airDate.date());
+    return writtenDate(record.value<MissingEpisode>().airDate.date());
 }
 
 void MissingEpisodesSheetState::ignoreEpisode(int row)

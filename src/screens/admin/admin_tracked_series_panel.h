@@ -108,8 +108,15 @@ public:
     Q_INVOKABLE QString detailLine(const QVariant& series) const;
     Q_INVOKABLE QString missingBadge(qint64 count) const { return missingBadgeText(count); }
     Q_INVOKABLE QString nextDateText(const QVariant& series) const;
-    Q_INVOKABLE QString seasonLine(int row) const { return ignoredSeasonLine(seasonAt(row)); }
-    Q_INVOKABLE QString episodeLine(int row) const { return ignoredEpisodeLine(episodeAt(row)); }
+    // From the row's record, so that the line follows it when it changes in place.
+    Q_INVOKABLE QString seasonLine(const QVariant& record) const
+    {
+        return ignoredSeasonLine(record.value<IgnoredMissingSeason>());
+    }
+    Q_INVOKABLE QString episodeLine(const QVariant& record) const
+    {
+        return ignoredEpisodeLine(record.value<IgnoredMissingEpisode>());
+    }
     // A series changed in its sheet: replaced, or dropped when nothing is missing.
     Q_INVOKABLE void applyUpdated(const QVariant& series);
 
@@ -165,7 +172,7 @@ public:
     // The rescan runs.
     bool busy() const { return rescan_.busy(); }
 
-    Q_INVOKABLE QString airDateText(int row) const;
+    Q_INVOKABLE QString airDateText(const QVariant& record) const;
     Q_INVOKABLE void ignoreEpisode(int row);
     Q_INVOKABLE void ignoreSeason(qint64 season);
     Q_INVOKABLE void rescan();

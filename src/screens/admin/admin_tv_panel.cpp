@@ -1,5 +1,6 @@
 #include "screens/admin/admin_tv_panel.h"
 
+#include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
 #include "models/admin_tv_channel.h"
 #include "platform/file_services.h"
@@ -15,6 +16,19 @@
 namespace velmora {
 
 namespace {
+
+// A refused change in the server's own words ("Chaîne introuvable."), else
+// the failure's sentence: never the loading one of a generic 4xx.
+QString changeFailureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpException& e) {
+        if (const auto text = e.body().errorText(); text && !text->trimmed().isEmpty())
+            return text->trimmed();
+    } catch (...) { }
+    return failureText(error);
+}
 
 QString fieldText(const TvChannel& channel, const char* key)
 {
@@ -224,7 +238,7 @@ void TvPanelState::runChange(std::function<QCoro::Task<>()> work, std::function<
         {.always = reload,
             // Its message waits for that list.
             .shown = [this, done = std::move(done)] { afterReload_ = done; },
-            .failed = [this](const std::exception_ptr& error) { setError(failureText(error)); }});
+            .failed = [this](const std::exception_ptr& error) { setError(changeFailureText(error)); }});
 }
 
 // The reload a change called for is read (or failed): the change ends there.
@@ -287,18 +301,20 @@ bool TvPanelState::save(const QString& id, const QVariantMap& fields)
         postSnackBar(this, QStringLiteral("Nom, URL HTTPS, numéro et droits à vérifier."));
         return false;
     }
-    if (!container())
-        return true;
+    if (!container() || busy())
+        return false;
     const auto client = container()->read(clientProvider);
+    // The editor stays open, its fields kept, until the server took the change.
+    const auto saved = [this] { emit channelSaved(); };
     if (id.isEmpty()) {
-        runChange([client, record]() { return client->createAdminTvChannel(*record); });
+        runChange([client, record]() { return client->createAdminTvChannel(*record); }, saved);
         return true;
     }
     if (rowOf(id) < 0) {
         postSnackBar(this, QStringLiteral("Cette chaîne n'existe plus."));
-        return true;
+        return false;
     }
-    runChange([client, id, record]() { return client->updateAdminTvChannel(id, *record); });
+    runChange([client, id, record]() { return client->updateAdminTvChannel(id, *record); }, saved);
     return true;
 }
 

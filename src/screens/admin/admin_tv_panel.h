@@ -93,7 +93,8 @@ public:
     Q_INVOKABLE void setActive(const QString& id, bool on);
     // The editor's starting texts for the channel with this id; "" for a new channel.
     Q_INVOKABLE QVariantMap editorValues(const QString& id) const;
-    // False (and the snack bar) when a check fails: the dialog stays open.
+    // False (and the snack bar) when a check fails. The editor stays open
+    // until channelSaved; a refusal shows in the error line, the fields kept.
     // id "" creates a channel; a channel gone meanwhile is not recreated.
     Q_INVOKABLE bool save(const QString& id, const QVariantMap& fields);
     Q_INVOKABLE void remove(const QString& id);
@@ -116,6 +117,8 @@ signals:
     // The playlist was read: the dialog asks for the rights note.
     void importReady(int count, const QString& preview);
     void activationReady(int count);
+    // The editor's save went through and the list was read again.
+    void channelSaved();
 
 protected:
     void started() override;

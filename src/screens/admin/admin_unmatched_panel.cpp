@@ -6,7 +6,7 @@
 #include "state/catalog_providers.h"
 #include "state/user_action.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
+#include "api/http/friendly_error.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -40,6 +40,11 @@ UnmatchedPanelState::UnmatchedPanelState(QObject* parent)
     , items_([](const LibraryItem& item) { return item.id; })
 {
     connect(&items_.model(), &RecordListModel::countChanged, this, &UnmatchedPanelState::changed);
+    connect(&actions_, &RecordActions::busyChanged, this, [this] {
+        if (actions_.busyIds().isEmpty() && !busyId_.isEmpty())
+            busyId_.clear();
+        emit changed();
+    });
 }
 
 void UnmatchedPanelState::started()
@@ -58,18 +63,42 @@ void UnmatchedPanelState::load()
 
 void UnmatchedPanelState::refresh(const QString& id)
 {
-    if (!container())
+    const auto item = find(id);
+    if (!container() || !item || actions_.busy(id))
         return;
-    if (const auto item = find(id))
-        startDetached(sendRefresh(this, *item), lcUi());
+    const auto client = container()->read(clientProvider);
+    busyId_ = item->id;
+    actions_.of(item->id).run([client, id = item->id] { return client->refreshItemMetadata(id); },
+        {.shown =
+                [this, item = *item](const std::optional<QString>& poster) {
+                    finish(item, refreshOutcome(item.title, false, poster));
+                },
+            .failed =
+                [this, item = *item](const std::exception_ptr& error) {
+                    qCWarning(lcUi) << "item refresh failed:" << friendlyErrorMessage(error);
+                    finish(item, refreshOutcome(item.title, true, std::nullopt));
+                }});
+    emit changed();
 }
 
 void UnmatchedPanelState::applyMatch(const QString& id, const QVariant& candidate)
 {
-    if (!container() || !candidate.canConvert<TmdbCandidate>())
+    const auto item = find(id);
+    if (!container() || !candidate.canConvert<TmdbCandidate>() || !item || actions_.busy(id))
         return;
-    if (const auto item = find(id))
-        startDetached(sendMatch(this, *item, candidate.value<TmdbCandidate>()), lcUi());
+    const auto client = container()->read(clientProvider);
+    busyId_ = item->id;
+    actions_.of(item->id).run(
+        [client, id = item->id, match = candidate.value<TmdbCandidate>()] {
+            return client->applyItemMatch(id, match);
+        },
+        {.shown = [this, item = *item] { finish(item, applyOutcome(item.title, false)); },
+            .failed =
+                [this, item = *item](const std::exception_ptr& error) {
+                    qCWarning(lcUi) << "match apply failed:" << friendlyErrorMessage(error);
+                    finish(item, applyOutcome(item.title, true));
+                }});
+    emit changed();
 }
 
 std::optional<LibraryItem> UnmatchedPanelState::find(const QString& id) const
@@ -95,40 +124,6 @@ void UnmatchedPanelState::finish(const LibraryItem& item, const UnmatchedOutcome
     postSnackBar(this, outcome.message);
     busyId_.clear();
     emit changed();
-}
-
-QCoro::Task<> UnmatchedPanelState::sendRefresh(QPointer<UnmatchedPanelState> page, LibraryItem item)
-{
-    page->busyId_ = item.id;
-    emit page->changed();
-    const auto client = page->container()->read(clientProvider);
-    bool failed = false;
-    std::optional<QString> poster;
-    try {
-        poster = co_await client->refreshItemMetadata(item.id);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "item refresh failed:" << error.what();
-        failed = true;
-    }
-    if (page)
-        page->finish(item, refreshOutcome(item.title, failed, poster));
-}
-
-QCoro::Task<> UnmatchedPanelState::sendMatch(
-    QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate)
-{
-    page->busyId_ = item.id;
-    emit page->changed();
-    const auto client = page->container()->read(clientProvider);
-    bool failed = false;
-    try {
-        co_await client->applyItemMatch(item.id, candidate);
-    } catch (const std::exception& error) {
-        qCWarning(lcUi) << "match apply failed:" << error.what();
-        failed = true;
-    }
-    if (page)
-        page->finish(item, applyOutcome(item.title, failed));
 }
 
 } // namespace velmora

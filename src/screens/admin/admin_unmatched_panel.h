@@ -6,6 +6,7 @@
 #include "state/record_list_model.h"
 #include "state/screen_load.h"
 #include "state/screen_state.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -31,6 +32,8 @@ class UnmatchedPanelState : public velmora::ScreenState {
     QML_ELEMENT
     Q_PROPERTY(RecordListModel* items READ items CONSTANT)
     Q_PROPERTY(QString busyId READ busyId NOTIFY changed)
+    // Every row whose action runs (rows act side by side, each once).
+    Q_PROPERTY(QStringList busyIds READ busyIds NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
 
 public:
@@ -38,6 +41,7 @@ public:
 
     RecordListModel* items() { return &items_.model(); }
     QString busyId() const { return busyId_; }
+    QStringList busyIds() const { return actions_.busyIds(); }
     QString countText() const { return unmatchedCountText(items_.model().count()); }
 
     Q_INVOKABLE void load();
@@ -52,14 +56,12 @@ protected:
     void started() override;
 
 private:
-    static QCoro::Task<> sendRefresh(QPointer<UnmatchedPanelState> page, LibraryItem item);
-    static QCoro::Task<> sendMatch(
-        QPointer<UnmatchedPanelState> page, LibraryItem item, TmdbCandidate candidate);
     std::optional<LibraryItem> find(const QString& id) const;
     void finish(const LibraryItem& item, const UnmatchedOutcome& outcome);
 
     ListLoad<LibraryItem> items_;
     QString busyId_;
+    RecordActions actions_{this};
 };
 
 } // namespace velmora

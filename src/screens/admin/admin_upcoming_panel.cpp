@@ -153,6 +153,7 @@ UpcomingAdminPanelState::UpcomingAdminPanelState(QObject* parent)
     // The rows follow every change, by id.
     connect(this, &UpcomingAdminPanelState::changed, this, &UpcomingAdminPanelState::showRows);
     connect(&autoSave_, &UserAction::busyChanged, this, &UpcomingAdminPanelState::changed);
+    connect(&cardActions_, &RecordActions::busyChanged, this, &UpcomingAdminPanelState::busyCardsChanged);
 }
 
 void UpcomingAdminPanelState::started()

@@ -53,6 +53,8 @@ class UpcomingAdminPanelState : public velmora::ScreenState {
     Q_PROPERTY(RecordListModel* pending READ pending CONSTANT)
     Q_PROPERTY(RecordListModel* scheduled READ scheduled CONSTANT)
     Q_PROPERTY(RecordListModel* hidden READ hidden CONSTANT)
+    // The cards whose action runs: a release's id, or a group's ids joined by ",".
+    Q_PROPERTY(QStringList busyCards READ busyCards NOTIFY busyCardsChanged)
 
 public:
     explicit UpcomingAdminPanelState(QObject* parent = nullptr);
@@ -64,6 +66,7 @@ public:
     RecordListModel* pending() { return &pending_; }
     RecordListModel* scheduled() { return &scheduled_; }
     RecordListModel* hidden() { return &hidden_; }
+    QStringList busyCards() const { return cardActions_.busyIds(); }
 
     Q_INVOKABLE void load();
     Q_INVOKABLE QString dateText(const QDateTime& when) const { return upcomingDateText(when); }
@@ -79,6 +82,7 @@ public:
 
 signals:
     void changed();
+    void busyCardsChanged();
 
 protected:
     void started() override;

@@ -146,6 +146,10 @@ void SendEmailPanelState::send(
 {
     if (send_.busy() || !container())
         return;
+    if (justSent_ && recipient.trimmed().isEmpty() && subject.trimmed().isEmpty() &&
+        message.trimmed().isEmpty())
+        return;
+    justSent_ = false;
     errorText_ = emailCheck(audience, recipient, subject, message);
     emit changed();
     if (!errorText_.isEmpty())
@@ -160,6 +164,7 @@ void SendEmailPanelState::send(
         {.shown =
                 [this](const qint64& recipients) {
                     postSnackBar(this, emailSentText(recipients));
+                    justSent_ = true;
                     emit sent();
                 },
             .failed =

@@ -88,6 +88,8 @@ protected:
 private:
     UserAction send_{this};
     QString errorText_;
+    // The form is as a send left it: a press on it says nothing.
+    bool justSent_ = false;
 };
 
 } // namespace velmora

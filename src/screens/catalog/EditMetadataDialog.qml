@@ -10,7 +10,8 @@ import Velmora
 // never erases it.
 // Result: finished(result) once per opening: true after a successful save,
 // false after "Annuler", undefined after Escape or a click outside. A click
-// outside closes it only while nothing was typed and no save runs. A save
+// outside or Escape closes it only while nothing was typed (Escape also
+// while a save runs). A save
 // that went through reloads the item everywhere, whoever opened the dialog.
 // Closed during a save, it waits for the answer: finished(true) when it went
 // through, so the caller still reports it.
@@ -45,9 +46,11 @@ AppDialog {
     // The buttons are the dialog's own: "Enregistrer" keeps it open until the save ends.
     acceptText: ""
     cancelText: ""
-    // A stray click outside never throws away what was typed.
-    closePolicy: edited || editState.saving ? Popup.CloseOnEscape
-                                            : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A stray click outside or a stray Escape never throws away what was
+    // typed ("Annuler" does); during a save, Escape leaves it to its answer.
+    closePolicy: editState.saving ? Popup.CloseOnEscape
+                                  : edited ? Popup.NoAutoClose
+                                           : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: Math.min(420, (parent ? parent.width : 500) - 80) + leftPadding + rightPadding
     background: Rectangle {
         color: Theme.surface

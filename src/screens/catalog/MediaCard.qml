@@ -89,6 +89,8 @@ Item {
             if (result === true)
                 card.controller.metadataSaved(shown)
             dialog.destroy()
+            // Back on the card whose menu opened it, not on the page's first one.
+            card.forceActiveFocus(Qt.TabFocusReason)
         })
         dialog.open()
     }

@@ -22,7 +22,7 @@ Item {
     signal renameRequested(EpisodeRowState rowState)
 
     readonly property EpisodeRowState rowState: rowState
-    readonly property string thumbnail: screen.thumbnailUrl(index)
+    readonly property string thumbnail: screen.thumbnailUrl(record)
 
     objectName: "episodeRow" + index
     implicitHeight: Math.max(thumb.height, texts.implicitHeight) + 24
@@ -108,7 +108,7 @@ Item {
                     width: parent.width
                     height: 36
                     verticalAlignment: Text.AlignVCenter
-                    text: row.screen.lineText(row.index, rowState.nameOverride)
+                    text: row.screen.lineText(row.record, rowState.nameOverride)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Theme.text

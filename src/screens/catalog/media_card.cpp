@@ -7,7 +7,6 @@
 #include "state/user_action.h"
 #include "utils/image_url.h"
 #include "utils/log.h"
-#include "utils/start_detached.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -105,9 +104,13 @@ QString mediaCardRefreshMessage(const QString& title, qint64 added, qint64 remov
     return quotedTitle(title) + QStringLiteral(" actualisé — ") + parts.join(QStringLiteral(", ")) + u'.';
 }
 
-MediaCardController::MediaCardController(QObject* parent)
-    : QObject(parent)
-{ }
+MediaCardController::MediaCardController(ScreenState* owner)
+    : QObject(owner)
+    , actions_(owner)
+    , paths_(owner)
+{
+    connect(&actions_, &RecordActions::busyChanged, this, &MediaCardController::actionsEnded);
+}
 
 MediaCardController::~MediaCardController() = default;
 
@@ -186,26 +189,31 @@ QString MediaCardController::deleteMessage(const QVariant& item) const
 
 bool MediaCardController::startBusy(const QString& id)
 {
-    if (!backend_ || id.isEmpty())
+    if (!backend_ || id.isEmpty() || actions_.busy(id))
         return false;
     CardState& state = states_[id];
     if (state.busy)
         return false;
     state.busy = true;
     state.running = true;
+    state.keepOverlay = false;
     touch();
     return true;
 }
 
-void MediaCardController::endBusy(const QString& id, bool keepOverlay)
+void MediaCardController::actionsEnded()
 {
-    auto it = states_.find(id);
-    if (it == states_.end())
-        return;
-    it->running = false;
-    if (!keepOverlay)
-        it->busy = false;
-    touch();
+    bool any = false;
+    for (auto it = states_.begin(); it != states_.end(); ++it) {
+        if (it->running && !actions_.busy(it.key())) {
+            it->running = false;
+            if (!it->keepOverlay)
+                it->busy = false;
+            any = true;
+        }
+    }
+    if (any)
+        touch();
 }
 
 void MediaCardController::listReloaded()
@@ -235,41 +243,43 @@ void MediaCardController::refresh(const LibraryItem& item)
     postSnackBar(this,
         QStringLiteral("Actualisation de ") + quotedTitle(item.title) + QStringLiteral(" en cours…"),
         kCardMessage);
-    startDetached(runRefresh(item), lcUi());
-}
-
-QCoro::Task<> MediaCardController::runRefresh(LibraryItem item)
-{
-    QPointer<MediaCardController> self(this);
-    MediaCardBackend* backend = backend_.get();
-    QString message;
-    try {
+    struct Refreshed {
+        std::optional<QString> poster;
         qint64 added = 0;
         qint64 removed = 0;
-        if (item.isSeries()) {
-            const RescanSummary summary = co_await backend->rescanSeriesEpisodes(item.id);
-            added = summary.episodesAdded;
-            removed = summary.episodesRemoved;
-            if (!self)
-                co_return;
-        } else {
-            const std::optional<QString> poster = co_await backend->refreshItemMetadata(item.id);
-            if (!self)
-                co_return;
-            CardState& state = states_[item.id];
-            state.posterOverride = poster;
-            state.matchStatusOverride = QStringLiteral("MATCHED");
-        }
-        backend_->invalidateLists(item.id, true);
-        message = mediaCardRefreshMessage(item.title, added, removed);
-    } catch (const std::exception& e) {
-        qCDebug(lcUi) << "card refresh failed:" << e.what();
-        message = QStringLiteral("Échec de l'actualisation.");
-    }
-    if (!self)
-        co_return;
-    postSnackBar(this, message, kCardMessage);
-    endBusy(item.id);
+    };
+    MediaCardBackend* backend = backend_.get();
+    QPointer<MediaCardController> self(this);
+    actions_.of(item.id).run(
+        [backend, item]() -> QCoro::Task<Refreshed> {
+            if (item.isSeries()) {
+                const RescanSummary summary = co_await backend->rescanSeriesEpisodes(item.id);
+                co_return Refreshed{std::nullopt, summary.episodesAdded, summary.episodesRemoved};
+            }
+            co_return Refreshed{co_await backend->refreshItemMetadata(item.id)};
+        },
+        // The server changed: the card and the lists follow, whatever became of the page.
+        {.always =
+                [self, item](const Refreshed& refreshed) {
+                    if (!self)
+                        return;
+                    if (!item.isSeries()) {
+                        CardState& state = self->states_[item.id];
+                        state.posterOverride = refreshed.poster;
+                        state.matchStatusOverride = QStringLiteral("MATCHED");
+                    }
+                    self->backend_->invalidateLists(item.id, true);
+                },
+            .shown =
+                [this, item](const Refreshed& refreshed) {
+                    postSnackBar(this,
+                        mediaCardRefreshMessage(item.title, refreshed.added, refreshed.removed),
+                        kCardMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    postSnackBar(this, QStringLiteral("Échec de l'actualisation."), kCardMessage);
+                }});
 }
 
 void MediaCardController::applyMatch(const QVariant& item, const QVariant& candidate)
@@ -285,33 +295,28 @@ void MediaCardController::applyMatch(const LibraryItem& item, const TmdbCandidat
         return;
     postSnackBar(this, QStringLiteral("Application de ") + quotedTitle(candidate.title) + QStringLiteral("…"),
         kCardMessage);
-    startDetached(runApplyMatch(item, candidate), lcUi());
-}
-
-QCoro::Task<> MediaCardController::runApplyMatch(LibraryItem item, TmdbCandidate candidate)
-{
-    QPointer<MediaCardController> self(this);
     MediaCardBackend* backend = backend_.get();
-    bool ok = true;
-    try {
-        co_await backend->applyItemMatch(item.id, candidate);
-    } catch (const std::exception& e) {
-        qCDebug(lcUi) << "card match failed:" << e.what();
-        ok = false;
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        CardState& state = states_[item.id];
-        state.posterOverride = candidate.posterUrl;
-        state.matchStatusOverride = QStringLiteral("MATCHED");
-        state.lockOverride = true;
-        backend_->invalidateLists(item.id, true);
-        postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" mis à jour."), kCardMessage);
-    } else {
-        postSnackBar(this, QStringLiteral("Échec de l'application."), kCardMessage);
-    }
-    endBusy(item.id);
+    QPointer<MediaCardController> self(this);
+    actions_.of(item.id).run(
+        [backend, id = item.id, candidate] { return backend->applyItemMatch(id, candidate); },
+        {.always =
+                [self, id = item.id, poster = candidate.posterUrl] {
+                    if (!self)
+                        return;
+                    CardState& state = self->states_[id];
+                    state.posterOverride = poster;
+                    state.matchStatusOverride = QStringLiteral("MATCHED");
+                    state.lockOverride = true;
+                    self->backend_->invalidateLists(id, true);
+                },
+            .shown =
+                [this, title = item.title] {
+                    postSnackBar(this, quotedTitle(title) + QStringLiteral(" mis à jour."), kCardMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    postSnackBar(this, QStringLiteral("Échec de l'application."), kCardMessage);
+                }});
 }
 
 void MediaCardController::metadataSaved(const QVariant& item)
@@ -321,11 +326,11 @@ void MediaCardController::metadataSaved(const QVariant& item)
 
 void MediaCardController::metadataSaved(const LibraryItem& item)
 {
+    // The editor's save invalidated the lists already, whatever became of it.
     if (!backend_ || item.id.isEmpty())
         return;
     states_[item.id].lockOverride = true;
     touch();
-    backend_->invalidateLists(item.id, true);
     postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" mis à jour."), kCardMessage);
 }
 
@@ -339,33 +344,27 @@ void MediaCardController::toggleLock(const LibraryItem& item)
     const bool wanted = !isLockedNow(item);
     if (!startBusy(item.id))
         return;
-    startDetached(runToggleLock(item, wanted), lcUi());
-}
-
-QCoro::Task<> MediaCardController::runToggleLock(LibraryItem item, bool locked)
-{
-    QPointer<MediaCardController> self(this);
     MediaCardBackend* backend = backend_.get();
-    bool ok = true;
-    try {
-        co_await backend->setItemLocked(item.id, locked);
-    } catch (const std::exception& e) {
-        qCDebug(lcUi) << "card lock failed:" << e.what();
-        ok = false;
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        states_[item.id].lockOverride = locked;
-        postSnackBar(this,
-            quotedTitle(item.title) +
-                (locked ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
-                        : QStringLiteral(" déverrouillé.")),
-            kCardMessage);
-    } else {
-        postSnackBar(this, QStringLiteral("Échec du verrouillage."), kCardMessage);
-    }
-    endBusy(item.id);
+    QPointer<MediaCardController> self(this);
+    // The lock changes what the next scans do, not what the lists show: nothing reloads.
+    actions_.of(item.id).run([backend, id = item.id, wanted] { return backend->setItemLocked(id, wanted); },
+        {.always =
+                [self, id = item.id, wanted] {
+                    if (self)
+                        self->states_[id].lockOverride = wanted;
+                },
+            .shown =
+                [this, title = item.title, wanted] {
+                    postSnackBar(this,
+                        quotedTitle(title) +
+                            (wanted ? QStringLiteral(" verrouillé — ignoré par les prochains scans.")
+                                    : QStringLiteral(" déverrouillé.")),
+                        kCardMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    postSnackBar(this, QStringLiteral("Échec du verrouillage."), kCardMessage);
+                }});
 }
 
 void MediaCardController::copyPath(const QVariant& item)
@@ -377,32 +376,22 @@ void MediaCardController::copyPath(const LibraryItem& item)
 {
     if (!backend_ || item.id.isEmpty())
         return;
-    startDetached(runCopyPath(item), lcUi());
-}
-
-QCoro::Task<> MediaCardController::runCopyPath(LibraryItem item)
-{
-    QPointer<MediaCardController> self(this);
     MediaCardBackend* backend = backend_.get();
-    std::optional<QString> path;
-    bool failed = false;
-    try {
-        path = co_await backend->getItemPath(item.id);
-    } catch (const std::exception& e) {
-        qCDebug(lcUi) << "card path failed:" << e.what();
-        failed = true;
-    }
-    if (!self)
-        co_return;
-    if (failed) {
-        postSnackBar(this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
-    } else if (!path || path->isEmpty()) {
-        postSnackBar(this, QStringLiteral("Aucun chemin disponible."), kCardMessage);
-    } else if (!backend_->copyText(*path)) {
-        postSnackBar(this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
-    } else {
-        postSnackBar(this, QStringLiteral("Chemin copié."), kCardMessage);
-    }
+    paths_.of(item.id).run([backend, id = item.id] { return backend->getItemPath(id); },
+        {.shown =
+                [this](const std::optional<QString>& path) {
+                    if (!path || path->isEmpty())
+                        postSnackBar(this, QStringLiteral("Aucun chemin disponible."), kCardMessage);
+                    else if (!backend_->copyText(*path))
+                        postSnackBar(
+                            this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
+                    else
+                        postSnackBar(this, QStringLiteral("Chemin copié."), kCardMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    postSnackBar(this, QStringLiteral("Impossible de récupérer le chemin."), kCardMessage);
+                }});
 }
 
 void MediaCardController::deleteConfirmed(const QVariant& item)
@@ -415,31 +404,25 @@ void MediaCardController::deleteConfirmed(const LibraryItem& item)
     if (!startBusy(item.id))
         return;
     postSnackBar(this, QStringLiteral("Suppression en cours…"), kCardMessage);
-    startDetached(runDelete(item), lcUi());
-}
-
-QCoro::Task<> MediaCardController::runDelete(LibraryItem item)
-{
-    QPointer<MediaCardController> self(this);
     MediaCardBackend* backend = backend_.get();
-    bool ok = true;
-    try {
-        co_await backend->deleteItem(item.id);
-    } catch (const std::exception& e) {
-        qCDebug(lcUi) << "card delete failed:" << e.what();
-        ok = false;
-    }
-    if (!self)
-        co_return;
-    if (ok) {
-        postSnackBar(this, quotedTitle(item.title) + QStringLiteral(" supprimé."), kCardMessage);
-        // The overlay stays until the reloaded list drops the item.
-        endBusy(item.id, true);
-        backend_->invalidateLists(item.id, false);
-    } else {
-        postSnackBar(this, QStringLiteral("Échec de la suppression."), kCardMessage);
-        endBusy(item.id);
-    }
+    QPointer<MediaCardController> self(this);
+    actions_.of(item.id).run([backend, id = item.id] { return backend->deleteItem(id); },
+        {.always =
+                [self, id = item.id] {
+                    if (!self)
+                        return;
+                    // The overlay stays until the reloaded list drops the item.
+                    self->states_[id].keepOverlay = true;
+                    self->backend_->invalidateLists(id, false);
+                },
+            .shown =
+                [this, title = item.title] {
+                    postSnackBar(this, quotedTitle(title) + QStringLiteral(" supprimé."), kCardMessage);
+                },
+            .failed =
+                [this](const std::exception_ptr&) {
+                    postSnackBar(this, QStringLiteral("Échec de la suppression."), kCardMessage);
+                }});
 }
 
 } // namespace velmora

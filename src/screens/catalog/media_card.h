@@ -7,6 +7,7 @@
 #include "models/admin_models.h"
 #include "models/admin_result_models.h"
 #include "models/media_models.h"
+#include "state/user_action.h"
 
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
@@ -20,6 +21,7 @@
 namespace velmora {
 
 class ProviderContainer;
+class ScreenState;
 
 // What the card's actions reach: the catalog server, the clipboard and the
 // lists to invalidate. The server calls read the current client when called.
@@ -54,7 +56,9 @@ class MediaCardController : public QObject {
     Q_PROPERTY(bool admin READ admin NOTIFY adminChanged)
 
 public:
-    explicit MediaCardController(QObject* parent = nullptr);
+    // The page's state: the actions run on its per-record helper, one per
+    // item, so another card acts while one card's action runs.
+    explicit MediaCardController(ScreenState* owner);
     ~MediaCardController() override;
 
     void setBackend(std::unique_ptr<MediaCardBackend> backend);
@@ -65,6 +69,7 @@ public:
     struct CardState {
         bool busy = false;
         bool running = false; // an action with busy has not ended yet
+        bool keepOverlay = false; // deleted: busy until the reloaded list drops it
         std::optional<QString> posterOverride;
         std::optional<QString> matchStatusOverride;
         std::optional<bool> lockOverride;
@@ -108,18 +113,16 @@ signals:
     void adminChanged();
 
 private:
-    QCoro::Task<> runRefresh(LibraryItem item);
-    QCoro::Task<> runApplyMatch(LibraryItem item, TmdbCandidate candidate);
-    QCoro::Task<> runToggleLock(LibraryItem item, bool locked);
-    QCoro::Task<> runCopyPath(LibraryItem item);
-    QCoro::Task<> runDelete(LibraryItem item);
-
     bool startBusy(const QString& id);
-    void endBusy(const QString& id, bool keepOverlay = false);
+    // An item's action ended, shown or not.
+    void actionsEnded();
     void touch();
     bool isLockedNow(const LibraryItem& item) const;
 
     std::unique_ptr<MediaCardBackend> backend_;
+    RecordActions actions_;
+    // Copying a path never makes the card busy; a second copy meanwhile does nothing.
+    RecordActions paths_;
     QHash<QString, CardState> states_;
     bool admin_ = false;
     int revision_ = 0;

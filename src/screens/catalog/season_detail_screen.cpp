@@ -173,18 +173,18 @@ void SeasonDetailState::play(int row, const QVariant& nameOverride)
             episodePlayRequest(series, episode, name, resumePositionOf(continueWatching_, episode.id))));
 }
 
-QString SeasonDetailState::thumbnailUrl(int row) const
+QString SeasonDetailState::thumbnailUrl(const QVariant& record) const
 {
-    if (row < 0 || row >= episodes_.count())
+    if (!record.canConvert<EpisodeInfo>())
         return {};
-    return episodeThumbnailUrl(episodes_.at(row), shown_).value_or(QString());
+    return episodeThumbnailUrl(record.value<EpisodeInfo>(), shown_).value_or(QString());
 }
 
-QString SeasonDetailState::lineText(int row, const QVariant& nameOverride) const
+QString SeasonDetailState::lineText(const QVariant& record, const QVariant& nameOverride) const
 {
-    if (row < 0 || row >= episodes_.count())
+    if (!record.canConvert<EpisodeInfo>())
         return {};
-    return episodeLineText(episodes_.at(row), optionalText(nameOverride));
+    return episodeLineText(record.value<EpisodeInfo>(), optionalText(nameOverride));
 }
 
 void SeasonDetailState::applyMatch(const QVariant& candidate)

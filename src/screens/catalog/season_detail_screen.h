@@ -78,9 +78,10 @@ public:
     // the row saved (null when none).
     Q_INVOKABLE void play(int row, const QVariant& nameOverride);
     // The thumbnail address of that row, or "" for the plain panel.
-    Q_INVOKABLE QString thumbnailUrl(int row) const;
+    // From the row's record, so that the row follows it when it changes in place.
+    Q_INVOKABLE QString thumbnailUrl(const QVariant& record) const;
     // The row's first line with the name the row saved (null when none).
-    Q_INVOKABLE QString lineText(int row, const QVariant& nameOverride) const;
+    Q_INVOKABLE QString lineText(const QVariant& record, const QVariant& nameOverride) const;
     // Applies the candidate of the identify dialog to the series.
     Q_INVOKABLE void applyMatch(const QVariant& candidate);
 
