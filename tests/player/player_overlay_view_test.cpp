@@ -162,6 +162,20 @@ TEST_F(PlayerOverlayView, SkipIntroSeeksAndKeysSkipOncePerPress)
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
+// Held with repeats unmarked, as the X server sends most of them: one skip per press.
+TEST_F(PlayerOverlayView, AHeldSkipKeySkipsOnceWhateverItsRepeatsSay)
+{
+    ASSERT_TRUE(tabTo("playerCentreButton"));
+    const qsizetype before = seeks().size();
+    view->holdKey(Qt::Key_Right, 8, false);
+    view->settle();
+    EXPECT_EQ(seeks().size(), before + 1) << seeks().join(' ').toStdString();
+    view->holdKey(Qt::Key_Left, 8, false);
+    view->settle();
+    EXPECT_EQ(seeks().size(), before + 2) << seeks().join(' ').toStdString();
+    EXPECT_EQ(view->focusedName(), "playerCentreButton");
+}
+
 TEST_F(PlayerOverlayView, OverlayFadesAfterFourSecondsAndATapBringsItBack)
 {
     QQuickItem* overlay = view->find("playerOverlay");

@@ -2,6 +2,7 @@
 // notification panels in a real window against scripted catalog and portal
 // servers, driven with the keyboard and the mouse.
 #include "fake_clock.h"
+#include "held_answer.h"
 #include "models/content_request_models.h"
 #include "models/media_models_lists.h"
 #include "memory_key_store.h"
@@ -229,6 +230,49 @@ TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
     view->settle(200);
     EXPECT_EQ(text("reportsCount"), "1 signalement en attente");
     EXPECT_EQ(requestsTo(catalog, "GET", "/api/admin/reports").size(), 1u);
+}
+
+// Enter on "Marquer comme traité": the report goes when the answer comes,
+// and the focus moves by itself to the next report. A second Enter 50 or
+// 300 ms after the answer acts nowhere; one 700 ms after it acts as usual.
+TEST_F(AdminPanels, AnEnterJustAfterAResolvedReportLeftActsNowhere)
+{
+    catalog.on("GET", "/api/admin/reports",
+        Reply::json(200,
+            R"({"reports":[)"
+            R"({"id":"r1","mediaItemId":"m1","itemTitle":"Dune","itemType":"MOVIE","profileName":"Léa",)"
+            R"("reason":"AUDIO_ISSUE","comment":"","createdAt":"2026-03-05T21:07:00Z"},)"
+            R"({"id":"r2","mediaItemId":"m2","itemTitle":"Dark","itemType":"SERIES","profileName":"Marc",)"
+            R"("reason":"AUDIO_ISSUE","comment":"","createdAt":"2026-03-05T21:08:00Z"},)"
+            R"({"id":"r3","mediaItemId":"m3","itemTitle":"Heat","itemType":"MOVIE","profileName":"Zoé",)"
+            R"("reason":"AUDIO_ISSUE","comment":"","createdAt":"2026-03-05T21:09:00Z"}]})"));
+    test::HeldAnswer held(Reply::json(200, "{}"));
+    catalog.on("DELETE", "/api/admin/reports/r1", held.handler());
+    catalog.on("DELETE", "/api/admin/reports/r2", Reply::json(200, "{}"));
+    catalog.on("DELETE", "/api/admin/reports/r3", Reply::json(200, "{}"));
+    openSection(reportsSection);
+    WAIT_UNTIL(shown("reportCard2"));
+    find("resolveReport0")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    held.release();
+    WAIT_UNTIL(text("reportsCount") == "2 signalements en attente");
+    WAIT_UNTIL(view->focusedName() == "resolveReport0") << view->focusedName().toStdString();
+    const auto acted = [&] {
+        return requestsTo(catalog, "DELETE", "/api/admin/reports/r2").size() +
+            requestsTo(catalog, "DELETE", "/api/admin/reports/r3").size() + navigation->calls.size();
+    };
+    for (const int ms : {50, 250}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(100);
+        EXPECT_EQ(acted(), 0u) << "a press " << ms << " ms after the answer acted";
+    }
+    clock.advance(400);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(requestsTo(catalog, "DELETE", "/api/admin/reports/r2").size() == 1);
+    view->settle(100);
+    EXPECT_EQ(acted(), 1u);
 }
 
 TEST_F(AdminPanels, NoReportsAndALoadFailure)

@@ -5,6 +5,7 @@
 #include "state/announcements.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "widgets/focus/focus_region.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -133,9 +134,12 @@ TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->find("announcementsMore")->isVisible(); }));
     view->screenshot(QStringLiteral("announcements"));
 
+    // The paging button went: the focus moved by itself, and Enter waits for it to settle.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
+    clock.advance(FocusNavigator::kSettleMs);
     view->key(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }))
+        << view->focusedName().toStdString();
     // The body fits: Down is not consumed and moves on to the buttons.
     view->key(Qt::Key_Down);
     EXPECT_NE(view->focusedName(), "announcementBody");

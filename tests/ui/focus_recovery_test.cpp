@@ -4,6 +4,7 @@
 // a card's own button reached with the arrows, and every row and grid
 // bringing the focused stop into view.
 #include "qml_view.h"
+#include "widgets/focus/focus_region.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -188,8 +189,14 @@ TEST(FocusRecovery, AHiddenFocusedButtonHandsTheFocusOnAndADisabledOneKeepsIt)
     view->key(Qt::Key_Return);
     EXPECT_TRUE(waitFocus(*view, "slow")) << view->focusedName().toStdString();
     EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+    // The focus moved by itself: an Enter at once acts nowhere, one after
+    // the settle time acts.
+    view->key(Qt::Key_Return);
+    EXPECT_FALSE(view->root()->property("working").toBool());
+    view->settle(velmora::FocusNavigator::kSettleMs + 100);
     // Disabled while it works: Qt gives it the focus back when it is enabled.
     view->key(Qt::Key_Return);
+    EXPECT_TRUE(view->root()->property("working").toBool());
     QTest::qWait(100);
     EXPECT_NE(view->focusedName(), "last");
     EXPECT_NE(view->focusedName(), "card_a");
@@ -346,4 +353,65 @@ FocusRegion {
     EXPECT_TRUE(waitFocus(*view, "remove")) << view->focusedName().toStdString();
     EXPECT_TRUE(view->focused()->property("focusMark").toBool());
     EXPECT_EQ(view->root()->property("deletions").toInt(), 1);
+}
+
+// A side rail whose buttons lie level with a row of cards: the last card of
+// the row removed, its successor is the card beside it, never a rail button;
+// the rail's own buttons hand the focus on inside the rail.
+TEST(FocusRecovery, TheRemovedStopsSuccessorIsItsNeighbourInItsOwnLane)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    id: page
+    function removeCard(key) { for (let i = 0; i < cards.count; ++i) if (cards.get(i).key === key) { cards.remove(i); return } }
+    property string hiddenRail: ""
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    ListModel {
+        id: cards
+        ListElement { key: "a" } ListElement { key: "b" } ListElement { key: "c" }
+    }
+    Column {
+        property bool focusLane: true
+        x: 0; y: 0; width: 80; spacing: 20
+        Repeater {
+            model: ["home", "search", "library", "live"]
+            AppIconButton {
+                objectName: "rail_" + modelData
+                visible: page.hiddenRail !== modelData
+                iconName: modelData
+            }
+        }
+    }
+    ListView {
+        x: 100; y: 40; width: 900; height: 200
+        orientation: ListView.Horizontal
+        spacing: 16
+        model: cards
+        delegate: TvFocusable {
+            objectName: "card_" + model.key
+            width: 150; height: 200
+            Rectangle { anchors.fill: parent; color: Theme.raised }
+        }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->root()->forceActiveFocus();
+    ASSERT_TRUE(waitFocus(*view, "rail_home"));
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "card_c");
+    QMetaObject::invokeMethod(view->root(), "removeCard", Q_ARG(QVariant, QStringLiteral("c")));
+    EXPECT_TRUE(waitFocus(*view, "card_b")) << view->focusedName().toStdString();
+    view->settle(100);
+    EXPECT_EQ(view->focusedName(), "card_b");
+
+    // A rail button hidden: the next one of the rail, not a card level with it.
+    view->find("rail_search")->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_EQ(view->focusedName(), "rail_search");
+    view->root()->setProperty("hiddenRail", QStringLiteral("search"));
+    EXPECT_TRUE(waitFocus(*view, "rail_library")) << view->focusedName().toStdString();
 }

@@ -342,6 +342,54 @@ TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedT
     screenshot(QStringLiteral("home_back_from_the_player"));
 }
 
+// A card removed while home was covered (its title finished meanwhile):
+// back home, the focus is on the card beside it, not on a rail button lying
+// level with the row, with the gold mark, and the hero shows its title.
+TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt)
+{
+    std::string resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600},)"
+                          R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+                          R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})";
+    server.on("GET", "/api/profiles/p1/continue-watching",
+        [&resumed](const test::RecordedRequest&) { return Reply::json(200, resumed); });
+    server.on("GET", "/api/library/c3",
+        Reply::json(200,
+            R"({"id":"c3","type":"MOVIE","title":"Heat","originalTitle":"Heat","matchStatus":"MATCHED",)"
+            R"("year":1995,"overview":"Un braquage.","streamUrl":"/stream/c3","runtimeMinutes":120,)"
+            R"("genres":["Policier"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+    server.on("GET", "/api/library/c3/trailer", Reply::json(200, "{}"));
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_2"));
+    view->key(Qt::Key_Return);
+    WAIT_EQ(router->location(), QStringLiteral("/item/c3"));
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("playButton")) << [&] {
+        std::string all;
+        for (const auto& r : server.requests())
+            all += r.method + " " + r.path + "\n";
+        return all;
+    }();
+    // Heat was watched to its end meanwhile: the list comes back without it.
+    resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600},)"
+              R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10}]})";
+    container.invalidate(continueWatchingProvider);
+    view->settle(300);
+    view->key(Qt::Key_Escape);
+    WAIT_EQ(router->location(), QStringLiteral("/"));
+    WAIT_UNTIL(view->focusedName().startsWith(QStringLiteral("card_"))) << view->focusedName().toStdString();
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    QQuickItem* card = view->focused();
+    EXPECT_EQ(card->property("caption").toString(), QStringLiteral("Amélie"));
+    EXPECT_TRUE(card->property("focused").toBool()) << "the gold mark shows where the focus went";
+    WAIT_EQ(view->find(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Amélie"));
+    screenshot(QStringLiteral("home_card_removed_while_covered"));
+}
+
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();

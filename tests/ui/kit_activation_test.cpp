@@ -1,11 +1,17 @@
 // One activation rule for every tile and button of the kit, in a real
 // window: select, return and numpad enter act once on the key-down, a held
 // key (X11 repeats, marked or not) acts once, a lone key-up never acts, and
-// the arrows pass on to the navigator.
+// the arrows pass on to the navigator; and when the focus moved by itself, a
+// press the person could not have aimed acts nowhere.
+#include "fake_clock.h"
 #include "qml_view.h"
 
+#include "widgets/focus/focus_mark.h"
+
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
+#include <QtQml/qqml.h>
 #include <gtest/gtest.h>
 
 using velmora::test::QmlView;
@@ -97,5 +103,155 @@ TEST_P(KitActivation, EachActivationKeyActsOncePerPress)
 
 INSTANTIATE_TEST_SUITE_P(EveryComponent, KitActivation, ::testing::ValuesIn(kComponents),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Three stops of one kind in a column, each counting its own presses; the
+// answer to the press on the middle one takes it away (removed, hidden, or
+// remade by a reload), so the focus moves to its neighbour by itself.
+QByteArray columnOf(const QByteArray& delegate)
+{
+    return R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    id: region
+    property var hits: ({})
+    property int total: 0
+    property string hiddenKey: ""
+    initialStop: holder
+    function hit(key) { const h = hits; h[key] = (h[key] || 0) + 1; hits = h; total++ }
+    function answer(how) {
+        if (how === "removed")
+            rows.remove(1)
+        else if (how === "hidden")
+            hiddenKey = "b"
+        else { rows.remove(1); rows.insert(1, { key: "b" }) }
+    }
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    ListModel {
+        id: rows
+        ListElement { key: "a" } ListElement { key: "b" } ListElement { key: "c" }
+    }
+    Column {
+        id: holder
+        x: 40; y: 40; width: 300; spacing: 16
+        Repeater {
+            model: rows
+            )" +
+        delegate + R"(
+        }
+    }
+}
+)";
+}
+
+struct Moved {
+    const char* name;
+    QByteArray delegate;
+    const char* how;
+    const char* successor;
+    bool ownMark = true; // its look follows FocusMark on the control itself
+};
+
+#define VISIBLE "visible: model.key !== region.hiddenKey; "
+const Moved kMoved[] = {
+    {"TvFocusableRemoved",
+        "TvFocusable { objectName: 'subject_' + model.key; " VISIBLE
+        "width: 100; height: 60; onSelected: region.hit(model.key) }",
+        "removed", "subject_c"},
+    {"TvFocusableHidden",
+        "TvFocusable { objectName: 'subject_' + model.key; " VISIBLE
+        "width: 100; height: 60; onSelected: region.hit(model.key) }",
+        "hidden", "subject_c"},
+    // Remade with its key: the focus comes back to it, by itself again.
+    {"TvFocusableReloaded",
+        "TvFocusable { objectName: 'subject_' + model.key; focusKey: model.key; " VISIBLE
+        "width: 100; height: 60; onSelected: region.hit(model.key) }",
+        "reloaded", "subject_b"},
+    {"AppButtonRemoved",
+        "AppButton { objectName: 'subject_' + model.key; text: 'Publier'; " VISIBLE
+        "onClicked: region.hit(model.key) }",
+        "removed", "subject_c"},
+    {"AppButtonHidden",
+        "AppButton { objectName: 'subject_' + model.key; text: 'Publier'; " VISIBLE
+        "onClicked: region.hit(model.key) }",
+        "hidden", "subject_c"},
+    {"AppIconButtonRemoved",
+        "AppIconButton { objectName: 'subject_' + model.key; iconName: 'close'; " VISIBLE
+        "onClicked: region.hit(model.key) }",
+        "removed", "subject_c"},
+    {"AppChipRemoved",
+        "AppChip { objectName: 'subject_' + model.key; text: 'Accepter'; " VISIBLE
+        "onClicked: region.hit(model.key) }",
+        "removed", "subject_c"},
+    {"AppMenuItemHidden",
+        "AppMenuItem { objectName: 'subject_' + model.key; width: 200; text: 'Rôle'; " VISIBLE
+        "onTriggered: region.hit(model.key) }",
+        "hidden", "subject_c"},
+    {"AppCheckBoxRemoved",
+        "AppCheckBox { objectName: 'subject_' + model.key; text: 'Traité'; " VISIBLE
+        "onCheckedChanged: region.hit(model.key) }",
+        "removed", "subject_c", false},
+};
+#undef VISIBLE
+
+class MovedByItself : public ::testing::TestWithParam<Moved> {
+protected:
+    int hitsOf(const char* key) const
+    {
+        return view->root()->property("hits").toMap().value(QString::fromLatin1(key)).toInt();
+    }
+    int total() const { return view->root()->property("total").toInt(); }
+    velmora::test::FakeClock clock;
+    std::unique_ptr<QmlView> view;
+};
+
+// Press, answer, then a second press 50, 300 and 700 ms after the answer:
+// the first two act nowhere, the last one acts on the stop the focus went to.
+TEST_P(MovedByItself, APressTheUserCouldNotHaveAimedActsNowhere)
+{
+    view = QmlView::fromSource(columnOf(GetParam().delegate));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->root()->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "subject_a"; }, 3000))
+        << view->focusedName().toStdString();
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "subject_b");
+    view->key(Qt::Key_Return);
+    ASSERT_EQ(hitsOf("b"), 1);
+    // A pointer press elsewhere: the last input is no longer a key, yet the
+    // mark follows the keyboard focus that was lost.
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, QPoint(900, 600));
+    const QPointer<QQuickItem> lost = view->focused();
+    QMetaObject::invokeMethod(view->root(), "answer", Q_ARG(QVariant, QString::fromLatin1(GetParam().how)));
+    const QString successor = QString::fromLatin1(GetParam().successor);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->focusedName() == successor && view->focused() != lost; }, 3000))
+        << view->focusedName().toStdString();
+    QQuickItem* now = view->focused();
+    const auto* mark =
+        qobject_cast<velmora::FocusMark*>(qmlAttachedPropertiesObject<velmora::FocusMark>(now, false));
+    if (GetParam().ownMark) {
+        EXPECT_TRUE(mark && mark->shown()) << "the gold mark shows where the focus went";
+    }
+    const int before = total();
+    for (const int ms : {50, 250}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        EXPECT_EQ(total(), before) << "a press " << ms << " ms after the answer acted";
+    }
+    const char* key = GetParam().successor + 8;
+    const int had = hitsOf(key);
+    clock.advance(400);
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(total(), before + 1);
+    EXPECT_EQ(hitsOf(key), had + 1) << "the deliberate press acts on the stop the focus went to";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryComponent, MovedByItself, ::testing::ValuesIn(kMoved),
+    [](const ::testing::TestParamInfo<Moved>& info) { return std::string(info.param.name); });
 
 } // namespace

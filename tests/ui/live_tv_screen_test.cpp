@@ -312,8 +312,11 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     WAIT_EQ(engine->count("pause"), 1);
     view->holdKey(Qt::Key_Return, 4); // one toggle per press
     WAIT_EQ(engine->count("play"), 2);
+    // Held with repeats unmarked, as the X server sends most of them.
+    view->holdKey(Qt::Key_Return, 9, false);
+    WAIT_EQ(engine->count("pause"), 2);
     QTest::qWait(100);
-    EXPECT_EQ(engine->count("play") + engine->count("pause"), 3);
+    EXPECT_EQ(engine->count("play") + engine->count("pause"), 4);
 
     // The engine reports an error: the panel, until the user retries.
     emit engine->errorOccurred(QStringLiteral("flux introuvable"));

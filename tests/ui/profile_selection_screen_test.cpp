@@ -5,6 +5,7 @@
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
+#include "widgets/focus/focus_region.h"
 #include "run_task.h"
 #include "screens/profiles/profile_selection_screen.h"
 #include "scripted_server.h"
@@ -236,8 +237,10 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
     view->key(Qt::Key_Return);
     WAIT_UNTIL(
         (view->find("stepCaption")->property("text").toString()) == (QString("2/3 · Choisis ton avatar")));
-    // The first choice is taken once the choices are shown.
+    // The first choice is taken once the choices are shown. The name field
+    // went: the focus moved by itself, so Enter waits for it to settle.
     view->settle(300);
+    clock.advance(FocusNavigator::kSettleMs);
     view->screenshot("profiles-editor-avatar");
     WAIT_UNTIL(view->find("avatarChoice0"));
     view->key(Qt::Key_Return); // "Continuer" holds the focus

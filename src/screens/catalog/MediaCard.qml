@@ -40,7 +40,7 @@ Item {
         onActivated: card.tapped()
     }
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Menu && !event.isAutoRepeat && card.controller.admin) {
+        if (event.key === Qt.Key_Menu && !KeyHold.isRepeat(event) && card.controller.admin) {
             event.accepted = true
             card.openMenu()
         }

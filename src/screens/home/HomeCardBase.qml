@@ -30,7 +30,7 @@ Item {
         onActivated: card.selected()
     }
     Keys.onPressed: (event) => {
-        if (event.isAutoRepeat)
+        if (KeyHold.isRepeat(event))
             return
         if (event.key === Qt.Key_Up && typeof card.upAction === "function") {
             card.upAction()

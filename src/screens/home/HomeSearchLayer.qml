@@ -92,7 +92,7 @@ FocusRegion {
             Keys.priority: Keys.BeforeItem
             Keys.onDownPressed: (event) => {
                 event.accepted = true
-                if (!event.isAutoRepeat)
+                if (!KeyHold.isRepeat(event))
                     layer.focusFirstResult()
             }
         }

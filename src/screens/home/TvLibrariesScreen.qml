@@ -38,7 +38,7 @@ FocusRegion {
         onActiveFocusChanged: if (activeFocus) FocusScroll.centre(tile)
 
         Keys.onPressed: (event) => {
-            event.accepted = tile.screen.opensTile(event.key, event.isAutoRepeat)
+            event.accepted = tile.screen.opensTile(event.key, KeyHold.isRepeat(event))
             if (event.accepted)
                 tile.screen.open(tile.index)
         }

@@ -74,7 +74,7 @@ FocusRegion {
         focus: true
 
         Keys.onPressed: (event) => {
-            if (playerState.togglesPlayback(event.key, event.isAutoRepeat)) {
+            if (playerState.togglesPlayback(event.key, KeyHold.isRepeat(event))) {
                 playerState.togglePlayPause()
                 event.accepted = true
             }

@@ -41,7 +41,7 @@ FocusRegion {
         // Space selects a view too, once per press.
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Space) {
-                if (!event.isAutoRepeat)
+                if (!KeyHold.isRepeat(event))
                     screenState.selectedView = view
                 event.accepted = true
             }

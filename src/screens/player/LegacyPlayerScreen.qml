@@ -688,7 +688,7 @@ FocusRegion {
     Keys.onPressed: (event) => {
         event.accepted = false
         const onControl = playerControls.controlsVisible && root.inButtonRow(root.Window.activeFocusItem)
-        if (event.isAutoRepeat) {
+        if (KeyHold.isRepeat(event)) {
             // A held skip key acts once and must not walk the focus away either.
             event.accepted = (event.key === Qt.Key_Left || event.key === Qt.Key_Right) && !onControl
             return

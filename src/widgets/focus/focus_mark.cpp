@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QtQml/qqml.h>
 
 namespace velmora {
 
@@ -76,6 +77,42 @@ bool FocusMark::eventFilter(QObject* watched, QEvent* event)
         update();
     }
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+template <typename F>
+void forEachMark(QQuickItem* focused, QQuickItem* stop, F&& f)
+{
+    for (QQuickItem* item = focused; item; item = item->parentItem()) {
+        if (auto* mark = qobject_cast<FocusMark*>(qmlAttachedPropertiesObject<FocusMark>(item, false)))
+            if (!f(mark))
+                return;
+        if (item == stop)
+            return;
+    }
+}
+
+} // namespace
+
+bool FocusMark::shownOn(QQuickItem* focused, QQuickItem* stop)
+{
+    bool any = false, shown = false;
+    forEachMark(focused, stop, [&](FocusMark* mark) {
+        any = true;
+        shown = mark->shown_;
+        return !shown;
+    });
+    return any ? shown : InputModeTracker::instance().lastInputWasKeyboard();
+}
+
+void FocusMark::follow(QQuickItem* focused, QQuickItem* stop, bool shown)
+{
+    forEachMark(focused, stop, [shown](FocusMark* mark) {
+        mark->fromKeyboard_ = shown;
+        mark->update();
+        return true;
+    });
 }
 
 void FocusMark::update()

@@ -44,6 +44,13 @@ public:
 
     bool shown() const { return shown_; }
 
+    // Whether a mark shows on the focused item or on an item above it up to
+    // its stop; the kind of the last input where none of them has one.
+    static bool shownOn(QQuickItem* focused, QQuickItem* stop);
+    // A focus that moved by itself: the marks from the focused item up to its
+    // stop show as the lost stop's did, whatever the last input was.
+    static void follow(QQuickItem* focused, QQuickItem* stop, bool shown);
+
 signals:
     void shownChanged();
 

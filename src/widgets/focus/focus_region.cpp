@@ -1,5 +1,7 @@
 #include "widgets/focus/focus_region.h"
 
+#include "platform/clock.h"
+#include "widgets/focus/focus_mark.h"
 #include "widgets/focus/key_activation.h"
 #include "widgets/focus/scroll_into_view.h"
 
@@ -54,6 +56,25 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
         if (p == ancestor)
             return true;
     return false;
+}
+
+// The nearest ancestor inside the region marked `focusLane` (a side rail):
+// the up and down arrows neither leave a lane nor enter one, so a rail button
+// lying between two rows never takes the focus from them.
+QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
+{
+    for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
+        if (p->property("focusLane").toBool())
+            return p;
+    }
+    return nullptr;
+}
+
+// An item that lines stops up: a list or grid, a row, a column, a layout, a lane.
+bool linesUpStops(const QQuickItem* item)
+{
+    return item->inherits("QQuickItemView") || item->inherits("QQuickBasePositioner") ||
+        item->inherits("QQuickLayout") || item->property("focusLane").toBool();
 }
 
 } // namespace
@@ -117,6 +138,9 @@ void FocusRegion::updateLive()
             navigator_->remove(this);
         disconnect(frames_);
         frames_ = {};
+        // A pop-up opened again starts afresh; a page only covered does not.
+        if (kind_ != Page)
+            hadStop_ = false;
     }
 }
 
@@ -204,13 +228,19 @@ QQuickItem* FocusRegion::initialTarget() const
 {
     if (!initialStop_ || initialStop_ == this)
         return nullptr;
-    if (isStop(initialStop_))
-        return initialStop_;
-    // An area (a grid, a list): its first stop in reading order.
+    return firstStopIn(initialStop_);
+}
+
+// The item itself when it is a stop; for an area (a grid, a list, a panel),
+// its first stop in reading order.
+QQuickItem* FocusRegion::firstStopIn(QQuickItem* area) const
+{
+    if (isStop(area))
+        return area;
     QList<QQuickItem*> inside;
     QList<QRectF> rects;
     for (QQuickItem* stop : stops()) {
-        if (encloses(initialStop_, stop)) {
+        if (encloses(area, stop)) {
             inside << stop;
             rects << layoutRect(stop);
         }
@@ -221,8 +251,8 @@ QQuickItem* FocusRegion::initialTarget() const
 
 // The stop nearest in reading order to where a lost one was: the next one of
 // its row (at its place or after it), else the previous one of its row, else
-// the next one of the region, else the previous one.
-QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
+// the next one of the candidates, else the previous one.
+QQuickItem* FocusRegion::nearestAmong(const QRectF& lost, const QList<QQuickItem*>& candidates) const
 {
     constexpr double kRowTolerance = 1.0;
     const auto before = [](const QRectF& a, const QRectF& b) {
@@ -242,9 +272,7 @@ QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
         if (!pick.stop || (earliest ? before(r, pick.rect) : before(pick.rect, r)))
             pick = {stop, r};
     };
-    for (QQuickItem* stop : stops()) {
-        if (outermostStop(stop) != stop)
-            continue; // a card's own button: the card stands for it
+    for (QQuickItem* stop : candidates) {
         const QRectF r = layoutRect(stop);
         // One that took its place (partly, as a row lays itself out anew) counts as next.
         const bool after = !before(r, lost) || (sameRow(r) && r.intersects(lost));
@@ -252,10 +280,75 @@ QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
         if (sameRow(r))
             keep(after ? nextInRow : previousInRow, stop, r, after);
     }
-    for (const Pick* pick : {&nextInRow, &previousInRow, &next, &previous})
-        if (pick->stop)
-            return pick->stop;
+    if (nextInRow.stop)
+        return nextInRow.stop;
+    if (previousInRow.stop)
+        return previousInRow.stop;
+    // The next (or previous) row: its stop nearest across to the lost one,
+    // the same kind of button in the next record, whether or not the rows
+    // have closed up yet.
+    for (const Pick* pick : {&next, &previous}) {
+        if (!pick->stop)
+            continue;
+        const QRectF band = pick->rect;
+        QQuickItem* best = pick->stop;
+        double bestAcross = std::abs(band.center().x() - lost.center().x());
+        for (QQuickItem* stop : candidates) {
+            const QRectF r = layoutRect(stop);
+            const bool inBand =
+                r.top() < band.bottom() - kRowTolerance && r.bottom() > band.top() + kRowTolerance;
+            if (!inBand || sameRow(r) || (pick == &next) != (!before(r, lost)))
+                continue;
+            const double across = std::abs(r.center().x() - lost.center().x());
+            if (across < bestAcross - kRowTolerance) {
+                best = stop;
+                bestAcross = across;
+            }
+        }
+        return best;
+    }
     return nullptr;
+}
+
+// The lost stop's successor comes from its own lane: the innermost row or
+// list that held it and still holds a stop, else the rest of its side lane
+// (or of the content outside every side lane); another lane's stop only when
+// its own has none left.
+QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
+{
+    QList<QQuickItem*> all, lane;
+    for (QQuickItem* stop : stops()) {
+        if (outermostStop(stop) != stop)
+            continue; // a card's own button: the card stands for it
+        all << stop;
+        QQuickItem* side = laneOf(stop, this);
+        if (lastInFocusLane_ ? side && side == lastFocusLane_ : !side)
+            lane << stop;
+    }
+    for (const QPointer<QQuickItem>& holder : lastLanes_) {
+        if (!holder)
+            continue;
+        QList<QQuickItem*> inside;
+        for (QQuickItem* stop : std::as_const(lane))
+            if (encloses(holder, stop))
+                inside << stop;
+        if (QQuickItem* nearest = nearestAmong(lost, inside))
+            return nearest;
+    }
+    if (QQuickItem* nearest = nearestAmong(lost, lane))
+        return nearest;
+    return nearestAmong(lost, all);
+}
+
+void FocusRegion::noteLanes(QQuickItem* stop)
+{
+    QQuickItem* outer = outermostStop(stop);
+    lastLanes_.clear();
+    for (QQuickItem* p = outer->parentItem(); p && p != this; p = p->parentItem())
+        if (linesUpStops(p))
+            lastLanes_ << p;
+    lastFocusLane_ = laneOf(outer, this);
+    lastInFocusLane_ = lastFocusLane_ != nullptr;
 }
 
 QQuickItem* FocusRegion::stopWithKey(const QVariant& key) const
@@ -315,9 +408,14 @@ void FocusRegion::checkFocus()
     if (QQuickItem* held = heldStop()) {
         lastRect_ = layoutRect(outermostStop(held));
         lastKey_ = outermostStop(held)->property("focusKey");
+        lastShown_ = FocusMark::shownOn(window()->activeFocusItem(), held);
         if (lostKey_.isValid() && held == standIn_) {
-            if (QQuickItem* back = stopWithKey(lostKey_); back && back != held)
+            if (QQuickItem* back = stopWithKey(lostKey_); back && back != held) {
+                // Remade by a reload: a move by itself too.
+                movingByItself_ = true;
                 back->forceActiveFocus(Qt::OtherFocusReason);
+                movingByItself_ = false;
+            }
         }
         return;
     }
@@ -360,20 +458,9 @@ QQuickItem* FocusRegion::currentStop() const
     return isStop(lastStop_) ? lastStop_.data() : nullptr;
 }
 
-// The nearest ancestor inside the region marked `focusLane` (a side rail):
-// the up and down arrows neither leave a lane nor enter one, so a rail button
-// lying between two rows never takes the focus from them.
-static QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
-{
-    for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
-        if (p->property("focusLane").toBool())
-            return p;
-    }
-    return nullptr;
-}
-
 bool FocusRegion::move(FocusDirection direction)
 {
+    const FocusNavigator::Steering steering(navigator_);
     const QList<QQuickItem*> all = stops();
     QQuickItem* from = currentStop();
     if (!from && lastRect_.isNull()) {
@@ -432,6 +519,17 @@ void FocusRegion::restoreFocus()
 
 void FocusRegion::noteFocus(QQuickItem* stop)
 {
+    // The focused stop went (removed, hidden, disabled, out of the region)
+    // and no arrow, Tab or pointer chose where the focus went instead.
+    const bool byItself = movingByItself_ ||
+        (hadStop_ && stop != lastStop_ && !isStop(lastStop_) && !(navigator_ && navigator_->isSteering()));
+    hadStop_ = true;
+    if (byItself) {
+        FocusMark::follow(window() ? window()->activeFocusItem() : stop, stop, lastShown_);
+        if (navigator_)
+            navigator_->focusMovedByItself();
+    }
+    noteLanes(stop);
     lastRect_ = layoutRect(outermostStop(stop));
     lastKey_ = outermostStop(stop)->property("focusKey");
     // The user moved on: a stop coming back no longer takes the focus.
@@ -637,8 +735,65 @@ bool FocusNavigator::requestBack()
     return false;
 }
 
+void FocusNavigator::focusMovedByItself()
+{
+    settling_ = true;
+    movedOn_ = &platform::Clock::instance();
+    movedAt_ = platform::Clock::instance().elapsedMs();
+}
+
+void FocusNavigator::steered()
+{
+    settling_ = false;
+}
+
+bool FocusNavigator::isSettling() const
+{
+    // A clock replaced meanwhile (a test's) cannot tell how long ago it was.
+    if (!settling_ || movedOn_ != &platform::Clock::instance())
+        return false;
+    const qint64 since = platform::Clock::instance().elapsedMs() - movedAt_;
+    return since >= 0 && since < kSettleMs;
+}
+
+FocusNavigator::Steering::Steering(FocusNavigator* navigator)
+    : navigator_(navigator)
+{
+    if (navigator_) {
+        ++navigator_->steering_;
+        navigator_->steered();
+    }
+}
+
+FocusNavigator::Steering::~Steering()
+{
+    if (navigator_)
+        --navigator_->steering_;
+}
+
+// An activation key the person cannot have aimed: the repeat of a held key
+// (whoever would take it), or a press while a focus that moved by itself
+// settles. Space types in a text field, and Return repeats in a text area.
+bool FocusNavigator::swallowsActivation(QKeyEvent* key)
+{
+    const bool space = key->key() == Qt::Key_Space;
+    if ((!space && !activatesHere(key)) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    QQuickItem* focused = window_->activeFocusItem();
+    const bool textArea = focused && focused->inherits("QQuickTextEdit");
+    const bool text = textArea || (focused && focused->inherits("QQuickTextInput"));
+    if (space && text)
+        return false;
+    const bool repeat = KeyHoldTracker::instance().isRepeat(key) && !textArea;
+    if (!repeat && !isSettling())
+        return false;
+    swallowed_.insert(key->key());
+    return true;
+}
+
 bool FocusNavigator::focusNextInChain(bool forward)
 {
+    const Steering steering(this);
     FocusRegion* region = top();
     if (!region)
         return false;
@@ -665,8 +820,19 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (swallowed_.contains(key->key())) {
+            if (!key->isAutoRepeat())
+                swallowed_.remove(key->key());
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (swallowsActivation(key))
+            return true;
         const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && top()) {
             focusNextInChain(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
@@ -690,6 +856,12 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        // Where the pointer puts the focus, the person chose.
+        steered();
+        if (!pointerSteering_) {
+            pointerSteering_ = true;
+            QTimer::singleShot(0, this, [this] { pointerSteering_ = false; });
+        }
         if (static_cast<QMouseEvent*>(event)->button() == Qt::BackButton) {
             if (event->type() == QEvent::MouseButtonPress)
                 requestBack();

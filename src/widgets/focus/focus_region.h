@@ -2,6 +2,7 @@
 #include "widgets/focus/directional_pick.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -22,13 +23,15 @@ class FocusNavigator;
 // The region on top always has a stop focused when it has one: at opening its
 // `initialStop` (a stop, or an item whose first stop in reading order is
 // meant; the region itself where it holds the focus on purpose), else its
-// first stop, as soon as that stop exists; when the focused
-// stop is removed or hidden, the nearest stop in reading order (the next,
-// else the previous). A stop that comes back with the same `focusKey` (a
-// removal undone) gets the focus back while the user has not moved on. A stop
-// disabled for a moment (its action running) stays the focused one: the
-// region holds the keys for it (Enter acts nowhere else) and gives it the
-// focus back once it is enabled again.
+// first stop, as soon as that stop exists; when the focused stop is removed
+// or hidden, the nearest stop of its own lane (its row, its list, its side
+// lane; the next, else the previous), another lane's only when its own has
+// none left. Such a move by itself is told to the navigator, which keeps
+// activation keys from acting until the person can have seen the new place,
+// and the gold mark shows there as it did on the lost stop. A stop that comes back with the same `focusKey`
+// (a removal undone) gets the focus back while the user has not moved on. A stop disabled for a moment (its
+// action running) stays the focused one: the region holds the keys for it (Enter acts nowhere else) and gives
+// it the focus back once it is enabled again.
 class FocusRegion : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -89,7 +92,10 @@ private:
     QQuickItem* currentStop() const;
     QQuickItem* focusTarget() const;
     QQuickItem* initialTarget() const;
+    QQuickItem* firstStopIn(QQuickItem* area) const;
     QQuickItem* nearestTo(const QRectF& lost) const;
+    QQuickItem* nearestAmong(const QRectF& lost, const QList<QQuickItem*>& candidates) const;
+    void noteLanes(QQuickItem* stop);
     QQuickItem* stopWithKey(const QVariant& key) const;
     QQuickItem* outermostStop(QQuickItem* stop) const;
     void checkFocus();
@@ -110,6 +116,16 @@ private:
     // Where the focused stop last was, in this region's coordinates.
     QRectF lastRect_;
     QVariant lastKey_;
+    // The rows, lists and lanes that held the focused stop, innermost first,
+    // and its side lane (`focusLane`) if any: its successor is looked for there.
+    QList<QPointer<QQuickItem>> lastLanes_;
+    QPointer<QQuickItem> lastFocusLane_;
+    bool lastInFocusLane_ = false;
+    // Whether the focused stop showed the gold mark, and whether the region
+    // had a focused stop since it opened.
+    bool lastShown_ = false;
+    bool hadStop_ = false;
+    bool movingByItself_ = false;
     // A stop lost while focused: its key, and the stop that took over.
     QVariant lostKey_;
     QPointer<QQuickItem> standIn_;
@@ -134,6 +150,29 @@ public:
     void raise(FocusRegion* region);
     void remove(FocusRegion* region);
 
+    // How long after a focus moved by itself activation keys still act nowhere.
+    static constexpr int kSettleMs = 500;
+    // The focus moved by itself (its stop removed, hidden, disabled or remade):
+    // activation keys act nowhere until the person can have seen where it
+    // went. A held key never acts again (the hold tracker), and a press
+    // within kSettleMs of the move (on the process clock) is swallowed.
+    void focusMovedByItself();
+    // The person moved the focus (an arrow, Tab, the pointer): presses are aimed again.
+    void steered();
+    bool isSteering() const { return steering_ > 0 || pointerSteering_; }
+    bool isSettling() const;
+    // Marks the focus moves made meanwhile as the person's own.
+    class Steering {
+    public:
+        explicit Steering(FocusNavigator* navigator);
+        ~Steering();
+        Steering(const Steering&) = delete;
+        Steering& operator=(const Steering&) = delete;
+
+    private:
+        QPointer<FocusNavigator> navigator_;
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -145,6 +184,7 @@ private:
     void onActiveFocusItemChanged();
     void topChanged(FocusRegion* previous);
     bool focusNextInChain(bool forward);
+    bool swallowsActivation(QKeyEvent* key);
     void bringIntoView(QQuickItem* stop);
 
     QQuickWindow* window_;
@@ -158,6 +198,14 @@ private:
     QPointer<QQuickItem> shown_;
     QList<Placed> placed_;
     QList<QMetaObject::Connection> watching_;
+    // A focus moved by itself: when, on which clock, and the keys whose
+    // press was swallowed (their release goes too).
+    bool settling_ = false;
+    qint64 movedAt_ = 0;
+    const void* movedOn_ = nullptr;
+    QSet<int> swallowed_;
+    int steering_ = 0;
+    bool pointerSteering_ = false;
 };
 
 } // namespace velmora

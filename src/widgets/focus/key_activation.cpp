@@ -32,10 +32,23 @@ KeyHoldTracker& KeyHoldTracker::instance()
 
 bool KeyHoldTracker::isRepeat(const QKeyEvent* press) const
 {
-    if (press->isAutoRepeat())
+    return isRepeat(press->key(), press->isAutoRepeat());
+}
+
+bool KeyHoldTracker::isRepeat(int key, bool markedAsRepeat) const
+{
+    if (markedAsRepeat)
         return true;
-    const auto it = held_.constFind(press->key());
+    const auto it = held_.constFind(key);
     return it != held_.constEnd() && it->repeat;
+}
+
+bool KeyHold::isRepeat(QObject* keyEvent) const
+{
+    if (!keyEvent)
+        return false;
+    return KeyHoldTracker::instance().isRepeat(
+        keyEvent->property("key").toInt(), keyEvent->property("isAutoRepeat").toBool());
 }
 
 bool KeyHoldTracker::eventFilter(QObject* watched, QEvent* event)

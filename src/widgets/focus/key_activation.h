@@ -28,6 +28,7 @@ public:
 
     // True when the press being delivered now repeats a key already held.
     bool isRepeat(const QKeyEvent* press) const;
+    bool isRepeat(int key, bool markedAsRepeat) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +43,18 @@ private:
     QHash<int, Held> held_;
     QTimer settle_;
     void settle();
+};
+
+// The hold tracker for QML key handlers: `KeyHold.isRepeat(event)` in place
+// of `event.isAutoRepeat`, which the X server leaves unset on some repeats.
+class KeyHold : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    using QObject::QObject;
+    // The press being delivered (a QML KeyEvent) repeats a key already held.
+    Q_INVOKABLE bool isRepeat(QObject* keyEvent) const;
 };
 
 // Activation from the keyboard for one item (its parent unless `target` is
