@@ -347,6 +347,34 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     EXPECT_FALSE(view->focusedName().isEmpty());
 }
 
+TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
+{
+    open();
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "chip_Informations");
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "channelTile0");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
+    view->settle(300);
+    ASSERT_EQ(router->location(), "/live-tv");
+
+    view->key(Qt::Key_Escape);
+    QTest::qWait(80);
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
+    view->settle(300);
+    EXPECT_EQ(router->location(), "/live-tv") << "one stop, one pop: the guide stays";
+
+    // A later back leaves the page.
+    view->key(Qt::Key_Escape);
+    WAIT_EQ(router->location(), QString("/"));
+}
+
 TEST_F(LiveTvScreen, TrailerDialogOpensAndClosesWithTheKeyboard)
 {
     view = test::QmlView::fromSource(R"(
