@@ -222,11 +222,10 @@ TEST_F(RealEngineSlowServer, TheCloseStopsTheSoundAtOnceAndReportsThePositionOfT
         PlayerControls controls;
         controls.setSession(&player);
         ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
-        if (c.afterASlowTick)
+        if (c.afterASlowTick) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return held->waiting() == 1; }, 10000));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return player.positionMs() >= 2000; }, 10000));
-        const int before = reportsSent();
-
         const qint64 pressedAt = player.positionMs();
         player.close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !player.engine()->isPlaying(); }, 2000))
@@ -245,7 +244,8 @@ TEST_F(RealEngineSlowServer, TheCloseStopsTheSoundAtOnceAndReportsThePositionOfT
         ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 15000));
         QTest::qWait(300);
         const auto seconds = reportedSeconds();
-        ASSERT_EQ(int(seconds.size()), before + 1) << "one report for the close, no tick after it";
+        // The tick in flight, if any, then the close's report; no tick after it.
+        ASSERT_EQ(seconds.size(), c.afterASlowTick ? 2u : 1u);
         EXPECT_EQ(seconds.back(), pressedAt / 1000);
         controls.setSession(nullptr);
         state.reset();

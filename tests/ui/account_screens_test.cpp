@@ -220,8 +220,9 @@ TEST(SaveDialog, StartsInTheDocumentsFolderInTheDarkLook)
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (const bool made : {false, true}) {
         SCOPED_TRACE(made ? "with a documents folder" : "without one");
-        if (made)
+        if (made) {
             ASSERT_TRUE(QDir().mkpath(documents));
+        }
         QString shownFolder;
         QColor window;
         QTimer look;

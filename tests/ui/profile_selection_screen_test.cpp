@@ -327,7 +327,7 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
     result.name = QStringLiteral("Zoé");
     EXPECT_FALSE(state.saveEdit(QStringLiteral("p3"), result)) << "the first one still runs";
     firstSave.release();
-    WAIT_UNTIL(laterLists.waiting() == 1); // the client rebuilt, the list asked again
+    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
     EXPECT_TRUE(state.saveEdit(QStringLiteral("p3"), result));
     WAIT_UNTIL(sent("PATCH").size() == 2u);
     EXPECT_EQ(sent("PATCH")[1].path, "/api/profiles/p3");

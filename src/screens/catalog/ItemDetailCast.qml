@@ -39,7 +39,7 @@ Column {
                     width: 110
                     height: castColumn.height + 16
                     // The ring goes round the portrait: the name and role stay on the page.
-                    ringHeight: castColumn.y + castPortrait.height + castColumn.y
+                    ringHeight: castColumn.y + castPortrait.height + castColumn.spacing / 2
                     onSelected: castSection.itemState.openActor(record.name)
                     Column {
                         id: castColumn
