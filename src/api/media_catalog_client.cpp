@@ -71,6 +71,7 @@ MediaCatalogClient::MediaCatalogClient(Passkey, std::optional<QString> token, Un
     , token_(std::move(token))
     , profileId_(std::move(profileId))
     , session_(clientOptions(token_, profileId_, std::move(onUnauthorized), settings))
+    , account_(settings.account ? settings.account : std::make_shared<CatalogAccountFacts>())
 { }
 
 MediaCatalogClient::MediaCatalogClient(Passkey, const MediaCatalogClient& from, http::HttpSession session)
@@ -78,7 +79,7 @@ MediaCatalogClient::MediaCatalogClient(Passkey, const MediaCatalogClient& from, 
     , token_(from.token_)
     , profileId_(from.profileId_)
     , session_(std::move(session))
-    , agePolicySupported_(from.agePolicySupported_)
+    , account_(from.account_)
 { }
 
 std::shared_ptr<MediaCatalogClient> MediaCatalogClient::withOwnConnections() const

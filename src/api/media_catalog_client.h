@@ -36,8 +36,18 @@ class UpcomingRelease;
 
 // What a catalog client is built with besides its token and profile; the
 // defaults are the product's, tests shorten them.
+// What the server told about the signed-in account, kept beyond one client
+// object: a client rebuilt for the same account (another profile, a saved
+// profile) starts from what the previous one learnt.
+struct CatalogAccountFacts {
+    // Set from every GET /api/profiles answer ("agePolicyVersion" 1).
+    bool agePolicySupported = false;
+};
+
 struct CatalogClientSettings {
     QString baseUrl; // empty: catalogBaseUrl()
+    // The account's facts, shared by its clients; none: the client keeps its own.
+    std::shared_ptr<CatalogAccountFacts> account;
     http::Milliseconds connectTimeout{10'000};
     http::Milliseconds receiveTimeout{20'000};
     QList<QSslCertificate> extraCaCertificates;
@@ -79,7 +89,9 @@ public:
     const std::optional<QString>& profileId() const { return profileId_; }
     const http::HttpSession& session() const { return session_; }
     // False until a getProfiles answer announces age policy version 1.
-    bool agePolicySupported() const { return agePolicySupported_; }
+    bool agePolicySupported() const { return account_->agePolicySupported; }
+    // The refusal of a profile's age settings while the server does not take them.
+    static QString ageSettingsRefusedText();
 
     // A stream address the video engine can open alone: absolute, with `token`
     // and `profileId` in its query when it points at the catalog server; any
@@ -245,13 +257,13 @@ public:
     QCoro::Task<JsonDocument> fetchJson(http::HttpRequest request) const;
 
 private:
-    void setAgePolicySupported(bool supported) { agePolicySupported_ = supported; }
+    void setAgePolicySupported(bool supported) { account_->agePolicySupported = supported; }
 
     QString baseUrl_;
     std::optional<QString> token_;
     std::optional<QString> profileId_;
     http::HttpSession session_;
-    bool agePolicySupported_ = false;
+    std::shared_ptr<CatalogAccountFacts> account_;
 };
 
 } // namespace velmora

@@ -289,11 +289,16 @@ QCoro::Task<QList<Profile>> MediaCatalogClient::getProfiles()
     co_return listAt(document, "profiles", &Profile::fromJson);
 }
 
+QString MediaCatalogClient::ageSettingsRefusedText()
+{
+    return ageSettingsRefused;
+}
+
 QCoro::Task<Profile> MediaCatalogClient::createProfile(QString name, QString avatarKey,
     bool allowUnratedContent, std::optional<qint64> maxContentAge, QStringList restrictedLibraryIds,
     bool includeAgePolicy) const
 {
-    if (includeAgePolicy && !agePolicySupported_)
+    if (includeAgePolicy && !agePolicySupported())
         throw StateError(ageSettingsRefused);
     Json body;
     body["name"] = api::jsonText(name);
@@ -309,7 +314,7 @@ QCoro::Task<Profile> MediaCatalogClient::createProfile(QString name, QString ava
 
 QCoro::Task<void> MediaCatalogClient::updateProfile(QString profileId, UpdateProfileArgs args) const
 {
-    if (args.updateAgePolicy && !agePolicySupported_)
+    if (args.updateAgePolicy && !agePolicySupported())
         throw StateError(ageSettingsRefused);
     Json body = Json::object();
     api::setOptional(body, "name", args.name);

@@ -1,15 +1,48 @@
 #include "platform/file_services.h"
 
+#include "theme/app_theme.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPalette>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace velmora::platform {
 
 namespace {
+
+// The program's dark look for Qt's own file dialog; a native dialog keeps the
+// system's look.
+QPalette darkDialogPalette()
+{
+    QPalette look;
+    const QColor background = QColor::fromRgba(palette::background);
+    const QColor raised = QColor::fromRgba(palette::raised);
+    const QColor text = QColor::fromRgba(palette::text);
+    const QColor muted = QColor::fromRgba(palette::mutedText);
+    const QColor gold = QColor::fromRgba(palette::gold);
+    look.setColor(QPalette::Window, background);
+    look.setColor(QPalette::WindowText, text);
+    look.setColor(QPalette::Base, raised);
+    look.setColor(QPalette::AlternateBase, QColor::fromRgba(palette::container));
+    look.setColor(QPalette::Text, text);
+    look.setColor(QPalette::Button, raised);
+    look.setColor(QPalette::ButtonText, text);
+    look.setColor(QPalette::ToolTipBase, raised);
+    look.setColor(QPalette::ToolTipText, text);
+    look.setColor(QPalette::PlaceholderText, muted);
+    look.setColor(QPalette::Highlight, gold);
+    look.setColor(QPalette::HighlightedText, background);
+    look.setColor(QPalette::Link, gold);
+    look.setColor(QPalette::BrightText, text);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        look.setColor(QPalette::Disabled, role, muted);
+    return look;
+}
 
 class SystemSaveFileDialog final : public SaveFileDialog {
 public:
@@ -19,12 +52,15 @@ public:
         // Qt's file dialog is a widget: it needs the widgets application.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             throw PlatformError(QStringLiteral("la fenêtre d'enregistrement n'est pas disponible."));
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        if (folder.isEmpty())
-            folder = QDir::homePath();
         const QString filter = QStringLiteral("PDF (*.%1)").arg(extension);
-        const QString path =
-            QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(proposedName), filter);
+        QFileDialog dialog(nullptr, title, QDir(saveDialogFolder()).filePath(proposedName), filter);
+        dialog.setObjectName(QStringLiteral("saveFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setPalette(darkDialogPalette());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString path = dialog.selectedFiles().constFirst();
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -57,6 +93,20 @@ public:
             throw PlatformError(QStringLiteral("aucune application n'a pu ouvrir le fichier."));
     }
 };
+
+} // namespace
+
+QString saveDialogFolder()
+{
+    // A folder that does not exist would make the dialog open in the working
+    // directory.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+namespace {
 
 SaveFileDialog*& installedDialog()
 {

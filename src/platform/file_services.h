@@ -19,6 +19,10 @@ public:
     QString reason() const { return QString::fromUtf8(what()); }
 };
 
+// Where the save dialog starts: the user's documents folder, or the home
+// folder when there is none.
+QString saveDialogFolder();
+
 class SaveFileDialog {
 public:
     virtual ~SaveFileDialog() = default;

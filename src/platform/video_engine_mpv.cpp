@@ -595,8 +595,11 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
         const QString line = sanitizeEngineLog(QString::fromUtf8(message->text).trimmed());
-        qCWarning(lcPlayer).noquote()
-            << "moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":") << line;
+        // Nothing a person can act on (a missing GPU library, the software
+        // renderer, the decoder probe): debug lines. The program's own
+        // behaviour tells the failures that matter.
+        qCDebug(lcPlayer).noquote() << "moteur:" << QString::fromUtf8(message->prefix) + QStringLiteral(":")
+                                    << line;
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

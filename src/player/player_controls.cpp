@@ -48,7 +48,8 @@ void PlayerControls::setSession(PlayerState* session)
     if (session_) {
         connections_ << connect(session_, &PlayerState::engineChanged, this, &PlayerControls::engineMade)
                      << connect(session_, &PlayerState::windowChanged, this, &PlayerControls::watchWindow)
-                     << connect(session_, &PlayerState::ended, this, &PlayerControls::stop);
+                     << connect(session_, &PlayerState::ended, this, &PlayerControls::stop)
+                     << connect(session_, &PlayerState::closingChanged, this, &PlayerControls::showClosing);
         if (session_->engine())
             engineMade();
     }
@@ -132,12 +133,21 @@ void PlayerControls::onUserInteraction()
 void PlayerControls::scheduleAutoHide()
 {
     hideTimer_.cancel();
-    if (!*alive_)
+    if (!*alive_ || (session_ && session_->isClosing()))
         return;
     hideTimer_ = platform::Clock::instance().startTimer(kControlsHideMs, false, [this] {
         if (!controlsHeld_)
             setControlsVisible(false);
     });
+}
+
+void PlayerControls::showClosing()
+{
+    if (!session_ || !session_->isClosing())
+        return;
+    // The close's progress stays in sight until the player has gone.
+    hideTimer_.cancel();
+    setControlsVisible(true);
 }
 
 void PlayerControls::setControlsHeld(bool held)

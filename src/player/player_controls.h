@@ -52,6 +52,8 @@ public:
     QString playbackRateText() const;
 
     Q_INVOKABLE void onUserInteraction();
+    // While the close runs, the bars (and the close's spinner) stay shown.
+    void showClosing();
     void scheduleAutoHide();
     // While a control of the bars has the pointer or the keyboard focus, the
     // overlay stays; once neither, it hides 4 s later.

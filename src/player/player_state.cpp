@@ -487,6 +487,21 @@ void PlayerState::publishHook()
     if (disposed_)
         return;
     container()->set(activePlaybackReportProvider, ReportNow(ReportHook{this, alive_}));
+    // Closing the window leaves the film as Escape does: the shell's final
+    // report then carries the position of the click, and no tick follows it.
+    if (auto* windows = platform::WindowManager::instance(); windows && !windowCloseListener_)
+        windowCloseListener_ =
+            connect(windows, &platform::WindowManager::closeRequested, this, &PlayerState::holdForLeaving);
+}
+
+void PlayerState::holdForLeaving()
+{
+    if (leavingPositionMs_ || disposed_ || !engine_)
+        return;
+    leavingPositionMs_ = engine_->positionMs();
+    progressTimer_.cancel();
+    // Paused at once, the picture kept: the sound stops while the report runs.
+    startDetached(engine_->pause(), lcPlayer());
 }
 
 void PlayerState::clearOwnHook()
@@ -531,7 +546,7 @@ QCoro::Task<> PlayerState::sendProgress()
         co_return;
     ProviderContainer* c = container();
     const auto profile = c->read(selectedProfileProvider);
-    const qint64 p = player::wholeSeconds(engine_->positionMs());
+    const qint64 p = player::wholeSeconds(leavingPositionMs_.value_or(engine_->positionMs()));
     const qint64 d = player::wholeSeconds(engine_->durationMs());
     player::ProgressInputs in;
     in.profileSelected = profile.has_value();
@@ -589,6 +604,7 @@ QCoro::Task<bool> PlayerState::beginClosing()
 {
     const auto alive = alive_;
     closing_ = true;
+    holdForLeaving();
     emit closingChanged();
     awake_.release();
     progressTimer_.cancel();
@@ -731,6 +747,7 @@ void PlayerState::dispose()
     disconnect(positionListener_);
     disconnect(tracksListener_);
     disconnect(completedListener_);
+    disconnect(windowCloseListener_);
     try {
         clearOwnHook();
     } catch (...) { }

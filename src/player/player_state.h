@@ -171,6 +171,10 @@ private:
     std::shared_ptr<MediaCatalogClient> reportClient();
     void publishHook();
     void clearOwnHook();
+    // The person is leaving (the close, the window's close button): the
+    // engine paused, the position of this moment kept for every report from
+    // now on, the periodic report stopped.
+    void holdForLeaving();
     // Closing from now on: the display released, the periodic report stopped
     // and the final one sent. False when this session went meanwhile.
     QCoro::Task<bool> beginClosing();
@@ -196,11 +200,13 @@ private:
     QMetaObject::Connection tracksListener_;
     QMetaObject::Connection completedListener_;
     QMetaObject::Connection bufferingListener_;
+    QMetaObject::Connection windowCloseListener_;
     bool tracksApplied_ = false;
     bool trackSelectionDone_ = false;
     bool completionHandled_ = false;
     bool protectionActive_ = false;
     std::optional<qint64> resumeTargetMs_;
+    std::optional<qint64> leavingPositionMs_;
     std::optional<QDateTime> protectionUntil_;
     qint64 openStartedMs_ = 0;
     std::shared_ptr<MediaCatalogClient> reportBase_;

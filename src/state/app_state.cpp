@@ -196,6 +196,13 @@ const StateProvider<QString> searchQueryProvider("searchQuery", [] { return QStr
 const FutureProvider<bool> isAndroidTvProvider(
     "isAndroidTv", [](Ref) -> QCoro::Task<bool> { co_return false; });
 
+namespace {
+// One per signed-in token and server: the clients rebuilt for that account
+// share what the server told about it.
+const ProviderFamily<std::shared_ptr<CatalogAccountFacts>, QString> catalogAccountFactsProvider(
+    "catalogAccountFacts", [](Ref&, const QString&) { return std::make_shared<CatalogAccountFacts>(); });
+} // namespace
+
 const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](Ref& ref) {
     const std::optional<QString> token = currentToken(ref.watch(authTokenProvider));
     const std::optional<Profile> profile = ref.watch(selectedProfileProvider);
@@ -207,6 +214,8 @@ const Provider<std::shared_ptr<MediaCatalogClient>> clientProvider("client", [](
     };
     CatalogClientSettings settings;
     settings.baseUrl = ref.watch(serverUrlProvider).data();
+    settings.account = ref.watch(
+        catalogAccountFactsProvider(token.value_or(QString()) + QLatin1Char('@') + settings.baseUrl));
     return MediaCatalogClient::create(token, std::move(onUnauthorized),
         profile ? std::optional<QString>(profile->id) : std::nullopt, std::move(settings));
 });

@@ -21,6 +21,8 @@ AppButtonBase {
     property color backgroundColor: look.background
     property color borderColor: look.border
     property real borderWidth: look.borderWidth
+    // The icon's own colour where it differs from the text's (a gold heart).
+    property color iconColor: foregroundColor
 
     readonly property bool filled: variant === AppButton.Filled
     readonly property real radius: filled ? Theme.filledButtonRadius : Theme.buttonRadius
@@ -44,9 +46,10 @@ AppButtonBase {
             spacing: control.spacing
             AppIcon {
                 visible: control.iconName !== ""
+                objectName: "buttonIcon"
                 name: control.iconName
                 size: 18
-                color: control.foregroundColor
+                color: control.iconColor
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {

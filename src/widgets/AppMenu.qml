@@ -48,7 +48,19 @@ Popup {
     padding: 0
     topPadding: 8
     bottomPadding: 8
-    implicitWidth: Math.max(200, rows.implicitWidth)
+    // As wide as its widest row (the rows themselves fill the menu's width,
+    // so the column cannot tell it), within the window.
+    readonly property real widestRow: {
+        let widest = 0
+        for (let i = 0; i < rows.children.length; ++i) {
+            const row = rows.children[i]
+            if (row.visible)
+                widest = Math.max(widest, row.implicitWidth)
+        }
+        return widest
+    }
+    implicitWidth: Math.min(Math.max(200, widestRow),
+                            T.Overlay.overlay ? T.Overlay.overlay.width - 16 : Number.MAX_VALUE)
 
     background: Rectangle {
         color: Theme.container
@@ -62,7 +74,7 @@ Popup {
         kind: FocusRegion.Menu
         handlesBack: true
         onBack: menu.close()
-        implicitWidth: rows.implicitWidth
+        implicitWidth: menu.widestRow
         implicitHeight: rows.implicitHeight
         Column {
             id: rows

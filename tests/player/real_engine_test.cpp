@@ -6,12 +6,16 @@
 #include "player/player_state.h"
 #include "player_parts.h"
 
+#include "held_answer.h"
+#include "log_capture.h"
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
 #include "platform/video_engine_mpv.h"
 #include "platform/window_manager.h"
 #include "player/video_item.h"
 #include "qml_view.h"
+#include "shell/app_session.h"
+#include "shell/app_window_listener.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
@@ -53,8 +57,9 @@ public:
     bool isFullScreen() const override { return full; }
     void setPreventClose(bool) override { }
     bool isPreventClose() const override { return false; }
-    void destroyWindow() override { }
+    void destroyWindow() override { destroyed = true; }
     bool full = false;
+    bool destroyed = false;
 };
 
 class RealEngine : public ::testing::Test {
@@ -178,11 +183,111 @@ TEST_F(RealEngine, ResumesAtSixtySecondsWithFrenchAudioAndReportsOnceOnClose)
     EXPECT_EQ(body.value(QStringLiteral("durationSeconds")).toInteger(), 90);
 }
 
+// Leaving with a slow server: the answer to every progress report is held
+// until the test lets it go.
+class RealEngineSlowServer : public RealEngine {
+public:
+    RealEngineSlowServer() { holdReports(); }
+    void holdReports()
+    {
+        held = std::make_unique<test::HeldAnswer>(Reply::empty(204));
+        server->on("POST", "/api/profiles/p1/progress", held->handler());
+    }
+    std::vector<qint64> reportedSeconds() const
+    {
+        std::vector<qint64> out;
+        for (const auto& r : requestsTo("/api/profiles/p1/progress"))
+            out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(r.body))
+                              .object()
+                              .value(QStringLiteral("positionSeconds"))
+                              .toInteger());
+        return out;
+    }
+    int reportsSent() const { return int(requestsTo("/api/profiles/p1/progress").size()) + held->waiting(); }
+
+    std::unique_ptr<test::HeldAnswer> held;
+};
+
+TEST_F(RealEngineSlowServer, TheCloseStopsTheSoundAtOnceAndReportsThePositionOfThePress)
+{
+    const struct {
+        const char* name;
+        bool afterASlowTick; // a periodic report is in flight at the press
+    } cases[] = {{"nothing in flight", false}, {"a slow tick in flight", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->clearRequests();
+        navigation->changes.clear();
+        PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), std::nullopt);
+        PlayerControls controls;
+        controls.setSession(&player);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
+        if (c.afterASlowTick) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return held->waiting() == 1; }, 10000));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.positionMs() >= 2000; }, 10000));
+        const qint64 pressedAt = player.positionMs();
+        player.close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !player.engine()->isPlaying(); }, 2000))
+            << "the sound stops";
+        EXPECT_TRUE(player.isClosing());
+        EXPECT_FALSE(player.hasProgressTimer());
+        // Past the bars' own hiding time, the close still shows, the picture
+        // is kept (nothing stopped), and the player has not left.
+        QTest::qWait(PlayerControls::kControlsHideMs + 1000);
+        EXPECT_TRUE(controls.controlsVisible());
+        EXPECT_GT(player.engine()->durationMs(), 0);
+        EXPECT_EQ(navigation->pops(), 0);
+        EXPECT_LE(std::abs(player.positionMs() - pressedAt), 1000) << "paused at the press";
+
+        held->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 15000));
+        QTest::qWait(300);
+        const auto seconds = reportedSeconds();
+        // The tick in flight, if any, then the close's report; no tick after it.
+        ASSERT_EQ(seconds.size(), c.afterASlowTick ? 2u : 1u);
+        EXPECT_EQ(seconds.back(), pressedAt / 1000);
+        controls.setSession(nullptr);
+        state.reset();
+        holdReports();
+    }
+}
+
+TEST_F(RealEngineSlowServer, ClosingTheWindowPausesAndSendsNoQueuedTickAfterTheCloseReport)
+{
+    AppWindowListener listener(windows, [this] { return activeReportNow(container); });
+    PlayerState& player = play(QStringLiteral("/media/films/film-long.mkv"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.engine() && player.engine()->isPlaying(); }, 15000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return container.read(activePlaybackReportProvider).has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.positionMs() >= 1000; }, 10000));
+    ASSERT_EQ(reportsSent(), 0);
+
+    const qint64 pressedAt = player.positionMs();
+    emit windows.closeRequested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.engine()->isPlaying(); }, 2000)) << "the sound stops";
+    EXPECT_FALSE(player.hasProgressTimer());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held->waiting() == 1; }, 5000));
+    // Longer than the periodic interval: no tick waits behind the close report.
+    QTest::qWait(PlayerState::kReportIntervalMs + 1000);
+    EXPECT_FALSE(windows.destroyed) << "the report is awaited first";
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows.destroyed; }, 15000));
+    QTest::qWait(PlayerState::kReportIntervalMs + 500);
+    EXPECT_EQ(reportedSeconds(), std::vector<qint64>{pressedAt / 1000});
+}
+
 TEST_F(RealEngine, MissingFileEndsInTheFailureBehaviour)
 {
+    test::LogCapture log;
     PlayerState& player = play(QStringLiteral("/media/films/absent.mkv"), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !requestsTo("/media/").empty(); }, 10000));
     QTest::qWait(1500);
+    // What the engine says goes to the debug lines: the terminal keeps the program's own.
+    EXPECT_FALSE(log.lines.filter(QStringLiteral("[player] moteur:")).isEmpty())
+        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.warnings.filter(QStringLiteral("moteur:")).isEmpty())
+        << log.warnings.join('\n').toStdString();
     EXPECT_FALSE(player.hasProgressTimer());
     EXPECT_FALSE(container.read(activePlaybackReportProvider).has_value());
     EXPECT_FALSE(player.engine()->isPlaying());

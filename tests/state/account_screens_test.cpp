@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -100,9 +101,12 @@ public:
     std::optional<QString> answer;
     bool fail = false;
     QStringList asked; // "title|name|extension"
+    std::function<void()> whileOpen; // runs as the modal dialog's nested loop would
     std::optional<QString> askSavePath(const QString& title, const QString& name, const QString& ext) override
     {
         asked << title + '|' + name + '|' + ext;
+        if (whileOpen)
+            whileOpen();
         if (fail)
             throw platform::PlatformError(QStringLiteral("pas de bureau"));
         return answer;
@@ -366,6 +370,23 @@ TEST_F(AccountPages, DownloadFlows)
     dialog.answer = dir + "/ouvrir.pdf";
     EXPECT_EQ(downloadOnce(*page, pdf), QStringList{saveError + "aucune visionneuse"});
     EXPECT_TRUE(QFile::exists(dir + "/ouvrir.pdf"));
+}
+
+// A sign-out during the dialog's nested loop closes the page: the failed
+// write then tells nobody, and nothing touches the page that went.
+TEST_F(AccountPages, APageClosedWhileTheSaveDialogIsOpenIsLeftAlone)
+{
+    auto page = invoicesPage();
+    portal.on("GET", "/api/mobile/invoices/inv%201/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
+    test::SnackBars bars;
+    bars.adopt(page.get());
+    dialog.answer = folder.path() + "/absent/facture.pdf"; // cannot be written
+    dialog.whileOpen = [&] { page.reset(); };
+    page->download(0);
+    ASSERT_TRUE(until([&] { return page == nullptr; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(bars.texts.isEmpty());
+    EXPECT_EQ(dialog.asked.size(), 1);
 }
 
 TEST_F(AccountPages, ServerFailureOfADownloadWritesNothing)

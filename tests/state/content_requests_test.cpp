@@ -1,6 +1,7 @@
 // The content-request pages against the scripted portal: what the search
 // sends and shows (newest search only), the request and its failure, the
 // not-connected page, the list of one's own requests and the status labels.
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "screens/account/content_request_screen.h"
 #include "screens/account/my_content_requests_screen.h"
@@ -290,43 +291,61 @@ TEST_F(ContentRequestPages, SearchFailureKeepsResultsAndTheNextKeystrokeClearsIt
     EXPECT_TRUE(page.results()->errorText().isEmpty());
 }
 
-TEST_F(ContentRequestPages, RequestSendsTheTitleAndMarksItHere)
+TEST_F(ContentRequestPages, RequestSendsEachTitlePressedOnceAndMarksItHere)
 {
     portal.on("GET", "/api/mobile/requests/search",
         Reply::json(200,
             R"({"results":[{"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,)"
             R"("posterUrl":"https://img.example/d.jpg","status":"MISSING"},)"
             R"({"tmdbId":8,"title":"Arcane","type":"TV","status":"PARTIAL","episodesAvailable":3,)"
-            R"("episodesTotal":9}]})"));
-    portal.on("POST", "/api/mobile/requests/create", Reply::json(201, R"({"ok":true})"));
+            R"("episodesTotal":9},{"tmdbId":9,"title":"Heat","type":"MOVIE","status":"MISSING"}]})"));
+    test::HeldAnswer created(Reply::json(201, R"({"ok":true})"));
+    portal.on("POST", "/api/mobile/requests/create", created.handler());
     ContentRequestState page;
     page.start(container);
     page.search("du");
-    ASSERT_TRUE(until([&] { return page.results()->count() == 2; }));
+    ASSERT_TRUE(until([&] { return page.results()->count() == 3; }));
     const auto row = [&](int i) { return page.results()->get(i).value<ContentSearchResult>(); };
     EXPECT_EQ(page.trailing(row(0)), QStringLiteral("request"));
+    const auto posts = [&] {
+        std::vector<std::string> bodies;
+        for (const auto& r : portal.requests())
+            if (r.method == "POST")
+                bodies.push_back(r.body);
+        return bodies;
+    };
 
-    // Activations before the first answer send nothing more: one request at a time.
+    // While Dune's answer is held: a second press on Dune sends nothing, a
+    // press on Arcane sends for Arcane.
     page.request(0);
+    ASSERT_TRUE(until([&] { return created.waiting() == 1; }));
     EXPECT_TRUE(page.requesting());
     page.request(0);
     page.request(1);
-    ASSERT_TRUE(until([&] { return !page.requesting(); }));
-    EXPECT_EQ(portal.requestCount(), 2u);
-    EXPECT_EQ(page.requestedRevision(), 1);
-    page.request(0); // already requested here
+    ASSERT_TRUE(until([&] { return created.waiting() == 2; }));
     page.request(1);
-    ASSERT_TRUE(until([&] { return portal.requestCount() == 3 && page.requestedRevision() == 2; }));
+    page.request(0);
+    QTest::qWait(100);
+    EXPECT_EQ(posts().size(), 2u);
+    created.release();
+    ASSERT_TRUE(until([&] { return !page.requesting() && page.requestedRevision() == 2; }));
     EXPECT_EQ(page.trailing(row(0)), QStringLiteral("requested"));
     EXPECT_EQ(page.trailing(row(1)), QStringLiteral("requested"));
-    std::vector<std::string> bodies;
-    for (const auto& r : portal.requests())
-        if (r.method == "POST")
-            bodies.push_back(r.body);
-    const std::string arcane = R"({"title":"Arcane","type":"TV","tmdbId":8})";
+    EXPECT_EQ(page.trailing(row(2)), QStringLiteral("request"));
+
+    // After the answers, the requested titles send nothing more; the third one sends.
+    for (int ms : {50, 300, 700}) {
+        QTest::qWait(ms);
+        page.request(0);
+        page.request(1);
+    }
+    page.request(2);
+    ASSERT_TRUE(until([&] { return page.requestedRevision() == 3; }));
     const std::string dune =
         R"({"title":"Dune","type":"MOVIE","tmdbId":7,"year":2021,"posterUrl":"https://img.example/d.jpg"})";
-    EXPECT_EQ(bodies, (std::vector<std::string>{dune, arcane}));
+    const std::string arcane = R"({"title":"Arcane","type":"TV","tmdbId":8})";
+    const std::string heat = R"({"title":"Heat","type":"MOVIE","tmdbId":9})";
+    EXPECT_EQ(posts(), (std::vector<std::string>{dune, arcane, heat}));
 }
 
 TEST_F(ContentRequestPages, RequestFailureShowsTheSnackBarAndKeepsTheButton)

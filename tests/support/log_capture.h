@@ -13,8 +13,12 @@ public:
     LogCapture()
     {
         current_ = this;
-        previous_ = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { current_->lines.append(text); });
+        previous_ =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                current_->lines.append(text);
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    current_->warnings.append(text);
+            });
         logging::install();
     }
     ~LogCapture()
@@ -26,6 +30,8 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     QStringList lines;
+    // The warnings, criticals and fatals among them: what the terminal shows by default.
+    QStringList warnings;
 
 private:
     static inline LogCapture* current_ = nullptr;

@@ -3,6 +3,7 @@
 // with the keyboard alone through a stand-in save dialog.
 #include "memory_key_store.h"
 #include "platform/file_services.h"
+#include "theme/app_theme.h"
 #include "qml_view.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
@@ -10,7 +11,11 @@
 #include "wait_until.h"
 #include "signed_in_view.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -203,6 +208,42 @@ TEST_F(AccountScreens, NoInvoiceShowsTheEmptyText)
     open(QStringLiteral("screens/account/InvoicesScreen.qml"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoicesEmpty"); }, 15000));
     view->screenshot(QStringLiteral("invoices_empty"));
+}
+
+// The real save dialog: it opens in the documents folder (the home folder
+// when there is none, never the working directory), in the program's colours.
+TEST(SaveDialog, StartsInTheDocumentsFolderInTheDarkLook)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "with a documents folder" : "without one");
+        if (made) {
+            ASSERT_TRUE(QDir().mkpath(documents));
+        }
+        QString shownFolder;
+        QColor window;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownFolder = dialog->directory().absolutePath();
+            window = dialog->palette().color(QPalette::Window);
+            dialog->reject();
+        });
+        look.start();
+        const auto chosen = platform::SaveFileDialog::instance().askSavePath(
+            QStringLiteral("Enregistrer la facture"), QStringLiteral("FA-000042.pdf"), QStringLiteral("pdf"));
+        look.stop();
+        EXPECT_FALSE(chosen.has_value());
+        EXPECT_EQ(shownFolder, made ? QDir(documents).absolutePath() : QDir(home.path()).absolutePath());
+        EXPECT_EQ(window, QColor::fromRgba(palette::background));
+    }
+    qputenv("HOME", previousHome);
 }
 
 } // namespace

@@ -250,6 +250,43 @@ TEST_F(ItemDetailScreen, FavoriteFlipsOnlyAfterSuccessAndNeedsAProfile)
     EXPECT_EQ(count("DELETE", "/api/profiles/p1/favorites"), 0);
 }
 
+// The gold ring and its glow go round the picture of the suggestion, saga
+// and cast cards; their captions stay on the page's background.
+TEST_F(ItemDetailScreen, CardRingsGoRoundThePictureNotTheCaptions)
+{
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    open();
+    ASSERT_TRUE(waitFor([&] { return view->find("castCard1") && view->find("suggestionCard0"); }));
+    ASSERT_TRUE(waitFor([&] { return view->findAll("sagaCard").size() == 2; }));
+    QList<QQuickItem*> cards = view->findAll("sagaCard");
+    for (const char* name : {"suggestionCard0", "castCard0", "castCard1"})
+        cards << view->find(name);
+    int captions = 0;
+    for (QQuickItem* card : cards) {
+        SCOPED_TRACE(card->objectName().toStdString());
+        const double ring = card->property("ringHeight").toDouble();
+        EXPECT_LT(ring, card->height());
+        EXPECT_GT(ring, 80.0);
+        for (QQuickItem* item : test::allItems(card)) {
+            if (!item->inherits("QQuickText") || !item->isVisible() ||
+                item->property("text").toString().isEmpty())
+                continue;
+            const double top = item->mapToItem(card, QPointF(0, 0)).y();
+            const double bottom = top + item->height();
+            if (bottom <= ring)
+                continue; // a label drawn on the picture itself
+            ++captions;
+            EXPECT_GE(top, ring) << "under the ring's edge: "
+                                 << item->property("text").toString().toStdString();
+        }
+    }
+    EXPECT_GE(captions, 5) << "titles, names and roles below the pictures";
+
+    // Focused by the keyboard, the cast card still shows its name and role off the ring.
+    view->find("castCard0")->forceActiveFocus(Qt::TabFocusReason);
+    screenshot(QStringLiteral("item_detail_cast_focused"));
+}
+
 TEST_F(ItemDetailScreen, ReportLeavesABlankCommentOutAndKeepsTheDialogOnFailure)
 {
     server.on("POST", "/api/items/m1/report", Reply::json(500, "{}"));

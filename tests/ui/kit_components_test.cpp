@@ -597,6 +597,47 @@ Rectangle {
     EXPECT_EQ(retries.count(), 1);
 }
 
+TEST(KitSheetAndMenu, AMenuIsAsWideAsItsLongestRow)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    property alias menu: menu
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppButton { objectName: "opener"; x: 40; y: 40; text: "Trier"; Component.onCompleted: forceActiveFocus() }
+    AppMenu {
+        id: menu
+        AppMenuItem { objectName: "rowTitle"; text: "Titre" }
+        Repeater {
+            model: ["Date d'ajout", "Classification parentale"]
+            AppMenuItem { required property string modelData; required property int index; objectName: "row" + index; text: modelData }
+        }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QObject* menu = view->root()->property("menu").value<QObject*>();
+    QMetaObject::invokeMethod(
+        menu, "openAt", Q_ARG(QVariant, QVariant::fromValue<QObject*>(view->find("opener"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    view->settle(100);
+    view->screenshot("kit_menu_long_row");
+    const double menuWidth = menu->property("width").toDouble();
+    for (const char* name : {"rowTitle", "row0", "row1"}) {
+        QQuickItem* row = view->find(name);
+        ASSERT_TRUE(row) << name;
+        EXPECT_GE(menuWidth, row->implicitWidth()) << name;
+        QQuickItem* label = nullptr;
+        for (QQuickItem* item : velmora::test::allItems(row))
+            if (item->objectName() == QLatin1String("menuItemLabel"))
+                label = item;
+        ASSERT_TRUE(label);
+        EXPECT_LE(label->mapToItem(row, QPointF(label->width(), 0)).x(), row->width()) << name;
+    }
+    EXPECT_GT(view->find("row1")->implicitWidth(), 200.0) << "the long row needs more than the least width";
+}
+
 TEST(KitSheetAndMenu, EachIsARegionThatGivesTheFocusBack)
 {
     auto view = QmlView::fromSource(R"(

@@ -4,6 +4,7 @@
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
+#include "screens/account/login_screen.h"
 #include "scripted_server.h"
 #include "shell/app_session.h"
 #include "shell/router.h"
@@ -258,4 +259,37 @@ TEST_F(LoginScreen, RegistrationByKeyboardShowsTheConfirmation)
     view->click(item("backToLogin"));
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
     EXPECT_TRUE(store->entries.isEmpty());
+}
+
+// Each address of the history brings its own remembered password, or none.
+TEST_F(LoginScreen, AnAddressFromTheHistoryBringsItsOwnPasswordOrNone)
+{
+    store->entries[QString::fromLatin1(emailHistoryKey)] =
+        QStringLiteral(R"(["lea@exemple.fr","max@exemple.fr","zoe@exemple.fr"])");
+    store->entries[QStringLiteral("remembered_email")] = QStringLiteral("max@exemple.fr");
+    store->entries[QStringLiteral("remembered_password")] = QStringLiteral("secret-max");
+    open();
+    WAIT_EQ(text("emailField"), QStringLiteral("max@exemple.fr"));
+    WAIT_EQ(text("passwordField"), QStringLiteral("secret-max"));
+
+    const auto choose = [&](int row) {
+        view->click(item("emailField"));
+        view->key(Qt::Key_A, Qt::ControlModifier);
+        view->key(Qt::Key_Backspace);
+        WAIT_UNTIL(shown("emailHistory"));
+        view->key(Qt::Key_Down);
+        for (int i = 0; i < row; ++i)
+            view->key(Qt::Key_Down);
+        ASSERT_EQ(view->focusedName(), QStringLiteral("historyRow%1").arg(row));
+        view->key(Qt::Key_Return);
+        EXPECT_EQ(view->focusedName(), QStringLiteral("passwordField"));
+    };
+    choose(0);
+    EXPECT_EQ(text("emailField"), QStringLiteral("lea@exemple.fr"));
+    EXPECT_EQ(text("passwordField"), QString()) << "no password of another account";
+    choose(1);
+    EXPECT_EQ(text("emailField"), QStringLiteral("max@exemple.fr"));
+    EXPECT_EQ(text("passwordField"), QStringLiteral("secret-max"));
+    choose(2);
+    EXPECT_EQ(text("passwordField"), QString());
 }

@@ -3,6 +3,7 @@
 // three steps with the keyboard alone, and deleting one after the
 // confirmation, which opens on its cancel button.
 #include "fake_clock.h"
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "widgets/focus/focus_region.h"
@@ -21,6 +22,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -296,6 +298,48 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
     WAIT_UNTIL(sent("GET").size() > listReads);
 }
 
+// The age-policy flag is the account's: the client rebuilt by the first save
+// still knows it, so a second save at once is sent too; a save while one is
+// in flight is refused before sending, and the editor then stays open.
+TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
+{
+    // The first list answers; the list read again after the first save is held,
+    // so the rebuilt client has not learnt anything from it yet.
+    test::HeldAnswer laterLists(Reply::json(200, kThreeProfiles));
+    auto lists = std::make_shared<std::atomic<int>>(0);
+    server.on("GET", "/api/profiles", [lists, held = laterLists.handler()](const test::RecordedRequest& r) {
+        return (*lists)++ == 0 ? Reply::json(200, kThreeProfiles) : held(r);
+    });
+    test::HeldAnswer firstSave(Reply::json(200, R"({"ok":true})"));
+    server.on("PATCH", "/api/profiles/p1", firstSave.handler());
+    server.on("PATCH", "/api/profiles/p3", Reply::json(200, R"({"ok":true})"));
+    test::SnackBars bars;
+    ProfileSelectionState state;
+    bars.adopt(&state);
+    state.start(container);
+    WAIT_UNTIL(state.others()->count() == 2);
+    ASSERT_TRUE(state.agePolicySupported());
+    ProfileEditorResult result;
+    result.name = QStringLiteral("Léa");
+    result.avatarKey = QStringLiteral("moon");
+    result.maxContentAge = 12;
+    result.agePolicySupported = true;
+
+    ASSERT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
+    WAIT_UNTIL(firstSave.waiting() == 1);
+    result.name = QStringLiteral("Zoé");
+    EXPECT_FALSE(state.saveEdit(QStringLiteral("p3"), result)) << "the first one still runs";
+    firstSave.release();
+    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
+    EXPECT_TRUE(state.saveEdit(QStringLiteral("p3"), result));
+    WAIT_UNTIL(sent("PATCH").size() == 2u);
+    EXPECT_EQ(sent("PATCH")[1].path, "/api/profiles/p3");
+    EXPECT_NE(sent("PATCH")[1].body.find(R"("maxContentAge":12)"), std::string::npos)
+        << sent("PATCH")[1].body;
+    QTest::qWait(300);
+    EXPECT_TRUE(bars.texts.isEmpty()) << bars.texts.join(" | ").toStdString();
+}
+
 TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
 {
     server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
@@ -374,6 +418,31 @@ TEST_F(ProfileSelectionScreen, TheDeleteBadgeIsReachedAndPressedWithTheArrowsAnd
     view->key(Qt::Key_Return);
     WAIT_UNTIL((sent("DELETE").size()) == (1u));
     EXPECT_EQ(sent("DELETE")[0].path, "/api/profiles/" + profileId.toStdString());
+}
+
+// In edit mode each avatar carries its pencil on a dark disc: readable on
+// the white avatar icons as on the coloured ones.
+TEST_F(ProfileSelectionScreen, ThePencilOfTheEditModeHasABackingOnEveryAvatar)
+{
+    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+    open(true);
+    WAIT_UNTIL(view->find("editHint") && view->find("editHint")->isVisible());
+    const QList<QQuickItem*> pencils = view->findAll(QStringLiteral("editPencil"));
+    ASSERT_EQ(pencils.size(), 3);
+    view->settle(300);
+    view->screenshot("profiles-edit-mode");
+    const QImage shot = view->window()->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    for (QQuickItem* pencil : pencils) {
+        EXPECT_TRUE(pencil->isVisible());
+        const QColor fill = pencil->property("color").value<QColor>();
+        EXPECT_GE(fill.alphaF(), 0.5);
+        EXPECT_LT(fill.lightnessF(), 0.2);
+        // Inside the disc, beside the glyph: dark whatever the avatar.
+        const QPointF beside = pencil->mapToScene(QPointF(pencil->width() / 2 + 17, pencil->height() / 2));
+        const QColor pixel = shot.pixelColor((beside * ratio).toPoint());
+        EXPECT_LT(pixel.lightnessF(), 0.45) << pixel.name().toStdString();
+    }
 }
 
 TEST_F(ProfileSelectionScreen, BackOnThePagePushedOverAnotherPopsAndOnlyTheFirstPageAsksToQuit)

@@ -44,7 +44,7 @@ ContentRequestState::ContentRequestState(QObject* parent)
     , results_(
           [](const ContentSearchResult& r) { return r.type + QLatin1Char(':') + QString::number(r.tmdbId); })
 {
-    connect(&request_, &UserAction::busyChanged, this, &ContentRequestState::changed);
+    connect(&requests_, &RecordActions::busyChanged, this, &ContentRequestState::changed);
 }
 
 QString ContentRequestState::notConnectedText() const
@@ -93,7 +93,8 @@ void ContentRequestState::request(int row)
     if (resultTrailing(result, requestedHere_.contains(result.tmdbId)) != ResultTrailing::RequestButton)
         return;
     const auto client = container()->read(accountPortalClientProvider);
-    request_.run([client, result] { return client->requestContent(result); },
+    const QString key = result.type + QLatin1Char(':') + QString::number(result.tmdbId);
+    requests_.of(key).run([client, result] { return client->requestContent(result); },
         {.shown =
                 [this, id = result.tmdbId] {
                     requestedHere_.insert(id);
@@ -101,7 +102,8 @@ void ContentRequestState::request(int row)
                 },
             .failed =
                 [this](const std::exception_ptr& error) {
-                    qCWarning(lcUi) << "content request failed:" << friendlyErrorMessage(error);
+                    qCWarning(lcUi).noquote()
+                        << "demande de contenu en échec :" << friendlyErrorMessage(error);
                     postSnackBar(this, QStringLiteral("Échec de la demande, réessaie."));
                 }});
 }
@@ -126,7 +128,7 @@ void ContentRequestState::openMine()
 
 void ContentRequestState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

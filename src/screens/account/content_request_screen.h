@@ -28,7 +28,7 @@ class ContentRequestState : public velmora::ScreenState {
     // Grows with each title requested here: the rows read their trailing part again.
     Q_PROPERTY(int requestedRevision READ requestedRevision NOTIFY changed)
     Q_PROPERTY(QString notConnectedText READ notConnectedText CONSTANT)
-    // A request is being sent: the "Demander" buttons wait for its answer.
+    // A request is being sent for some title (each title's button stays enabled).
     Q_PROPERTY(bool requesting READ requesting NOTIFY changed)
 
 public:
@@ -39,11 +39,11 @@ public:
     int requestedRevision() const { return int(requestedHere_.size()); }
     QString notConnectedText() const;
     int searchCount() const { return searchCounter_; }
-    bool requesting() const { return request_.busy(); }
+    bool requesting() const { return !requests_.busyIds().isEmpty(); }
 
     // Runs on every change of the search field.
     Q_INVOKABLE void search(const QString& text);
-    // Creates a request for the row's title; nothing while one is sent.
+    // Creates a request for the row's title; nothing while that title's request is sent.
     Q_INVOKABLE void request(int row);
     // "available", "requested" or "request" for a shown result.
     Q_INVOKABLE QString trailing(const velmora::ContentSearchResult& result) const;
@@ -69,7 +69,8 @@ private:
     bool notConnected_ = false;
     QSet<qint64> requestedHere_;
     int searchCounter_ = 0;
-    UserAction request_{this};
+    // One action per title: another title's press sends while one is in flight.
+    RecordActions requests_{this};
 };
 
 } // namespace velmora

@@ -76,7 +76,7 @@ InvoiceSaving saveInvoicePdf(const InvoiceInfo& invoice, const QByteArray& bytes
         }
     }
     if (!problem.isEmpty())
-        qCWarning(lcUi) << "invoice saved with a problem:" << problem;
+        qCWarning(lcUi).noquote() << "facture enregistrée avec un problème :" << problem;
     return {false, problem};
 }
 
@@ -137,8 +137,10 @@ void InvoicesState::download(int row)
 
 void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& bytes)
 {
+    // The modal dialog runs a nested event loop, in which a sign-out may close the page.
+    const QPointer<InvoicesState> self(this);
     const InvoiceSaving saving = saveInvoicePdf(invoice, bytes);
-    if (saving.problem.isEmpty())
+    if (!self || saving.problem.isEmpty())
         return;
     postSnackBar(this,
         saving.dialogFailed
@@ -148,7 +150,7 @@ void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& byt
 
 void InvoicesState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -431,6 +431,13 @@ void LoginState::setCodeMode(bool on)
 void LoginState::selectSavedEmail(const QString& email)
 {
     setEmail(email);
+    // The password remembered for that address, or none: another account's
+    // password would fail the sign-in and, remembered, replace the right pair.
+    const auto remembered = container() ? container()->read(rememberedCredentialsProvider)
+                                        : AsyncValue<std::optional<RememberedCredentials>>{};
+    const bool same = remembered.hasData() && remembered.data() &&
+        remembered.data()->email.compare(email, Qt::CaseInsensitive) == 0;
+    setPassword(same ? remembered.data()->password : QString());
     emit emailCaretToEnd();
     if (historyShown_) {
         historyShown_ = false;

@@ -51,6 +51,7 @@ Flow {
         objectName: "favoriteButton"
         variant: AppButton.Outlined
         iconName: favoriteState.favorite ? "favorite" : "favorite_border"
+        iconColor: favoriteState.favorite ? Theme.gold : foregroundColor
         text: favoriteState.text
         enabled: !favoriteState.busy
         onClicked: favoriteState.toggle()

@@ -38,6 +38,8 @@ Column {
                     objectName: "castCard" + index
                     width: 110
                     height: castColumn.height + 16
+                    // The ring goes round the portrait: the name and role stay on the page.
+                    ringHeight: castColumn.y + castPortrait.height + castColumn.spacing / 2
                     onSelected: castSection.itemState.openActor(record.name)
                     Column {
                         id: castColumn
@@ -45,6 +47,7 @@ Column {
                         width: castCard.width
                         spacing: 4
                         Rectangle {
+                            id: castPortrait
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 90
                             height: 90

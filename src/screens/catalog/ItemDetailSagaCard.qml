@@ -22,6 +22,8 @@ Item {
         objectName: "sagaCard"
         width: parent.width
         height: column.height
+        // The ring goes round the poster: the captions stay on the page.
+        ringHeight: sagaPoster.height
         enabled: card.available
         activeFocusOnTab: card.available
         focusedScale: 1.035
@@ -35,6 +37,7 @@ Item {
             Behavior on scale { NumberAnimation { duration: 140 } }
 
             Rectangle {
+                id: sagaPoster
                 width: parent.width
                 height: width * 3 / 2
                 radius: 8

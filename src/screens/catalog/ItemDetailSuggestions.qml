@@ -39,12 +39,15 @@ Column {
                     objectName: "suggestionCard" + index
                     width: 140
                     height: suggestionColumn.height
+                    // The ring goes round the poster: the captions stay on the page.
+                    ringHeight: suggestionPoster.height
                     onSelected: suggestionsSection.itemState.openSuggestion(record.id)
                     Column {
                         id: suggestionColumn
                         width: suggestionCard.width
                         spacing: 4
                         Rectangle {
+                            id: suggestionPoster
                             width: parent.width
                             height: width * 3 / 2
                             radius: 8

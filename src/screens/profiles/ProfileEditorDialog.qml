@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 import Velmora
 
 // The profile editor in three steps: the name, the avatar, what the profile
-// may watch. It sends nothing: saved(result) hands the choices to the page;
+// may watch. It sends nothing: saved(result) hands the choices to the page,
+// which closes it once they went out;
 // "Annuler", Escape or a click outside close it without a result.
 Dialog {
     id: dialog
@@ -35,11 +36,8 @@ Dialog {
         id: editorState
         profile: dialog.profile
         agePolicySupported: dialog.agePolicySupported
-        onFinished: {
-            dialog.saved()
-            // Not inside the key press that saved.
-            Qt.callLater(dialog.close)
-        }
+        // The page closes the dialog once the request went out.
+        onFinished: dialog.saved()
         onStepChanged: {
             fade.restart()
             Qt.callLater(dialog.focusStep)

@@ -62,10 +62,13 @@ TvExitGuard {
         ProfileEditorDialog {
             id: editor
             onSaved: {
-                if (editor.editedId === "")
-                    screenState.createFrom(editor.editorState)
-                else
-                    screenState.saveEditFrom(editor.editedId, editor.editorState)
+                const sent = editor.editedId === ""
+                    ? screenState.createFrom(editor.editorState)
+                    : screenState.saveEditFrom(editor.editedId, editor.editorState)
+                // Refused before sending: the editor stays with what was typed.
+                // Closed outside the key press that saved.
+                if (sent)
+                    Qt.callLater(editor.close)
             }
         }
     }
@@ -135,12 +138,24 @@ TvExitGuard {
                         avatarKey: tile.profile.avatarKey
                         size: tile.focused ? 74 : 80
                     }
-                    AppIcon {
+                    // A dark disc under the pencil keeps it readable on any
+                    // avatar, the white icons included.
+                    Rectangle {
+                        objectName: "editPencil"
                         anchors.centerIn: parent
                         visible: screenState.editMode
-                        name: "edit"
-                        size: 28
-                        color: Theme.white
+                        width: 44
+                        height: 44
+                        radius: 22
+                        color: Theme.withOpacity(Theme.black, 0.6)
+                        border.width: 1
+                        border.color: Theme.withOpacity(Theme.white, 0.35)
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "edit"
+                            size: 24
+                            color: Theme.white
+                        }
                     }
                     // A stop of its own inside the tile: up from the tile reaches it.
                     Rectangle {

@@ -160,26 +160,37 @@ void ProfileSelectionState::applyManageMode()
     toggleEditMode();
 }
 
-void ProfileSelectionState::saveEditFrom(const QString& profileId, ProfileEditorState* editor)
+bool ProfileSelectionState::saveEditFrom(const QString& profileId, ProfileEditorState* editor)
 {
-    if (editor)
-        saveEdit(profileId, editor->result());
+    return editor && saveEdit(profileId, editor->result());
 }
 
-void ProfileSelectionState::createFrom(ProfileEditorState* editor)
+bool ProfileSelectionState::createFrom(ProfileEditorState* editor)
 {
-    if (editor)
-        create(editor->result());
+    return editor && create(editor->result());
 }
 
-void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEditorResult& result)
+bool ProfileSelectionState::refusedBeforeSending(const ProfileEditorResult& result) const
 {
-    if (!container())
-        return;
+    if (save_.busy())
+        return true;
+    const auto client = container()->read(clientProvider);
+    if (result.agePolicySupported && !(client && client->agePolicySupported())) {
+        // The server no longer takes age settings: said now, nothing sent.
+        postSnackBar(this, MediaCatalogClient::ageSettingsRefusedText());
+        return true;
+    }
+    return false;
+}
+
+bool ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEditorResult& result)
+{
+    if (!container() || refusedBeforeSending(result))
+        return false;
     const auto client = container()->read(clientProvider);
     ProviderContainer* providers = container();
-    save_.run([client, profileId,
-                  args = profileUpdateArgs(result)] { return client->updateProfile(profileId, args); },
+    return save_.run([client, profileId,
+                         args = profileUpdateArgs(result)] { return client->updateProfile(profileId, args); },
         // The client first: the list is then read through the new one.
         {.always =
                 [providers] {
@@ -194,13 +205,13 @@ void ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEdit
                 }});
 }
 
-void ProfileSelectionState::create(const ProfileEditorResult& result)
+bool ProfileSelectionState::create(const ProfileEditorResult& result)
 {
-    if (!container())
-        return;
+    if (!container() || refusedBeforeSending(result))
+        return false;
     const auto client = container()->read(clientProvider);
     ProviderContainer* providers = container();
-    save_.run(
+    return save_.run(
         [client, result]() -> QCoro::Task<> {
             const Profile created =
                 co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,

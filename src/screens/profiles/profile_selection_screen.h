@@ -64,11 +64,13 @@ public:
     // Once per page, after its first frame.
     Q_INVOKABLE void applyManageMode();
     Q_INVOKABLE QString deleteTitle(const QString& name) const { return deleteProfileTitle(name); }
-    // The editor's result, read from its state.
-    Q_INVOKABLE void saveEditFrom(const QString& profileId, velmora::ProfileEditorState* editor);
-    Q_INVOKABLE void createFrom(velmora::ProfileEditorState* editor);
-    void saveEdit(const QString& profileId, const ProfileEditorResult& result);
-    void create(const ProfileEditorResult& result);
+    // The editor's result, read from its state. Each returns whether the
+    // request went out: the editor stays open, with what was typed, when not
+    // (a save still running, age settings the server does not take).
+    Q_INVOKABLE bool saveEditFrom(const QString& profileId, velmora::ProfileEditorState* editor);
+    Q_INVOKABLE bool createFrom(velmora::ProfileEditorState* editor);
+    bool saveEdit(const QString& profileId, const ProfileEditorResult& result);
+    bool create(const ProfileEditorResult& result);
     Q_INVOKABLE void remove(const QString& profileId);
     Q_INVOKABLE void logout();
 
@@ -82,6 +84,7 @@ protected:
 
 private:
     void showProfiles(const AsyncValue<QList<Profile>>& value);
+    bool refusedBeforeSending(const ProfileEditorResult& result) const;
 
     bool manage_ = false;
     bool manageApplied_ = false;
