@@ -2,6 +2,7 @@
 #include "utils/log.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -383,11 +384,26 @@ void MpvVideoEngine::setVolume(double percent)
     }
 }
 
+bool gpuDecodingAvailable(const QString& devRoot)
+{
+#ifdef Q_OS_LINUX
+    const QDir::Filters any = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    return !QDir(devRoot + QStringLiteral("/dri")).entryList({QStringLiteral("renderD*")}, any).isEmpty() ||
+        !QDir(devRoot).entryList({QStringLiteral("nvidia*")}, any).isEmpty();
+#else
+    Q_UNUSED(devRoot);
+    return true;
+#endif
+}
+
 void MpvVideoEngine::createVideoOutput()
 {
     videoOutput_ = true;
     if (!core_ || !options_.renderOutput)
         return;
+    static const bool gpu = gpuDecodingAvailable();
+    if (!gpu)
+        return; // software decoding, the default
     if (!softwareOnlyCodecs().empty()) {
         QList<QByteArray> codecs;
         char* defaults = mpvLibrary().get_property_string(core_->handle(), "hwdec-codecs");

@@ -30,6 +30,12 @@ private:
 // The video engine on libmpv's client API: its events are read on the Qt
 // event loop when libmpv wakes it, and its state comes from observed
 // properties; no thread of our own.
+// Whether hardware decoding is worth asking for: on Linux only where a GPU
+// device exists under devRoot (a render node, or NVIDIA's devices); elsewhere
+// always. Without one, the probe finds nothing and its libraries (CUDA, VDPAU)
+// print their failures straight to the terminal.
+bool gpuDecodingAvailable(const QString& devRoot = QStringLiteral("/dev"));
+
 class MpvVideoEngine final : public VideoEngine {
     Q_OBJECT
 public:

@@ -33,9 +33,13 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace velmora;
 using test::Reply;
@@ -413,6 +417,73 @@ TEST(EngineLog, TokenValuesAreReplaced)
         QStringLiteral("https://h/media/a.mkv"));
 }
 
+TEST(HardwareDecoding, AskedOnlyWhereAGpuDeviceExists)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no device", {}, false},
+        {"a card without a render node", {QStringLiteral("dri/card0")}, false},
+        {"a render node", {QStringLiteral("dri/card0"), QStringLiteral("dri/renderD128")}, true},
+        {"NVIDIA's devices", {QStringLiteral("nvidia0"), QStringLiteral("nvidiactl")}, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dev;
+        ASSERT_TRUE(dev.isValid());
+        QDir(dev.path()).mkpath(QStringLiteral("dri"));
+        for (const QString& file : c.files) {
+            QFile f(dev.filePath(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(platform::gpuDecodingAvailable(dev.path()), c.expected) << c.name;
+    }
+}
+
+// What the process writes to its standard error while it lives: the decoder
+// libraries print there directly, past every log handler.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), 2);
+    }
+    ~StandardErrorCapture()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    QByteArray text()
+    {
+        restore();
+        std::rewind(file_);
+        QByteArray all;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0)
+            all.append(buffer, qsizetype(n));
+        return all;
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
 TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -426,6 +497,7 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
     window.setColor(Qt::black);
     auto* item = new VideoItem(window.contentItem());
     item->setSize(QSizeF(640, 360));
+    StandardErrorCapture terminal;
     platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{true, false, {}});
     engine.createVideoOutput();
     item->setEngine(&engine);
@@ -448,6 +520,13 @@ TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
             bright += qGray(frame.pixel(x, y)) > 40;
     }
     EXPECT_GT(bright, 100);
+    // A machine without a GPU gets no hardware probe, whose failed libraries
+    // would print on the user's terminal.
+    const QByteArray printed = terminal.text();
+    if (!platform::gpuDecodingAvailable()) {
+        EXPECT_FALSE(printed.contains("libcuda")) << printed.constData();
+        EXPECT_FALSE(printed.contains("VDPAU")) << printed.constData();
+    }
     delete item;
     engine.dispose();
     QTest::qWait(50);
