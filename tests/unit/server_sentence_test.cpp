@@ -38,8 +38,8 @@ TEST(ServerSentence, FitsAParagraphOfAPage)
             QStringLiteral("Un\nDeux\nTrois\nQuatre Cinq Six")},
         {"controls and blanks", QStringLiteral("  Un\t\tdeux\u0007trois\u200Bquatre  "),
             QStringLiteral("Un deux trois quatre")},
-        {"thousands of lines", QStringLiteral("a\n").repeated(30'000), QStringLiteral("a\na\na\na") +
-                QStringLiteral(" a").repeated(146) + ellipsis},
+        {"thousands of lines", QStringLiteral("a\n").repeated(30'000),
+            QStringLiteral("a\na\na\na") + QStringLiteral(" a").repeated(146) + ellipsis},
     };
     for (const auto& c : cases) {
         const QString shown = serverSentence(c.text);
