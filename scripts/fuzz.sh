@@ -51,7 +51,7 @@ done
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < <(all_targets)
 out=$here/build-fuzz
 
-cmake -S "$fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER="$(command -v clang++-14 || command -v clang++)" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" -j "${FUZZ_JOBS:-3}" --target "${targets[@]/%/_fuzz}"
 
 # Up to 2.2 MB inputs: past the report's 2,000,000-byte limit, deep enough
