@@ -20,6 +20,7 @@ packages=(
   xvfb xauth x11-apps x11-utils xdotool imagemagick jq fonts-dejavu-core
   ffmpeg woff2 fontforge-nox fonts-material-design-icons-iconfont qt6-translations-l10n
   libnss3-tools mingw-w64 g++-mingw-w64-x86-64-posix wine64 osslsigncode
+  clang-14 libclang-rt-14-dev
 )
 
 # One query for the whole list (a query per package costs a couple of

@@ -61,7 +61,7 @@ QString messageOr(const QByteArray& answer, const QString& fallback)
             return fallback;
         const std::optional<JsonValue> message = root.toObject().find("message");
         if (message && message->kind() == JsonValue::Kind::Text)
-            return message->toText();
+            return http::serverSentence(message->toText());
     } catch (const JsonError&) { }
     return fallback;
 }
@@ -102,7 +102,7 @@ QCoro::Task<QString> AccountPortalClient::login(QString email, QString password)
         api::jsonBody(Json{{"email", api::jsonText(email)}, {"password", api::jsonText(password)}});
     const QByteArray answer = co_await postWithoutToken(
         QStringLiteral("/api/mobile/login"), body, QStringLiteral("Connexion impossible"));
-    co_return JsonDocument::parse(answer).object().requiredString("token");
+    co_return api::requiredToken(JsonDocument::parse(answer).object(), "token");
 }
 
 QCoro::Task<QString> AccountPortalClient::requestLoginCode(QString email)
@@ -122,8 +122,8 @@ QCoro::Task<LoginCodeTokens> AccountPortalClient::claimLoginCode(QString email, 
         QStringLiteral("/api/mobile/code/claim"), body, QStringLiteral("Code invalide ou expiré"));
     const JsonObject object = JsonDocument::parse(answer).object();
     LoginCodeTokens tokens;
-    tokens.portalToken = object.requiredString("portalToken");
-    tokens.catalogToken = object.optionalString("catalogToken");
+    tokens.portalToken = api::requiredToken(object, "portalToken");
+    tokens.catalogToken = api::optionalToken(object, "catalogToken");
     co_return tokens;
 }
 

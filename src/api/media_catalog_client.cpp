@@ -148,7 +148,7 @@ QCoro::Task<QString> MediaCatalogClient::login(
         throw MessageError(api::failureText(error, QStringLiteral("Impossible de joindre le serveur."),
             QStringLiteral("Connexion impossible")));
     }
-    co_return document->object().requiredString("token");
+    co_return api::requiredToken(document->object(), "token");
 }
 
 QString MediaCatalogClient::segment(const QString& id)

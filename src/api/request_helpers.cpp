@@ -60,6 +60,22 @@ QString failureText(
     return error.body().errorText().value_or(withoutErrorText);
 }
 
+std::optional<QString> optionalToken(const JsonObject& object, std::string_view key)
+{
+    std::optional<QString> token = object.optionalString(key);
+    if (token && token->size() > tokenLengthLimit)
+        throw JsonError(JsonError::Kind::Format, "token too long", std::string(key));
+    return token;
+}
+
+QString requiredToken(const JsonObject& object, std::string_view key)
+{
+    const QString token = object.requiredString(key);
+    if (token.size() > tokenLengthLimit)
+        throw JsonError(JsonError::Kind::Format, "token too long", std::string(key));
+    return token;
+}
+
 QueryBuilder& QueryBuilder::add(const QString& name, const QString& value)
 {
     params_.append({name, value});

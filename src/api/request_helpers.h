@@ -52,6 +52,13 @@ http::HttpSessionOptions clientSessionOptions(
 QString failureText(
     const http::HttpException& error, const QString& unreachable, const QString& withoutErrorText);
 
+// The longest token a sign-in may hand out: far above any real one.
+inline constexpr qsizetype tokenLengthLimit = 8192;
+// The token under key; a longer one than tokenLengthLimit is refused as an
+// unreadable answer (JsonError), as a missing one is.
+QString requiredToken(const JsonObject& object, std::string_view key);
+std::optional<QString> optionalToken(const JsonObject& object, std::string_view key);
+
 // ---- Queries and bodies ----
 
 class QueryBuilder {

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,18 @@ struct EngineChapter {
     QString title;
     qint64 startMs = 0;
 };
+
+// Chapter times beyond this many seconds, either way, are ignored.
+inline constexpr double maxChapterSeconds = 1e9;
+// A chapter time in milliseconds; none for a time that is not finite or lies
+// beyond any film, which has no place on the seek bar and whose milliseconds
+// would not fit.
+inline std::optional<qint64> chapterStartMs(double seconds)
+{
+    if (!std::isfinite(seconds) || std::abs(seconds) > maxChapterSeconds)
+        return std::nullopt;
+    return std::llround(seconds * 1000.0);
+}
 
 // How the engine draws subtitles: centred white bold text on a soft black
 // outline, in window pixels whatever the window's size.

@@ -173,6 +173,13 @@ QJsonValue jsonOf(const mpv_node& node)
     }
 }
 
+QString errorText(int error)
+{
+    return QString::fromUtf8(mpvLibrary().error_string(error));
+}
+
+} // namespace
+
 QList<EngineChapter> chaptersOf(const mpv_node& list)
 {
     QList<EngineChapter> chapters;
@@ -180,18 +187,12 @@ QList<EngineChapter> chaptersOf(const mpv_node& list)
         return chapters;
     for (int i = 0; i < list.u.list->num; ++i) {
         const mpv_node& entry = list.u.list->values[i];
-        chapters.append({textOf(mapValue(entry, "title")).value_or(QString()),
-            qint64(doubleOf(mapValue(entry, "time")) * 1000.0)});
+        const std::optional<qint64> startMs = chapterStartMs(doubleOf(mapValue(entry, "time")));
+        if (startMs)
+            chapters.append({textOf(mapValue(entry, "title")).value_or(QString()), *startMs});
     }
     return chapters;
 }
-
-QString errorText(int error)
-{
-    return QString::fromUtf8(mpvLibrary().error_string(error));
-}
-
-} // namespace
 
 MpvCore::~MpvCore()
 {

@@ -7,8 +7,13 @@
 
 struct mpv_handle;
 struct mpv_event;
+struct mpv_node;
 
 namespace velmora::platform {
+
+// The chapters of the engine's "chapter-list" tree, in its order; an entry
+// whose time chapterStartMs refuses is left out, as the text road does.
+QList<EngineChapter> chaptersOf(const mpv_node& list);
 
 // The libmpv handle, shared by the engine and the render context drawing its
 // picture, so that whichever lets go last destroys it (the render context is

@@ -31,17 +31,15 @@ QList<Chapter> parseEngineChapters(const std::optional<QString>& text)
         const QJsonValue time = object.value(QLatin1String("time"));
         if (!time.isUndefined() && !time.isNull() && !time.isDouble())
             throw std::runtime_error("temps de chapitre invalide");
-        const double seconds = time.toDouble(0);
-        // A time that is not finite or lies beyond any film has no place on
-        // the seek bar, and its milliseconds would not fit.
-        if (!std::isfinite(seconds) || std::abs(seconds) > kMaxChapterSeconds)
+        const std::optional<qint64> startMs = platform::chapterStartMs(time.toDouble(0));
+        if (!startMs)
             continue;
         const QJsonValue title = object.value(QLatin1String("title"));
         Chapter chapter;
         chapter.title = title.isString() && !title.toString().trimmed().isEmpty()
             ? title.toString()
             : QStringLiteral("Chapitre");
-        chapter.startMs = std::llround(seconds * 1000.0);
+        chapter.startMs = *startMs;
         chapters.append(chapter);
     }
     return chapters;

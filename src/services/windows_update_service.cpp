@@ -245,6 +245,7 @@ QCoro::Task<QString> WindowsUpdateService::download(WindowsUpdateInfo info, http
     http::HttpRequest request;
     request.path = info.url;
     request.receiveTimeout = std::chrono::milliseconds(downloadReceiveTimeoutMs);
+    request.answerLimit = maximumInstallerBytes;
     // Every hop of the download must itself be a trusted address.
     request.allowRedirect = [settings](const QUrl&, const QUrl& to) {
         return isAllowedDownloadUrl(to.toString(QUrl::FullyEncoded), settings);

@@ -57,6 +57,8 @@ public:
     WindowsUpdateService() = delete;
 
     static constexpr qint64 minimumInstallerBytes = 102400;
+    // Far above any real installer; a larger answer is refused as it comes.
+    static constexpr qint64 maximumInstallerBytes = qint64(512) << 20;
     static constexpr int connectTimeoutMs = 4000;
     static constexpr int sendTimeoutMs = 6000;
     static constexpr int receiveTimeoutMs = 6000;

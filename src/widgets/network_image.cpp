@@ -1,5 +1,6 @@
 #include "widgets/network_image.h"
 
+#include "api/media_catalog_client.h"
 #include "api/server_addresses.h"
 #include "platform/heap.h"
 
@@ -38,6 +39,10 @@ bool isNetworkImageSource(const QUrl& url)
 
 namespace {
 
+// The catalog session's receive limit: a host that accepts and then stalls
+// would otherwise hold each of its few connections, and its images, for good.
+std::atomic<qint64> imageReceiveTimeoutMs{CatalogClientSettings{}.receiveTimeout.count()};
+
 class ImageNetworkAccessManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
@@ -53,6 +58,7 @@ protected:
         // images were then never sent at all.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        request.setTransferTimeout(int(imageReceiveTimeoutMs.load()));
         // The authorities the HTTP session trusts. A redirect keeps the
         // development CA within the origin it was given for. (Checking each
         // redirect ourselves, with the user-verified policy, left some of a
@@ -336,6 +342,11 @@ QUrl NetworkImages::providerSource(const QUrl& url, bool crop) const
                     .arg(kProviderId, crop ? QStringLiteral("crop") : QStringLiteral("fit"),
                         QString::fromLatin1(url.toEncoded().toBase64(
                             QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))));
+}
+
+void setImageReceiveTimeout(std::chrono::milliseconds limit)
+{
+    imageReceiveTimeoutMs = limit.count();
 }
 
 void installImageNetworkAccess(QQmlEngine& engine)

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+
 class QQmlEngine;
 
 namespace velmora {
@@ -19,6 +21,11 @@ inline constexpr qint64 kImageDiskCacheBytes = 150ll * 1024 * 1024;
 // some servers), and the "netimage" provider. Call once per engine, before it
 // loads anything.
 void installImageNetworkAccess(QQmlEngine& engine);
+
+// How long an image answer may stay silent before it is given up: the
+// catalog session's receive limit unless changed (tests shorten it). Counts
+// for the requests made after the call.
+void setImageReceiveTimeout(std::chrono::milliseconds limit);
 
 // The decoded size of an image of `original` pixels shown in `box` with the
 // aspect kept (cropping to cover it, or fitting inside it): scaled down to the

@@ -28,6 +28,18 @@ using velmora::test::ScriptedServer;
 
 namespace {
 
+// Letters that do not compress: Qt refuses to inflate an answer that grows too much.
+std::string tokenOfLength(std::size_t length)
+{
+    std::string token(length, 'a');
+    std::uint32_t noise = 7;
+    for (char& c : token) {
+        noise = noise * 1664525u + 1013904223u;
+        c = char('a' + (noise >> 24) % 26);
+    }
+    return token;
+}
+
 using Json = nlohmann::ordered_json;
 
 // Points the portal address at a scripted server for the test's length.
@@ -163,6 +175,77 @@ INSTANTIATE_TEST_SUITE_P(AllCalls, TokenlessFailure,
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
+
+// A 60,000-character `error` would push the form off the page: every call
+// shows the head of it, cut at a word, and the messages too.
+TEST_F(PortalTest, LongServerTextsAreCutToAParagraph)
+{
+    const std::string words = [] {
+        std::string out;
+        for (int i = 0; i < 12'000; ++i)
+            out += "abcd ";
+        return out;
+    }();
+    const QString shown = QStringLiteral("abcd ").repeated(60).chopped(1) + QChar(0x2026);
+    for (const TokenlessCall& call : tokenlessCalls) {
+        server.on("POST", call.path, Reply::json(400, R"({"error":")" + words + R"("})"));
+        EXPECT_EQ(messageOf(call.run()), shown) << call.name;
+    }
+    // The client of a signed-in person, with the portal's own sentence road.
+    server.on("GET", "/api/mobile/account", Reply::json(500, R"({"error":")" + words + R"("})"));
+    const HttpException failure = httpFailure(client().getAccount());
+    EXPECT_EQ(velmora::portalErrorText(failure), shown);
+    server.on("POST", "/api/mobile/code/request", Reply::json(200, R"({"message":")" + words + R"("})"));
+    EXPECT_EQ(runTask(AccountPortalClient::requestLoginCode(QStringLiteral("a@b.fr"))), shown);
+}
+
+// A token longer than any real one is an unreadable answer: never stored,
+// never sent.
+TEST_F(PortalTest, ATokenLongerThanAnyRealOneIsRefused)
+{
+    using velmora::api::tokenLengthLimit;
+    const struct {
+        const char* name;
+        std::size_t length;
+        bool accepted;
+    } lengths[] = {
+        {"at the limit", std::size_t(tokenLengthLimit), true},
+        {"one more", std::size_t(tokenLengthLimit) + 1, false},
+        {"1 MB", 1'000'000, false},
+    };
+    for (const auto& l : lengths) {
+        const std::string token = tokenOfLength(l.length);
+        const struct {
+            const char* name;
+            std::string answer;
+            std::function<QCoro::Task<void>()> run;
+        } calls[] = {
+            {"login", R"({"token":")" + token + R"("})",
+                [] {
+                    return discard(
+                        AccountPortalClient::login(QStringLiteral("a@b.fr"), QStringLiteral("pw")));
+                }},
+            {"claim portal", R"({"portalToken":")" + token + R"(","catalogToken":"c"})",
+                [] {
+                    return discard(
+                        AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x")));
+                }},
+            {"claim catalog", R"({"portalToken":"p","catalogToken":")" + token + R"("})",
+                [] {
+                    return discard(
+                        AccountPortalClient::claimLoginCode(QStringLiteral("a@b.fr"), QStringLiteral("x")));
+                }},
+        };
+        for (const auto& c : calls) {
+            server.on("POST", c.name == std::string("login") ? "/api/mobile/login" : "/api/mobile/code/claim",
+                Reply::json(200, c.answer));
+            if (l.accepted)
+                EXPECT_NO_THROW(runTask(c.run())) << c.name << ", " << l.name;
+            else
+                EXPECT_THROW(runTask(c.run()), velmora::JsonError) << c.name << ", " << l.name;
+        }
+    }
+}
 
 TEST_F(PortalTest, TokenlessCallsFollowRedirectsOnlyWithinThePortal)
 {

@@ -633,8 +633,8 @@ TEST(HttpSession, AnswersReadIntoMemoryHaveASizeLimit)
     EXPECT_EQ(error.body().raw().size(), errorBodyLimit);
     EXPECT_EQ(error.body().json(), nullptr);
 
-    // A per-request limit, also for an answer without a length; a download
-    // to a file is not limited in size.
+    // A per-request limit, also for an answer without a length and for a
+    // download to a file; without one, a download is not limited in size.
     server.on("GET", "/chunks", [&big](const auto&) {
         Reply reply = Reply::bytes(200, big.substr(0, 5000));
         reply.header("Transfer-Encoding", "chunked");
@@ -644,8 +644,13 @@ TEST(HttpSession, AnswersReadIntoMemoryHaveASizeLimit)
     small.path = QStringLiteral("/chunks");
     small.answerLimit = 1000;
     EXPECT_EQ(httpFailure(session.send(small)).kind(), HttpErrorKind::badResponse);
-    small.path = QStringLiteral("/list");
     QTemporaryDir dir;
+    const HttpException cut = httpFailure(session.download(small, dir.filePath(QStringLiteral("chunks"))));
+    EXPECT_EQ(cut.kind(), HttpErrorKind::badResponse);
+    EXPECT_NE(std::string(cut.what()).find("trop volumineuse"), std::string::npos) << cut.what();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("chunks"))));
+    small.path = QStringLiteral("/list");
+    small.answerLimit.reset();
     runTask(session.download(small, dir.filePath(QStringLiteral("list.json"))));
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size(), qint64(big.size()));
 }
@@ -654,61 +659,81 @@ TEST(HttpSession, AnAnswerWithoutALengthIsRefusedAsSoonAsItPassesTheLimit)
 {
     // A chunked answer of 1 GiB in chunks of 4 KiB: refused once it passes the
     // limit, with no more of it held than the limit and Qt's bounded buffer.
-    ScriptedServer server;
+    // Whatever the request: Qt starts the worker of a reply with an upload
+    // body later than that of a plain GET.
+    struct Case {
+        const char* method;
+        std::optional<QByteArray> body;
+    };
+    const QByteArray json = QByteArrayLiteral(R"({"positionTicks":120})");
+    const std::vector<Case> cases{{"GET", std::nullopt}, {"GET", json}, {"POST", std::nullopt},
+        {"POST", json}, {"PUT", std::nullopt}, {"PUT", json}, {"PATCH", std::nullopt}, {"PATCH", json},
+        {"DELETE", std::nullopt}, {"DELETE", json}};
     constexpr std::size_t oneGiB = std::size_t(1) << 30;
-    const Reply stream = Reply::chunkedStream(200, oneGiB, 4096);
-    server.on("GET", "/api/library", stream);
+    ScriptedServer server;
     HttpSessionOptions options;
     options.baseUrl = server.baseUrl();
     options.defaultHeaders = {{"Accept-Encoding", "identity"}};
     const HttpSession session(options);
 
-    // The peak resident size starts again from the present one.
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
-    ASSERT_EQ(clearRefs.write("5"), 1);
-    clearRefs.close();
-    const long before = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
-    // The event loop is held up as soon as the request is out, as a window's
-    // is while it lays out a large page: Qt's network thread goes on reading
-    // meanwhile. Held until half the answer was sent, or until the server
-    // has been kept from sending for a moment (the client reads no more).
-    QTimer::singleShot(0, [&stream] {
-        std::size_t seen = 0;
-        auto still = std::chrono::steady_clock::now();
-        for (int round = 0; round < 3000; ++round) {
-            std::this_thread::sleep_for(10ms);
-            const std::size_t now = stream.streamed->load();
-            if (now >= oneGiB / 2)
-                return;
-            if (now != seen) {
-                seen = now;
-                still = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - still > 500ms) {
-                return;
-            }
-        }
-    });
-    QElapsedTimer clock;
-    clock.start();
-    const HttpException failure = httpFailure(session.get(QStringLiteral("/api/library")));
-    const qint64 elapsedMs = clock.elapsed();
-    const long peak = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.method) + (c.body ? " with a body" : " without a body");
+        const Reply stream = Reply::chunkedStream(200, oneGiB, 4096);
+        server.on(c.method, "/api/library", stream);
+        HttpRequest request;
+        request.method = c.method;
+        request.path = QStringLiteral("/api/library");
+        request.body = c.body;
+        request.contentType = QByteArrayLiteral("application/json");
 
-    EXPECT_EQ(failure.kind(), HttpErrorKind::badResponse);
-    EXPECT_EQ(failure.statusCode(), 200);
-    EXPECT_NE(std::string(failure.what()).find("trop volumineuse"), std::string::npos) << failure.what();
-    ASSERT_GT(before, 0);
+        // The peak resident size starts again from the present one.
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
+        ASSERT_EQ(clearRefs.write("5"), 1);
+        clearRefs.close();
+        const long before = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
+        // The event loop is held up as soon as the request is out, as a window's
+        // is while it lays out a large page: Qt's network thread goes on reading
+        // meanwhile. Held until half the answer was sent, or until the server
+        // has been kept from sending for a moment (the client reads no more).
+        QTimer::singleShot(0, [&stream] {
+            std::size_t seen = 0;
+            auto still = std::chrono::steady_clock::now();
+            for (int round = 0; round < 3000; ++round) {
+                std::this_thread::sleep_for(10ms);
+                const std::size_t now = stream.streamed->load();
+                if (now >= oneGiB / 2)
+                    return;
+                if (now != seen) {
+                    seen = now;
+                    still = std::chrono::steady_clock::now();
+                } else if (std::chrono::steady_clock::now() - still > 500ms) {
+                    return;
+                }
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const HttpException failure = httpFailure(session.send(request));
+        const qint64 elapsedMs = clock.elapsed();
+        const long peak = velmora::bench::procField(QStringLiteral("/proc/self/status"), "VmHWM:");
+
+        EXPECT_EQ(failure.kind(), HttpErrorKind::badResponse) << label;
+        EXPECT_EQ(failure.statusCode(), 200) << label;
+        EXPECT_NE(std::string(failure.what()).find("trop volumineuse"), std::string::npos)
+            << label << ": " << failure.what();
+        ASSERT_GT(before, 0);
 #if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer keeps freed blocks aside for a while (256 MiB).
-    constexpr long boundKb = 512L * 1024;
+        // The address sanitizer keeps freed blocks aside for a while (256 MiB).
+        constexpr long boundKb = 512L * 1024;
 #else
-    constexpr long boundKb = 192L * 1024;
+        constexpr long boundKb = 192L * 1024;
 #endif
-    EXPECT_LT(peak - before, boundKb) << "kB over the start";
-    EXPECT_LT(stream.streamed->load(), oneGiB / 8) << "bytes sent before the refusal";
-    std::printf("chunked 1 GiB: peak +%ld kB, %zu bytes sent, refused after %lld ms\n", peak - before,
-        stream.streamed->load(), static_cast<long long>(elapsedMs));
+        EXPECT_LT(peak - before, boundKb) << label << ": kB over the start";
+        EXPECT_LT(stream.streamed->load(), oneGiB / 8) << label << ": bytes sent before the refusal";
+        std::printf("chunked 1 GiB, %s: peak +%ld kB, %zu bytes sent, refused after %lld ms\n", label.c_str(),
+            peak - before, stream.streamed->load(), static_cast<long long>(elapsedMs));
+    }
 }
 
 TEST(HttpSession, ReceiveLimitBoundsAnAnswerInMemoryAndEachSilenceOfADownload)

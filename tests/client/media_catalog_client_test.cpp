@@ -24,6 +24,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Letters that do not compress: Qt refuses to inflate an answer that grows too much.
+std::string tokenOfLength(std::size_t length)
+{
+    std::string token(length, 'a');
+    std::uint32_t noise = 7;
+    for (char& c : token) {
+        noise = noise * 1664525u + 1013904223u;
+        c = char('a' + (noise >> 24) % 26);
+    }
+    return token;
+}
+
 CatalogClientSettings settingsFor(const ScriptedServer& server)
 {
     CatalogClientSettings settings;
@@ -281,6 +293,34 @@ TEST(MediaCatalogClientLogin, AnswerWithoutTextTokenFailsUnchanged)
             runTask(MediaCatalogClient::login(QStringLiteral("a"), QStringLiteral("b"), settingsFor(server))),
             velmora::JsonError)
             << body;
+    }
+}
+
+TEST(MediaCatalogClientLogin, LongTextsAndTokensAreBounded)
+{
+    // A 60,000-character `error`: its head, cut at a word.
+    std::string words;
+    for (int i = 0; i < 12'000; ++i)
+        words += "abcd ";
+    {
+        ScriptedServer server;
+        server.on("POST", "/api/auth/login", Reply::json(400, R"({"error":")" + words + R"("})"));
+        EXPECT_EQ(loginFailure(server), QStringLiteral("abcd ").repeated(60).chopped(1) + QChar(0x2026));
+    }
+    // A token longer than any real one is an unreadable answer.
+    for (const std::size_t length : {std::size_t(velmora::api::tokenLengthLimit),
+             std::size_t(velmora::api::tokenLengthLimit) + 1, std::size_t(1'000'000)}) {
+        ScriptedServer server;
+        const std::string token = tokenOfLength(length);
+        server.on("POST", "/api/auth/login", Reply::json(200, R"({"token":")" + token + R"("})"));
+        auto login = [&] {
+            return runTask(
+                MediaCatalogClient::login(QStringLiteral("a"), QStringLiteral("b"), settingsFor(server)));
+        };
+        if (length <= std::size_t(velmora::api::tokenLengthLimit))
+            EXPECT_EQ(login().size(), qsizetype(length));
+        else
+            EXPECT_THROW(login(), velmora::JsonError) << length;
     }
 }
 

@@ -320,6 +320,29 @@ TEST_F(WindowsUpdateServiceTest, AcceptsAnInstallerFromTheFloorUp)
     EXPECT_EQ(QFileInfo(installerPath(QStringLiteral("1.4.0"))).size(), 102399);
 }
 
+TEST_F(WindowsUpdateServiceTest, RefusesAnInstallerPastTheCeilingAndLeavesNoFile)
+{
+    // Announced past the ceiling: refused at the headers. Without a length
+    // (1 GiB streamed): refused once the file passes it.
+    const std::size_t past = std::size_t(WindowsUpdateService::maximumInstallerBytes) + 1;
+    const Reply stream = Reply::chunkedStream(200, std::size_t(1) << 30, 65536, "application/octet-stream");
+    struct Case {
+        const char* name;
+        Reply reply;
+    };
+    const std::vector<Case> cases{{"announced", Reply::stallBody(200, "MZ", past)}, {"streamed", stream}};
+    for (const Case& c : cases) {
+        server->on("GET", "/setup.exe", c.reply);
+        const http::HttpException failure =
+            httpFailure(WindowsUpdateService::download(offerFor("/setup.exe")));
+        EXPECT_EQ(failure.kind(), http::HttpErrorKind::badResponse) << c.name;
+        EXPECT_NE(std::string(failure.what()).find("trop volumineuse"), std::string::npos)
+            << c.name << ": " << failure.what();
+        EXPECT_FALSE(QFileInfo::exists(installerPath(QStringLiteral("1.4.0")))) << c.name;
+    }
+    EXPECT_LT(stream.streamed->load(), std::size_t(WindowsUpdateService::maximumInstallerBytes) * 3 / 2);
+}
+
 TEST_F(WindowsUpdateServiceTest, ReplacesAnEarlierFileAndReportsAnUnknownSize)
 {
     QDir().mkpath(temp.filePath(QStringLiteral("Velmora-Update")));

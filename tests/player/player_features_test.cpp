@@ -7,12 +7,16 @@
 #include "player_fixture.h"
 
 #include "platform/display_awake.h"
+#include "platform/video_engine_mpv.h"
 #include "screens/livetv/live_hls_player.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 
+#include <cmath>
 #include <limits>
+
+#include <mpv/client.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,80 @@ TEST(PlayerFeatureRules, EngineChapterTimesOutOfRangeAreIgnored)
         if (c.chapters.size() == 1) {
             EXPECT_FALSE(player::introTargetAt(list, 1000, true).has_value()) << c.text;
         }
+    }
+}
+
+// The engine's chapter tree, as libmpv hands it over, follows the text's rule.
+TEST(PlayerFeatureRules, EngineChapterTreeTimesOutOfRangeAreIgnored)
+{
+    struct Entry {
+        mpv_node time;
+        const char* title;
+    };
+    const auto seconds = [](double value) {
+        mpv_node node{};
+        node.format = MPV_FORMAT_DOUBLE;
+        node.u.double_ = value;
+        return node;
+    };
+    const auto whole = [](std::int64_t value) {
+        mpv_node node{};
+        node.format = MPV_FORMAT_INT64;
+        node.u.int64 = value;
+        return node;
+    };
+    const struct {
+        const char* name;
+        std::vector<Entry> entries;
+        std::vector<std::pair<QString, qint64>> chapters;
+    } cases[] = {
+        {"huge", {{seconds(1e300), "Intro"}, {seconds(46.5), nullptr}}, {{QString(), 46'500}}},
+        {"huge below", {{seconds(-1e300), "Intro"}, {seconds(46.5), nullptr}}, {{QString(), 46'500}}},
+        {"not finite",
+            {{seconds(std::nan("")), "A"}, {seconds(INFINITY), "B"}, {seconds(-INFINITY), "C"},
+                {seconds(8), "D"}},
+            {{QStringLiteral("D"), 8000}}},
+        {"whole numbers",
+            {{whole(std::numeric_limits<std::int64_t>::max()), "A"}, {whole(1'000'000'001), "B"},
+                {whole(1'000'000'000), "Fin"}},
+            {{QStringLiteral("Fin"), 1'000'000'000'000}}},
+        {"just before 0", {{seconds(-0.023), "Intro"}, {seconds(8), nullptr}, {whole(9), nullptr}},
+            {{QStringLiteral("Intro"), -23}, {QString(), 8000}, {QString(), 9000}}},
+    };
+    for (const auto& c : cases) {
+        // Each entry a map of its time and, when it has one, its title.
+        std::vector<std::vector<mpv_node>> values;
+        std::vector<std::vector<char*>> keys;
+        std::vector<mpv_node_list> maps;
+        values.reserve(c.entries.size());
+        keys.reserve(c.entries.size());
+        maps.reserve(c.entries.size());
+        std::vector<mpv_node> entries;
+        for (const Entry& e : c.entries) {
+            values.push_back({e.time});
+            keys.push_back({const_cast<char*>("time")});
+            if (e.title) {
+                mpv_node title{};
+                title.format = MPV_FORMAT_STRING;
+                title.u.string = const_cast<char*>(e.title);
+                values.back().push_back(title);
+                keys.back().push_back(const_cast<char*>("title"));
+            }
+            maps.push_back({int(values.back().size()), values.back().data(), keys.back().data()});
+            mpv_node map{};
+            map.format = MPV_FORMAT_NODE_MAP;
+            map.u.list = &maps.back();
+            entries.push_back(map);
+        }
+        mpv_node_list array{int(entries.size()), entries.data(), nullptr};
+        mpv_node list{};
+        list.format = MPV_FORMAT_NODE_ARRAY;
+        list.u.list = &array;
+
+        std::vector<std::pair<QString, qint64>> got;
+        for (const platform::EngineChapter& chapter : platform::chaptersOf(list))
+            got.emplace_back(chapter.title, chapter.startMs);
+        EXPECT_EQ(got, c.chapters) << c.name;
     }
 }
 

@@ -307,6 +307,58 @@ TEST(KitNetworkImage, OnlyHttpSourcesLoadAndFailuresShowThePlaceholder)
     }
 }
 
+TEST(KitNetworkImage, AHostThatStallsIsGivenUpAndItsNextImageLoads)
+{
+    // Six posters take every connection Qt opens to the host, which accepts
+    // and never answers; a seventh from the same host comes afterwards.
+    velmora::setImageReceiveTimeout(std::chrono::milliseconds(1500));
+    struct Restore {
+        ~Restore() { velmora::setImageReceiveTimeout(std::chrono::milliseconds(20'000)); }
+    } restore;
+    velmora::test::ScriptedServer server;
+    constexpr int stalled = 6;
+    for (int i = 0; i < stalled; ++i)
+        server.on("GET", "/stall/" + std::to_string(i) + ".png", velmora::test::Reply::stall());
+    server.on(
+        "GET", "/later.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    color: Theme.background
+    width: 1200; height: 300
+    Row {
+        Repeater {
+            model: 7
+            NetworkImage { objectName: "poster" + index; width: 160; height: 240 }
+        }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    std::vector<QQuickItem*> posters;
+    for (int i = 0; i <= stalled; ++i) {
+        posters.push_back(view->find(QStringLiteral("poster%1").arg(i)));
+        ASSERT_TRUE(posters.back()) << i;
+    }
+    for (int i = 0; i < stalled; ++i)
+        posters[i]->setProperty("source", QUrl(server.url(QStringLiteral("/stall/%1.png").arg(i))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == std::size_t(stalled); }, 5000));
+    for (int i = 0; i < stalled; ++i) {
+        EXPECT_EQ(posters[i]->property("status").toInt(), 2) << i; // Image.Loading
+        EXPECT_TRUE(velmora::test::findIn(posters[i], QStringLiteral("imagePlaceholder"))->isVisible()) << i;
+    }
+    // Given up: the placeholder stays, and the connection is free again.
+    for (int i = 0; i < stalled; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("status").toInt() == 3; }, 10000))
+            << i; // Image.Error
+        EXPECT_TRUE(velmora::test::findIn(posters[i], QStringLiteral("imagePlaceholder"))->isVisible()) << i;
+    }
+    posters[stalled]->setProperty("source", QUrl(server.url(QStringLiteral("/later.png"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return posters[stalled]->property("showingImage").toBool(); }, 10000));
+    view->screenshot("kit_network_image_stalled_host");
+}
+
 // A NetworkImage named "picture" in a box of the given size, with the small
 // picture and an answer far too large for one served beside it.
 class KitNetworkImageDecode : public ::testing::Test {

@@ -27,6 +27,56 @@ const char* toString(HttpErrorKind kind) noexcept
     return "unknown";
 }
 
+QString serverSentence(const QString& text)
+{
+    // Each run of line breaks and the blanks around it is one break; past the
+    // first few, a space.
+    QString out;
+    out.reserve(qMin(text.size(), serverSentenceLimit + 1));
+    int breaks = 0;
+    bool pendingBreak = false;
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        if (out.size() > serverSentenceLimit)
+            break;
+        const char16_t u = c.unicode();
+        if (u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029) {
+            pendingBreak = true;
+            continue;
+        }
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            pendingSpace = true;
+            continue;
+        }
+        if (!out.isEmpty()) {
+            if (pendingBreak && breaks < serverSentenceBreaks) {
+                out += QLatin1Char('\n');
+                ++breaks;
+            } else if (pendingBreak || pendingSpace) {
+                out += QLatin1Char(' ');
+            }
+        }
+        pendingBreak = pendingSpace = false;
+        out += c;
+    }
+    if (out.size() <= serverSentenceLimit)
+        return out;
+    // Cut at the last blank within the limit, unless that drops most of it.
+    qsizetype cut = serverSentenceLimit;
+    if (out.at(cut).isLowSurrogate())
+        --cut;
+    for (qsizetype i = cut; i > serverSentenceLimit / 2; --i) {
+        if (out.at(i) == QLatin1Char(' ') || out.at(i) == QLatin1Char('\n')) {
+            cut = i;
+            break;
+        }
+    }
+    out.truncate(cut);
+    while (!out.isEmpty() && (out.back().isSpace() || out.back().isPunct()))
+        out.chop(1);
+    return out + QChar(0x2026);
+}
+
 HttpBody::HttpBody(QByteArray raw)
     : raw_(std::move(raw))
 {
@@ -51,7 +101,7 @@ std::optional<QString> HttpBody::errorText() const
     const std::optional<JsonValue> error = json_->object().find("error");
     if (!error || error->kind() != JsonValue::Kind::Text)
         return std::nullopt;
-    return error->toText();
+    return serverSentence(error->toText());
 }
 
 HttpException::HttpException(

@@ -28,6 +28,16 @@ enum class HttpErrorKind {
 
 const char* toString(HttpErrorKind kind) noexcept;
 
+// The most characters of a server's sentence shown to a person, and the most
+// line breaks kept in it.
+inline constexpr qsizetype serverSentenceLimit = 300;
+inline constexpr int serverSentenceBreaks = 3;
+
+// A server's sentence as a page shows it: one paragraph of at most
+// serverSentenceLimit characters, cut at a word with "…" when longer; other
+// control characters become spaces.
+QString serverSentence(const QString& text);
+
 // The body of an answer, decoded once by the strict reader when it is small
 // enough to hold a message: a large error page is kept, never decoded.
 class HttpBody {
@@ -42,7 +52,8 @@ public:
     // The decoded JSON, or nullptr when the body is no JSON or is longer than decodedLimit.
     const JsonDocument* json() const noexcept { return json_ ? &*json_ : nullptr; }
     bool isJsonObject() const noexcept;
-    // The JSON object's `error` when it is a text; none for anything else.
+    // The JSON object's `error` when it is a text, as serverSentence bounds
+    // it; none for anything else.
     std::optional<QString> errorText() const;
     QString text() const { return QString::fromUtf8(raw_); }
 

@@ -278,6 +278,7 @@ public:
         errorBody_.clear();
         errorBodyCut_ = false;
         body_.clear();
+        written_ = 0;
         watch(next);
         if (sink_) {
             answered_ = false;
@@ -315,6 +316,12 @@ private:
         // Qt's own buffer of a reply is bounded, so that an answer without a
         // length never piles up unread: readyRead takes each piece in.
         reply->setReadBufferSize(replyReadBuffer);
+        // Qt 6.4 hands the bound to its network worker only once the worker
+        // exists, and for a reply with an upload body the worker is made by a
+        // call Qt queues: set it again right after that call, before the
+        // worker reads anything, however busy this thread is meanwhile.
+        QMetaObject::invokeMethod(
+            reply, [reply] { reply->setReadBufferSize(replyReadBuffer); }, Qt::QueuedConnection);
         connect(reply, &QNetworkReply::encrypted, this, &Exchange::connected);
         connect(reply, &QNetworkReply::requestSent, this, &Exchange::connected);
         connect(reply, &QNetworkReply::uploadProgress, this, &Exchange::uploaded);
@@ -342,10 +349,14 @@ private:
     int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
     static bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
-    qint64 answerLimit() const
+    // The most bytes of a successful answer; none for a download to a file
+    // unless the request names one.
+    std::optional<qint64> answerLimit() const
     {
         if (rules_.answerLimit)
             return *rules_.answerLimit;
+        if (sink_)
+            return std::nullopt;
         const QString type = reply_->header(QNetworkRequest::ContentTypeHeader).toString();
         return type.startsWith(QLatin1String("application/pdf"), Qt::CaseInsensitive) ? pdfAnswerLimit
                                                                                       : defaultAnswerLimit;
@@ -393,11 +404,15 @@ private:
     void headersArrived()
     {
         answered_ = true;
+        // And again, should Qt have made its worker later still (an upload
+        // body it buffers first).
+        reply_->setReadBufferSize(replyReadBuffer);
         dataArrived();
-        if (sink_ || !isSuccess(status()))
+        const std::optional<qint64> limit = answerLimit();
+        if (!limit || !isSuccess(status()))
             return;
         const QVariant announced = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && announced.toLongLong() > answerLimit())
+        if (announced.isValid() && announced.toLongLong() > *limit)
             refuseAsTooLarge();
     }
 
@@ -407,7 +422,8 @@ private:
             dataArrived();
         // Progress comes far more often than readyRead while an answer
         // without a length streams in: its size is checked here as well.
-        if (!sink_ && !tooLarge_ && isSuccess(status()) && received > answerLimit()) {
+        const std::optional<qint64> limit = answerLimit();
+        if (limit && !tooLarge_ && isSuccess(status()) && received > *limit) {
             refuseAsTooLarge();
             return;
         }
@@ -431,13 +447,18 @@ private:
         }
         if (!sink_) {
             body_ += reply_->readAll();
-            if (body_.size() > answerLimit()) {
+            if (body_.size() > *answerLimit()) {
                 body_.clear();
                 refuseAsTooLarge();
             }
             return;
         }
         const QByteArray chunk = reply_->readAll();
+        written_ += chunk.size();
+        if (const std::optional<qint64> limit = answerLimit(); limit && written_ > *limit) {
+            refuseAsTooLarge();
+            return;
+        }
         if (sink_->write(chunk) != chunk.size()) {
             sinkFailed_ = true;
             reply_->abort();
@@ -473,6 +494,7 @@ private:
     bool errorBodyCut_ = false;
     QByteArray errorBody_;
     QByteArray body_;
+    qint64 written_ = 0;
     std::optional<HttpErrorKind> expired_;
 };
 

@@ -68,8 +68,9 @@ struct HttpRequest {
     std::optional<Milliseconds> receiveTimeout;
     // Empty: a redirect is followed only within the request's origin.
     RedirectCheck allowRedirect;
-    // Absent: pdfAnswerLimit for a PDF answer, defaultAnswerLimit otherwise.
-    // Downloads to a file are not limited in size.
+    // Absent: pdfAnswerLimit for a PDF answer read into memory,
+    // defaultAnswerLimit for other answers in memory, no limit for a download
+    // to a file. Set, it bounds both.
     std::optional<qint64> answerLimit;
 };
 
