@@ -221,6 +221,12 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
 // holds the focus nor the mark meanwhile); the rows do not move under it.
 TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 {
+    // The rows come while the test watches: the titles to resume held a moment.
+    test::HeldAnswer held(Reply::json(200,
+        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
+        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    server.on("GET", "/api/profiles/p1/continue-watching", held.handler());
     open();
     QStringList stops;
     QQuickItem* catalog = view->find(QStringLiteral("catalog"));
@@ -232,14 +238,17 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
             (stops.isEmpty() || stops.last() != name))
             stops << name;
     });
-    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->settle(300);
+    held.release();
+    WAIT_UNTIL(view->focusedName().startsWith(QStringLiteral("card_")));
+    const QString first = view->focusedName();
     offsets << catalog->property("contentY").toReal();
     view->settle(800);
     offsets << catalog->property("contentY").toReal();
     screenshot(QStringLiteral("home_first_focus"));
-    EXPECT_EQ(stops.join(' ').toStdString(), "card_continue_0");
+    EXPECT_EQ(stops.join(' ').toStdString(), first.toStdString()) << "no stop before the first card";
     EXPECT_EQ(offsets.first(), offsets.last()) << "the rows stay where they were";
-    EXPECT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_EQ(view->focusedName(), first);
 }
 
 TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)

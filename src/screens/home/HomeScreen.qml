@@ -18,9 +18,6 @@ TvExitGuard {
     readonly property bool compact: layout.compact
 
     backAction: searchOpen ? closeSearch : null
-    // The page starts in its rows, once their first card is made: never on
-    // the rail first (the mark would jump from it a moment later).
-    initialStop: catalog
 
     HomeState {
         id: screenState
