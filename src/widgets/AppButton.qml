@@ -5,6 +5,7 @@ import Velmora
 // and text. With the keyboard focus it turns gold (or white for the filled
 // one); hover and press only draw an overlay. A view may pass its own colours
 // (foregroundColor, backgroundColor, borderColor) to override the look.
+// `busy` shows a spinner in place of the label.
 AppButtonBase {
     id: control
 
@@ -44,6 +45,7 @@ AppButtonBase {
         Row {
             anchors.centerIn: parent
             spacing: control.spacing
+            visible: !control.busy
             AppIcon {
                 visible: control.iconName !== ""
                 objectName: "buttonIcon"
@@ -63,6 +65,18 @@ AppButtonBase {
                 width: Math.min(implicitWidth, content.width - content.iconSpace)
                 anchors.verticalCenter: parent.verticalCenter
             }
+        }
+        // Working: an 18 px spinner in the label's colour takes the label's
+        // place (on a filled button, dark on the gold).
+        AppBusyIndicator {
+            objectName: "buttonBusy"
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            strokeWidth: 2
+            color: control.foregroundColor
+            visible: control.busy
+            running: visible
         }
     }
 

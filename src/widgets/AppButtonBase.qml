@@ -6,11 +6,17 @@ import Velmora
 // looks follow (focusMark: a mouse click never shows it) and activation from
 // the keyboard — select, enter, numpad enter and space act on the key-down,
 // never on a key repeat, so a held key activates once. The arrows pass on to
-// the focus navigator.
+// the focus navigator. Disabled, it is drawn faint.
 Button {
     id: control
 
     readonly property bool focusMark: FocusMark.shown
+    // Working: the button is disabled but does not look it (AppButton shows
+    // a spinner instead of its label).
+    property bool busy: false
+
+    // A disabled button looks it, unless it is working.
+    opacity: enabled || busy ? 1 : 0.38
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true

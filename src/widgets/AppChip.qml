@@ -3,7 +3,8 @@ import Velmora
 
 // A chip: a rounded label on the raised colour with a faint border; selected,
 // it turns gold with dark text. Checkable by default (selected follows
-// checked). With the keyboard focus it takes a 2 px gold border.
+// checked). With the keyboard focus it takes a 2 px gold border (selected,
+// a white fill inside it).
 AppButtonBase {
     id: control
 
@@ -45,7 +46,9 @@ AppButtonBase {
     background: Rectangle {
         objectName: "chipBackground"
         radius: Theme.chipRadius
-        color: control.checked ? Theme.gold : Theme.raised
+        // Selected and focused, it turns white inside its gold border, as the
+        // filled button does: gold on gold would hide the mark.
+        color: !control.checked ? Theme.raised : control.focusMark ? Theme.white : Theme.gold
         border.width: control.focusMark ? 2 : Theme.chipBorderWidth
         border.color: control.focusMark ? Theme.gold : Theme.chipBorder
 

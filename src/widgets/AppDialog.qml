@@ -78,28 +78,14 @@ Dialog {
 
         readonly property real buttonsSpace: buttons.visible ? 24 + buttons.height : 0
 
-        // Where the window is too low the body scrolls (the focused stop is
-        // brought into view by the focus kit) and the buttons stay below it.
-        Flickable {
+        // Where the window is too low the body scrolls and the buttons stay
+        // below it.
+        PopupScroll {
             id: bodyScroll
             objectName: "dialogScroll"
             width: parent.width
             height: parent.height - parent.buttonsSpace
-            contentWidth: width
             contentHeight: body.implicitHeight
-            interactive: contentHeight > height + 0.5
-            clip: interactive
-            boundsBehavior: Flickable.StopAtBounds
-            // A body that fits never scrolls. When a line comes after the
-            // opening (a path read late) the content grows a moment before
-            // the dialog does, and the focused field is scrolled into view
-            // meanwhile: that scroll is undone, or the body, unclipped,
-            // would stay drawn over the title.
-            onInteractiveChanged: if (!interactive) contentY = 0
-            onContentYChanged: if (!interactive && contentY !== 0) contentY = 0
-            ScrollBar.vertical: ScrollBar {
-                policy: bodyScroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
-            }
 
             Column {
                 id: body
@@ -145,9 +131,14 @@ Dialog {
         }
     }
 
-    onAboutToShow: _confirmed = false
     // Whatever opened it (a click included), the dialog shows where Enter
-    // goes: the opening focus counts as one moved by the keyboard.
+    // goes: its opening counts as keyboard input, so the stop it opens on
+    // shows the mark, the first time and every time after (the focus the
+    // pop-up gives back to the stop it remembers included).
+    onAboutToShow: {
+        _confirmed = false
+        FocusMark.countAsKeyboardInput()
+    }
     onOpened: {
         const target = dialog.cancelHoldsFocus || !accept.visible ? cancel : accept
         target.forceActiveFocus(Qt.ShortcutFocusReason)

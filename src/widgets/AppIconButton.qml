@@ -11,6 +11,8 @@ AppButtonBase {
     property string iconName
     property int iconSize: 24
     property string toolTipText
+    // False hides the tip (while the menu the button opened shows).
+    property bool toolTipShown: true
 
     readonly property var look: Theme.buttonLook(Theme.IconButton, focusMark)
     property color iconColor: look.foreground
@@ -48,6 +50,6 @@ AppButtonBase {
     // A disabled button keeps the hover it had: no tip outlives its bar.
     AppToolTip {
         text: control.toolTipText
-        visible: control.toolTipText !== "" && control.hovered && control.enabled
+        visible: control.toolTipShown && control.toolTipText !== "" && control.hovered && control.enabled
     }
 }

@@ -21,7 +21,11 @@ Popup {
     x: 0
     width: parent ? parent.width : 0
     height: Math.min(implicitHeight, maximumHeight)
-    y: parent ? parent.height - height : 0
+    // The transitions animate how far the sheet has risen, never `y`: an
+    // animation of `y` would replace this binding, and a sheet opened again
+    // at the same height would stay below the window's edge.
+    property real _risen: 1
+    y: parent ? parent.height - height * _risen : 0
     padding: 24
     topPadding: 28
 
@@ -55,20 +59,11 @@ Popup {
         onBack: sheet.close()
         implicitWidth: body.implicitWidth
         implicitHeight: body.implicitHeight
-        // Taller than its room, the sheet's rows scroll (the focus kit brings
-        // the focused one into view).
-        Flickable {
+        PopupScroll {
             id: bodyScroll
             objectName: "sheetScroll"
             anchors.fill: parent
-            contentWidth: width
             contentHeight: body.implicitHeight
-            interactive: contentHeight > height + 0.5
-            clip: interactive
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {
-                policy: bodyScroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
-            }
             Column {
                 id: body
                 width: bodyScroll.width
@@ -78,9 +73,9 @@ Popup {
     }
 
     enter: Transition {
-        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 220; easing.type: Easing.OutCubic }
+        NumberAnimation { property: "_risen"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 180; easing.type: Easing.InCubic }
+        NumberAnimation { property: "_risen"; to: 0; duration: 180; easing.type: Easing.InCubic }
     }
 }

@@ -11,8 +11,10 @@
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
+#include "sheet_look.h"
 #include "state/app_state.h"
 #include "state/provider_container.h"
+#include "widgets/focus/focus_region.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -356,5 +358,115 @@ TEST_F(PlayerOverlayView, SubtitlesRiseAboveTheBottomBarWhileItShows)
     view->click(view->find("playerGestures"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return marginY() == 36 + bar + 16; }));
 }
+
+// A track sheet opens on the track in use, with the mark: after choosing
+// another one, the next opening starts on it.
+TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
+{
+    const auto checkedRow = [&] {
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem* row = view->find(QStringLiteral("trackRow%1").arg(i));
+            if (row && row->isVisible() && row->property("marked").toBool())
+                return row->objectName();
+        }
+        return QString();
+    };
+    const struct {
+        const char* button;
+        const char* choice;
+    } cases[] = {{"playerSubtitlesButton", "trackRow3"}, {"playerAudioButton", "trackRow2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            ASSERT_TRUE(tabTo(QString::fromLatin1(c.button)));
+            view->key(Qt::Key_Return);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return view->popup("trackSheet")->property("opened").toBool(); }));
+            view->settle(100);
+            const QString checked = checkedRow();
+            ASSERT_FALSE(checked.isEmpty());
+            if (opening == 2) {
+                EXPECT_EQ(checked.toStdString(), c.choice);
+            }
+            EXPECT_EQ(view->focusedName().toStdString(), checked.toStdString());
+            EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+            view->screenshot(
+                QStringLiteral("player_track_sheet_%1_%2").arg(QString::fromLatin1(c.button)).arg(opening));
+            if (opening == 1) {
+                view->find(QString::fromLatin1(c.choice))->forceActiveFocus(Qt::TabFocusReason);
+                view->key(Qt::Key_Return);
+            } else {
+                view->key(Qt::Key_Escape);
+            }
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !view->popup("trackSheet")->property("visible").toBool(); }));
+            view->settle(100);
+        }
+    }
+}
+
+// Every sheet of the player opened, closed and opened again, with the
+// keyboard and with the mouse: each time it rises whole, its heading and its
+// first row on its surface, read from the window's pixels.
+struct PlayerSheet {
+    const char* name;
+    const char* button;
+    const char* sheet;
+    const char* heading;
+    const char* firstRow;
+};
+
+const PlayerSheet kPlayerSheets[] = {
+    {"speed", "playerSpeedButton", "speedSheet", "Vitesse de lecture", "speedRow0"},
+    {"subtitles", "playerSubtitlesButton", "trackSheet", "Sous-titres", "trackRow0"},
+    {"audio", "playerAudioButton", "trackSheet", "Piste audio", "trackRow0"},
+    {"chapters", "playerChaptersButton", "chaptersSheet", "Chapitres", "chapterRow0"},
+    {"info", "playerInfoButton", "infoSheet", "Informations de lecture", "infoRow0"},
+};
+
+class PlayerSheetsOpenAgain : public PlayerOverlayView,
+                              public ::testing::WithParamInterface<std::tuple<int, bool>> { };
+
+TEST_P(PlayerSheetsOpenAgain, RisesWholeEachTime)
+{
+    const PlayerSheet& c = kPlayerSheets[std::get<0>(GetParam())];
+    const bool keyboard = std::get<1>(GetParam());
+    const QString sheet = QString::fromLatin1(c.sheet);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(
+            testing::Message() << c.name << (keyboard ? " keyboard" : " mouse") << ", opening " << opening);
+        clock.advance(100); // the bar shows (a moved pointer or a key brings it back)
+        if (keyboard) {
+            ASSERT_TRUE(tabTo(QString::fromLatin1(c.button)));
+            view->key(Qt::Key_Return);
+        } else {
+            view->click(view->find(QString::fromLatin1(c.button)));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->popup(sheet)->property("opened").toBool(); }));
+        QQuickItem* heading = test::textItem(*view, QString::fromUtf8(c.heading));
+        EXPECT_EQ(
+            test::sheetLookFault(*view, sheet, {heading, view->find(QString::fromLatin1(c.firstRow))}), "");
+        view->screenshot(QStringLiteral("player_sheet_%1_%2_%3")
+                             .arg(QString::fromLatin1(c.name), keyboard ? "keys" : "mouse")
+                             .arg(opening));
+        FocusRegion* region = FocusNavigator::regionOf(view->focused());
+        EXPECT_TRUE(region && region->objectName() == "sheetRegion") << view->focusedName().toStdString();
+        if (keyboard)
+            view->key(Qt::Key_Escape);
+        else
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, QPoint(view->window()->width() / 2, 20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->popup(sheet)->property("visible").toBool(); }));
+        view->settle(100);
+    }
+    EXPECT_FALSE(state->isClosing());
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, PlayerSheetsOpenAgain,
+    ::testing::Combine(::testing::Range(0, int(std::size(kPlayerSheets))), ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(kPlayerSheets[std::get<0>(info.param)].name) +
+            (std::get<1>(info.param) ? "Keyboard" : "Mouse");
+    });
 
 } // namespace

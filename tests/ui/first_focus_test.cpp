@@ -27,6 +27,13 @@ const char* kFilm = R"({"id":"m1","type":"MOVIE","title":"Le Film","originalTitl
 "matchStatus":"MATCHED","year":2020,"overview":"Un film.","streamUrl":"/stream/m1","runtimeMinutes":90,
 "genres":["Drame"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})";
 
+const char* kSeries =
+    R"({"id":"s1","type":"SERIES","title":"Dark","originalTitle":"Dark","matchStatus":"MATCHED",
+"genres":["Drame"],"isFavorite":false,"isLocked":false,"seasons":[{"seasonNumber":1,"episodes":[
+{"id":"e1","seasonNumber":1,"episodeNumber":1,"streamUrl":"/stream/e1","name":"Un"},
+{"id":"e2","seasonNumber":1,"episodeNumber":2,"streamUrl":"/stream/e2","name":"Deux"},
+{"id":"e3","seasonNumber":1,"episodeNumber":3,"streamUrl":"/stream/e3","name":"Trois"}]}]})";
+
 struct Route {
     const char* location;
     const char* firstStop; // objectName of the stop (or of its nearest named ancestor)
@@ -50,6 +57,8 @@ const Route kRoutes[] = {
     {"/admin", "backButton"},
     {"/actor", "mediaCard"},
     {"/item/m1", "playButton"},
+    {"/item/s1", "favoriteButton"}, // a series with nothing to resume: its first action
+    {"/season", "episodeStop0"},
 };
 
 // The page the route table gives for a location, with the inputs the router
@@ -81,6 +90,9 @@ RoutePage pageFor(const QString& location)
             page.extra = QVariant::fromValue(LibraryRouteArgs{QStringLiteral("Films"), std::nullopt});
         else if (route.extra == RouteExtra::ActorName)
             page.extra = QStringLiteral("Ana Ruiz");
+        else if (route.extra == RouteExtra::Season)
+            page.extra =
+                QVariant::fromValue(test::firstSeasonArgs(QStringLiteral("s1"), QStringLiteral("Dark")));
         return page;
     }
     return page;
@@ -102,6 +114,8 @@ protected:
         });
         server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
         server.on("GET", "/api/library/m1/trailer", Reply::json(200, "{}"));
+        server.on("GET", "/api/library/s1", Reply::json(200, kSeries));
+        server.on("GET", "/api/library/s1/trailer", Reply::json(200, "{}"));
         server.on("GET", "/api/profiles",
             Reply::json(200,
                 R"({"agePolicyVersion":1,"profiles":[{"id":"p1","name":"Léa","avatarKey":"moon","isMaster":true}]})"));

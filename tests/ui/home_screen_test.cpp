@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_region.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -213,6 +214,41 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
     EXPECT_NE(view->focusedName(), focusedCard); // its index moved by one
 
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// The home page, as a chosen profile opens it: the first card takes the
+// first focus, once, and nothing before it (the rail's "Accueil" neither
+// holds the focus nor the mark meanwhile); the rows do not move under it.
+TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
+{
+    // The rows come while the test watches: the titles to resume held a moment.
+    test::HeldAnswer held(Reply::json(200,
+        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
+        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    server.on("GET", "/api/profiles/p1/continue-watching", held.handler());
+    open();
+    QStringList stops;
+    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+    QList<qreal> offsets;
+    QObject watch;
+    QObject::connect(view->window(), &QQuickWindow::activeFocusItemChanged, &watch, [&] {
+        const QString name = view->focusedName();
+        if (!name.isEmpty() && name != QStringLiteral("homeScreen") &&
+            (stops.isEmpty() || stops.last() != name))
+            stops << name;
+    });
+    view->settle(300);
+    held.release();
+    WAIT_UNTIL(view->focusedName().startsWith(QStringLiteral("card_")));
+    const QString first = view->focusedName();
+    offsets << catalog->property("contentY").toReal();
+    view->settle(800);
+    offsets << catalog->property("contentY").toReal();
+    screenshot(QStringLiteral("home_first_focus"));
+    EXPECT_EQ(stops.join(' ').toStdString(), first.toStdString()) << "no stop before the first card";
+    EXPECT_EQ(offsets.first(), offsets.last()) << "the rows stay where they were";
+    EXPECT_EQ(view->focusedName(), first);
 }
 
 TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)

@@ -185,8 +185,9 @@ TEST_F(ItemDetailScreen, SeriesShowsSeasonTilesAndOpensTheSeason)
     ASSERT_TRUE(waitFor([&] { return shown("seasonTile1"); }));
     EXPECT_FALSE(shown("playButton")); // a series starts from its season page
     EXPECT_FALSE(shown("trailerButton"));
-    ASSERT_TRUE(waitFor([&] { return focusedName() == "homeButton"; }));
-    // Every tile is a stop: home, then the action row, then the seasons.
+    // Without "Regarder" the page opens on its first action, never on home.
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "favoriteButton"; }));
+    // Every tile is a stop: the action row, then the seasons.
     for (int i = 0; i < 4 && focusedName() != "seasonTile0"; ++i)
         QTest::keyClick(view->window(), Qt::Key_Down);
     EXPECT_EQ(focusedName(), "seasonTile0");

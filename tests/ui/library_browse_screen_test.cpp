@@ -232,3 +232,41 @@ TEST_F(LibraryScreens, EditorFromACardKeepsTheEditAndReturnsToItsCard)
     WAIT_UNTIL(third->hasActiveFocus());
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
+
+// The administrator's button is a stop of the card: Up from the card reaches
+// it, Enter opens its sheet with the mark on its first row, and Down from it
+// comes back to the card.
+TEST_F(LibraryScreens, UpFromACardReachesItsAdministratorButton)
+{
+    signIn("ADMIN");
+    server.on("GET", "/api/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"lib1","name":"Mixte","itemCount":3,"movieCount":2,"seriesCount":1}]})"));
+    server.on("GET", "/api/library",
+        Reply::json(200,
+            R"({"items":[{"id":"m1","type":"MOVIE","title":"Un","matchStatus":"MATCHED"},)"
+            R"({"id":"m2","type":"MOVIE","title":"Deux","matchStatus":"MATCHED"},)"
+            R"({"id":"s1","type":"SERIES","title":"Trois","matchStatus":"MATCHED"}]})"));
+    open(QStringLiteral("screens/catalog/LibraryBrowseScreen.qml"),
+        {{"libraryId", "lib1"}, {"name", "Mixte"}});
+    WAIT_UNTIL(cards().size() == 3);
+    QQuickItem* card = cards().at(1);
+    card->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* button = inside(card, "mediaCardAdminButton");
+    WAIT_UNTIL(button->isVisible());
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focused(), button);
+    EXPECT_TRUE(button->property("focusMark").toBool());
+    view->screenshot(QStringLiteral("library_card_admin_button_focused"));
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focused(), card);
+    view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focused(), button);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find("cardRefresh") && find("cardRefresh")->isVisible());
+    WAIT_UNTIL(view->focusedName() == "cardRefresh");
+    EXPECT_TRUE(find("cardRefresh")->property("focusMark").toBool());
+    QTest::qWait(300);
+    view->screenshot(QStringLiteral("library_card_admin_sheet_from_button"));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}

@@ -291,6 +291,36 @@ TEST_F(LiveTvScreen, GuideAndAProgrammesDetails)
     WAIT_UNTIL(find(QStringLiteral("guideBlock0_0")));
 }
 
+// The first Down from "Programme TV" lands on what is on the air, not on the
+// programme that happens to lie below the tile.
+TEST_F(LiveTvScreen, TheFirstDownIntoTheGuideLandsOnWhatIsOnTheAir)
+{
+    open(R"({"channels":[
+ {"name":"Velmora Info","category":"Actualités","sourceType":"HLS","sourceUrl":"https://live.example.fr/info/index.m3u8",
+  "programs":[{"title":"Avant","startsAt":"2026-03-10T19:00:00","endsAt":"2026-03-10T20:00:00"},
+              {"title":"Le journal","startsAt":"2026-03-10T20:00:00","endsAt":"2026-03-10T20:40:00"},
+              {"title":"Débat","startsAt":"2026-03-10T20:40:00","endsAt":"2026-03-10T22:00:00"},
+              {"title":"Film","startsAt":"2026-03-10T22:00:00","endsAt":"2026-03-11T00:00:00"},
+              {"title":"Nuit","startsAt":"2026-03-11T00:00:00","endsAt":"2026-03-11T06:00:00"}]},
+ {"name":"Ciné Lumière","category":"Cinéma","sourceType":"HLS","sourceUrl":"https://tv.example.fr/cine.m3u8",
+  "programs":[{"title":"Le grand film","startsAt":"2026-03-10T19:00:00","endsAt":"2026-03-10T23:00:00"}]},
+ {"name":"Stade Plus","category":"Sport","sourceType":"HLS","sourceUrl":"https://live.example.fr/sport.m3u8","programs":[]}
+]})");
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "guideViewTile");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("guideRow2")));
+    view->settle(300);
+    view->key(Qt::Key_Down);
+    for (int i = 0; i < 4 && !view->focusedName().startsWith(QStringLiteral("guideBlock")); ++i)
+        view->key(Qt::Key_Down);
+    WAIT_UNTIL(view->focused() && view->focused()->property("modelData").toMap().value("onAir").toBool());
+    view->settle(300);
+    EXPECT_TRUE(view->focused()->property("modelData").toMap().value("onAir").toBool())
+        << view->focusedName().toStdString();
+    shot(QStringLiteral("live_tv_guide_first_down"));
+}
+
 TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
 {
     open();

@@ -10,10 +10,14 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "held_answer.h"
+#include "theme/app_theme.h"
 
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -292,4 +296,80 @@ TEST_F(LoginScreen, AnAddressFromTheHistoryBringsItsOwnPasswordOrNone)
     EXPECT_EQ(text("passwordField"), QStringLiteral("secret-max"));
     choose(2);
     EXPECT_EQ(text("passwordField"), QString());
+}
+
+// "Recevoir mon code" with the keyboard alone: once the code is sent, its
+// field (made visible only then) takes the focus.
+TEST_F(LoginScreen, OnceTheCodeIsSentItsFieldTakesTheFocus)
+{
+    portal.on("POST", "/api/mobile/code/request",
+        Reply::json(200, R"({"message":"Si cette adresse existe, un code a été envoyé."})"));
+    open();
+    view->key(Qt::Key_Tab);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("emailField"));
+    view->typeText(QStringLiteral("viewer@velmora.test"));
+    for (int i = 0; i < 10 && view->focusedName() != QStringLiteral("modeButton"); ++i)
+        view->key(Qt::Key_Tab);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("modeButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!shown("passwordField"));
+    for (int i = 0; i < 10 && view->focusedName() != QStringLiteral("mainButton"); ++i)
+        view->key(Qt::Key_Tab);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("mainButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("codeField"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("codeField"));
+    view->typeText(QStringLiteral("abc123"));
+    EXPECT_EQ(text("codeField"), QStringLiteral("ABC123"));
+    screenshot(QStringLiteral("login_code_field_focused"));
+}
+
+// While signing in or registering, the gold button shows its spinner in the
+// label's dark colour: read from the window's pixels over the button's centre.
+TEST_F(LoginScreen, TheBusySpinnerShowsOnTheGoldButton)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        const char* button;
+        std::function<void()> fill;
+    } cases[] = {
+        {"sign-in", "screens/account/LoginScreen.qml", "mainButton",
+            [this] {
+                view->click(item("emailField"));
+                view->typeText(QStringLiteral("viewer@velmora.test"));
+                view->click(item("passwordField"));
+                view->typeText(QStringLiteral("demo-viewer"));
+            }},
+        {"registration", "screens/account/RegisterScreen.qml", "createButton",
+            [this] {
+                view->click(item("registerEmail"));
+                view->typeText(QStringLiteral("neuf@exemple.fr"));
+                view->click(item("registerPassword"));
+                view->typeText(QStringLiteral("abcdefgh"));
+                view->click(item("registerConfirmation"));
+                view->typeText(QStringLiteral("abcdefgh"));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HeldAnswer held(Reply::json(401, R"({"error":"Refusé"})"));
+        portal.on("POST", "/api/mobile/login", held.handler());
+        portal.on("POST", "/api/auth/register", held.handler());
+        open(QString::fromLatin1(c.file));
+        c.fill();
+        view->click(item(c.button));
+        QQuickItem* button = item(c.button);
+        WAIT_UNTIL(!button->isEnabled());
+        view->settle(200);
+        const QImage shot = view->window()->grabWindow();
+        const QPoint centre = test::QmlView::centreOf(button);
+        const QRect spinner(centre - QPoint(9, 9), QSize(18, 18));
+        EXPECT_GT(test::pixelsNear(shot, spinner, QColor::fromRgb(palette::background), 60), 12)
+            << "a dark arc on the gold";
+        EXPECT_GT(test::pixelsNear(shot, spinner, QColor::fromRgb(palette::gold), 30), 100) << "on the gold";
+        screenshot(QStringLiteral("busy_spinner_") + QString::fromLatin1(c.name));
+        held.release();
+        WAIT_UNTIL(button->isEnabled());
+    }
 }

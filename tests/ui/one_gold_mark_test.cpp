@@ -376,4 +376,170 @@ TEST_F(OneGoldMark, InTheProfileEditorOnlyTheKeyboardFocusTurnsARowWhite)
     }
 }
 
+// A dialog opened with a click shows the mark where it opens, the first time
+// and every time after.
+TEST_F(OneGoldMark, ADialogOpenedWithAClickShowsTheMarkWhereItOpensEveryTime)
+{
+    const struct {
+        const char* name;
+        const char* dialog;
+        const char* stop;
+        bool closeWithCancel;
+    } cases[] = {
+        {"destructive dialog",
+            "AppDialog { objectName: \"theDialog\"; title: \"Supprimer ?\"; acceptText: "
+            "\"Supprimer\"; destructive: true }",
+            "dialogCancel", true},
+        {"report dialog",
+            "ItemDetailReportDialog { objectName: \"theDialog\"; itemId: \"m1\"; itemTitle: \"Un\" }",
+            "reportReason0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = test::QmlView::fromSource(
+            QByteArray("import QtQuick\nimport Velmora\nFocusRegion {\n"
+                       "    Rectangle { anchors.fill: parent; color: Theme.background }\n"
+                       "    AppButton { objectName: \"opener\"; x: 80; y: 80; text: "
+                       "\"Ouvrir\"; onClicked: theDialog.open() }\n    ") +
+            QByteArray(c.dialog).replace(
+                "objectName: \"theDialog\"", "id: theDialog; objectName: \"theDialog\"") +
+            "\n}\n");
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            view->click(view->find(QStringLiteral("opener")));
+            QObject* dialog = view->popup(QStringLiteral("theDialog"));
+            WAIT_UNTIL(dialog->property("opened").toBool());
+            const QString stopName = QString::fromLatin1(c.stop);
+            WAIT_EQ(view->focusedName(), stopName);
+            view->settle(300);
+            QQuickItem* stop = view->find(stopName);
+            EXPECT_TRUE(stop->property("focusMark").toBool());
+            EXPECT_GT(goldPixels(view->window()->grabWindow(), stop, 0, palette::container, nullptr), 0);
+            view->screenshot(QStringLiteral("mark_on_opening_%1_%2")
+                                 .arg(QString::fromLatin1(c.name).replace(' ', '_'))
+                                 .arg(opening));
+            if (c.closeWithCancel)
+                view->click(stop);
+            else
+                view->key(Qt::Key_Escape);
+            WAIT_UNTIL(!dialog->property("visible").toBool());
+        }
+    }
+}
+
+// A selected chip with the keyboard focus still shows it: beside a selected
+// chip without the focus, its inside is another colour.
+TEST_F(OneGoldMark, ASelectedChipShowsTheFocus)
+{
+    view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppChip { objectName: "first"; x: 80; y: 80; text: "Séries"; selected: true }
+    AppChip { objectName: "second"; x: 280; y: 80; text: "Séries"; selected: true }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* focused = view->find(QStringLiteral("first"));
+    QQuickItem* other = view->find(QStringLiteral("second"));
+    focused->forceActiveFocus(Qt::TabFocusReason);
+    WAIT_UNTIL(focused->property("focusMark").toBool());
+    view->settle(200);
+    const QImage shot = view->window()->grabWindow();
+    // Inside the 2 px border, clear of the label.
+    const auto inside = [&](QQuickItem* chip) {
+        const QRect r = sceneRect(chip);
+        return QColor(shot.pixel(r.left() + 6, r.center().y()));
+    };
+    const QColor a = inside(focused), b = inside(other);
+    const int distance =
+        std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    EXPECT_GT(distance, 120) << a.name().toStdString() << " against " << b.name().toStdString();
+    EXPECT_GT(goldPixels(shot, focused, 2, palette::background, nullptr), 0) << "its gold border";
+    view->screenshot(QStringLiteral("selected_chip_focused"));
+}
+
+// A disabled button looks it: its label (or its gold) drawn faint.
+TEST_F(OneGoldMark, ADisabledButtonLooksDisabled)
+{
+    view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppButton { objectName: "textOn"; x: 80; y: 80; variant: AppButton.Text; text: "Créer" }
+    AppButton { objectName: "textOff"; x: 280; y: 80; variant: AppButton.Text; text: "Créer"; enabled: false }
+    AppButton { objectName: "filledOn"; x: 80; y: 200; text: "Appliquer" }
+    AppButton { objectName: "filledOff"; x: 280; y: 200; text: "Appliquer"; enabled: false }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->root()->forceActiveFocus();
+    view->settle(200);
+    const QImage shot = view->window()->grabWindow();
+    const auto near = [&](const char* name, QRgb colour) {
+        return test::pixelsNear(
+            shot, sceneRect(view->find(QString::fromLatin1(name))), QColor::fromRgb(colour), 40);
+    };
+    // The first one holds the page's first focus: gold, else its plain text.
+    EXPECT_GT(near("textOn", palette::text) + near("textOn", palette::gold), 10);
+    EXPECT_EQ(near("textOff", palette::text) + near("textOff", palette::gold), 0);
+    EXPECT_GT(near("filledOn", palette::gold), 200);
+    EXPECT_EQ(near("filledOff", palette::gold), 0);
+    view->screenshot(QStringLiteral("disabled_buttons"));
+}
+
+// The content request's row and its "Demander" button: the button holding
+// the focus is the one gold mark; the row only lightens.
+TEST_F(OneGoldMark, TheRequestButtonAloneIsGoldInItsRow)
+{
+    server.on("GET", "/api/mobile/requests/search",
+        Reply::json(200,
+            R"({"results":[{"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,"status":"MISSING"},)"
+            R"({"tmdbId":8,"title":"Dune 2","type":"MOVIE","year":2024,"status":"MISSING"},)"
+            R"({"tmdbId":9,"title":"Dune 3","type":"MOVIE","year":2026,"status":"MISSING"}]})"));
+    store->entries[QStringLiteral("account_portal_auth_token")] = QStringLiteral("p0rtal");
+    open(QStringLiteral("screens/account/ContentRequestScreen.qml"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("contentSearchField"));
+    view->typeText(QStringLiteral("dune"));
+    clock.advance(1000);
+    WAIT_UNTIL(view->find(QStringLiteral("contentRequestButton1")) &&
+        view->find(QStringLiteral("contentRequestButton1"))->isVisible());
+    view->key(Qt::Key_Down);
+    WAIT_EQ(view->focusedName(), QStringLiteral("contentRequestButton0"));
+    view->settle(300);
+    QQuickItem* button = view->find(QStringLiteral("contentRequestButton0"));
+    QQuickItem* row = view->find(QStringLiteral("contentResult0"));
+    const QImage shot = view->window()->grabWindow();
+    EXPECT_GT(goldPixels(shot, button, 0, palette::container, nullptr), 0) << "the button shows the mark";
+    EXPECT_EQ(goldPixels(shot, row, 12, palette::background, "contentRequestButton0"), 0)
+        << "the row around it shows none";
+    view->screenshot(QStringLiteral("content_request_one_mark"));
+}
+
+// The pointer resting on the account button: its tip "Compte" gives way to
+// the menu it opened, whose last row it would cover.
+TEST_F(OneGoldMark, TheAccountButtonsTipGivesWayToItsMenu)
+{
+    view = test::QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AccountPanelButton { x: 16; y: 600 }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* button = view->find(QStringLiteral("accountPanelButton"));
+    view->hover(button);
+    WAIT_UNTIL(view->visibleTexts().contains(QStringLiteral("Compte")));
+    view->click(button);
+    WAIT_UNTIL(view->popup(QStringLiteral("accountMenu"))->property("opened").toBool());
+    view->settle(700); // longer than the tip's delay
+    EXPECT_FALSE(view->visibleTexts().contains(QStringLiteral("Compte")));
+    view->screenshot(QStringLiteral("account_menu_without_tip"));
+}
+
 } // namespace

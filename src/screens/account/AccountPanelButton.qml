@@ -10,6 +10,8 @@ AppIconButton {
     iconName: "account_circle"
     iconSize: 28
     toolTipText: "Compte"
+    // The tip would cover the menu's last row.
+    toolTipShown: !accountMenu.visible
     onClicked: accountMenu.openAt(button)
 
     AccountMenuState {

@@ -148,8 +148,10 @@ FocusRegion {
             return screenState.trailing(tile.record)
         }
         property bool showButton: false
-        // Keyboard focus only: a mouse click never shows the gold frame.
-        readonly property bool highlighted: tile.focused || requestButton.focusMark
+        // Keyboard focus only: a mouse click never shows the gold frame. One
+        // gold mark: while the button holds it, the row only lightens.
+        readonly property bool highlighted: tile.focused
+        readonly property bool current: tile.focused || requestButton.focusMark
 
         objectName: "contentResult" + index
         width: ListView.view.width
@@ -182,7 +184,7 @@ FocusRegion {
             width: tile.width
             height: Math.max(69, textColumn.implicitHeight) + 20
             radius: 6
-            color: tile.highlighted ? Theme.container : Theme.surface
+            color: tile.current ? Theme.container : Theme.surface
             border.width: tile.highlighted ? 3.2 : 0
             border.color: Theme.focusRing
             Behavior on color { ColorAnimation { duration: 130 } }

@@ -79,6 +79,7 @@ FocusRegion {
             model: screenState.invoices
             clip: true
             spacing: 0
+            keyNavigationEnabled: false // the focus navigator moves between rows
 
             delegate: Column {
                 id: row

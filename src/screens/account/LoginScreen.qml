@@ -36,6 +36,8 @@ TvExitGuard {
         onFocusEmailRequested: emailField.forceActiveFocus()
         onFocusPasswordRequested: page.focusAfterEmail()
         onEmailCaretToEnd: emailField.cursorPosition = emailField.text.length
+        // Once the code is sent, its field shows: it takes the focus.
+        onCodeSentChanged: if (screenState.codeSent && screenState.codeMode) codeField.forceActiveFocus()
     }
 
     Rectangle {
@@ -274,9 +276,9 @@ TvExitGuard {
                 width: parent.width
                 variant: AppButton.Filled
                 enabled: !screenState.busy
+                busy: screenState.busy
                 activeFocusOnTab: true
-                text: screenState.busy ? ""
-                    : !screenState.codeMode ? "Se connecter"
+                text: !screenState.codeMode ? "Se connecter"
                     : screenState.codeSent ? "Se connecter avec le code" : "Recevoir mon code"
                 onClicked: {
                     if (!screenState.codeMode)
@@ -285,16 +287,6 @@ TvExitGuard {
                         screenState.loginWithCode()
                     else
                         screenState.requestLoginCode()
-                }
-
-                AppBusyIndicator {
-                    objectName: "mainButtonBusy"
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    strokeWidth: 2
-                    visible: screenState.busy
-                    running: visible
                 }
             }
 

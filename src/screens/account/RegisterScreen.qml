@@ -126,18 +126,10 @@ FocusRegion {
                     width: parent.width
                     variant: AppButton.Filled
                     enabled: !screenState.busy
+                    busy: screenState.busy
                     activeFocusOnTab: true
-                    text: screenState.busy ? "" : "Créer mon compte"
+                    text: "Créer mon compte"
                     onClicked: screenState.createAccount()
-
-                    AppBusyIndicator {
-                        anchors.centerIn: parent
-                        width: 18
-                        height: 18
-                        strokeWidth: 2
-                        visible: screenState.busy
-                        running: visible
-                    }
                 }
             }
 

@@ -11,12 +11,17 @@ Flow {
     signal trailerAsked()
     signal reportAsked()
 
-    // Puts the focus on "Regarder" when it is shown.
-    function focusPlay() {
-        if (!playButton.visible)
-            return false
-        playButton.forceActiveFocus()
-        return true
+    // Puts the focus on the first action shown: "Regarder" when there is
+    // one (a series without a playable episode starts on its next action).
+    function focusFirstAction() {
+        for (let i = 0; i < actions.children.length; ++i) {
+            const action = actions.children[i]
+            if (action.visible && action.enabled && action.activeFocusOnTab) {
+                action.forceActiveFocus()
+                return true
+            }
+        }
+        return false
     }
 
     objectName: "itemActions"

@@ -14,9 +14,9 @@ Item {
     signal trailerAsked()
     signal reportAsked()
 
-    // Puts the focus on "Regarder" when it is shown.
-    function focusPlay() {
-        return actionsRow.focusPlay()
+    // Puts the focus on the first action shown ("Regarder" when there is one).
+    function focusFirstAction() {
+        return actionsRow.focusFirstAction()
     }
 
     objectName: "itemHeader"

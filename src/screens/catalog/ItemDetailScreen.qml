@@ -87,7 +87,7 @@ FocusRegion {
             readonly property real margin: page.narrow ? 16 : 32
 
             Component.onCompleted: Qt.callLater(() => {
-                if (!header.focusPlay())
+                if (!header.focusFirstAction())
                     homeButton.forceActiveFocus()
             })
 

@@ -8,8 +8,8 @@ import Velmora
 // another card never draws a second one). A click or the key-down of an
 // activation key runs tapped().
 // For administrators a three-dot button (shown while the card is focused,
-// hovered or busy; the menu key does the same from the keyboard) opens the
-// sheet of maintenance actions.
+// hovered or busy; Up from the card reaches it, and the menu key opens the
+// same) opens the sheet of maintenance actions.
 // Inputs: item (a LibraryItem, required) and controller (the page's
 // MediaCardController, required): the card's busy flag and overrides live
 // there, keyed by the item's id; its messages go to the window's snack bar.
@@ -27,7 +27,9 @@ Item {
     readonly property string posterSource: { revision; return controller.posterSource(item) }
     readonly property bool needsReview: { revision; return controller.needsReview(item) }
     readonly property bool hovered: hover.hovered
-    readonly property bool active: activeFocus || hovered
+    // The card's own button holding the focus keeps the card lifted (and
+    // the button shown), without the card's gold.
+    readonly property bool active: activeFocus || adminButton.activeFocus || hovered
     readonly property bool focused: FocusMark.shown
     readonly property bool adminButtonShown: controller.admin && (active || busy)
 
@@ -191,8 +193,9 @@ Item {
             }
         }
 
-        // The administrator's button, over the busy overlay (shown disabled).
-        Rectangle {
+        // The administrator's button, over the busy overlay (shown disabled):
+        // a stop of its own, reached with Up from the card.
+        AppIconButton {
             id: adminButton
             objectName: "mediaCardAdminButton"
             visible: card.adminButtonShown
@@ -201,21 +204,13 @@ Item {
             y: 4
             width: 24
             height: 24
-            radius: 12
-            color: adminMouse.containsMouse ? Theme.darkShade : Theme.scrim
-            opacity: enabled ? 1 : 0.45
-            AppIcon {
-                anchors.centerIn: parent
-                name: "more_vert"
-                size: 16
-                color: Theme.white
-            }
-            MouseArea {
-                id: adminMouse
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: card.openMenu()
-            }
+            padding: 4
+            iconName: "more_vert"
+            iconSize: 16
+            iconColor: Theme.white
+            backgroundColor: focusMark ? Theme.gold : hovered ? Theme.darkShade : Theme.scrim
+            borderWidth: 0
+            onClicked: card.openMenu()
         }
 
         Rectangle {

@@ -8,6 +8,8 @@ import Velmora
 FocusRegion {
     id: page
     focus: true
+    // The page's work is its episodes: it opens on the first one, once made.
+    initialStop: list
 
     property var seasonArgs
 

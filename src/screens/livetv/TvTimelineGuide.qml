@@ -32,6 +32,37 @@ Item {
         syncing = false
     }
 
+    // The keyboard entering the programmes from elsewhere (the view tiles,
+    // the header, a channel) lands on what is on air in the row it reached,
+    // not on the block that happens to face where it came from.
+    property bool focusInBlocks: false
+    function isBlock(item) {
+        return item && item.objectName.startsWith("guideBlock") && item.modelData !== undefined
+    }
+    function toOnAir(block) {
+        if (!block.activeFocus || !block.focused || block.modelData.onAir)
+            return
+        const row = block.parent
+        for (let i = 0; i < row.children.length; ++i) {
+            const other = row.children[i]
+            if (guide.isBlock(other) && other.modelData.onAir) {
+                other.forceActiveFocus()
+                return
+            }
+        }
+    }
+    Connections {
+        target: guide.Window.window
+        function onActiveFocusItemChanged() {
+            const item = guide.Window.window.activeFocusItem
+            const inBlocks = guide.isBlock(item)
+            const entered = inBlocks && !guide.focusInBlocks
+            guide.focusInBlocks = inBlocks
+            if (entered)
+                Qt.callLater(guide.toOnAir, item)
+        }
+    }
+
     function showDetails(channel, programme) {
         const info = guideState.details(channel, programme)
         if (!info.ok || !guide.visible)

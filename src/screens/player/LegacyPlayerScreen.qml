@@ -577,6 +577,15 @@ FocusRegion {
         property bool subtitles
         maximumHeight: root.height * 0.78
         function openRows(h, r, s) { heading = h; rows = r; subtitles = s; open() }
+        // It opens on the track in use.
+        onOpened: {
+            for (let i = 0; i < trackRows.count; ++i) {
+                if (trackSheet.rows[i].checked) {
+                    trackRows.itemAt(i).forceActiveFocus()
+                    return
+                }
+            }
+        }
         SheetHeading { text: trackSheet.heading }
         Flickable {
             width: parent.width
@@ -587,6 +596,7 @@ FocusRegion {
                 id: trackColumn
                 width: parent.width
                 Repeater {
+                    id: trackRows
                     model: trackSheet.rows
                     MenuRow {
                         id: trackRow

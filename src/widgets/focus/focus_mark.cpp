@@ -69,6 +69,11 @@ FocusMark* FocusMark::qmlAttachedProperties(QObject* object)
     return new FocusMark(object);
 }
 
+void FocusMark::countAsKeyboardInput()
+{
+    InputModeTracker::instance().setKeyboard();
+}
+
 bool FocusMark::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == item_ && event->type() == QEvent::FocusIn) {

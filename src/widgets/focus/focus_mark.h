@@ -20,6 +20,7 @@ class InputModeTracker : public QObject {
 public:
     static InputModeTracker& instance();
     bool lastInputWasKeyboard() const { return keyboard_; }
+    void setKeyboard() { keyboard_ = true; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +44,10 @@ public:
     static FocusMark* qmlAttachedProperties(QObject* object);
 
     bool shown() const { return shown_; }
+    // What comes next counts as the keyboard's, until the next pointer press:
+    // a dialog's opening, so that the stop it opens on shows the mark
+    // however it was opened (a click included).
+    Q_INVOKABLE void countAsKeyboardInput();
 
     // Whether a mark shows on the focused item or on an item above it up to
     // its stop; the kind of the last input where none of them has one.
