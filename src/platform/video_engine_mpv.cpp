@@ -249,6 +249,11 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     const std::pair<const char*, const char*> settings[] = {
         {"config", "no"},
         {"load-scripts", "no"},
+        // The engine's built-in scripts (stats overlay, console, profile
+        // rules), each started with every core, are never used here.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"osc", "no"},
         {"load-unsafe-playlists", "no"},

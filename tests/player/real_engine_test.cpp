@@ -8,6 +8,7 @@
 
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
+#include "platform/mpv_library.h"
 #include "platform/video_engine_mpv.h"
 #include "platform/window_manager.h"
 #include "player/video_item.h"
@@ -306,6 +307,21 @@ TEST(EngineLog, TokenValuesAreReplaced)
     EXPECT_FALSE(safe.contains(QStringLiteral("=p1")));
     EXPECT_EQ(platform::addressForLog(QStringLiteral("https://h/media/a.mkv?token=abc")),
         QStringLiteral("https://h/media/a.mkv"));
+}
+
+// The engine's built-in scripts are never started: each would cost every film.
+TEST(EngineCore, StartsNoneOfTheEnginesBuiltInScripts)
+{
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{false, false, {}});
+    ASSERT_TRUE(engine.core());
+    for (const char* option : {"load-stats-overlay", "load-osd-console", "load-auto-profiles"}) {
+        char* value = platform::mpvLibrary().get_property_string(
+            engine.core()->handle(), (QByteArray("options/") + option).constData());
+        ASSERT_NE(value, nullptr) << option;
+        EXPECT_STREQ(value, "no") << option;
+        platform::mpvLibrary().free(value);
+    }
+    engine.dispose();
 }
 
 TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
