@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -37,24 +38,32 @@ struct Pass {
 // moving; `eachStep` runs after each repeat.
 inline void holdArrow(QQuickWindow& window, int key, Pass& pass, const std::function<void()>& eachStep = {})
 {
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> begun{-1};
-    std::mutex lock;
-    std::vector<std::pair<qint64, qint64>> frames; // (begun, swapped)
+    // Shared with the render thread, which may still be in a slot as it is
+    // disconnected.
+    struct Log {
+        QElapsedTimer clock;
+        std::atomic<qint64> begun{-1};
+        std::mutex lock;
+        std::vector<std::pair<qint64, qint64>> frames; // (begun, swapped)
+    };
+    const auto log = std::make_shared<Log>();
+    log->clock.start();
+    QElapsedTimer& clock = log->clock;
+    std::mutex& lock = log->lock;
+    std::vector<std::pair<qint64, qint64>>& frames = log->frames;
     auto started = QObject::connect(
         &window, &QQuickWindow::afterAnimating, &window,
-        [&] {
-            if (begun.load() < 0)
-                begun = clock.nsecsElapsed();
+        [log] {
+            if (log->begun.load() < 0)
+                log->begun = log->clock.nsecsElapsed();
         },
         Qt::DirectConnection);
     auto swapped = QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window,
-        [&] {
-            const qint64 from = begun.exchange(-1);
-            const std::lock_guard<std::mutex> guard(lock);
-            frames.emplace_back(from, clock.nsecsElapsed());
+        [log] {
+            const qint64 from = log->begun.exchange(-1);
+            const std::lock_guard<std::mutex> guard(log->lock);
+            log->frames.emplace_back(from, log->clock.nsecsElapsed());
         },
         Qt::DirectConnection);
     qt_handleKeyEvent(&window, QEvent::KeyPress, key, Qt::NoModifier, {}, false, 1);
@@ -138,10 +147,13 @@ inline double firstFullFrame(
 {
     if (!QTest::qWaitFor([&] { return everyPictureOnScreenLoaded(root, window); }, timeoutMs))
         return -1;
-    bool swapped = false;
-    const auto swap = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapped = true; });
+    // Shared with the render thread, which may still be in the slot as it is
+    // disconnected.
+    const auto swapped = std::make_shared<std::atomic<bool>>(false);
+    const auto swap = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [swapped] { *swapped = true; }, Qt::DirectConnection);
     window->update();
-    const bool shown = QTest::qWaitFor([&] { return swapped; }, 5000);
+    const bool shown = QTest::qWaitFor([&] { return swapped->load(); }, 5000);
     QObject::disconnect(swap);
     return shown ? double(clock.nsecsElapsed()) / 1e6 : -1;
 }

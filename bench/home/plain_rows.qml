@@ -39,8 +39,9 @@ Rectangle {
         function show(image) {
             if (image !== hero.spare || image.status !== Image.Ready)
                 return
+            const other = image === first ? second : first
             image.z = 1
-            (image === first ? second : first).z = 0
+            other.z = 0
             hero.front = image === first ? 0 : 1
             fade.target = image
             fade.start()
