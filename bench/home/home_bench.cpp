@@ -4,7 +4,10 @@
 // the Enter on a profile to the first frame of home with every row filled.
 // Then the program's memory once every row has been scrolled to its end, and
 // the frame times while an arrow key is held along the rows, next to the memory
-// of a plain Qt Quick window of rows with the same posters, run after it. It
+// of a plain Qt Quick window of rows with the same posters on home's road
+// (over loopback HTTP, a backdrop cross-fading on focus, key events, the
+// focused card scaled), run after it and walked the same way, with the
+// ratios of the two: first full frame, frame gaps and costs, memory. It
 // runs twice: a first start with empty caches (just installed), then, in the
 // same process replaced by a new program image (so no other process shares its
 // pages), a second start on the shader caches the first left (its images come
@@ -20,6 +23,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "../proc_fields.h"
+#include "frame_walk.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,6 +32,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -45,9 +50,6 @@
 #include <malloc.h>
 #endif
 
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
-    Qt::KeyboardModifiers modifiers, const QString& text, bool autorep, ushort count);
-
 using namespace velmora;
 using test::Reply;
 
@@ -56,7 +58,10 @@ namespace {
 constexpr int kTitles = 500;
 const char* const kGenres[] = {"Drame", "Comédie", "Action"};
 
+using velmora::bench::holdArrow;
 using velmora::bench::memoryKb;
+using velmora::bench::Pass;
+using velmora::bench::percentile;
 
 bool writePoster(const QString& path, int n)
 {
@@ -109,80 +114,6 @@ std::string continueJson(const std::string& base)
             std::to_string(n * 7) + R"(.jpg"})";
     }
     return body + "]}";
-}
-
-struct Pass {
-    std::vector<double> frameMs; // from the animation step to the swap: the frame's own cost
-    std::vector<double> intervalMs; // between swaps while the focus moves
-    int steps = 0;
-};
-
-// Holds the arrow key (X11-style repeats, 30 a second) until the focus stops moving.
-void holdArrow(QQuickWindow& window, int key, Pass& pass)
-{
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> begun{-1};
-    std::mutex lock;
-    std::vector<std::pair<qint64, qint64>> frames; // (begun, swapped)
-    auto started = QObject::connect(
-        &window, &QQuickWindow::afterAnimating, &window,
-        [&] {
-            if (begun.load() < 0)
-                begun = clock.nsecsElapsed();
-        },
-        Qt::DirectConnection);
-    auto swapped = QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window,
-        [&] {
-            const qint64 from = begun.exchange(-1);
-            const std::lock_guard<std::mutex> guard(lock);
-            frames.emplace_back(from, clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
-    qt_handleKeyEvent(&window, QEvent::KeyPress, key, Qt::NoModifier, {}, false, 1);
-    QQuickItem* previous = window.activeFocusItem();
-    qint64 lastMove = clock.nsecsElapsed();
-    int still = 0;
-    while (still < 15) {
-        QTest::qWait(33);
-        qt_handleKeyEvent(&window, QEvent::KeyRelease, key, Qt::NoModifier, {}, true, 1);
-        qt_handleKeyEvent(&window, QEvent::KeyPress, key, Qt::NoModifier, {}, true, 1);
-        QQuickItem* now = window.activeFocusItem();
-        if (now == previous) {
-            ++still;
-        } else {
-            still = 0;
-            ++pass.steps;
-            lastMove = clock.nsecsElapsed();
-        }
-        previous = now;
-    }
-    qt_handleKeyEvent(&window, QEvent::KeyRelease, key, Qt::NoModifier, {}, false, 1);
-    QTest::qWait(300);
-    QObject::disconnect(started);
-    QObject::disconnect(swapped);
-    const std::lock_guard<std::mutex> guard(lock);
-    // The scrolling settles within a few frames of the last move; the idle
-    // time after it is no frame.
-    const qint64 end = lastMove + 400'000'000;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].second > end)
-            break;
-        if (frames[i].first >= 0)
-            pass.frameMs.push_back(double(frames[i].second - frames[i].first) / 1e6);
-        if (i > 0)
-            pass.intervalMs.push_back(double(frames[i].second - frames[i - 1].second) / 1e6);
-    }
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[at];
 }
 
 // The row lists of the home screen that are shown, and whether each has its items.
@@ -304,12 +235,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double filledMs = double(sinceChoice.nsecsElapsed()) / 1e6;
-    bool swapped = false;
-    QObject::connect(view->window(), &QQuickWindow::frameSwapped, [&] { swapped = true; });
-    view->window()->update();
-    if (!QTest::qWaitFor([&] { return swapped; }, 5000))
-        std::fprintf(stderr, "no frame after the rows were filled\n");
-    const double firstFullMs = double(sinceChoice.nsecsElapsed()) / 1e6;
+    // Every picture on screen drawn, as the plain rows are timed.
+    const double firstFullMs = bench::firstFullFrame(view->root(), view->window(), sinceChoice, 30'000);
+    if (firstFullMs < 0)
+        std::fprintf(stderr, "no full frame after the rows were filled\n");
     QTest::qWait(1500);
     const long settledPss = memoryKb("Pss:"), settledRss = memoryKb("Rss:");
 
@@ -336,6 +265,63 @@ int main(int argc, char** argv)
     const long walkedPss = memoryKb("Pss:"), walkedRss = memoryKb("Rss:"),
                walkedAnon = memoryKb("Anonymous:");
 
+    // Each of home's layers, hidden in turn, along the row being watched: what
+    // the frame costs without it, next to the frame with every layer (rounds
+    // interleaved). Made and hidden again at each step: the focused card's
+    // glow is made for the focused card only.
+    struct Layer {
+        const char* name;
+        std::function<bool(QQuickItem*)> is;
+    };
+    const auto typeStarts = [](const char* prefix) {
+        return [prefix](QQuickItem* item) {
+            return qstrncmp(item->metaObject()->className(), prefix, qstrlen(prefix)) == 0;
+        };
+    };
+    const auto within = [](QQuickItem* item, const char* name) {
+        for (QQuickItem* up = item->parentItem(); up; up = up->parentItem())
+            if (up->objectName() == QLatin1String(name))
+                return true;
+        return false;
+    };
+    const std::vector<Layer> layers{
+        {"every layer shown", [](QQuickItem*) { return false; }},
+        {"without the hero's backdrop",
+            [](QQuickItem* item) { return item->objectName() == QLatin1String("heroImage"); }},
+        {"without the title's shadow",
+            [&](QQuickItem* item) {
+                return within(item, "heroText") &&
+                    (item->inherits("QQuickShaderEffect") || item->inherits("QQuickShaderEffectSource"));
+            }},
+        {"without the two radial glows", typeStarts("RadialGradient")},
+        {"without the focused card's glow", typeStarts("RectangularGlow")},
+    };
+    std::vector<Pass> layerPasses(layers.size());
+    const bool measureLayers = !secondStart;
+    for (int round = 0; round < 3 && measureLayers; ++round) {
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            std::vector<QPointer<QQuickItem>> hidden;
+            const auto hide = [&] {
+                for (QQuickItem* item : test::allItems(view->root()))
+                    if (item->isVisible() && layers[i].is(item)) {
+                        item->setVisible(false);
+                        hidden.push_back(item);
+                    }
+            };
+            QQuickItem* first = view->find(QStringLiteral("card_continue_0"));
+            if (!first)
+                break;
+            first->forceActiveFocus(Qt::TabFocusReason);
+            hide();
+            QTest::qWait(300);
+            holdArrow(*view->window(), Qt::Key_Right, layerPasses[i], hide);
+            holdArrow(*view->window(), Qt::Key_Left, layerPasses[i], hide);
+            for (const QPointer<QQuickItem>& item : hidden)
+                if (item)
+                    item->setVisible(true);
+        }
+    }
+
     // The plain rows with the posters home showed, counted row by row.
     QStringList counts;
     int posterCount = 0;
@@ -347,6 +333,7 @@ int main(int argc, char** argv)
         posterCount += counts.back().toInt();
     }
     long plainRss = -1, plainAnon = -1, plainPss = -1;
+    double plainFirst = -1, plainFrame = -1, plainGap = -1, plainFrame99 = -1, plainGap99 = -1;
     QProcess plain;
     plain.setStandardErrorFile(QProcess::nullDevice());
     if (!atlasGiven) {
@@ -356,14 +343,23 @@ int main(int argc, char** argv)
         plain.setProcessEnvironment(environment);
     }
     plain.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velmora_plain_rows"),
-        {posters, counts.join(QLatin1Char(','))});
-    if (QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, 60'000)) {
+        {server.baseUrl() + QStringLiteral("/posters"), counts.join(QLatin1Char(','))});
+    if (QTest::qWaitFor([&] { return plain.state() == QProcess::NotRunning; }, 240'000)) {
         const QList<QByteArray> words = plain.readAllStandardOutput().trimmed().split(' ');
-        if (words.size() == 6) {
-            plainRss = words[1].toLong();
-            plainAnon = words[3].toLong();
-            plainPss = words[5].toLong();
-        }
+        const auto figure = [&](const char* name) {
+            for (int i = 0; i + 1 < words.size(); i += 2)
+                if (words[i] == name)
+                    return words[i + 1].toDouble();
+            return -1.0;
+        };
+        plainRss = long(figure("rss"));
+        plainAnon = long(figure("anon"));
+        plainPss = long(figure("pss"));
+        plainFirst = figure("first");
+        plainFrame = figure("frame");
+        plainGap = figure("gap");
+        plainFrame99 = figure("framep99");
+        plainGap99 = figure("gapp99");
     } else {
         plain.kill();
         plain.waitForFinished(2000);
@@ -372,8 +368,8 @@ int main(int argc, char** argv)
     std::printf("home, 1920x1080 window, %d titles, posters 300x450 JPEG over loopback, %s\n", kTitles,
         secondStart ? "second start (shader caches of the first)" : "first start (empty caches)");
     std::printf("%-34s %8.1f ms\n", "profile choice to rows filled", filledMs);
-    std::printf("%-34s %8.1f ms   (aim < 1000 ms: %s)\n", "profile choice to first full frame", firstFullMs,
-        firstFullMs < 1000 ? "met" : "NOT met");
+    std::printf("%-34s %8.1f ms   (every picture on screen drawn; aim < 1000 ms: %s)\n",
+        "profile choice to first full frame", firstFullMs, firstFullMs < 1000 ? "met" : "NOT met");
     std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB\n", "home settled", double(settledPss) / 1024.0,
         double(settledRss) / 1024.0);
     std::printf("%-34s PSS %7.1f MiB  RSS %7.1f MiB   (aim PSS < 150 MiB: %s)\n",
@@ -399,9 +395,28 @@ int main(int argc, char** argv)
     };
     report("held Right along the rows", right);
     report("held Left back", left);
-    std::vector<double> all = right.frameMs;
-    all.insert(all.end(), left.frameMs.begin(), left.frameMs.end());
+    for (std::size_t i = 0; i < layers.size() && measureLayers; ++i)
+        report(layers[i].name, layerPasses[i]);
+    Pass both = right;
+    both.add(left);
+    const std::vector<double>& all = both.frameMs;
     std::printf("aim: p99 frame < 33 ms while held: %s\n", percentile(all, 0.99) < 33 ? "met" : "NOT met");
+    if (plainFrame > 0) {
+        std::printf("%-34s frame median %6.2f ms  p99 %6.2f ms  |  between frames median %6.2f ms  p99 %6.2f "
+                    "ms\n",
+            "plain rows, arrow held", plainFrame, plainFrame99, plainGap, plainGap99);
+        std::printf("%-34s %8.1f ms   (every picture on screen drawn)\n",
+            "plain rows: page made to full frame", plainFirst);
+        const double gap = percentile(both.intervalMs, 0.5) / plainGap;
+        const double cost = percentile(all, 0.5) / plainFrame;
+        const double first = plainFirst > 0 ? firstFullMs / plainFirst : -1;
+        std::printf(
+            "ratios program / plain rows: between frames %.2f (aim <= 1.3), frame cost %.2f (aim <= 1.5), "
+            "first full frame %.2f (aim <= 1.3)\n",
+            gap, cost, first);
+    } else {
+        std::fprintf(stderr, "the plain rows gave no frame figure\n");
+    }
 
     view.reset();
     router.reset();

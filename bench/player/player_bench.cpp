@@ -4,12 +4,17 @@
 // picture (split into its steps), seeks to the middle until the picture at the
 // target is on screen, and the program's memory after each film; then mpv
 // opening the film as many times in one process, for its memory after each.
+// Each round's mpv opens the film twice in one process with the sound outputs
+// the program would choose: its second film is the reference (its first one
+// pays the process's and the outputs' start, which the program pays once).
 // Run under a display, on cores of their own:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" taskset -c 6,7 build/bench/velmora_player_bench [--subtitles-off]
 // --subtitles-off: the viewer's stored subtitle preference is "off".
 #include "app_bootstrap.h"
+#include "platform/audio_outputs.h"
 #include "memory_key_store.h"
 #include "platform/video_engine.h"
+#include "platform/mpv_library.h"
 #include "platform/window_manager.h"
 #include "player/player_state.h"
 #include "player/video_item.h"
@@ -41,6 +46,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 
 using namespace velmora;
 
@@ -58,6 +64,15 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The process's CPU time so far (every thread, user and system), in ms.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 double ratio(double program, double reference)
@@ -191,10 +206,19 @@ struct PictureWatch {
 };
 
 struct Figures {
-    std::vector<double> firstPictures;
+    std::vector<double> firstPictures; // the process's first film
     std::vector<double> seeks;
+    std::vector<double> laterFirstPictures; // its later films, in the same process
+    std::vector<double> laterSeeks;
     std::vector<long> rssAfter, anonAfter; // kB after each film, in a run of several
 };
+
+// The sound outputs the program's engine asks for on this machine.
+QString programAudioOutputs()
+{
+    const QByteArray reachable = platform::reachableAudioOutputs();
+    return QString::fromLatin1(reachable.isEmpty() ? QByteArray("null") : reachable + ",null");
+}
 
 // One run of the mpv command line on `url`, opening it `films` times in a row:
 // its first pictures, its seeks and (for more than one film) its memory after each.
@@ -206,7 +230,7 @@ bool runReference(const QString& url, Figures& into, int films = 1)
         {QStringLiteral("--no-config"), QStringLiteral("--idle=yes"), QStringLiteral("--force-window=yes"),
             QStringLiteral("--pause"), QStringLiteral("--keep-open=yes"), QStringLiteral("--really-quiet"),
             QStringLiteral("--osc=no"), QStringLiteral("--load-scripts=no"), QStringLiteral("--hwdec=no"),
-            QStringLiteral("--ao=pulse,alsa,null"), QStringLiteral("--geometry=1280x720"),
+            QStringLiteral("--ao=") + programAudioOutputs(), QStringLiteral("--geometry=1280x720"),
             QStringLiteral("--tls-verify=yes"), QStringLiteral("--tls-ca-file=") + test::testCaFile(),
             QStringLiteral("--script=" VELMORA_MPV_REFERENCE_SCRIPT),
             QStringLiteral("--script-opts=bench-url=%1,bench-seeks=%2,bench-films=%3")
@@ -226,6 +250,7 @@ bool runReference(const QString& url, Figures& into, int films = 1)
         return false;
     }
     bool first = false;
+    int opened = 0;
     for (const QByteArray& line : mpv.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
         if (words.size() == 3 && words[0] == "memory") {
@@ -236,10 +261,10 @@ bool runReference(const QString& url, Figures& into, int films = 1)
         if (words.size() != 2)
             continue;
         if (words[0] == "first") {
-            into.firstPictures.push_back(words[1].toDouble());
+            (opened++ == 0 ? into.firstPictures : into.laterFirstPictures).push_back(words[1].toDouble());
             first = true;
         } else if (words[0] == "seek") {
-            into.seeks.push_back(words[1].toDouble());
+            (opened <= 1 ? into.seeks : into.laterSeeks).push_back(words[1].toDouble());
         } else if (words[0] == "error") {
             std::fprintf(stderr, "mpv: error %s\n", words[1].constData());
         }
@@ -339,7 +364,9 @@ int main(int argc, char** argv)
     std::vector<long> rssAfter, anonAfter, pssAfter;
     std::vector<long> threadsAfter; // a player left running shows here
 
+    std::vector<double> filmCpu; // the process's CPU per film, the server's share included
     auto runProgram = [&](int round) -> bool {
+        const double cpuBefore = cpuMs();
         const double opened = nowMs();
         // As the program does when the viewer's choice leads to the player:
         // the engine's library starts loading as the page is made (once).
@@ -445,6 +472,7 @@ int main(int argc, char** argv)
         anonAfter.push_back(bench::memoryKb("Anonymous:"));
         pssAfter.push_back(bench::memoryKb("Pss:"));
         threadsAfter.push_back(bench::procField(QStringLiteral("/proc/self/status"), "Threads:"));
+        filmCpu.push_back(cpuMs() - cpuBefore);
         return true;
     };
 
@@ -453,7 +481,7 @@ int main(int argc, char** argv)
         const bool programFirst = round % 2 == 0;
         if (programFirst && !runProgram(round))
             return 1;
-        if (!runReference(address, reference))
+        if (!runReference(address, reference, 2))
             std::fprintf(stderr, "round %d: the reference gave no picture\n", round + 1);
         if (!programFirst && !runProgram(round))
             return 1;
@@ -467,28 +495,35 @@ int main(int argc, char** argv)
     std::printf("player on the made film over loopback HTTPS, next to the mpv command line on the same "
                 "address (%d rounds, %d seeks each%s)\n",
         kRounds, kSeeksPerRound, subtitlesOff ? ", subtitles off by preference" : "");
+    std::printf("  mpv's sound outputs: %s (the program's choice)\n", qPrintable(programAudioOutputs()));
     std::printf("  first picture on screen:\n");
     printRange("program (view made -> frame swapped)", program.firstPictures);
-    printRange("mpv (loadfile -> playback-restart)", reference.firstPictures);
     printRange("program (view made -> engine restart)", frameDecoded);
-    std::printf("    ratio %.2f  aim <= 1.3 (at the restart, as mpv is timed: %.2f)\n",
+    printRange("mpv, its 2nd film (loadfile -> restart)", reference.laterFirstPictures);
+    printRange("mpv, its 1st film (loadfile -> restart)", reference.firstPictures);
+    std::printf("    ratio on screen %.2f  aim <= 1.3; restart to restart %.2f  (to mpv's first films: %.2f, "
+                "%.2f)\n",
+        ratio(median(program.firstPictures), median(reference.laterFirstPictures)),
+        ratio(median(frameDecoded), median(reference.laterFirstPictures)),
         ratio(median(program.firstPictures), median(reference.firstPictures)),
         ratio(median(frameDecoded), median(reference.firstPictures)));
     std::printf("    program's first film, its engine library loading as the page is made: %.0f ms (ratio "
                 "%.2f to mpv's median)\n",
-        program.firstPictures.front(), ratio(program.firstPictures.front(), median(reference.firstPictures)));
+        program.firstPictures.front(),
+        ratio(program.firstPictures.front(), median(reference.laterFirstPictures)));
     std::printf("  the program's first picture, step by step (median, from the view's creation):\n");
     std::printf("    page made %.0f ms, engine made %.0f ms, TLS and headers read %.0f ms,\n"
                 "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
         median(pageMade), median(engineMade), median(headersRead), median(frameDecoded),
         median(program.firstPictures));
     std::printf("  seek to the middle until its picture is on screen:\n");
+    std::vector<double> mpvSeeks = reference.seeks;
+    mpvSeeks.insert(mpvSeeks.end(), reference.laterSeeks.begin(), reference.laterSeeks.end());
     printRange("program (seek -> frame swapped)", program.seeks);
-    printRange("mpv (seek -> playback-restart)", reference.seeks);
-    std::printf("    ratio %.2f  aim <= 1.2\n", ratio(median(program.seeks), median(reference.seeks)));
     printRange("program (seek -> engine restart)", seekRestarts);
-    std::printf("    ratio at the restart, as mpv is timed: %.2f\n",
-        ratio(median(seekRestarts), median(reference.seeks)));
+    printRange("mpv (seek -> playback-restart)", mpvSeeks);
+    std::printf("    ratio on screen %.2f  aim <= 1.2; restart to restart %.2f\n",
+        ratio(median(program.seeks), median(mpvSeeks)), ratio(median(seekRestarts), median(mpvSeeks)));
     printRange("program's position notice (side)", positionNotices);
     std::printf(
         "  program's memory after film 1 / 2 / %d: RSS %.1f / %.1f / %.1f MB, anonymous %.1f / %.1f / "
@@ -525,6 +560,45 @@ int main(int argc, char** argv)
     }
     std::printf("  threads after film 1: %ld, after film %d: %ld\n", threadsAfter.front(), kRounds,
         threadsAfter.back());
+    printRange("program's CPU per film (all threads)", filmCpu);
+
+    // What one engine core for the whole session would save per film at most:
+    // a core made, started and ended without a film, as each film does; with
+    // the engine's built-in scripts started (the engine's defaults) and
+    // without (the program's), in interleaved pairs.
+    const auto coreAlone = [](bool builtInScripts, std::vector<double>& wall, std::vector<double>& cpu) {
+        const platform::MpvLibrary& mpv = platform::mpvLibrary();
+        const double cpuBefore = cpuMs();
+        const double before = nowMs();
+        mpv_handle* handle = mpv.create();
+        if (!handle)
+            return;
+        for (const auto& [name, value] : {std::pair{"config", "no"}, {"load-scripts", "no"}, {"osc", "no"},
+                 {"terminal", "no"}, {"idle", "yes"}, {"vo", "libmpv"}, {"ao", "null"}})
+            mpv.set_option_string(handle, name, value);
+        if (!builtInScripts) {
+            for (const char* name : {"load-stats-overlay", "load-osd-console", "load-auto-profiles"})
+                mpv.set_option_string(handle, name, "no");
+        }
+        mpv.initialize(handle);
+        mpv.terminate_destroy(handle);
+        wall.push_back(nowMs() - before);
+        cpu.push_back(cpuMs() - cpuBefore);
+    };
+    std::vector<double> withWall, withCpu, withoutWall, withoutCpu;
+    for (int i = 0; i < kRounds; ++i) {
+        // Who goes first changes every pair.
+        for (const bool with : {i % 2 == 0, i % 2 != 0}) {
+            coreAlone(with, with ? withWall : withoutWall, with ? withCpu : withoutCpu);
+            QTest::qWait(50);
+        }
+    }
+    std::printf("  one engine core made, started and ended without a film (the most one core per session "
+                "saves per film):\n");
+    printRange("with the built-in scripts: wall", withWall);
+    printRange("with the built-in scripts: CPU", withCpu);
+    printRange("without (the program's): wall", withoutWall);
+    printRange("without (the program's): CPU", withoutCpu);
 
     ProviderContainer::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);

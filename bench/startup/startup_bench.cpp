@@ -7,6 +7,7 @@
 // With --program it is the program itself, started as the host starts it: the
 // widgets application, the window, then the application library loaded from
 // the data folder.
+#include "../../host/core/host_core.h"
 #include "../../src/app_entry.h"
 #include "../proc_fields.h"
 #include "startup_clock.h"
@@ -25,12 +26,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
 
 int runProgram(int argc, char** argv)
 {
+    // As the host's process set-up: no session bus started on demand.
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool runtimeBus =
+        !runtimeDir.isEmpty() && std::filesystem::exists(runtimeDir.toStdString() + "/bus");
+    if (const auto address = velmora::host::sessionBusWithoutAutolaunch(
+            qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").toStdString(), runtimeDir.toStdString(),
+            runtimeBus))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     static int appArgc = argc;

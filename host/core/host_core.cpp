@@ -80,6 +80,14 @@ std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightThe
     return *appsUseLightTheme == 0;
 }
 
+std::optional<std::string> sessionBusWithoutAutolaunch(
+    const std::string& givenAddress, const std::string& runtimeDir, bool runtimeBusExists)
+{
+    if (!givenAddress.empty() || (!runtimeDir.empty() && runtimeBusExists))
+        return std::nullopt;
+    return std::string("disabled:");
+}
+
 ConsoleChoice consoleChoice(bool attachedToParent, bool debuggerPresent)
 {
     if (attachedToParent)

@@ -46,6 +46,13 @@ std::vector<std::string> argumentsWithoutProgram(const std::vector<std::u16strin
 // AppsUseLightTheme → dark title bar; a missing or unreadable value changes nothing.
 std::optional<bool> darkTitleBarFor(std::optional<std::uint32_t> appsUseLightTheme);
 
+// The session bus address to set so that no bus is started on demand (the
+// bus libraries would fork dbus-launch, which fails without one): "disabled:"
+// when the environment names no bus and the user's runtime folder holds none;
+// nothing when there is a bus to find.
+std::optional<std::string> sessionBusWithoutAutolaunch(
+    const std::string& givenAddress, const std::string& runtimeDir, bool runtimeBusExists);
+
 enum class ConsoleChoice { UseParent, NewConsole, None };
 ConsoleChoice consoleChoice(bool attachedToParent, bool debuggerPresent);
 

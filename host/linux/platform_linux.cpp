@@ -109,6 +109,15 @@ void prepareProcess()
     // set before any thread starts.
     mallopt(M_ARENA_MAX, 4);
 #endif
+    // Without a session bus, the first connection (the toolkit's, then the key
+    // store's) would fork dbus-launch to start one, which fails here anyway.
+    const std::string runtimeDir = environment("XDG_RUNTIME_DIR");
+    std::error_code missing;
+    const bool runtimeBus =
+        !runtimeDir.empty() && std::filesystem::exists(std::filesystem::path(runtimeDir) / "bus", missing);
+    if (const auto address =
+            sessionBusWithoutAutolaunch(environment("DBUS_SESSION_BUS_ADDRESS"), runtimeDir, runtimeBus))
+        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
 }
 void finishProcess()
 { }

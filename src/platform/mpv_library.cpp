@@ -83,6 +83,8 @@ MpvLibrary load()
         resolve(library, "mpv_request_log_messages", found.request_log_messages) &&
         resolve(library, "mpv_set_wakeup_callback", found.set_wakeup_callback) &&
         resolve(library, "mpv_wait_event", found.wait_event) &&
+        resolve(library, "mpv_hook_add", found.hook_add) &&
+        resolve(library, "mpv_hook_continue", found.hook_continue) &&
         resolve(library, "mpv_render_context_create", found.render_context_create) &&
         resolve(library, "mpv_render_context_free", found.render_context_free) &&
         resolve(library, "mpv_render_context_render", found.render_context_render) &&

@@ -92,6 +92,10 @@ public:
     // Opens the address without starting playback; completes once the engine
     // has loaded it, fails with VideoEngineError otherwise.
     virtual QCoro::Task<void> open(QString url) = 0;
+    // Starts reading the address ahead of its open(), which takes it over:
+    // nothing is decoded or shown before then. Without effect where the
+    // engine cannot read ahead.
+    virtual void prepare(const QString& url) { Q_UNUSED(url); }
     virtual QCoro::Task<void> play() = 0;
     virtual QCoro::Task<void> pause() = 0;
     virtual QCoro::Task<void> stop() = 0;

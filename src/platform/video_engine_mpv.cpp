@@ -25,6 +25,8 @@ namespace {
 
 constexpr quint64 kLoadKey = 1; // the opening in progress
 constexpr quint64 kRenderKey = 2; // waiting for the video output's render context
+constexpr quint64 kPreloadedHook = 3; // the engine's hook between headers and decoders
+constexpr quint64 kHookFence = 4; // a setting answered once the ones sent before it are applied
 constexpr int kRenderWaitMs = 10'000;
 constexpr int kDisposed = MPV_ERROR_UNINITIALIZED;
 // Playlist entry of the opening: not answered yet, or an engine that names none.
@@ -251,6 +253,11 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
     const std::pair<const char*, const char*> settings[] = {
         {"config", "no"},
         {"load-scripts", "no"},
+        // The engine's built-in scripts (stats overlay, console, profile
+        // rules), each started with every core, are never used here.
+        {"load-stats-overlay", "no"},
+        {"load-osd-console", "no"},
+        {"load-auto-profiles", "no"},
         {"ytdl", "no"},
         {"osc", "no"},
         {"load-unsafe-playlists", "no"},
@@ -320,8 +327,12 @@ MpvVideoEngine::Wait MpvVideoEngine::waitFor(quint64 key)
 void MpvVideoEngine::resolve(quint64 key, int result)
 {
     const auto it = pending_.find(key);
-    if (it == pending_.end())
+    if (it == pending_.end()) {
+        // A prepared opening answers before open() waits for it.
+        if (key == kLoadKey || key == loadReply_)
+            early_[key] = result;
         return;
+    }
     Pending* pending = it->second;
     pending_.erase(it);
     pending->result = result;
@@ -339,6 +350,9 @@ void MpvVideoEngine::dispose()
     mpv_handle* handle = core_->handle();
     *alive_ = false;
     mpvLibrary().set_wakeup_callback(handle, nullptr, nullptr);
+    if (heldHook_)
+        mpvLibrary().hook_continue(handle, *heldHook_); // the stop would wait for it
+    heldHook_.reset();
     const char* stopCommand[] = {"stop", nullptr};
     mpvLibrary().command_async(handle, 0, stopCommand);
     core_.reset();
@@ -450,6 +464,43 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     }
     if (!core_)
         throw VideoEngineError("moteur vidéo arrêté");
+    if (!preparedUrl_.isEmpty()) {
+        const bool same = preparedUrl_ == url;
+        preparedUrl_.clear();
+        releasePreloaded();
+        if (!same)
+            startLoad(url); // replaces the prepared one
+    } else {
+        startLoad(url);
+    }
+    const int accepted = co_await outcome(loadReply_);
+    if (accepted < 0) {
+        loading_ = false;
+        throw VideoEngineError(("adresse refusée: " + errorText(accepted)).toStdString());
+    }
+    const int loaded = co_await outcome(kLoadKey);
+    if (loaded == kDisposed)
+        throw VideoEngineError("moteur vidéo arrêté");
+    if (loaded < 0)
+        throw VideoEngineError(("ouverture impossible: " + errorText(loaded)).toStdString());
+}
+
+void MpvVideoEngine::prepare(const QString& url)
+{
+    if (!core_ || loading_ || loaded_ || !preparedUrl_.isEmpty() || url.isEmpty())
+        return;
+    if (!preloadHook_)
+        preloadHook_ = mpvLibrary().hook_add(core_->handle(), kPreloadedHook, "on_preloaded", 0) >= 0;
+    if (!preloadHook_)
+        return; // opened by open() alone
+    holdPreloaded_ = true;
+    preparedUrl_ = url;
+    startLoad(url);
+}
+
+// Sends the opening of `url`, paused; its answers come through outcome().
+void MpvVideoEngine::startLoad(const QString& url)
+{
     setProperty("pause", "yes");
     const QString extraCa = options_.caFileFor ? options_.caFileFor(url) : QString();
     const QByteArray caFile = QFile::encodeName(extraCa.isEmpty() ? systemCaFile() : extraCa);
@@ -459,17 +510,43 @@ QCoro::Task<void> MpvVideoEngine::open(QString url)
     loaded_ = false;
     completed_ = false;
     loadEntry_ = kEntryPending;
-    QList<QByteArray> load{QByteArrayLiteral("loadfile"), url.toUtf8(), QByteArrayLiteral("replace")};
-    const int accepted = co_await command(std::move(load), &loadReply_);
-    if (accepted < 0) {
-        loading_ = false;
-        throw VideoEngineError(("adresse refusée: " + errorText(accepted)).toStdString());
+    early_.clear();
+    const QByteArray address = url.toUtf8();
+    const char* load[] = {"loadfile", address.constData(), "replace", nullptr};
+    loadReply_ = nextReply_++;
+    const int sent = mpvLibrary().command_async(core_->handle(), loadReply_, load);
+    if (sent < 0)
+        early_[loadReply_] = sent;
+}
+
+// The answer for `key` of the opening under way, given already or awaited.
+QCoro::Task<int> MpvVideoEngine::outcome(quint64 key)
+{
+    if (const auto it = early_.find(key); it != early_.end()) {
+        const int result = it->second;
+        early_.erase(it);
+        co_return result;
     }
-    const int loaded = co_await waitFor(kLoadKey);
-    if (loaded == kDisposed)
-        throw VideoEngineError("moteur vidéo arrêté");
-    if (loaded < 0)
-        throw VideoEngineError(("ouverture impossible: " + errorText(loaded)).toStdString());
+    if (!core_)
+        co_return kDisposed;
+    co_return co_await waitFor(key);
+}
+
+// The prepared opening goes on: its decoders are made once the settings sent
+// so far (track choices, the decoder's) are applied.
+void MpvVideoEngine::releasePreloaded()
+{
+    holdPreloaded_ = false;
+    if (heldHook_)
+        continuePreloaded();
+}
+
+void MpvVideoEngine::continuePreloaded()
+{
+    if (!core_)
+        return;
+    const char* paused = "yes";
+    mpvLibrary().set_property_async(core_->handle(), kHookFence, "pause", MPV_FORMAT_STRING, &paused);
 }
 
 QCoro::Task<void> MpvVideoEngine::play()
@@ -562,7 +639,19 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         }
         resolve(event.reply_userdata, event.error);
         break;
+    case MPV_EVENT_HOOK:
+        if (event.reply_userdata == kPreloadedHook) {
+            heldHook_ = static_cast<const mpv_event_hook*>(event.data)->id;
+            if (!holdPreloaded_)
+                continuePreloaded();
+        }
+        break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (event.reply_userdata == kHookFence && heldHook_) {
+            mpvLibrary().hook_continue(core_->handle(), *heldHook_);
+            heldHook_.reset();
+            break;
+        }
         if (const auto style = styleReplies_.find(event.reply_userdata); style != styleReplies_.end()) {
             if (event.error < 0)
                 qCDebug(lcPlayer).noquote() << "style des sous-titres refusé:" << style->second;

@@ -55,6 +55,7 @@ public:
 
     void setVolume(double percent) override;
     QCoro::Task<void> open(QString url) override;
+    void prepare(const QString& url) override;
     QCoro::Task<void> play() override;
     QCoro::Task<void> pause() override;
     QCoro::Task<void> stop() override;
@@ -103,6 +104,10 @@ private:
     bool isLoadEntry(qint64 entry) const;
     void noteSoftwareDecoding();
     void setProperty(const char* name, const QByteArray& value, quint64 reply = 0);
+    void startLoad(const QString& url);
+    QCoro::Task<int> outcome(quint64 key);
+    void releasePreloaded();
+    void continuePreloaded();
 
     Options options_;
     std::shared_ptr<MpvCore> core_;
@@ -116,6 +121,15 @@ private:
     QByteArray hardwareDecoder_; // the decoder's hardware interface, "no" for software
     QByteArray videoCodec_;
     bool loading_ = false;
+    // A prepared opening stops between reading the stream's headers and
+    // making its decoders (the engine's "on_preloaded" hook) until open()
+    // takes it over, with the settings made before then applied.
+    QString preparedUrl_;
+    bool preloadHook_ = false; // the hook is registered
+    bool holdPreloaded_ = false;
+    std::optional<quint64> heldHook_;
+    // Answers of the opening that came while nothing waited for them.
+    std::map<quint64, int> early_;
     // The opening's loadfile reply, the playlist entry it names (-1 until it
     // answers, 0 when it names none) and the entry last started: events of
     // the files it replaces are not the opening's.

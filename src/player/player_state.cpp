@@ -145,7 +145,21 @@ void PlayerState::started()
 
     bufferingListener_ = connect(
         engine_.get(), &platform::VideoEngine::bufferingChanged, this, [this](bool on) { setBuffering(on); });
+    prepareStream();
     startDetached(runStart(), lcPlayer());
+}
+
+// The engine reads the stream's headers while the window goes full screen and
+// settles; the opening takes that reading over, and nothing is decoded or
+// shown before it. An address that cannot be made fails in the opening.
+void PlayerState::prepareStream()
+{
+    const auto client = container()->read(clientProvider);
+    if (!client)
+        return;
+    try {
+        engine_->prepare(client->absoluteUrl(args_.streamUrl));
+    } catch (const std::exception&) { }
 }
 
 QCoro::Task<> PlayerState::nextFrame()

@@ -157,6 +157,7 @@ private:
 
     QCoro::Task<> nextFrame();
     QCoro::Task<> runStart();
+    void prepareStream();
     QCoro::Task<> initializeStableFullscreenVideo();
     QCoro::Task<> openCurrent();
     void createVideoOutput();

@@ -43,7 +43,10 @@ Item {
         sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
         fillMode: root.fillMode
         asynchronous: true
-        cache: false
+        // Qt's pixmap cache keeps a few pictures that left the view (a
+        // bounded total): a card made again as it scrolls back shows its
+        // poster at once, without another download or decode.
+        cache: true
         smooth: true
         visible: root.showingImage
     }

@@ -10,6 +10,7 @@
 #include "log_capture.h"
 #include "memory_key_store.h"
 #include "platform/system_volume.h"
+#include "platform/mpv_library.h"
 #include "platform/video_engine_mpv.h"
 #include "platform/window_manager.h"
 #include "player/video_item.h"
@@ -281,6 +282,43 @@ TEST_F(RealEngineSlowServer, ClosingTheWindowPausesAndSendsNoQueuedTickAfterTheC
     EXPECT_EQ(reportedSeconds(), std::vector<qint64>{pressedAt / 1000});
 }
 
+// The stream is read ahead while the window settles, held before its decoders:
+// nothing restarts or plays until the opening takes it over. Left before the
+// opening, the engine ends at once; an opening of another address replaces it.
+TEST_F(RealEngine, APreparedStreamIsReadAheadAndDecodedOnlyOnceOpened)
+{
+    const QString film = server->baseUrl() + QStringLiteral("/media/films/film-long.mkv");
+    const QString other = server->baseUrl() + QStringLiteral("/media/films/film-a.mkv");
+    for (const QString& opened : {film, other, QString()}) {
+        platform::MpvVideoEngine engine(
+            platform::MpvVideoEngine::Options{false, false, developmentCaFileFor});
+        QSignalSpy restarts(&engine, &platform::VideoEngine::playbackRestarted);
+        engine.prepare(film);
+        // The headers read: the stream's tracks are known, none chosen yet.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.tracks().audio.isEmpty(); }, 10000));
+        QTest::qWait(300);
+        EXPECT_EQ(restarts.count(), 0) << "nothing decoded before the opening";
+        EXPECT_FALSE(engine.isPlaying());
+        if (opened.isEmpty()) {
+            engine.dispose(); // leaves before the opening: no wait
+            continue;
+        }
+        bool done = false;
+        startDetached(
+            [](platform::MpvVideoEngine* e, QString url, bool* ok) -> QCoro::Task<> {
+                co_await e->open(url);
+                *ok = true;
+            }(&engine, opened, &done),
+            lcPlayer());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && restarts.count() == 1; }, 15000))
+            << opened.toStdString();
+        EXPECT_FALSE(engine.isPlaying()) << "opened paused";
+        EXPECT_EQ(engine.durationMs() > 60'000, opened == film)
+            << "the film asked for: " << opened.toStdString();
+        engine.dispose();
+    }
+}
+
 TEST_F(RealEngine, MissingFileEndsInTheFailureBehaviour)
 {
     test::LogCapture log;
@@ -483,6 +521,21 @@ private:
     int saved_ = -1;
     std::FILE* file_ = nullptr;
 };
+
+// The engine's built-in scripts are never started: each would cost every film.
+TEST(EngineCore, StartsNoneOfTheEnginesBuiltInScripts)
+{
+    platform::MpvVideoEngine engine(platform::MpvVideoEngine::Options{false, false, {}});
+    ASSERT_TRUE(engine.core());
+    for (const char* option : {"load-stats-overlay", "load-osd-console", "load-auto-profiles"}) {
+        char* value = platform::mpvLibrary().get_property_string(
+            engine.core()->handle(), (QByteArray("options/") + option).constData());
+        ASSERT_NE(value, nullptr) << option;
+        EXPECT_STREQ(value, "no") << option;
+        platform::mpvLibrary().free(value);
+    }
+    engine.dispose();
+}
 
 TEST(VideoItemPicture, DrawsTheFilmIntoTheItem)
 {

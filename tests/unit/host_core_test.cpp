@@ -57,6 +57,29 @@ TEST(HostTheme, LightThemeValueGivesTheTitleBar)
     EXPECT_EQ(darkTitleBarFor(std::nullopt), std::nullopt);
 }
 
+TEST(HostSessionBus, NoBusIsStartedOnDemandWhereNoneIsFound)
+{
+    const struct {
+        const char* given;
+        const char* runtimeDir;
+        bool runtimeBus;
+        bool disabled;
+    } cases[] = {
+        {"unix:path=/run/user/1000/bus", "/run/user/1000", true, false},
+        {"unix:path=/tmp/dbus-x", "", false, false}, // a private bus, as the tests run
+        {"", "/run/user/1000", true, false}, // found in the runtime folder
+        {"", "/run/user/1000", false, true}, {"", "", false, true},
+        {"", "", true, true}, // no runtime folder: nothing to find there
+    };
+    for (const auto& c : cases) {
+        const auto address = sessionBusWithoutAutolaunch(c.given, c.runtimeDir, c.runtimeBus);
+        EXPECT_EQ(address.has_value(), c.disabled) << c.given << " " << c.runtimeDir;
+        if (address) {
+            EXPECT_EQ(*address, "disabled:");
+        }
+    }
+}
+
 TEST(HostConsole, AttachesToParentOrOpensOneUnderADebugger)
 {
     EXPECT_EQ(consoleChoice(true, false), ConsoleChoice::UseParent);

@@ -237,6 +237,10 @@ TvExitGuard {
                     property vector2d dirstep: Qt.vector2d(0, 1 / height)
                     property color color: Theme.black
                     fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
+                    // Blurred once per title, not at every frame: each frame
+                    // then draws the finished shadow.
+                    layer.enabled: true
+                    layer.smooth: true
                 }
                 Text {
                     id: heroTitle
@@ -285,11 +289,14 @@ TvExitGuard {
     Item {
         anchors.fill: parent
         clip: true
+        // Each glow is drawn once into a picture of its own; the frames then
+        // show that picture instead of working the gradient out again.
         RadialGradient {
             x: -180
             y: -140
             width: 620
             height: 500
+            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.heroGlow, 0.14) }
                 GradientStop { position: 0.225; color: Theme.withOpacity(Theme.heroGlow, 0.035) }
@@ -301,6 +308,7 @@ TvExitGuard {
             y: parent.height + 220 - height
             width: 680
             height: 600
+            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.gold, 0.075) }
                 GradientStop { position: 0.5; color: "transparent" }
