@@ -1,6 +1,7 @@
 #include "app_bootstrap.h"
 
 #include "platform/clock.h"
+#include "platform/file_services.h"
 #include "platform/video_engine.h"
 #include "platform/window_manager.h"
 #include "services/windows_branding_migration.h"
@@ -12,6 +13,7 @@
 #include "state/app_state.h"
 #include "state/provider_container.h"
 #include "theme/app_fonts.h"
+#include "theme/app_theme.h"
 #include "theme/ui_defaults.h"
 #include "utils/log.h"
 #include "widgets/network_image.h"
@@ -116,6 +118,7 @@ bool AppBootstrap::start(QQuickWindow* window, const QStringList&)
         loadApplicationFonts();
     }
     installUiDefaults();
+    platform::setFileDialogLook(fileDialogPalette());
     runWindowsBrandingMigration();
     platform::initializeVideoEngine();
 

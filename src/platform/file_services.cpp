@@ -1,7 +1,5 @@
 #include "platform/file_services.h"
 
-#include "theme/app_theme.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -15,32 +13,10 @@ namespace velmora::platform {
 
 namespace {
 
-// The program's dark look for Qt's own file dialog; a native dialog keeps the
-// system's look.
-QPalette darkDialogPalette()
+// The look given to Qt's own file dialogs; a native dialog keeps the system's.
+std::optional<QPalette>& dialogLook()
 {
-    QPalette look;
-    const QColor background = QColor::fromRgba(palette::background);
-    const QColor raised = QColor::fromRgba(palette::raised);
-    const QColor text = QColor::fromRgba(palette::text);
-    const QColor muted = QColor::fromRgba(palette::mutedText);
-    const QColor gold = QColor::fromRgba(palette::gold);
-    look.setColor(QPalette::Window, background);
-    look.setColor(QPalette::WindowText, text);
-    look.setColor(QPalette::Base, raised);
-    look.setColor(QPalette::AlternateBase, QColor::fromRgba(palette::container));
-    look.setColor(QPalette::Text, text);
-    look.setColor(QPalette::Button, raised);
-    look.setColor(QPalette::ButtonText, text);
-    look.setColor(QPalette::ToolTipBase, raised);
-    look.setColor(QPalette::ToolTipText, text);
-    look.setColor(QPalette::PlaceholderText, muted);
-    look.setColor(QPalette::Highlight, gold);
-    look.setColor(QPalette::HighlightedText, background);
-    look.setColor(QPalette::Link, gold);
-    look.setColor(QPalette::BrightText, text);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        look.setColor(QPalette::Disabled, role, muted);
+    static std::optional<QPalette> look;
     return look;
 }
 
@@ -57,7 +33,8 @@ public:
         dialog.setObjectName(QStringLiteral("saveFileDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setPalette(darkDialogPalette());
+        if (dialogLook())
+            dialog.setPalette(*dialogLook());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const QString path = dialog.selectedFiles().constFirst();
@@ -95,6 +72,11 @@ public:
 };
 
 } // namespace
+
+void setFileDialogLook(const QPalette& look)
+{
+    dialogLook() = look;
+}
 
 QString saveDialogFolder()
 {

@@ -2,6 +2,7 @@
 // The system's save-file dialog and the opening of a file with the
 // application the system associates with it. Screens reach them through these
 // interfaces, so that their flows run with stand-ins in tests.
+#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ public:
 // Where the save dialog starts: the user's documents folder, or the home
 // folder when there is none.
 QString saveDialogFolder();
+
+// The look of the program's own file dialogs (where the system's are not used).
+void setFileDialogLook(const QPalette& look);
 
 class SaveFileDialog {
 public:

@@ -2,6 +2,8 @@
 
 #include "theme/curves.h"
 
+#include <QPalette>
+
 #include <algorithm>
 #include <cmath>
 
@@ -197,6 +199,33 @@ QVariantList AppTheme::indeterminateBarSegments(double phase) const
 {
     const auto segments = curves::indeterminateBarSegments(phase);
     return {segments[0], segments[1], segments[2], segments[3]};
+}
+
+QPalette fileDialogPalette()
+{
+    QPalette look;
+    const QColor background = QColor::fromRgba(palette::background);
+    const QColor raised = QColor::fromRgba(palette::raised);
+    const QColor text = QColor::fromRgba(palette::text);
+    const QColor muted = QColor::fromRgba(palette::mutedText);
+    const QColor gold = QColor::fromRgba(palette::gold);
+    look.setColor(QPalette::Window, background);
+    look.setColor(QPalette::WindowText, text);
+    look.setColor(QPalette::Base, raised);
+    look.setColor(QPalette::AlternateBase, QColor::fromRgba(palette::container));
+    look.setColor(QPalette::Text, text);
+    look.setColor(QPalette::Button, raised);
+    look.setColor(QPalette::ButtonText, text);
+    look.setColor(QPalette::ToolTipBase, raised);
+    look.setColor(QPalette::ToolTipText, text);
+    look.setColor(QPalette::PlaceholderText, muted);
+    look.setColor(QPalette::Highlight, gold);
+    look.setColor(QPalette::HighlightedText, background);
+    look.setColor(QPalette::Link, gold);
+    look.setColor(QPalette::BrightText, text);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        look.setColor(QPalette::Disabled, role, muted);
+    return look;
 }
 
 } // namespace velmora

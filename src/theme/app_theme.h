@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -427,5 +428,9 @@ private:
     qreal dialogRadius_ = 28;
     qreal appBarHeight_ = 64;
 };
+
+// The program's dark look for Qt's own file dialogs (the save and open
+// dialogs are widgets, outside the QML theme).
+QPalette fileDialogPalette();
 
 } // namespace velmora

@@ -218,6 +218,7 @@ TEST(SaveDialog, StartsInTheDocumentsFolderInTheDarkLook)
     const QByteArray previousHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    platform::setFileDialogLook(fileDialogPalette()); // as the program's start does
     for (const bool made : {false, true}) {
         SCOPED_TRACE(made ? "with a documents folder" : "without one");
         if (made) {
