@@ -271,6 +271,9 @@ MpvVideoEngine::MpvVideoEngine(Options options, QObject* parent)
         {"pause", "yes"},
         {"network-timeout", "20"},
         {"hwdec", "no"},
+        // Without a GPU device the render context's hardware interops find
+        // nothing, and their libraries (CUDA, VDPAU) print that on the terminal.
+        {"gpu-hwdec-interop", gpuDecodingAvailable() ? "" : "no"},
         // The render call would otherwise wait up to 50 ms for each frame's
         // display time on the window's render thread, holding back every
         // frame of the window and a seek's picture with it.
