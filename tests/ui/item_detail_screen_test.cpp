@@ -6,6 +6,7 @@
 #include "signed_in_view.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "theme/app_theme.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -99,6 +100,25 @@ TEST_F(ItemDetailScreen, WideFromSixHundredAndTheTrailerAskedOnceWhileResizing)
     container.invalidate(itemDetailProvider(QStringLiteral("m1")));
     ASSERT_TRUE(waitFor([&] { return count("GET", "/api/library/m1/trailer") == 2; }));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// A favourite's button shows a filled gold heart, also while the focus is
+// elsewhere (on "Regarder"): read from the window's pixels over the button.
+TEST_F(ItemDetailScreen, AFavouritesHeartIsGold)
+{
+    std::string film = kFilm;
+    const std::string notFavourite = R"("isFavorite":false)";
+    film.replace(film.find(notFavourite), notFavourite.size(), R"("isFavorite":true)");
+    server.on("GET", "/api/library/m1", Reply::json(200, film));
+    open();
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "playButton"; }));
+    QQuickItem* button = view->find(QStringLiteral("favoriteButton"));
+    ASSERT_TRUE(waitFor([&] { return button->property("iconName").toString() == "favorite"; }));
+    screenshot(QStringLiteral("item_detail_favourite_heart"));
+    const QImage shot = view->window()->grabWindow();
+    const QRectF area = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    EXPECT_GT(test::pixelsNear(shot, area.toRect(), QColor::fromRgb(palette::gold), 40), 30)
+        << "a gold heart";
 }
 
 TEST_F(ItemDetailScreen, EnterOnWatchOpensThePlayerWithTheFilm)
