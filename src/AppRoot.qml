@@ -15,7 +15,7 @@ Rectangle {
         anchors.fill: parent
         focus: true
         handlesBack: true
-        onBack: if (root.router) root.router.back()
+        onBack: if (root.router) root.router.pop()
 
         RouterStack {
             id: pages

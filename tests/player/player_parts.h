@@ -28,10 +28,9 @@ struct RecordingNavigation final : Navigation {
     bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
     bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
     bool pop() override { return record("pop", {}, {}); }
-    bool popTo(const QString& path) override { return below.contains(path) && record("popTo", path, {}); }
+    QString pathBelow() const override { return below; }
     int pops() const { return int(changes.count(QStringLiteral("pop "))); }
-    // The paths of the pages below the player, the nearest first.
-    QStringList below;
+    QString below;
     bool record(const QString& kind, const QString& location, const QVariant& extra)
     {
         changes << kind + QLatin1Char(' ') + location;

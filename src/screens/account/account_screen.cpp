@@ -36,7 +36,7 @@ void AccountState::logout()
 
 void AccountState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -128,7 +128,7 @@ void ContentRequestState::openMine()
 
 void ContentRequestState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -73,7 +73,7 @@ void MyContentRequestsState::load()
 
 void MyContentRequestsState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -169,7 +169,7 @@ QCoro::Task<void> RegisterState::runResend(QString email)
 
 void RegisterState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/login"));
 }
 

@@ -191,7 +191,7 @@ void AppTopBarState::closeSearch()
 void AppTopBarState::back()
 {
     dismiss();
-    navigation().back();
+    navigation().pop();
 }
 
 void AppTopBarState::home()

@@ -452,7 +452,7 @@ void FavoritesState::back()
         closeGroup();
         return;
     }
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -317,7 +317,7 @@ void ItemDetailState::openSagaMovie(const QString& localId)
 
 void ItemDetailState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -150,7 +150,7 @@ void UpcomingDetailState::showRows()
 
 void UpcomingDetailState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

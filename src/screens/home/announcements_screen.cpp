@@ -150,7 +150,7 @@ void AnnouncementsState::detailClosed(bool read)
 
 void AnnouncementsState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

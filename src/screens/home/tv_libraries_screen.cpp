@@ -91,7 +91,7 @@ void TvLibrariesState::open(int row)
 
 void TvLibrariesState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
 }
 

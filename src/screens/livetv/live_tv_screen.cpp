@@ -147,13 +147,8 @@ void LiveTvState::open(const QVariantMap& channel)
 
 void LiveTvState::back()
 {
-    if (!navigation().back())
+    if (!navigation().pop())
         navigation().go(QStringLiteral("/"));
-}
-
-void LiveTvState::notePageChange()
-{
-    navigation().notePageChange();
 }
 
 int LiveTvState::columns(double width) const
