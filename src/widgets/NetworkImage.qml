@@ -43,10 +43,7 @@ Item {
         sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
         fillMode: root.fillMode
         asynchronous: true
-        // Qt's pixmap cache keeps a few pictures that left the view (a
-        // bounded total): a card made again as it scrolls back shows its
-        // poster at once, without another download or decode.
-        cache: true
+        cache: false
         smooth: true
         visible: root.showingImage
     }

@@ -404,58 +404,6 @@ TEST_F(KitNetworkImageDecode, ASmallPictureInALargeBoxIsNotDecodedLarger)
     view->screenshot("kit_network_image_small");
 }
 
-// A card made again as a row scrolls back (here: its loader turned off and on)
-// shows its poster at once, from the decoded pictures Qt keeps, without
-// another request; another size is another picture.
-TEST_F(KitNetworkImageDecode, APictureShownAgainComesBackAtOnce)
-{
-    view = QmlView::fromSource(R"(
-import QtQuick
-import Velmora
-Rectangle {
-    id: scene
-    color: Theme.background
-    property url source
-    property int size: 160
-    Loader {
-        objectName: "card"
-        active: false
-        sourceComponent: NetworkImage {
-            objectName: "picture"; width: scene.size; height: scene.size * 1.5; source: scene.source
-        }
-    }
-}
-)");
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    QQuickItem* card = view->find("card");
-    view->root()->setProperty("source", QUrl(server.url("/small.png")));
-    card->setProperty("active", true);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view->find("picture") && view->find("picture")->property("showingImage").toBool(); },
-        5000));
-    const auto asked = [&] {
-        int count = 0;
-        for (const auto& request : server.requests())
-            count += request.path == "/small.png";
-        return count;
-    };
-    ASSERT_EQ(asked(), 1);
-    for (int again = 0; again < 3; ++again) {
-        card->setProperty("active", false);
-        QTest::qWait(50);
-        card->setProperty("active", true); // made at once, without a turn of the event loop
-        QQuickItem* picture = view->find("picture");
-        ASSERT_TRUE(picture);
-        EXPECT_TRUE(picture->property("showingImage").toBool()) << again;
-        EXPECT_FALSE(view->find("imagePlaceholder")->isVisible()) << again;
-    }
-    EXPECT_EQ(asked(), 1);
-    view->root()->setProperty("size", 100);
-    QQuickItem* smaller = view->find("picture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return smaller->property("showingImage").toBool(); }, 5000));
-    EXPECT_EQ(view->find("networkImage")->property("sourceSize").toSize(), QSize(100, 150));
-}
-
 TEST_F(KitNetworkImageDecode, AnAnswerTooLargeForAnImageShowsThePlaceholder)
 {
     QQuickItem* poster = show(160, 240);
