@@ -112,6 +112,7 @@ Rectangle {
                     }
                     Text {
                         text: "Titre " + card.index
+                        textFormat: Text.PlainText
                         color: card.activeFocus ? "gold" : "white"
                         font.pixelSize: 12
                         font.weight: card.activeFocus ? 700 : 500
