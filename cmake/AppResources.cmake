@@ -48,7 +48,7 @@ add_custom_command(OUTPUT ${out}
 list(APPEND velmora_font_files ${out})
 
 if(velmora_font_files)
-  qt_add_resources(app "fonts" PREFIX "/fonts" BASE ${velmora_font_dir} FILES ${velmora_font_files})
+  qt_add_resources(app_core "fonts" PREFIX "/fonts" BASE ${velmora_font_dir} FILES ${velmora_font_files})
 endif()
 
 # --- splash logo and chime --------------------------------------------------
@@ -60,5 +60,5 @@ add_custom_command(OUTPUT ${velmora_logo} ${velmora_chime}
   DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_splash_assets.sh
   COMMENT "Splash logo and chime"
   VERBATIM)
-qt_add_resources(app "splash_assets" PREFIX "/Velmora" BASE ${velmora_gen_dir}
+qt_add_resources(app_core "splash_assets" PREFIX "/Velmora" BASE ${velmora_gen_dir}
   FILES ${velmora_logo} ${velmora_chime})

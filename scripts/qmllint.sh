@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# qmllint over the application's QML module: Qt's app_qmllint target of the
+# qmllint over the application's QML module: Qt's app_core_qmllint target of the
 # build in build/ (or the folder VELMORA_BUILD_DIR names), with the levels of
 # src/.qmllint.ini. Failing the run: unknown properties, unused imports, bad
 # signal handlers, required properties, aliases, deprecated types, and a
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$here/build}
 log=$build/qmllint.log
 status=0
-cmake --build "$build" --target app_qmllint >"$log" 2>&1 || status=$?
+cmake --build "$build" --target app_core_qmllint >"$log" 2>&1 || status=$?
 failing='^Warning:|^Info: .*: Binding assigned to "'
 grep -E -A2 "$failing" "$log" || true
 count=$(grep -cE "$failing" "$log" || true)
