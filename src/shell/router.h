@@ -3,6 +3,7 @@
 #include "shell/router_redirect.h"
 #include "shell/router_routes.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -62,6 +63,21 @@ public:
     Q_INVOKABLE bool go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool replace(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool pop();
+    // A person's back request: pops the top page, unless the page change of
+    // the previous back is under way (the stack still animates it, or it
+    // happened less than kBackSettleMs ago), when it is swallowed: two quick
+    // backs leave one page. False only when no page lies below.
+    Q_INVOKABLE bool back();
+    // A page of a screen's own (a layer over its route) came or went: a back
+    // just after it is swallowed as after a back's pop.
+    Q_INVOKABLE void notePageChange();
+    // The page stack's view animates a change.
+    Q_INVOKABLE void setStackBusy(bool busy) { stackBusy_ = busy; }
+    // Input rhythm, not application time: measured on the monotonic clock.
+    static constexpr int kBackSettleMs = 250;
+    // Pops every page above the nearest page below the top whose path is
+    // `path`, in one change; false when no page below has it.
+    bool popTo(const QString& path);
 
 public slots:
     // The refresh signal: the session changed; runs the redirect for the current location.
@@ -73,6 +89,8 @@ signals:
     void pageReplaced(const QVariantMap& page);
     void stackReset(const QVariantMap& page);
     void pagePopped(const QVariantMap& removed);
+    // popTo(): the stack is `depth` pages deep again; `removed` was the top.
+    void pagesPopped(int depth, const QVariantMap& removed);
 
 private:
     enum class Kind { Push, Go, Replace };
@@ -89,6 +107,8 @@ private:
     int nextKey_ = 1;
     bool navigating_ = false;
     bool refreshPending_ = false;
+    bool stackBusy_ = false;
+    QElapsedTimer sinceBackChange_;
 };
 
 } // namespace velmora

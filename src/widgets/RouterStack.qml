@@ -19,6 +19,8 @@ Item {
     StackView {
         id: stack
         anchors.fill: parent
+        // A back during a page's transition is swallowed by the router.
+        onBusyChanged: if (root.router) root.router.setStackBusy(busy)
     }
 
     function target(page) {
@@ -61,6 +63,9 @@ Item {
         }
         function onPagePopped(removed) {
             stack.pop(undefined, root.operation(removed, StackView.PopTransition))
+        }
+        function onPagesPopped(depth, removed) {
+            stack.pop(stack.get(depth - 1, StackView.ForceLoad), root.operation(removed, StackView.PopTransition))
         }
     }
 }

@@ -380,6 +380,46 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     EXPECT_FALSE(view->focusedName().isEmpty());
 }
 
+TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
+{
+    // A profile chosen: the page lies over home, and a back can leave it.
+    Profile profile;
+    profile.id = QStringLiteral("p1");
+    container.set(selectedProfileProvider, profile);
+    router->go(QStringLiteral("/"));
+    router->push(QStringLiteral("/live-tv"));
+    ASSERT_EQ(router->depth(), 2);
+    open();
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "chip_Informations");
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "channelTile0");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
+    view->settle(300);
+    ASSERT_EQ(router->location(), "/live-tv");
+
+    // Escape, then 80 ms later the next back: it reaches the page (the player
+    // has gone by then) while the player's page change is under way.
+    view->key(Qt::Key_Escape);
+    QTest::qWait(80);
+    if (find(QStringLiteral("liveHlsPlayer")))
+        view->key(Qt::Key_Escape);
+    else
+        state()->back();
+    WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
+    view->settle(300);
+    EXPECT_EQ(router->location().toStdString(), "/live-tv") << "one stop, one pop: the guide stays";
+
+    // A later back leaves the page.
+    state()->back();
+    EXPECT_EQ(router->location().toStdString(), "/");
+}
+
 TEST_F(LiveTvScreen, TrailerDialogOpensAndClosesWithTheKeyboard)
 {
     view = test::QmlView::fromSource(R"(

@@ -91,4 +91,30 @@ TEST_F(RouterStackView, ShowsAndRemovesThePlayerWithoutTransition)
     EXPECT_EQ(shown(), home);
 }
 
+TEST_F(RouterStackView, PopsToAPageDeeperBelowInOneChange)
+{
+    QQuickItem* home = openHome();
+    ASSERT_TRUE(router->push("/tv/libraries"));
+    WAIT_UNTIL(settled());
+    QQuickItem* libraries = shown();
+    for (const char* path : {"/announcements", "/favorites"}) {
+        ASSERT_TRUE(router->push(path));
+        WAIT_UNTIL(settled());
+    }
+    ASSERT_EQ(depth(), 4);
+    EXPECT_FALSE(router->popTo("/favorites")) << "only the pages below the top count";
+    EXPECT_FALSE(router->popTo("/live-tv"));
+    EXPECT_EQ(router->depth(), 4);
+
+    ASSERT_TRUE(router->popTo("/tv/libraries"));
+    EXPECT_EQ(router->location(), "/tv/libraries");
+    WAIT_UNTIL(settled());
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(shown(), libraries);
+    ASSERT_TRUE(router->popTo("/")); // the page directly below
+    WAIT_UNTIL(settled());
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(shown(), home);
+}
+
 } // namespace
