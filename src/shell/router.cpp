@@ -120,8 +120,8 @@ bool Router::back()
 {
     if (pages_.size() < 2)
         return false;
-    const bool settling = sinceBackChange_.isValid() && sinceBackChange_.elapsed() < kBackSettleMs;
-    if (stackBusy_ || settling) {
+    const qint64 now = sources_.clock->elapsedMs();
+    if (backChangeMs_ && now - *backChangeMs_ < kBackSettleMs) {
         qCDebug(lcRouter, "retour ignoré : changement de page en cours");
         return true;
     }
@@ -133,7 +133,7 @@ bool Router::back()
 
 void Router::notePageChange()
 {
-    sinceBackChange_.start();
+    backChangeMs_ = sources_.clock->elapsedMs();
 }
 
 bool Router::popTo(const QString& path)

@@ -3,7 +3,6 @@
 #include "shell/router_redirect.h"
 #include "shell/router_routes.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -63,18 +62,17 @@ public:
     Q_INVOKABLE bool go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool replace(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool pop();
-    // A person's back request: pops the top page, unless the page change of
-    // the previous back is under way (the stack still animates it, or it
-    // happened less than kBackSettleMs ago), when it is swallowed: two quick
-    // backs leave one page. False only when no page lies below.
+    // A person's back request: pops the top page, unless it comes within
+    // kBackSettleMs of the page change of the previous back, when it is
+    // swallowed: two quick backs leave one page. False only when no page lies
+    // below. The program's own pops go through pop() and are never swallowed.
     Q_INVOKABLE bool back();
     // A page of a screen's own (a layer over its route) came or went: a back
     // just after it is swallowed as after a back's pop.
     Q_INVOKABLE void notePageChange();
-    // The page stack's view animates a change.
-    Q_INVOKABLE void setStackBusy(bool busy) { stackBusy_ = busy; }
-    // Input rhythm, not application time: measured on the monotonic clock.
-    static constexpr int kBackSettleMs = 250;
+    // As long as the page stack's transition: a back within it is the same
+    // press again. Read on the router's clock, so tests step it.
+    static constexpr int kBackSettleMs = 400;
     // Pops every page above the nearest page below the top whose path is
     // `path`, in one change; false when no page below has it.
     bool popTo(const QString& path);
@@ -107,8 +105,7 @@ private:
     int nextKey_ = 1;
     bool navigating_ = false;
     bool refreshPending_ = false;
-    bool stackBusy_ = false;
-    QElapsedTimer sinceBackChange_;
+    std::optional<qint64> backChangeMs_; // on sources_.clock
 };
 
 } // namespace velmora

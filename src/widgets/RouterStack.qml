@@ -19,8 +19,6 @@ Item {
     StackView {
         id: stack
         anchors.fill: parent
-        // A back during a page's transition is swallowed by the router.
-        onBusyChanged: if (root.router) root.router.setStackBusy(busy)
     }
 
     function target(page) {

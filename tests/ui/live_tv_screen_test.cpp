@@ -403,20 +403,22 @@ TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
     view->settle(300);
     ASSERT_EQ(router->location(), "/live-tv");
 
-    // Escape, then 80 ms later the next back: it reaches the page (the player
-    // has gone by then) while the player's page change is under way.
+    // Escape, then 80 ms later the next back: the player's own close takes
+    // it while it runs; once the player is gone, the page's "Retour" gets it
+    // while the player's page change is under way.
     view->key(Qt::Key_Escape);
-    QTest::qWait(80);
+    clock.advance(80);
     if (find(QStringLiteral("liveHlsPlayer")))
         view->key(Qt::Key_Escape);
-    else
-        state()->back();
     WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
+    clock.advance(80);
+    view->click(find(QStringLiteral("appBarBack")));
     view->settle(300);
     EXPECT_EQ(router->location().toStdString(), "/live-tv") << "one stop, one pop: the guide stays";
 
     // A later back leaves the page.
-    state()->back();
+    clock.advance(Router::kBackSettleMs);
+    view->click(find(QStringLiteral("appBarBack")));
     EXPECT_EQ(router->location().toStdString(), "/");
 }
 
