@@ -15,7 +15,7 @@ Rectangle {
         anchors.fill: parent
         focus: true
         handlesBack: true
-        onBack: if (root.router) root.router.pop()
+        onBack: if (root.router) root.router.back()
 
         RouterStack {
             id: pages

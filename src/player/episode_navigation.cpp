@@ -190,12 +190,10 @@ QCoro::Task<> EpisodeNavigation::onPlaybackCompleted()
     const auto id = args.seriesId ? args.seriesId : args.mediaItemId;
     if (id) {
         session->container()->invalidate(itemDetailProvider(*id));
-        // Back to the item's page when the player was opened from it (its
-        // data just refreshed), instead of a second copy of it.
+        // Back to the item's page wherever it lies below (its data just
+        // refreshed; a season page may lie over it), instead of a second copy.
         const QString page = QStringLiteral("/item/") + http::pathSegment(*id);
-        if (nav.pathBelow() == page)
-            nav.pop();
-        else
+        if (!nav.popTo(page))
             nav.replace(page);
     } else {
         nav.pop();

@@ -116,6 +116,43 @@ bool Router::pop()
     return true;
 }
 
+bool Router::back()
+{
+    if (pages_.size() < 2)
+        return false;
+    const qint64 now = sources_.clock->elapsedMs();
+    if (backChangeMs_ && now - *backChangeMs_ < kBackSettleMs) {
+        qCDebug(lcRouter, "retour ignoré : changement de page en cours");
+        return true;
+    }
+    const bool popped = pop();
+    if (popped)
+        notePageChange();
+    return popped;
+}
+
+void Router::notePageChange()
+{
+    backChangeMs_ = sources_.clock->elapsedMs();
+}
+
+bool Router::popTo(const QString& path)
+{
+    for (qsizetype i = pages_.size() - 2; i >= 0; --i) {
+        if (pages_[i].path != path)
+            continue;
+        if (i == pages_.size() - 2)
+            return pop();
+        const RoutePage removed = pages_.last();
+        pages_.resize(i + 1);
+        emit pagesPopped(int(pages_.size()), removed.toVariant());
+        emit locationChanged();
+        refresh(); // the page shown again must still be allowed
+        return true;
+    }
+    return false;
+}
+
 void Router::refresh()
 {
     if (navigating_) {

@@ -27,16 +27,14 @@ public:
         return router_ && router_->replace(location, extra);
     }
     bool pop() override { return router_ && router_->pop(); }
-    bool canPop() const override { return router_ && router_->depth() > 1; }
-    QString pathBelow() const override
+    bool back() override { return router_ && router_->back(); }
+    void notePageChange() override
     {
-        if (!router_)
-            return {};
-        const QVariantList pages = router_->pageList();
-        if (pages.size() < 2)
-            return {};
-        return pages[pages.size() - 2].toMap().value(QStringLiteral("path")).toString();
+        if (router_)
+            router_->notePageChange();
     }
+    bool canPop() const override { return router_ && router_->depth() > 1; }
+    bool popTo(const QString& path) override { return router_ && router_->popTo(path); }
     int topPage() const override { return router_ && router_->depth() > 0 ? router_->pages().back().key : 0; }
 
 private:

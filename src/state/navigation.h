@@ -19,10 +19,20 @@ public:
     virtual bool go(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool replace(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool pop() = 0;
+    // A person's back request: pop(), or nothing while a page change is under
+    // way (two quick backs leave one page). False only when nothing lies below.
+    virtual bool back() { return pop(); }
+    // A page of a screen's own (a layer over its route) came or went.
+    virtual void notePageChange() { }
     // A page lies below the current one.
     virtual bool canPop() const { return false; }
-    // The path of the page below the current one (no query); empty when none.
-    virtual QString pathBelow() const { return {}; }
+    // Back to the nearest page below the current one whose path (no query) is
+    // `path`, however deep; false, and nothing changes, when none is.
+    virtual bool popTo(const QString& path)
+    {
+        Q_UNUSED(path);
+        return false;
+    }
     // The key of the page on top of the stack (0: none known). An answer meant
     // for one page checks it is still the one shown.
     virtual int topPage() const { return 0; }

@@ -62,5 +62,8 @@ Item {
         function onPagePopped(removed) {
             stack.pop(undefined, root.operation(removed, StackView.PopTransition))
         }
+        function onPagesPopped(depth, removed) {
+            stack.pop(stack.get(depth - 1, StackView.ForceLoad), root.operation(removed, StackView.PopTransition))
+        }
     }
 }

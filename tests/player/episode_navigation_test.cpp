@@ -221,19 +221,26 @@ TEST_F(PlayerFeatures, OneEpisodeChangeAtATime)
 TEST_F(PlayerFeatures, TheEndGoesBackToTheItemPageBelowInsteadOfACopy)
 {
     const struct {
-        const char* below;
+        const char* startedFrom;
+        QStringList below; // the nearest first
+        bool film;
         QStringList changes;
     } cases[] = {
-        {"/item/film-a", {"pop "}},
-        {"/", {"replace /item/film-a"}},
-        {"/item/film-b", {"replace /item/film-a"}},
-        {"", {"replace /item/film-a"}},
+        {"home", {"/"}, true, {"replace /item/film-a"}},
+        {"the film's page", {"/item/film-a", "/"}, true, {"popTo /item/film-a"}},
+        {"another film's page", {"/item/film-b", "/"}, true, {"replace /item/film-a"}},
+        {"the search results", {"/library/films", "/"}, true, {"replace /item/film-a"}},
+        {"nothing below", {}, true, {"replace /item/film-a"}},
+        {"the series page", {"/item/series-1", "/"}, false, {"popTo /item/series-1"}},
+        {"the season page", {"/season", "/item/series-1", "/"}, false, {"popTo /item/series-1"}},
+        {"the season page, opened from the search results", {"/season", "/library/series", "/"}, false,
+            {"replace /item/series-1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.below);
+        SCOPED_TRACE(c.startedFrom);
         navigation->changes.clear();
-        navigation->below = QString::fromUtf8(c.below);
-        auto& s = open(film());
+        navigation->below = c.below;
+        auto& s = open(c.film ? film() : series(2));
         engine->setPosition(59'000);
         engine->complete();
         ASSERT_TRUE(waitFor([&] { return !navigation->changes.isEmpty(); }));

@@ -28,9 +28,10 @@ struct RecordingNavigation final : Navigation {
     bool go(const QString& l, const QVariant& e) override { return record("go", l, e); }
     bool replace(const QString& l, const QVariant& e) override { return record("replace", l, e); }
     bool pop() override { return record("pop", {}, {}); }
-    QString pathBelow() const override { return below; }
+    bool popTo(const QString& path) override { return below.contains(path) && record("popTo", path, {}); }
     int pops() const { return int(changes.count(QStringLiteral("pop "))); }
-    QString below;
+    // The paths of the pages below the player, the nearest first.
+    QStringList below;
     bool record(const QString& kind, const QString& location, const QVariant& extra)
     {
         changes << kind + QLatin1Char(' ') + location;

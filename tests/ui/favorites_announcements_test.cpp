@@ -102,6 +102,24 @@ std::string pageJson(bool read, int unread, const char* next = "null")
     return json;
 }
 
+TEST_F(CatalogPages, ADoubleClickOnRetourLeavesOnePage)
+{
+    server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
+    router->push(QStringLiteral("/tv/libraries"));
+    router->push(QStringLiteral("/favorites"));
+    open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm1") != nullptr; }));
+    QQuickItem* back = view->find(QStringLiteral("backButton"));
+    ASSERT_TRUE(back && back->isVisible());
+    view->settle(300);
+    const int depth = router->depth();
+    QTest::mouseDClick(
+        view->window(), Qt::LeftButton, {}, back->mapToScene(back->boundingRect().center()).toPoint());
+    view->settle(300);
+    EXPECT_EQ(router->location(), "/tv/libraries");
+    EXPECT_EQ(router->depth(), depth - 1);
+}
+
 TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
 {
     server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {

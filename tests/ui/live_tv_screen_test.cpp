@@ -380,6 +380,48 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
     EXPECT_FALSE(view->focusedName().isEmpty());
 }
 
+TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
+{
+    // A profile chosen: the page lies over home, and a back can leave it.
+    Profile profile;
+    profile.id = QStringLiteral("p1");
+    container.set(selectedProfileProvider, profile);
+    router->go(QStringLiteral("/"));
+    router->push(QStringLiteral("/live-tv"));
+    ASSERT_EQ(router->depth(), 2);
+    open();
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Right);
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "chip_Informations");
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "channelTile0");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
+    view->settle(300);
+    ASSERT_EQ(router->location(), "/live-tv");
+
+    // Escape, then 80 ms later the next back: the player's own close takes
+    // it while it runs; once the player is gone, the page's "Retour" gets it
+    // while the player's page change is under way.
+    view->key(Qt::Key_Escape);
+    clock.advance(80);
+    if (find(QStringLiteral("liveHlsPlayer")))
+        view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!find(QStringLiteral("liveHlsPlayer")));
+    clock.advance(80);
+    view->click(find(QStringLiteral("appBarBack")));
+    view->settle(300);
+    EXPECT_EQ(router->location().toStdString(), "/live-tv") << "one stop, one pop: the guide stays";
+
+    // A later back leaves the page.
+    clock.advance(Router::kBackSettleMs);
+    view->click(find(QStringLiteral("appBarBack")));
+    EXPECT_EQ(router->location().toStdString(), "/");
+}
+
 TEST_F(LiveTvScreen, TrailerDialogOpensAndClosesWithTheKeyboard)
 {
     view = test::QmlView::fromSource(R"(

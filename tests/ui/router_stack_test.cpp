@@ -91,4 +91,72 @@ TEST_F(RouterStackView, ShowsAndRemovesThePlayerWithoutTransition)
     EXPECT_EQ(shown(), home);
 }
 
+TEST_F(RouterStackView, PopsToAPageDeeperBelowInOneChange)
+{
+    QQuickItem* home = openHome();
+    ASSERT_TRUE(router->push("/tv/libraries"));
+    WAIT_UNTIL(settled());
+    QQuickItem* libraries = shown();
+    for (const char* path : {"/announcements", "/favorites"}) {
+        ASSERT_TRUE(router->push(path));
+        WAIT_UNTIL(settled());
+    }
+    ASSERT_EQ(depth(), 4);
+    EXPECT_FALSE(router->popTo("/favorites")) << "only the pages below the top count";
+    EXPECT_FALSE(router->popTo("/live-tv"));
+    EXPECT_EQ(router->depth(), 4);
+
+    ASSERT_TRUE(router->popTo("/tv/libraries"));
+    EXPECT_EQ(router->location(), "/tv/libraries");
+    WAIT_UNTIL(settled());
+    EXPECT_EQ(depth(), 2);
+    EXPECT_EQ(shown(), libraries);
+    ASSERT_TRUE(router->popTo("/")); // the page directly below
+    WAIT_UNTIL(settled());
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(shown(), home);
+}
+
+TEST_F(RouterStackView, ASecondBackDuringThePageChangeOfTheFirstIsSwallowed)
+{
+    openHome();
+    // The second back `after` ms after the first; a back's page change lasts
+    // as long as the stack's transition (400 ms).
+    const struct {
+        int after;
+        int pops;
+    } cases[] = {{0, 1}, {50, 1}, {300, 1}, {399, 1}, {400, 2}, {700, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        clock.advance(1000); // the previous case's backs are long past
+        ASSERT_TRUE(router->go("/"));
+        for (const char* path : {"/tv/libraries", "/announcements", "/favorites"})
+            ASSERT_TRUE(router->push(path));
+        WAIT_UNTIL(settled());
+        ASSERT_EQ(router->depth(), 4);
+        EXPECT_TRUE(router->back());
+        clock.advance(c.after);
+        EXPECT_TRUE(router->back()) << "a swallowed back still counts as taken";
+        EXPECT_EQ(router->depth(), 4 - c.pops);
+        WAIT_UNTIL(settled());
+        EXPECT_EQ(depth(), 4 - c.pops);
+    }
+
+    // The program's own pops right after a back always go through.
+    clock.advance(1000);
+    ASSERT_EQ(router->depth(), 2);
+    ASSERT_TRUE(router->push("/announcements"));
+    ASSERT_TRUE(router->push("/favorites"));
+    EXPECT_TRUE(router->back());
+    EXPECT_TRUE(router->pop());
+    EXPECT_EQ(router->location(), "/tv/libraries");
+    WAIT_UNTIL(settled());
+    EXPECT_EQ(depth(), 2);
+    // With nothing below, a back is refused for the caller to go home.
+    EXPECT_TRUE(router->pop());
+    clock.advance(1000);
+    EXPECT_FALSE(router->back());
+    EXPECT_EQ(router->depth(), 1);
+}
+
 } // namespace

@@ -36,7 +36,7 @@ void AccountState::logout()
 
 void AccountState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -128,7 +128,7 @@ void ContentRequestState::openMine()
 
 void ContentRequestState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -150,7 +150,7 @@ void InvoicesState::showSaving(const InvoiceInfo& invoice, const QByteArray& byt
 
 void InvoicesState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

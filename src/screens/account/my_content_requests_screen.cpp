@@ -73,7 +73,7 @@ void MyContentRequestsState::load()
 
 void MyContentRequestsState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -169,7 +169,7 @@ QCoro::Task<void> RegisterState::runResend(QString email)
 
 void RegisterState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/login"));
 }
 

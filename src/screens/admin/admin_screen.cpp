@@ -356,7 +356,7 @@ void AdminState::runSheetChange(std::function<QCoro::Task<>()> work, std::functi
 
 void AdminState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -191,7 +191,7 @@ void AppTopBarState::closeSearch()
 void AppTopBarState::back()
 {
     dismiss();
-    navigation().pop();
+    navigation().back();
 }
 
 void AppTopBarState::home()

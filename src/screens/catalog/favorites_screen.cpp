@@ -452,7 +452,7 @@ void FavoritesState::back()
         closeGroup();
         return;
     }
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

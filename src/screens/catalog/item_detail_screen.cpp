@@ -317,7 +317,7 @@ void ItemDetailState::openSagaMovie(const QString& localId)
 
 void ItemDetailState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

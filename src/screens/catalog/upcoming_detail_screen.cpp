@@ -150,7 +150,7 @@ void UpcomingDetailState::showRows()
 
 void UpcomingDetailState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -150,7 +150,7 @@ void AnnouncementsState::detailClosed(bool read)
 
 void AnnouncementsState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

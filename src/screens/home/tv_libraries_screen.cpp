@@ -91,7 +91,7 @@ void TvLibrariesState::open(int row)
 
 void TvLibrariesState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
 }
 

@@ -147,8 +147,13 @@ void LiveTvState::open(const QVariantMap& channel)
 
 void LiveTvState::back()
 {
-    if (!navigation().pop())
+    if (!navigation().back())
         navigation().go(QStringLiteral("/"));
+}
+
+void LiveTvState::notePageChange()
+{
+    navigation().notePageChange();
 }
 
 int LiveTvState::columns(double width) const
