@@ -336,6 +336,13 @@ TEST_F(KeyboardWalk, TheUsersRowMenusAndTheBackButtonAreReachedWithTheArrows)
         view->key(s.key);
         EXPECT_EQ(view->focusedName(), s.reached) << "key " << s.key;
     }
+    // Held, with repeats the X server left unmarked: the panel's ends hold.
+    view->holdKey(Qt::Key_Down, 6, false);
+    EXPECT_EQ(view->focusedName(), "userMenuButton2");
+    view->holdKey(Qt::Key_Up, 6, false);
+    EXPECT_EQ(view->focusedName(), "userSearchField");
+    view->keys({Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(view->focusedName(), "userMenuButton1");
     view->key(Qt::Key_Return);
     WAIT_UNTIL(view->focusedName() == "userReset");
     view->screenshot("admin_keyboard_user_menu");
