@@ -105,11 +105,12 @@ protected:
         WAIT_UNTIL(find("sidebarItem0"));
     }
     QQuickItem* find(const QString& name) { return view->find(name); }
-    // From the back button, down the sidebar to the section, and Enter.
+    // From the back button (down) or the panel (left), along the sidebar to
+    // the section, and Enter.
     void chooseSection(int index)
     {
         for (int i = 0; i < 20 && !view->focusedName().startsWith("sidebarItem"); ++i)
-            view->key(Qt::Key_Down);
+            view->key(find("panelArea")->isAncestorOf(view->focused()) ? Qt::Key_Left : Qt::Key_Down);
         const auto at = [&] { return view->focusedName().mid(QStringLiteral("sidebarItem").size()).toInt(); };
         for (int i = 0; i < 20 && at() < index; ++i)
             view->key(Qt::Key_Down);
@@ -184,43 +185,171 @@ TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
         {1, "enrich", "enrichButton", {}},
         {2, "users", "userSearchField", {"userMenuButton0"}, true},
         {3, "unmatched", "refreshButton0", {"identifyButton0"}},
-        {4, "email", "recipientField",
-            {"subjectField", "messageField", "sendEmailButton", "audienceSingle", "audienceAll"}, true},
+        {4, "email", "audienceSingle",
+            {"recipientField", "subjectField", "messageField", "sendEmailButton", "audienceAll"}},
         {5, "reports", "openReportItem0", {"resolveReport0"}},
         {6, "invoices", "invoiceEmailField", {"invoiceSearchButton"}, true},
         {7, "requests", "requestFilter0", {"requestFilter4", "requestMenuButton0"}},
         {8, "tracked", "ignoredButton", {}},
-        {9, "server", "rebootButton", {}},
-        {10, "announcements", "notificationSearchField",
-            {"notificationSendButton", "announcementsTabSend", "announcementsTabHistory",
-                "notificationTitleField", "notificationBodyField", "notificationImageField"},
-            true},
-        {11, "tv", "channelSearch",
-            {"qualityFilter", "frenchChip", "channelSwitch0", "editChannel0", "deleteChannel0",
-                "addChannelButton", "importButton", "reloadButton", "loadReportButton", "strictSwitch"},
-            true},
-        {12, "upcoming", "hideButton", {"upcomingRefresh", "autoSwitch", "scheduleButton", "publishButton"}},
+        {9, "server", "serviceMenuButton0", {"rebootButton"}},
+        {10, "announcements", "announcementsTabSend",
+            {"notificationSearchField", "notificationSendButton", "announcementsTabHistory",
+                "notificationTitleField", "notificationBodyField", "notificationImageField"}},
+        {11, "tv", "addChannelButton",
+            {"channelSearch", "qualityFilter", "frenchChip", "channelSwitch0", "editChannel0",
+                "deleteChannel0", "importButton", "reloadButton", "loadReportButton", "strictSwitch"}},
+        {12, "upcoming", "upcomingRefresh", {"autoSwitch", "scheduleButton", "publishButton", "hideButton"}},
     };
     open();
     for (const SectionStops& s : sections) {
         SCOPED_TRACE(s.label);
-        const QString entered = enter(s.section);
-        // Which report's row the arrow enters is the sidebar's rule (the
-        // first control once the sidebar is a lane of its own).
-        if (s.section == 5)
-            EXPECT_TRUE(entered.startsWith(QStringLiteral("openReportItem"))) << entered.toStdString();
-        else
-            EXPECT_EQ(entered, s.entered);
+        EXPECT_EQ(enter(s.section), s.entered);
         view->screenshot(QStringLiteral("admin_keyboard_%1").arg(QString::fromLatin1(s.label)));
         for (const QString& stop : s.actions)
             EXPECT_TRUE(tabTo(stop)) << stop.toStdString();
-        ASSERT_TRUE(tabTo(s.section == 5 ? entered : s.entered));
+        ASSERT_TRUE(tabTo(s.entered));
         if (s.textField)
             EXPECT_TRUE(tabToSidebar()) << view->focusedName().toStdString();
         else
             EXPECT_TRUE(backToSidebar()) << view->focusedName().toStdString();
         ASSERT_TRUE(inSidebar());
     }
+}
+
+// The sidebar and the panel are lanes of their own, in every section: the
+// arrow from the sidebar enters the panel at its first control, with the
+// panel's top in view; up and down stay in the panel at its ends; left comes
+// back to the open section's entry, from any level; a panel control that
+// hides hands the focus on inside the panel (the open section's entry when
+// it was the panel's only one).
+TEST_F(KeyboardWalk, TheSidebarAndThePanelAreLanesOfTheirOwn)
+{
+    const struct {
+        int section;
+        const char* label;
+        const char* first; // the stop the right arrow reaches from the sidebar
+        const char* left; // a stop low in the panel, left of which lies the sidebar
+        bool alone = false; // the panel's only stop
+    } sections[] = {
+        {0, "libraries", "addLibraryButton", "libraryCard0"},
+        {1, "enrich", "enrichButton", "enrichButton", true},
+        {2, "users", "userSearchField", "userMenuButton2"},
+        {3, "unmatched", "refreshButton0", "refreshButton2"},
+        {4, "email", "audienceSingle", "sendEmailButton"},
+        {5, "reports", "openReportItem0", "openReportItem2"},
+        {6, "invoices", "invoiceEmailField", nullptr}, // a text field and its button: left stays in the field
+        {7, "requests", "requestFilter0", "requestMenuButton2"},
+        {8, "tracked", "ignoredButton", "ignoredButton", true},
+        {9, "server", "serviceMenuButton0", "rebootButton"},
+        {10, "announcements", "announcementsTabSend", "notificationSendButton"},
+        {11, "tv", "addChannelButton", "channelSwitch0"},
+        {12, "upcoming", "upcomingRefresh", "hideButton"},
+    };
+    const auto inPanel = [&] { return find("panelArea")->isAncestorOf(view->focused()); };
+    // Every view scrolling the focused stop shows its top: the panel's heading.
+    const auto topShown = [&] {
+        for (QQuickItem* p = view->focused(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const double top = p->property("originY").toDouble() - p->property("topMargin").toDouble();
+            if (p->property("contentY").toDouble() > top + 0.5)
+                return false;
+        }
+        return true;
+    };
+    open();
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.label);
+        const QString entry = QStringLiteral("sidebarItem%1").arg(s.section);
+        chooseSection(s.section);
+        view->key(Qt::Key_Right);
+        EXPECT_EQ(view->focusedName(), s.first);
+        QQuickItem* const first = view->focused();
+        view->key(Qt::Key_Up);
+        EXPECT_EQ(view->focused(), first) << view->focusedName().toStdString();
+        // Down until the focus stays (a text area keeps it), then once more:
+        // never out of the panel.
+        for (int i = 0; i < 40 && inPanel(); ++i) {
+            QQuickItem* const before = view->focused();
+            view->key(Qt::Key_Down);
+            if (view->focused() == before)
+                break;
+        }
+        ASSERT_TRUE(inPanel()) << view->focusedName().toStdString();
+        QQuickItem* const last = view->focused();
+        view->key(Qt::Key_Down);
+        EXPECT_EQ(view->focused(), last) << view->focusedName().toStdString();
+        // Left, from low in the panel: the open section's entry.
+        if (s.left) {
+            find(s.left)->forceActiveFocus(Qt::TabFocusReason);
+            view->key(Qt::Key_Left);
+            EXPECT_EQ(view->focusedName(), entry);
+        } else {
+            for (int i = 0; i < 40 && !inSidebar(); ++i)
+                view->key(Qt::Key_Tab);
+        }
+        // Back in, at the first control, the panel scrolled back to its top.
+        view->key(Qt::Key_Right);
+        EXPECT_EQ(view->focusedName(), s.first);
+        WAIT_UNTIL(topShown());
+        // The focused control hidden: another of the panel, never the sidebar.
+        find(s.first)->setVisible(false);
+        WAIT_UNTIL(view->focusedName() != s.first && !view->focusedName().isEmpty());
+        if (s.alone)
+            EXPECT_EQ(view->focusedName(), entry);
+        else
+            EXPECT_TRUE(inPanel()) << view->focusedName().toStdString();
+        view->settle(100);
+        // Back to the sidebar for the next section.
+        for (int i = 0; i < 40 && !inSidebar(); ++i)
+            view->key(Qt::Key_Tab);
+        ASSERT_TRUE(inSidebar());
+    }
+}
+
+// The users' row menus, each reached with the arrows from the search field
+// above them, and opened with Enter; the title bar's back button reached
+// from the sidebar's first entry.
+TEST_F(KeyboardWalk, TheUsersRowMenusAndTheBackButtonAreReachedWithTheArrows)
+{
+    open();
+    WAIT_UNTIL(view->focusedName() == "backButton");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sidebarItem0");
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "backButton");
+    chooseSection(2);
+    WAIT_UNTIL(find("userMenuButton2"));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "userSearchField");
+    const struct {
+        int key;
+        const char* reached;
+    } steps[] = {
+        {Qt::Key_Down, "userMenuButton0"},
+        {Qt::Key_Down, "userMenuButton1"},
+        {Qt::Key_Down, "userMenuButton2"},
+        {Qt::Key_Down, "userMenuButton2"},
+        {Qt::Key_Up, "userMenuButton1"},
+    };
+    for (const auto& s : steps) {
+        view->key(s.key);
+        EXPECT_EQ(view->focusedName(), s.reached) << "key " << s.key;
+    }
+    // Held, with repeats the X server left unmarked: the panel's ends hold.
+    view->holdKey(Qt::Key_Down, 6, false);
+    EXPECT_EQ(view->focusedName(), "userMenuButton2");
+    view->holdKey(Qt::Key_Up, 6, false);
+    EXPECT_EQ(view->focusedName(), "userSearchField");
+    view->keys({Qt::Key_Down, Qt::Key_Down});
+    ASSERT_EQ(view->focusedName(), "userMenuButton1");
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(view->focusedName() == "userReset");
+    view->screenshot("admin_keyboard_user_menu");
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(view->focusedName() == "userMenuButton1");
+    view->key(Qt::Key_Left);
+    EXPECT_EQ(view->focusedName(), "sidebarItem2");
 }
 
 // Open, cancel and leave: a library's sheet, a channel's deletion and a

@@ -414,6 +414,8 @@ TEST_F(AdminScreen, AnEmailWrittenAndSentWithTheKeyboardAlone)
     view->key(Qt::Key_Return);
     WAIT_UNTIL(shown("recipientField"));
     view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "audienceSingle");
+    view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "recipientField");
     view->typeText(QStringLiteral("lea@example.fr"));
     view->key(Qt::Key_Down);

@@ -238,3 +238,107 @@ FocusRegion {
         EXPECT_EQ(view->focusedName(), s.reached) << "key " << s.key;
     }
 }
+
+// A title bar's button above two lanes side by side, each naming its entry
+// (the sidebar its open entry, the panel its first control), as the
+// administration console lays them out. Up and down stay in each lane and
+// cross only the sidebar's top edge to the title bar; left and right land on
+// the entries, from a row's end too; a lane left without a stop hands the
+// focus to the other's entry, and takes it back once it has one again.
+TEST(FocusNavigator, LanesSideBySideAreEnteredAtTheirEntries)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    id: page
+    focus: true
+    initialStop: back
+    property int open: 2
+    property bool panelShown: true
+    AppIconButton { id: back; objectName: "back"; x: 8; y: 8; iconName: "arrow_back" }
+    Column {
+        id: side
+        property bool focusLane: true
+        property Item focusEntry: entries.count > 0 ? entries.itemAt(page.open) : null
+        y: 60; width: 200; height: 640
+        Repeater {
+            id: entries
+            model: 6
+            AppButton { objectName: "entry" + index; text: "Section " + index; width: 200; height: 48 }
+        }
+    }
+    Item {
+        id: panel
+        property bool focusLane: true
+        property Item focusEntry: panel
+        visible: page.panelShown
+        x: 220; y: 60; width: 560; height: 640
+        Column {
+            x: 24; y: 48; spacing: 24
+            AppButton { objectName: "first"; text: "Premier"; width: 100 }
+            Row {
+                spacing: 16
+                AppButton { objectName: "left"; text: "Gauche"; width: 100 }
+                AppButton { objectName: "right"; text: "Droite"; width: 100 }
+            }
+            AppButton { objectName: "last"; text: "Dernier"; x: 160; width: 100 }
+        }
+        // Below the sidebar's entries: nothing level with it there.
+        Row {
+            x: 24; y: 460; spacing: 16
+            AppButton { objectName: "low0"; text: "Bas"; width: 100 }
+            AppButton { objectName: "low1"; text: "Bas"; width: 100 }
+        }
+    }
+}
+)",
+        {800, 720});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "back"; }, 3000));
+    const struct {
+        int key;
+        const char* reached;
+    } steps[] = {
+        {Qt::Key_Right, "first"}, // from the title bar, the panel's first control
+        {Qt::Key_Up, "first"}, // the panel's top: the title bar lies above the sidebar only
+        {Qt::Key_Down, "left"},
+        {Qt::Key_Right, "right"},
+        {Qt::Key_Right, "right"}, // the row's end, no lane beyond
+        {Qt::Key_Down, "last"},
+        {Qt::Key_Down, "low1"},
+        {Qt::Key_Down, "low1"}, // the panel's bottom: never into the sidebar
+        {Qt::Key_Left, "low0"},
+        {Qt::Key_Left, "entry2"}, // the row's end, nothing level with it: the open entry
+        {Qt::Key_Down, "entry3"},
+        {Qt::Key_Right, "first"}, // the panel's first control, not the one facing
+        {Qt::Key_Left, "entry2"},
+        {Qt::Key_Up, "entry1"},
+        {Qt::Key_Up, "entry0"},
+        {Qt::Key_Up, "back"}, // the sidebar's top edge opens onto the title bar
+        {Qt::Key_Down, "entry0"},
+    };
+    for (const auto& s : steps) {
+        view->key(s.key);
+        EXPECT_EQ(view->focusedName().toStdString(), s.reached) << "key " << s.key;
+    }
+    // Level with entries 3 and 4: the open entry still.
+    view->find("last")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Left);
+    EXPECT_EQ(view->focusedName(), "entry2");
+
+    // The panel hidden with the focus in it: the sidebar's open entry; the
+    // panel shown again, the focus goes back into it.
+    view->find("last")->forceActiveFocus(Qt::TabFocusReason);
+    view->root()->setProperty("panelShown", false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "entry2"; }, 3000))
+        << view->focusedName().toStdString();
+    view->root()->setProperty("panelShown", true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "last"; }, 3000))
+        << view->focusedName().toStdString();
+    // One control hidden: its neighbour in its column of the panel, never
+    // the entry level with it.
+    view->find("last")->setVisible(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "right"; }, 3000))
+        << view->focusedName().toStdString();
+}

@@ -86,13 +86,18 @@ FocusRegion {
         color: Theme.raised
         width: 220
         ListView {
+            // A lane of its own: up and down stay in it (up from the first
+            // entry reaches the title bar); the arrows come back from the
+            // panel to the open section's entry.
+            property bool focusLane: true
+            property Item focusEntry: currentItem
             anchors.fill: parent
             topMargin: 12
             bottomMargin: 12
             clip: true
             model: page.sections
             keyNavigationEnabled: false
-            currentIndex: -1
+            currentIndex: consoleState.section
             delegate: SidebarItem {}
         }
     }
@@ -192,25 +197,34 @@ FocusRegion {
             height: parent.height
             color: Theme.divider
         }
-        Loader {
-            id: panelLoader
-            objectName: "panelLoader"
-            active: consoleState.admin && !consoleState.libraries.loading
+        // The panel is a lane too: up and down stay in it, a stop of it that
+        // goes hands the focus on inside it, and the arrow from the sidebar
+        // enters it at its first control.
+        Item {
+            id: panelArea
+            objectName: "panelArea"
+            property bool focusLane: true
+            property Item focusEntry: panelArea
             x: page.narrow ? 0 : 221
             width: parent.width - x
             height: parent.height
-            sourceComponent: page.panel === "libraries" ? librariesPanel
-                : page.panel === "enrich" ? enrichPanel
-                : page.panel === "" ? emptyPanel : null
-        }
-        // A panel file of its own; created afresh each time its section is chosen.
-        Loader {
-            objectName: "filePanelLoader"
-            active: consoleState.admin && !consoleState.libraries.loading && page.panel.endsWith(".qml")
-            x: panelLoader.x
-            width: panelLoader.width
-            height: parent.height
-            source: active ? page.panel : ""
+
+            Loader {
+                id: panelLoader
+                objectName: "panelLoader"
+                active: consoleState.admin && !consoleState.libraries.loading
+                anchors.fill: parent
+                sourceComponent: page.panel === "libraries" ? librariesPanel
+                    : page.panel === "enrich" ? enrichPanel
+                    : page.panel === "" ? emptyPanel : null
+            }
+            // A panel file of its own; created afresh each time its section is chosen.
+            Loader {
+                objectName: "filePanelLoader"
+                active: consoleState.admin && !consoleState.libraries.loading && page.panel.endsWith(".qml")
+                anchors.fill: parent
+                source: active ? page.panel : ""
+            }
         }
     }
 

@@ -58,9 +58,10 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
     return false;
 }
 
-// The nearest ancestor inside the region marked `focusLane` (a side rail):
-// the up and down arrows neither leave a lane nor enter one, so a rail button
-// lying between two rows never takes the focus from them.
+// The nearest ancestor inside the region marked `focusLane` (a side rail, a
+// sidebar, the panel beside it): the up and down arrows neither leave a lane
+// nor enter one from beside, so a rail button lying between two rows never
+// takes the focus from them.
 QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
 {
     for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
@@ -68,6 +69,36 @@ QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
             return p;
     }
     return nullptr;
+}
+
+// `far` lies wholly beyond `near` the arrow's way, across from it for up and
+// down: a title bar above a lane, or the lane below a title bar's button.
+bool liesBeyond(FocusDirection d, const QRectF& near, const QRectF& far)
+{
+    constexpr double kEpsilon = 0.5;
+    if (d == FocusDirection::Up || d == FocusDirection::Down) {
+        if (far.right() <= near.left() + kEpsilon || far.left() >= near.right() - kEpsilon)
+            return false;
+        return d == FocusDirection::Up ? far.bottom() <= near.top() + kEpsilon
+                                       : far.top() >= near.bottom() - kEpsilon;
+    }
+    return d == FocusDirection::Left ? far.right() <= near.left() + kEpsilon
+                                     : far.left() >= near.right() - kEpsilon;
+}
+
+double gapBetween(FocusDirection d, const QRectF& near, const QRectF& far)
+{
+    switch (d) {
+    case FocusDirection::Left:
+        return near.left() - far.right();
+    case FocusDirection::Right:
+        return far.left() - near.right();
+    case FocusDirection::Up:
+        return near.top() - far.bottom();
+    case FocusDirection::Down:
+        return far.top() - near.bottom();
+    }
+    return 0;
 }
 
 // An item that lines stops up: a list or grid, a row, a column, a layout, a lane.
@@ -310,10 +341,48 @@ QQuickItem* FocusRegion::nearestAmong(const QRectF& lost, const QList<QQuickItem
     return nullptr;
 }
 
+// The stop a sideways arrow lands on in a lane naming its `focusEntry` (a
+// stop, or an area of the lane whose first stop in reading order is meant).
+QQuickItem* FocusRegion::entryOf(QQuickItem* lane) const
+{
+    if (!lane)
+        return nullptr;
+    auto* entry = qobject_cast<QQuickItem*>(lane->property("focusEntry").value<QObject*>());
+    return entry ? firstStopIn(entry) : nullptr;
+}
+
+// Of the lanes holding the stops other than `except`, the one nearest to
+// `rect` that has an entry; its entry.
+QQuickItem* FocusRegion::nearestEntry(const QRectF& rect, const QQuickItem* except) const
+{
+    QQuickItem* best = nullptr;
+    double bestDistance = 0;
+    QSet<QQuickItem*> seen;
+    for (QQuickItem* stop : stops()) {
+        QQuickItem* lane = laneOf(stop, this);
+        if (!lane || lane == except || seen.contains(lane))
+            continue;
+        seen.insert(lane);
+        QQuickItem* entry = entryOf(lane);
+        if (!entry)
+            continue;
+        const QRectF box = layoutRect(lane);
+        const double dx = std::max({0.0, box.left() - rect.right(), rect.left() - box.right()});
+        const double dy = std::max({0.0, box.top() - rect.bottom(), rect.top() - box.bottom()});
+        const double distance = std::hypot(dx, dy);
+        if (!best || distance < bestDistance) {
+            best = entry;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 // The lost stop's successor comes from its own lane: the innermost row or
 // list that held it and still holds a stop, else the rest of its side lane
-// (or of the content outside every side lane); another lane's stop only when
-// its own has none left.
+// (or of the content outside every side lane); when its lane has none left,
+// another lane's entry (the sidebar's open section), else another lane's
+// nearest stop.
 QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
 {
     QList<QQuickItem*> all, lane;
@@ -337,6 +406,9 @@ QQuickItem* FocusRegion::nearestTo(const QRectF& lost) const
     }
     if (QQuickItem* nearest = nearestAmong(lost, lane))
         return nearest;
+    if (lastInFocusLane_)
+        if (QQuickItem* entry = nearestEntry(lost, lastFocusLane_))
+            return entry;
     return nearestAmong(lost, all);
 }
 
@@ -409,6 +481,20 @@ void FocusRegion::checkFocus()
         lastRect_ = layoutRect(outermostStop(held));
         lastKey_ = outermostStop(held)->property("focusKey");
         lastShown_ = FocusMark::shownOn(window()->activeFocusItem(), held);
+        if (emptiedLane_ && held == standIn_) {
+            // The lane it left empty has stops again (its list loaded): the
+            // focus goes back there, by itself too.
+            QList<QQuickItem*> inLane;
+            for (QQuickItem* stop : stops())
+                if (outermostStop(stop) == stop && laneOf(stop, this) == emptiedLane_)
+                    inLane << stop;
+            if (QQuickItem* back = nearestAmong(emptiedAt_, inLane)) {
+                movingByItself_ = true;
+                back->forceActiveFocus(Qt::OtherFocusReason);
+                movingByItself_ = false;
+                return;
+            }
+        }
         if (lostKey_.isValid() && held == standIn_) {
             if (QQuickItem* back = stopWithKey(lostKey_); back && back != held) {
                 // Remade by a reload: a move by itself too.
@@ -444,6 +530,14 @@ void FocusRegion::recoverFocus()
         const bool keyed = lastKey_.isValid() && !lastKey_.isNull() && !lastKey_.toString().isEmpty();
         lostKey_ = keyed ? lastKey_ : QVariant();
         standIn_ = keyed ? target : nullptr;
+        // Its lane left empty (a panel reloading): the stand-in holds the
+        // focus until the lane has a stop again.
+        emptiedLane_ = nullptr;
+        if (lastInFocusLane_ && lastFocusLane_ && laneOf(target, this) != lastFocusLane_) {
+            emptiedLane_ = lastFocusLane_;
+            emptiedAt_ = lastRect_;
+            standIn_ = target;
+        }
     }
     target->forceActiveFocus(Qt::OtherFocusReason);
 }
@@ -494,18 +588,66 @@ bool FocusRegion::move(FocusDirection direction)
     }
     // Without a focused stop (the last one disabled), the move starts where it was.
     const QRectF origin = from ? layoutRect(from) : lastRect_;
-    const bool vertical = direction == FocusDirection::Up || direction == FocusDirection::Down;
-    QQuickItem* const lane = vertical && from ? laneOf(from, this) : nullptr;
-    QList<QRectF> rects;
-    rects.reserve(all.size());
-    for (QQuickItem* stop : all) {
-        const bool elsewhere = vertical && laneOf(stop, this) != lane;
-        rects << (stop == from || elsewhere ? QRectF() : layoutRect(stop));
+    QQuickItem* const lane = from ? laneOf(from, this) : lastInFocusLane_ ? lastFocusLane_.data() : nullptr;
+    QList<QQuickItem*> lanes;
+    lanes.reserve(all.size());
+    for (QQuickItem* stop : all)
+        lanes << laneOf(stop, this);
+    const auto pick = [&](const auto& allowed) {
+        QList<QRectF> rects;
+        rects.reserve(all.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            rects << (all[i] == from || !allowed(i) ? QRectF() : layoutRect(all[i]));
+        return pickDirectional(origin, direction, rects);
+    };
+    QQuickItem* target = nullptr;
+    if (direction == FocusDirection::Up || direction == FocusDirection::Down) {
+        // Up and down stay in a lane. They cross only its own top or bottom
+        // edge, between it and what lies beyond outside every lane (the title
+        // bar above a sidebar), never into a lane beside.
+        int picked = pick([&](qsizetype i) {
+            return lanes[i] == lane ||
+                (!lane && lanes[i] && liesBeyond(direction, origin, layoutRect(lanes[i])));
+        });
+        if (picked < 0 && lane) {
+            const QRectF box = layoutRect(lane);
+            picked = pick(
+                [&](qsizetype i) { return !lanes[i] && liesBeyond(direction, box, layoutRect(all[i])); });
+        }
+        target = picked >= 0 ? all[picked] : nullptr;
+    } else {
+        // Its own lane's stop facing it first; else into the nearest lane that
+        // way naming its entry, at that entry (a sidebar's open section, a
+        // panel's first control), whatever it faces; else the general rule.
+        const auto facing = [&](qsizetype i) {
+            const QRectF r = layoutRect(all[i]);
+            return r.bottom() > origin.top() + 0.5 && r.top() < origin.bottom() - 0.5;
+        };
+        if (const int picked = pick([&](qsizetype i) { return lanes[i] == lane && facing(i); }); picked >= 0)
+            target = all[picked];
+        double nearest = 0;
+        for (qsizetype i = 0; !target && i < all.size(); ++i) {
+            if (!lanes[i] || lanes[i] == lane)
+                continue;
+            const QRectF box = layoutRect(lanes[i]);
+            QQuickItem* entry = liesBeyond(direction, origin, box) ? entryOf(lanes[i]) : nullptr;
+            if (entry && (!target || gapBetween(direction, origin, box) < nearest)) {
+                target = entry;
+                nearest = gapBetween(direction, origin, box);
+            }
+        }
+        if (!target) {
+            if (const int picked = pick([](qsizetype) { return true; }); picked >= 0) {
+                target = all[picked];
+                if (lanes[picked] != lane)
+                    if (QQuickItem* entry = entryOf(lanes[picked]))
+                        target = entry;
+            }
+        }
     }
-    const int picked = pickDirectional(origin, direction, rects);
-    if (picked < 0)
+    if (!target || target == from)
         return false;
-    all[picked]->forceActiveFocus(Qt::OtherFocusReason);
+    target->forceActiveFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -536,6 +678,7 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     if (stop != standIn_) {
         lostKey_ = {};
         standIn_ = nullptr;
+        emptiedLane_ = nullptr;
     }
     if (lastStop_ == stop)
         return;

@@ -26,12 +26,20 @@ class FocusNavigator;
 // first stop, as soon as that stop exists; when the focused stop is removed
 // or hidden, the nearest stop of its own lane (its row, its list, its side
 // lane; the next, else the previous), another lane's only when its own has
-// none left. Such a move by itself is told to the navigator, which keeps
-// activation keys from acting until the person can have seen the new place,
-// and the gold mark shows there as it did on the lost stop. A stop that comes back with the same `focusKey`
-// (a removal undone) gets the focus back while the user has not moved on. A stop disabled for a moment (its
-// action running) stays the focused one: the region holds the keys for it (Enter acts nowhere else) and gives
-// it the focus back once it is enabled again.
+// none left (that lane's `focusEntry` first; the focus goes back once its own
+// lane has a stop again, while the user has not moved on).
+//
+// A container marked `focusLane` (a rail, a sidebar, the panel beside it)
+// keeps the up and down arrows inside it; they cross only its top or bottom
+// edge, to or from stops outside every lane lying beyond it (a title bar).
+// A lane naming its `focusEntry` (a stop, or an area whose first stop is
+// meant) is entered there by the left and right arrows, from its row's end
+// too; one naming none at the stop the arrow faces. Such a move by itself is told to the navigator, which
+// keeps activation keys from acting until the person can have seen the new place, and the gold mark shows
+// there as it did on the lost stop. A stop that comes back with the same `focusKey` (a removal undone) gets
+// the focus back while the user has not moved on. A stop disabled for a moment (its action running) stays the
+// focused one: the region holds the keys for it (Enter acts nowhere else) and gives it the focus back once it
+// is enabled again.
 class FocusRegion : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -94,6 +102,8 @@ private:
     QQuickItem* initialTarget() const;
     QQuickItem* firstStopIn(QQuickItem* area) const;
     QQuickItem* nearestTo(const QRectF& lost) const;
+    QQuickItem* entryOf(QQuickItem* lane) const;
+    QQuickItem* nearestEntry(const QRectF& rect, const QQuickItem* except) const;
     QQuickItem* nearestAmong(const QRectF& lost, const QList<QQuickItem*>& candidates) const;
     void noteLanes(QQuickItem* stop);
     QQuickItem* stopWithKey(const QVariant& key) const;
@@ -129,6 +139,10 @@ private:
     // A stop lost while focused: its key, and the stop that took over.
     QVariant lostKey_;
     QPointer<QQuickItem> standIn_;
+    // A lane the lost stop left empty, and where that stop was: the stand-in
+    // hands the focus back there once the lane has a stop again.
+    QPointer<QQuickItem> emptiedLane_;
+    QRectF emptiedAt_;
     bool recoveryPending_ = false;
 };
 
