@@ -517,6 +517,35 @@ void FocusRegion::restoreFocus()
         forceActiveFocus(Qt::OtherFocusReason);
 }
 
+void FocusRegion::focusOutside(QQuickItem* area)
+{
+    const auto outside = [this, area](
+                             QQuickItem* stop) { return isStop(stop) && !(area && encloses(area, stop)); };
+    for (const QPointer<QQuickItem>& stop : std::as_const(recentStops_)) {
+        if (outside(stop)) {
+            stop->forceActiveFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QQuickItem* target = initialTarget();
+    if (!outside(target)) {
+        QList<QQuickItem*> candidates;
+        QList<QRectF> rects;
+        for (QQuickItem* stop : stops()) {
+            if (outside(stop)) {
+                candidates << stop;
+                rects << layoutRect(stop);
+            }
+        }
+        const int first = pickFirst(rects);
+        target = first >= 0 ? candidates[first] : nullptr;
+    }
+    if (target)
+        target->forceActiveFocus(Qt::OtherFocusReason);
+    else
+        forceActiveFocus(Qt::OtherFocusReason);
+}
+
 void FocusRegion::noteFocus(QQuickItem* stop)
 {
     // The focused stop went (removed, hidden, disabled, out of the region)
@@ -537,6 +566,12 @@ void FocusRegion::noteFocus(QQuickItem* stop)
         lostKey_ = {};
         standIn_ = nullptr;
     }
+    constexpr qsizetype kRecentStops = 8;
+    recentStops_.removeAll(nullptr);
+    recentStops_.removeAll(stop);
+    recentStops_.prepend(stop);
+    if (recentStops_.size() > kRecentStops)
+        recentStops_.resize(kRecentStops);
     if (lastStop_ == stop)
         return;
     lastStop_ = stop;
