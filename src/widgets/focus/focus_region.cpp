@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -724,18 +725,26 @@ void FocusNavigator::onActiveFocusItemChanged()
 }
 
 // Every stop that gains the focus is brought into view, at the place it asks
-// for (`focusAlignment`, `focusScrollMs`). While it keeps the focus, a view
+// for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
+// stay (`focusScrolls` false). While it keeps the focus, a view
 // whose content grows or shrinks around it (a row loaded above it) brings it
 // back if it moved out of sight there; where it stays in sight nothing moves.
 void FocusNavigator::bringIntoView(QQuickItem* stop)
 {
-    centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
+    // A stop in sight may take the focus where it lies (`focusScrolls` false):
+    // a page's first focus, which must not move the page under it.
+    const QVariant scrolls = stop->property("focusScrolls");
+    const QList<QQuickItem*> views = enclosingScrollViews(stop);
+    const bool inSight = std::all_of(
+        views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
+    if (!scrolls.isValid() || scrolls.toBool() || !inSight)
+        centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
     for (const auto& connection : std::as_const(watching_))
         disconnect(connection);
     watching_.clear();
     placed_.clear();
     shown_ = stop;
-    for (QQuickItem* view : enclosingScrollViews(stop)) {
+    for (QQuickItem* view : views) {
         placed_.append({view, placeInScrollView(view, stop)});
         watching_.append(connect(view, SIGNAL(contentWidthChanged()), this, SLOT(recentreIfMoved())));
         watching_.append(connect(view, SIGNAL(contentHeightChanged()), this, SLOT(recentreIfMoved())));
