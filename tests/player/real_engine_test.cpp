@@ -24,6 +24,7 @@
 #include "state/provider_container.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
+#include "x_pointer.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,8 +33,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -442,6 +445,98 @@ TEST_F(RealPlayerView, ShowsTheFilmLetterBoxedUnderItsControls)
     view.root()->forceActiveFocus();
     view.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigation->pops() == 1; }, 10000));
+}
+
+// The overlay's buttons under the X server's own pointer: a click on a shown
+// button acts the first time, whether the pointer came onto it over the hidden
+// overlay (the motion shows it), onto the shown overlay, or waited there for
+// the button's tool tip.
+TEST_F(RealPlayerView, AClickOnAShownButtonActsTheFirstTime)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    PlayerRouteArgs args;
+    args.title = QStringLiteral("Film long");
+    args.streamUrl = QStringLiteral("/media/films/film-long.mkv");
+    args.mediaItemId = QStringLiteral("film-long");
+    test::QmlView view(QStringLiteral("screens/player/LegacyPlayerScreen.qml"),
+        {{"playerArgs", QVariant::fromValue(args)}}, {1280, 720});
+    ASSERT_TRUE(view.ok()) << view.errors().toStdString();
+    auto* player = view.root()->property("state").value<PlayerState*>();
+    auto* controls = view.root()->property("controls").value<PlayerControls*>();
+    ASSERT_TRUE(player && controls);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return player->engine() && player->engine()->positionMs() > 1500; }, 15000));
+    QQuickItem* overlay = view.find(QStringLiteral("playerOverlay"));
+    const auto sheetShown = [&](const char* name) {
+        QObject* sheet = view.popup(QString::fromLatin1(name));
+        return sheet && sheet->property("visible").toBool();
+    };
+
+    // Each button, and what its click changes.
+    struct Case {
+        const char* button;
+        std::function<QVariant()> reading;
+    };
+    const std::vector<Case> cases = {
+        {"playerLockButton", [&] { return QVariant(controls->controlsLocked()); }},
+        {"playerFullScreenButton", [&] { return QVariant(player->isFullScreen()); }},
+        {"playerBackwardButton", [&] { return QVariant(player->engine()->positionMs() / 5000); }},
+        {"playerPlayButton", [&] { return QVariant(player->isPlaying()); }},
+        {"playerForwardButton", [&] { return QVariant(player->engine()->positionMs() / 5000); }},
+        {"playerVolumeButton", [&] { return QVariant(controls->showVolumeSlider()); }},
+        {"playerSpeedButton", [&] { return QVariant(sheetShown("speedSheet")); }},
+        {"playerInfoButton", [&] { return QVariant(sheetShown("infoSheet")); }},
+        {"playerCentreButton", [&] { return QVariant(player->isPlaying()); }},
+    };
+    enum Approach { OverTheHiddenOverlay, OntoTheShownOverlay, AfterItsToolTip };
+    const QPoint parked = view.window()->mapToGlobal(QPoint(200, 300)); // the picture, away from the bars
+    for (const Approach approach : {OverTheHiddenOverlay, OntoTheShownOverlay, AfterItsToolTip}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.button << ", approach " << int(approach));
+            // Forward first, so that a skip back has somewhere to go; playing,
+            // so that the play buttons' click pauses.
+            if (QString::fromLatin1(c.button) == QLatin1String("playerBackwardButton"))
+                player->seekNow(30'000);
+            if (!player->isPlaying()) {
+                player->togglePlayPause();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, 5000));
+            }
+            ASSERT_TRUE(test::xMovePointer(parked));
+            view.settle(100);
+            if (approach == OverTheHiddenOverlay) {
+                controls->onVideoTap();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 0.0; }, 3000));
+            } else {
+                controls->onUserInteraction();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 1.0; }, 3000));
+            }
+            QQuickItem* button = view.find(QString::fromLatin1(c.button));
+            ASSERT_TRUE(button);
+            (void)QQuickTest::qWaitForPolish(view.window(), 1000);
+            const QVariant before = c.reading();
+            ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(button)));
+            view.settle(150); // a person's hand between arriving and clicking
+            const QString tip = button->property("toolTipText").toString();
+            if (approach == AfterItsToolTip && !tip.isEmpty()) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return view.visibleTexts().contains(tip); }, 3000));
+            }
+            ASSERT_TRUE(test::xClick());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return c.reading() != before; }, 3000))
+                << "the first click did nothing";
+
+            // Back to the start for the next one.
+            for (const char* sheet : {"speedSheet", "infoSheet"})
+                if (QObject* popup = view.popup(QString::fromLatin1(sheet)); popup && sheetShown(sheet))
+                    QMetaObject::invokeMethod(popup, "close");
+            if (controls->controlsLocked())
+                controls->toggleControlsLock();
+            if (controls->showVolumeSlider())
+                controls->toggleVolumeSlider();
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !sheetShown("speedSheet") && !sheetShown("infoSheet"); }, 3000));
+        }
+    }
 }
 
 TEST(EngineLog, TokenValuesAreReplaced)

@@ -5,6 +5,7 @@
 #include "state/announcements.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "widgets/focus/focus_mark.h"
 #include "widgets/focus/focus_region.h"
 
 #include <QImage>
@@ -84,6 +85,76 @@ TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
     const auto request = router->pages().last().extra.value<PlayerRouteArgs>();
     EXPECT_EQ(request.title, "Dark — S01E02 Mensonges");
     EXPECT_EQ(request.episodeId, "e1");
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// Back from the title page of a search result, the page the search covered
+// has the focus where the person left its content (the card they were on
+// before going to the search field), with its gold mark; the arrows go on
+// from there. The way to the field: the mouse, or the keyboard alone.
+TEST_F(CatalogPages, BackFromASearchResultsPageTheFocusIsWhereThePageWasLeft)
+{
+    server.on("GET", "/api/profiles/p1/favorites", Reply::json(200, favoritesJson));
+    // The search's titles; home's rows below stay empty.
+    server.on("GET", "/api/library", [](const test::RecordedRequest& request) {
+        if (request.query.find("q=") == std::string::npos)
+            return Reply::json(200, R"({"items":[]})");
+        return Reply::json(200, R"({"items":[
+        {"id":"m7","type":"MOVIE","matchStatus":"MATCHED","title":"Heathers"},
+        {"id":"m8","type":"MOVIE","matchStatus":"MATCHED","title":"Heat 2"},
+        {"id":"s7","type":"SERIES","matchStatus":"MATCHED","title":"Hereafter"}]})");
+    });
+    view = std::make_unique<test::QmlView>(QStringLiteral("widgets/RouterStack.qml"),
+        QVariantMap{{"router", QVariant::fromValue(router.get())}});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    router->push(QStringLiteral("/favorites"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "favoriteFilm0"; }, 10000))
+        << view->focusedName().toStdString();
+    view->settle(500); // the page's entrance
+
+    // A card or its own button, not the bar's "Favoris".
+    const auto onContent = [&] {
+        const QString name = view->focusedName();
+        return name.startsWith(QStringLiteral("favorite")) && !name.startsWith(QStringLiteral("favorites"));
+    };
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "the mouse to the field" : "the keyboard to the field");
+        ASSERT_TRUE(focusByRight(QStringLiteral("favoriteFilm1")));
+        QQuickItem* left = view->focused();
+        if (byMouse) {
+            // The favorites page's own field (home below has one too).
+            view->click(
+                test::findIn(view->find(QStringLiteral("favoritesScreen")), QStringLiteral("searchField")));
+        } else {
+            // Back along the chain, past the first card, to the bar's field.
+            for (int i = 0; i < 20 && view->focusedName() != "searchField"; ++i) {
+                if (onContent())
+                    left = view->focused();
+                view->key(Qt::Key_Tab, Qt::ShiftModifier);
+            }
+        }
+        ASSERT_EQ(view->focusedName(), "searchField");
+        view->typeText(QStringLiteral("he"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->find(QStringLiteral("searchResult_m8")) != nullptr; }));
+        view->key(Qt::Key_Down);
+        view->key(Qt::Key_Right);
+        ASSERT_EQ(view->focusedName(), "searchResult_m8");
+        view->key(Qt::Key_Return);
+        ASSERT_EQ(router->location(), "/item/m8");
+        view->settle(400); // the page's entrance
+
+        ASSERT_TRUE(router->pop()); // back, however it is asked
+        ASSERT_EQ(router->location(), "/favorites");
+        view->settle(400);
+        EXPECT_EQ(view->focused(), left) << view->focusedName().toStdString();
+        EXPECT_TRUE(FocusMark::shownOn(view->focused(), left));
+        view->screenshot(byMouse ? QStringLiteral("favorites_back_from_search_mouse")
+                                 : QStringLiteral("favorites_back_from_search_keys"));
+        view->key(Qt::Key_Right);
+        EXPECT_TRUE(onContent()) << view->focusedName().toStdString();
+        view->key(Qt::Key_Left);
+    }
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 

@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_mark.h"
 #include "widgets/focus/focus_region.h"
 
 #include <QBuffer>
@@ -249,6 +250,65 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
     EXPECT_EQ(stops.join(' ').toStdString(), first.toStdString()) << "no stop before the first card";
     EXPECT_EQ(offsets.first(), offsets.last()) << "the rows stay where they were";
     EXPECT_EQ(view->focusedName(), first);
+}
+
+// Home as a chosen profile opens it over the network, in the program's
+// window size: while the answers of the rows that may hold the first card
+// are on their way, no stop holds the focus (the rail's "Accueil" neither
+// holds it nor shows the mark); then the first card takes it, once, and the
+// rows stay where they showed.
+TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNothingMoves)
+{
+    test::HeldAnswer heldContinue(Reply::json(200,
+        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
+        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
+    test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
+    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
+    server.on("GET", "/api/profiles/p1/next-up", heldNextUp.handler());
+    serveUpcomingAndGenres(&heldRecent);
+    open({1280, 720});
+    auto* page = qobject_cast<FocusRegion*>(view->root());
+    ASSERT_NE(page, nullptr);
+    QStringList stops;
+    QObject watch;
+    QObject::connect(view->window(), &QQuickWindow::activeFocusItemChanged, &watch, [&] {
+        if (QQuickItem* stop = page->heldStop())
+            if (stops.isEmpty() || stops.last() != stop->objectName())
+                stops << stop->objectName();
+    });
+    const auto railMarked = [&] {
+        QStringList marked;
+        for (QQuickItem* item : test::allItems(view->find(QStringLiteral("homeRail"))))
+            if (item->property("focused").toBool() || item->hasActiveFocus())
+                marked << item->objectName();
+        return marked.join(' ');
+    };
+    // The other rows come; the three that may hold the first card wait.
+    WAIT_UNTIL(heldContinue.waiting() > 0 && heldNextUp.waiting() > 0 && heldRecent.waiting() > 0);
+    WAIT_UNTIL(view->visibleTexts().contains("Bientôt disponible"));
+    view->settle(300);
+    EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
+    EXPECT_EQ(railMarked(), "");
+    view->key(Qt::Key_Down); // a key while they load lights nothing either
+    EXPECT_EQ(railMarked(), "");
+    screenshot(QStringLiteral("home_rows_loading"));
+
+    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+    heldContinue.release();
+    heldNextUp.release();
+    heldRecent.release();
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("card_continue_0"));
+    const qreal placed = catalog->property("contentY").toReal();
+    view->settle(800);
+    screenshot(QStringLiteral("home_first_focus_after_loading"));
+    EXPECT_EQ(stops.join(' '), QStringLiteral("card_continue_0"));
+    EXPECT_EQ(catalog->property("contentY").toReal(), placed) << "the rows stay where they were";
+    EXPECT_EQ(catalog->property("contentY").toReal(), 0.0);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    EXPECT_TRUE(FocusMark::shownOn(view->focused(), view->find(QStringLiteral("card_continue_0"))));
+    EXPECT_EQ(railMarked(), "");
 }
 
 TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)

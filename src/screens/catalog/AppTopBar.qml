@@ -38,13 +38,19 @@ Item {
     AppTopBarState {
         id: barState
         pageTitle: bar.title
-        // The focus leaves the field and the results but stays on the page:
-        // the bar holds it, and the arrows go on from the page's last stop.
+        // The focus leaves the field and the results for the page's content:
+        // the stop the person left it from, else the page's first one. So a
+        // result's page, closed, gives the focus back there too.
         onDismissed: {
             if (field.text !== "")
                 field.text = ""
-            if (field.activeFocus || resultsLayer.activeFocus || !bar.Window.activeFocusItem)
-                bar.forceActiveFocus(Qt.OtherFocusReason)
+            if (field.activeFocus || resultsLayer.activeFocus || !bar.Window.activeFocusItem) {
+                const page = bar.pageRegion()
+                if (page)
+                    page.focusOutside(bar)
+                else
+                    bar.forceActiveFocus(Qt.OtherFocusReason)
+            }
         }
     }
 
@@ -53,6 +59,15 @@ Item {
 
     function focusField() {
         field.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // The focus region of the page the bar belongs to.
+    function pageRegion() {
+        for (let p = bar.parent; p; p = p.parent) {
+            if (p instanceof FocusRegion)
+                return p
+        }
+        return null
     }
 
     Rectangle {

@@ -15,6 +15,9 @@ Item {
     // Where the navigator brings a focused card: at 45 % of its row and page.
     readonly property real focusAlignment: 0.45
     readonly property int focusScrollMs: 180
+    // The page's first focus lands where the card already shows: the rows
+    // do not move under it.
+    readonly property bool focusScrolls: !card.screen || !card.screen.firstFocusPending
     signal selected()
 
     activeFocusOnTab: true

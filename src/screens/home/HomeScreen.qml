@@ -18,6 +18,9 @@ TvExitGuard {
     readonly property bool compact: layout.compact
 
     backAction: searchOpen ? closeSearch : null
+    // Until the first card has it, the page holds the focus itself: the rail
+    // never shows the mark while the rows load.
+    initialStop: screenState.firstFocusPending ? page : null
 
     HomeState {
         id: screenState
@@ -40,7 +43,8 @@ TvExitGuard {
             // Another page above: the stack gives the focus back when home returns.
             if (!page.onTop)
                 return
-            if (page.rememberedFocus && page.rememberedFocus.visible && page.rememberedFocus.Window.window)
+            if (page.rememberedFocus && page.rememberedFocus !== page && page.rememberedFocus.visible
+                    && page.rememberedFocus.Window.window)
                 page.rememberedFocus.forceActiveFocus()
             else
                 catalog.focusFirstContent()
@@ -60,14 +64,19 @@ TvExitGuard {
     }
     function giveInitialFocus() {
         const holder = Window.activeFocusItem
-        if (page.searchOpen || (holder && holder instanceof TextInput))
+        if (page.searchOpen || (holder && holder instanceof TextInput)) {
+            screenState.initialFocusGiven()
             return
+        }
         if (!catalog.firstCard()) {
             if (++initialFocusTries < 100)
                 initialFocusRetry.start()
+            else
+                screenState.initialFocusGiven()
             return
         }
         catalog.focusFirstContent()
+        screenState.initialFocusGiven()
     }
     Timer {
         id: initialFocusRetry

@@ -77,6 +77,10 @@ HomeState::HomeState(QObject* parent)
             static_cast<RecordListModel*>(&upcoming_), static_cast<RecordListModel*>(&recent_),
             static_cast<RecordListModel*>(&recommended_), static_cast<RecordListModel*>(&top_)})
         connect(model, &RecordListModel::countChanged, this, &HomeState::updateRows);
+    // The rows that may hold the first card.
+    for (RecordListModel* model : {static_cast<RecordListModel*>(&continueWatching_),
+             static_cast<RecordListModel*>(&nextUp_), static_cast<RecordListModel*>(&recent_)})
+        connect(model, &RecordListModel::statusChanged, this, &HomeState::updateFirstFocusPending);
 }
 
 HomeState::~HomeState()
@@ -188,6 +192,17 @@ void HomeState::updateRows()
         firstContentRow_ = first;
         emit rowsChanged();
     }
+    updateFirstFocusPending();
+}
+
+void HomeState::updateFirstFocusPending()
+{
+    const bool loading = continueWatching_.loading() || nextUp_.loading() || recent_.loading();
+    const bool pending = !initialFocusGiven_ && (loading || !firstContentRow_.isEmpty());
+    if (pending == firstFocusPending_)
+        return;
+    firstFocusPending_ = pending;
+    emit firstFocusPendingChanged();
 }
 
 QVariantMap HomeState::layout(double width, double height) const
@@ -329,6 +344,12 @@ bool HomeState::takeInitialFocus()
         return false;
     initialFocusTaken_ = true;
     return true;
+}
+
+void HomeState::initialFocusGiven()
+{
+    initialFocusGiven_ = true;
+    updateFirstFocusPending();
 }
 
 void HomeState::openSection(const QString& section)

@@ -32,6 +32,9 @@ class HomeState : public velmora::ScreenState {
     // "recent", "recommended", "top", "genre0".."genre2".
     Q_PROPERTY(QStringList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(QString firstContentRow READ firstContentRow NOTIFY rowsChanged)
+    // The first card's focus is still to come: a row that may hold it is
+    // loading, or it is being given. Meanwhile the page holds the focus itself.
+    Q_PROPERTY(bool firstFocusPending READ firstFocusPending NOTIFY firstFocusPendingChanged)
     Q_PROPERTY(QString profileName READ profileName NOTIFY profileNameChanged)
     Q_PROPERTY(bool hasHero READ hasHero NOTIFY heroChanged)
     Q_PROPERTY(QString heroTitle READ heroTitle NOTIFY heroChanged)
@@ -60,6 +63,7 @@ public:
     QStringList genreTitles() const { return genreNames_; }
     QStringList rows() const { return rows_; }
     QString firstContentRow() const { return firstContentRow_; }
+    bool firstFocusPending() const { return firstFocusPending_; }
     QString profileName() const { return profileName_; }
     bool hasHero() const { return hero_.has_value(); }
     QString heroTitle() const { return hero_ ? hero_->title : QString(); }
@@ -100,6 +104,8 @@ public:
     bool playingNextUp() const { return playNext_.busy(); }
     // The first focus goes to the first content card once per screen life.
     Q_INVOKABLE bool takeInitialFocus();
+    // The first focus was given (or given up: the search layer took it).
+    Q_INVOKABLE void initialFocusGiven();
     // A rail entry: "home", "favorites", "liveTv", "libraries", "requests".
     // The rail shows only on home, so "home" rebuilds nothing: it only asks
     // for the first row's focus (firstContentFocusRequested).
@@ -123,12 +129,14 @@ signals:
     void searchChanged();
     void searchCloseRequested();
     void firstContentFocusRequested();
+    void firstFocusPendingChanged();
 
 protected:
     void started() override;
 
 private:
     void updateRows();
+    void updateFirstFocusPending();
     void showGenres(const QStringList& names);
     void showSearch(const QString& text);
     void showSearchValue(const AsyncValue<QList<LibraryItem>>& value);
@@ -160,6 +168,8 @@ private:
     QString profileName_;
     std::optional<HomeHero> hero_;
     bool initialFocusTaken_ = false;
+    bool initialFocusGiven_ = false;
+    bool firstFocusPending_ = true;
     // One fetch at a time: two players would report progress together.
     UserAction playNext_{this};
     HomeUpcomingExpiry expiry_;

@@ -130,6 +130,19 @@ FocusRegion {
         }
     }
 
+    // Over the hidden overlay the pointer's motion shows it. Qt gives hover
+    // to disabled controls too, so the gestures below would never see that
+    // motion: this layer takes it first, and lets every press through.
+    MouseArea {
+        objectName: "playerRevealer"
+        anchors.fill: parent
+        z: 1
+        visible: !playerControls.controlsVisible
+        hoverEnabled: true
+        acceptedButtons: Qt.NoButton
+        onPositionChanged: playerControls.onUserInteraction()
+    }
+
     // The controls overlay, fading as a whole; it lets the pointer through once hidden.
     Item {
         id: overlay

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -659,6 +660,35 @@ void FocusRegion::restoreFocus()
         forceActiveFocus(Qt::OtherFocusReason);
 }
 
+void FocusRegion::focusOutside(QQuickItem* area)
+{
+    const auto outside = [this, area](
+                             QQuickItem* stop) { return isStop(stop) && !(area && encloses(area, stop)); };
+    for (const QPointer<QQuickItem>& stop : std::as_const(recentStops_)) {
+        if (outside(stop)) {
+            stop->forceActiveFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    QQuickItem* target = initialTarget();
+    if (!outside(target)) {
+        QList<QQuickItem*> candidates;
+        QList<QRectF> rects;
+        for (QQuickItem* stop : stops()) {
+            if (outside(stop)) {
+                candidates << stop;
+                rects << layoutRect(stop);
+            }
+        }
+        const int first = pickFirst(rects);
+        target = first >= 0 ? candidates[first] : nullptr;
+    }
+    if (target)
+        target->forceActiveFocus(Qt::OtherFocusReason);
+    else
+        forceActiveFocus(Qt::OtherFocusReason);
+}
+
 void FocusRegion::noteFocus(QQuickItem* stop)
 {
     // The focused stop went (removed, hidden, disabled, out of the region)
@@ -680,6 +710,12 @@ void FocusRegion::noteFocus(QQuickItem* stop)
         standIn_ = nullptr;
         emptiedLane_ = nullptr;
     }
+    constexpr qsizetype kRecentStops = 8;
+    recentStops_.removeAll(nullptr);
+    recentStops_.removeAll(stop);
+    recentStops_.prepend(stop);
+    if (recentStops_.size() > kRecentStops)
+        recentStops_.resize(kRecentStops);
     if (lastStop_ == stop)
         return;
     lastStop_ = stop;
@@ -832,18 +868,26 @@ void FocusNavigator::onActiveFocusItemChanged()
 }
 
 // Every stop that gains the focus is brought into view, at the place it asks
-// for (`focusAlignment`, `focusScrollMs`). While it keeps the focus, a view
+// for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
+// stay (`focusScrolls` false). While it keeps the focus, a view
 // whose content grows or shrinks around it (a row loaded above it) brings it
 // back if it moved out of sight there; where it stays in sight nothing moves.
 void FocusNavigator::bringIntoView(QQuickItem* stop)
 {
-    centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
+    // A stop in sight may take the focus where it lies (`focusScrolls` false):
+    // a page's first focus, which must not move the page under it.
+    const QVariant scrolls = stop->property("focusScrolls");
+    const QList<QQuickItem*> views = enclosingScrollViews(stop);
+    const bool inSight = std::all_of(
+        views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
+    if (!scrolls.isValid() || scrolls.toBool() || !inSight)
+        centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
     for (const auto& connection : std::as_const(watching_))
         disconnect(connection);
     watching_.clear();
     placed_.clear();
     shown_ = stop;
-    for (QQuickItem* view : enclosingScrollViews(stop)) {
+    for (QQuickItem* view : views) {
         placed_.append({view, placeInScrollView(view, stop)});
         watching_.append(connect(view, SIGNAL(contentWidthChanged()), this, SLOT(recentreIfMoved())));
         watching_.append(connect(view, SIGNAL(contentHeightChanged()), this, SLOT(recentreIfMoved())));

@@ -72,6 +72,10 @@ public:
     // Focuses the last stop, else the stop nearest to where a lost one was,
     // else the initial one, else the first.
     Q_INVOKABLE void restoreFocus();
+    // Gives the focus back to the region's content outside `area` (a bar whose
+    // search closes): the newest stop it held there that is still a stop, else
+    // its initial one, else its first one outside `area` in reading order.
+    Q_INVOKABLE void focusOutside(QQuickItem* area);
     // The stop of this region holding the active focus (or an item inside it).
     QQuickItem* heldStop() const;
     // No stop holds the focus and nothing else of the region that takes keys.
@@ -120,6 +124,8 @@ private:
     bool onTop_ = false;
     QPointer<QQuickItem> initialStop_;
     QPointer<QQuickItem> lastStop_;
+    // The stops it held, newest first (a few).
+    QList<QPointer<QQuickItem>> recentStops_;
     QPointer<FocusNavigator> navigator_;
     QMetaObject::Connection frames_;
     QMetaObject::Connection reenabled_;
