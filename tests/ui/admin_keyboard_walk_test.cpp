@@ -504,7 +504,14 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, OpenerAfterItsAnswer,
         // A library's sheet closes when its refresh was taken.
         Reopener{"LibrarySheet", 0, "libraryCard0", "librarySheet", "POST",
             "/api/admin/libraries/films/refresh", 1,
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("refreshLibraryButton"))); }}),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("refreshLibraryButton"))); }},
+        // The import's dialog closes on the press; the import runs on.
+        Reopener{"PlaylistImport", 11, "importButton", "importDialog", "POST", "/api/admin/tv/channels", 3,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("rightsField"));
+                t.view->typeText(QStringLiteral("Accord du diffuseur"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
