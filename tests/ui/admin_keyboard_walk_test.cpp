@@ -514,4 +514,114 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, OpenerAfterItsAnswer,
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Enter twice on every action, after its answer
+
+struct SectionAction {
+    const char* name;
+    int section;
+    bool onPortal; // the action's request goes to the portal, else to the catalog
+    const char* method;
+    const char* path;
+    Reply reply;
+    // From the stop the section is entered at to the one whose Enter sends
+    // (in a dialog or a menu where the action asks first).
+    std::function<void(KeyboardWalkOnAClock&)> reach;
+    // Where the focus is once the action answered, the second Enter's stop
+    // (none: the action's own stop disabled while the scan it started runs).
+    const char* after;
+};
+
+void PrintTo(const SectionAction& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EnterTwiceOnEveryAction : public KeyboardWalkOnAClock,
+                                public ::testing::WithParamInterface<SectionAction> {
+public:
+    int sent(const SectionAction& c) const
+    {
+        int n = 0;
+        for (const auto& request : (c.onPortal ? portal : catalog).requests())
+            n += request.method == c.method && request.path == c.path;
+        return n;
+    }
+    // What the console changed on either server (reads left out).
+    int changes() const
+    {
+        int n = 0;
+        for (const auto* server : {&catalog, &portal})
+            for (const auto& request : server->requests())
+                n += request.method != "GET";
+        return n;
+    }
+};
+
+// The action's Enter, its answer, then Enter again 300 ms later: one
+// request, no neighbour's action, the section and the focus where they were.
+TEST_P(EnterTwiceOnEveryAction, SendsOneRequestAndStaysPut)
+{
+    const SectionAction& c = GetParam();
+    (c.onPortal ? portal : catalog).on(c.method, c.path, c.reply);
+    open();
+    enterSection(c.section);
+    c.reach(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const int before = sent(c);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(sent(c), before + 1);
+    if (c.after) {
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(c.after));
+    }
+    view->settle(300);
+    const int changed = changes();
+    const QString focused = view->focusedName();
+    clock.advance(300);
+    view->key(Qt::Key_Return);
+    view->settle(300);
+    EXPECT_EQ(sent(c), before + 1) << "the second Enter sent again";
+    EXPECT_EQ(changes(), changed) << "the second Enter started another action";
+    EXPECT_EQ(view->focusedName(), focused) << "the second Enter opened or moved something";
+    EXPECT_TRUE(find(QStringLiteral("sidebarItem%1").arg(c.section))->property("selectedEntry").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
+    ::testing::Values(SectionAction{"Scan", 0, false, "POST", "/api/scan", Reply::json(200, "{}"),
+                          [](KeyboardWalkOnAClock& t) {
+                              // Once started, the server says the scan runs.
+                              t.catalog.on("GET", "/api/scan",
+                                  Reply::json(200, R"({"scanLog":{"status":"running"}})"));
+                              ASSERT_TRUE(t.tabTo(QStringLiteral("scanButton")));
+                          },
+                          nullptr},
+        SectionAction{"Email", 4, true, "POST", "/api/admin/broadcast",
+            Reply::json(200, R"({"recipientCount":1})"),
+            [](KeyboardWalkOnAClock& t) {
+                t.typeInto(QStringLiteral("recipientField"), QStringLiteral("lea@example.fr"));
+                t.typeInto(QStringLiteral("subjectField"), QStringLiteral("Bienvenue"));
+                t.typeInto(QStringLiteral("messageField"), QStringLiteral("Bonjour"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("sendEmailButton")));
+            },
+            "sendEmailButton"},
+        SectionAction{"ResolveReport", 5, false, "DELETE", "/api/admin/reports/r1", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("resolveReport0"))); },
+            "resolveReport0"},
+        SectionAction{"RequestStatus", 7, true, "POST", "/api/admin/requests/q1/status",
+            Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("requestMenuButton0")));
+                t.openOn(QStringLiteral("requestStatus"));
+                t.downTo(QStringLiteral("requestStatusAPPROVED"));
+            },
+            "requestMenuButton0"},
+        SectionAction{"Notification", 10, false, "POST", "/api/admin/notifications/send",
+            Reply::json(200, R"({"sent":3,"failed":0})"),
+            [](KeyboardWalkOnAClock& t) {
+                t.typeInto(QStringLiteral("notificationTitleField"), QStringLiteral("Sorties du jour"));
+                t.typeInto(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("notificationSendButton")));
+            },
+            "notificationSendButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
