@@ -13,7 +13,11 @@ import Velmora
 // focus returns to where it was. In a window too low for it the dialog keeps
 // inside: its body scrolls above the buttons. A dialog whose accept runs a
 // request and stays open until it answers sets acceptCloses to false, takes
-// acceptRequested() and calls accept() itself on success.
+// acceptRequested() and calls accept() itself on success: a close the
+// person's key did not make, so the opener that gets the focus back takes no
+// Enter for a moment (a second press meant for the dialog opens nothing).
+// settleOpener() says the same of any other close made by an answer, and of
+// the answer to an action the dialog's accept started once it closed.
 Dialog {
     id: dialog
 
@@ -66,7 +70,10 @@ Dialog {
         topPadding: 24
     }
 
+    function settleOpener() { region.closingByItself() }
+
     contentItem: FocusRegion {
+        id: region
         objectName: "dialogRegion"
         kind: FocusRegion.Dialog
         handlesBack: true
@@ -143,6 +150,10 @@ Dialog {
         const target = dialog.cancelHoldsFocus || !accept.visible ? cancel : accept
         target.forceActiveFocus(Qt.ShortcutFocusReason)
     }
-    onAccepted: _confirmed = true
+    onAccepted: {
+        _confirmed = true
+        if (!acceptCloses)
+            settleOpener()
+    }
     onClosed: answered(_confirmed)
 }

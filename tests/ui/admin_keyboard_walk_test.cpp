@@ -3,6 +3,8 @@
 // arrows and Enter, the panel entered with the arrows, its stops walked with
 // Tab, an action started, a confirmation cancelled and another confirmed,
 // and the way back to the sidebar. A screenshot of each section.
+#include "fake_clock.h"
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "platform/file_services.h"
 #include "qml_view.h"
@@ -13,10 +15,14 @@
 #include "wait_until.h"
 #include "widgets/snack_bar_service.h"
 
+#include <QFile>
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using test::Reply;
@@ -476,5 +482,275 @@ TEST_F(KeyboardWalk, AFailedChannelLoadIsRetriedWithTheKeyboard)
     WAIT_UNTIL(!view->focusedName().isEmpty() && !inSidebar()) << view->focusedName().toStdString();
     EXPECT_TRUE(tabTo("deleteChannel0"));
 }
+
+// ---- An opener pressed again after its answer
+
+// The playlist the import stand-in chooses: three French HD streams.
+class ChosenPlaylist final : public platform::OpenFileDialog {
+public:
+    ChosenPlaylist()
+    {
+        QFile file(folder.filePath(QStringLiteral("chaines.m3u")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("#EXTM3U\n"
+                       "#EXTINF:-1 tvg-language=\"fr\" group-title=\"Sport\",Sport FR 1080p\n"
+                       "https://sport.example/live.m3u8\n"
+                       "#EXTINF:-1 tvg-language=\"fr\" group-title=\"Films\",Cinema FR 1080p\n"
+                       "https://cinema.example/live.m3u8\n"
+                       "#EXTINF:-1 tvg-language=\"fr\" group-title=\"Series\",Series FR 720p\n"
+                       "https://series.example/live.m3u8\n");
+            path = file.fileName();
+        }
+    }
+    std::optional<QString> askOpenPath(const QString&, const QStringList&) override
+    {
+        ++asked;
+        return path;
+    }
+    QTemporaryDir folder;
+    QString path;
+    int asked = 0;
+};
+
+// The console on a clock the test steps, with a playlist to import.
+class KeyboardWalkOnAClock : public KeyboardWalk {
+public:
+    KeyboardWalkOnAClock() { platform::OpenFileDialog::setInstance(&files); }
+    ~KeyboardWalkOnAClock() override
+    {
+        view.reset();
+        platform::OpenFileDialog::setInstance(nullptr);
+    }
+    // The section's panel entered from the sidebar, past any settling.
+    QString enterSection(int section)
+    {
+        clock.advance(1000);
+        return enter(section);
+    }
+
+    // Opens the focused stop's menu or dialog and waits for its first stop.
+    void openOn(const QString& first)
+    {
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(view->focusedName().startsWith(first)) << view->focusedName().toStdString();
+        view->settle(200);
+    }
+    // Down the open menu to the entry.
+    void downTo(const QString& entry)
+    {
+        for (int i = 0; i < 8 && view->focusedName() != entry; ++i)
+            view->key(Qt::Key_Down);
+        ASSERT_EQ(view->focusedName(), entry);
+    }
+    void typeInto(const QString& field, const QString& text)
+    {
+        ASSERT_TRUE(tabTo(field));
+        view->typeText(text);
+    }
+
+    using KeyboardWalk::catalog;
+    using KeyboardWalk::count;
+    using KeyboardWalk::find;
+    using KeyboardWalk::popupOpen;
+    using KeyboardWalk::tabTo;
+    using KeyboardWalk::view;
+    test::FakeClock clock;
+    ChosenPlaylist files;
+};
+
+struct Reopener {
+    const char* name;
+    int section;
+    const char* opener; // the stop that opens the pop-up
+    const char* popup;
+    const char* method;
+    const char* path;
+    int requests; // sent by one answered action
+    // From the opened pop-up to the stop whose Enter sends, by the keyboard.
+    std::function<void(KeyboardWalkOnAClock&)> reachSubmit;
+};
+
+void PrintTo(const Reopener& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OpenerAfterItsAnswer : public KeyboardWalkOnAClock, public ::testing::WithParamInterface<Reopener> { };
+
+// Enter on the pop-up's action, once more while the answer is awaited, then
+// 50 and 300 ms after the answer (the focus back on the opener): the pop-up
+// does not open again and nothing more is sent; 700 ms after, a deliberate
+// Enter opens it.
+TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
+{
+    const Reopener& c = GetParam();
+    test::HeldAnswer held(Reply::json(200, "{}"));
+    catalog.on(c.method, c.path, held.handler());
+    open();
+    enterSection(c.section);
+    ASSERT_TRUE(tabTo(c.opener)) << view->focusedName().toStdString();
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen(c.popup));
+    view->settle(300);
+    c.reachSubmit(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    view->key(Qt::Key_Return);
+    view->settle(100);
+    EXPECT_EQ(count(c.method, c.path), 1) << "while the answer is awaited";
+    held.release();
+    WAIT_EQ(count(c.method, c.path), c.requests);
+    WAIT_UNTIL(!popupOpen(c.popup));
+    WAIT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
+    for (const int ms : {50, 250}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(200);
+        EXPECT_FALSE(popupOpen(c.popup)) << "opened again by a press " << ms << " ms after the answer";
+    }
+    EXPECT_EQ(count(c.method, c.path), c.requests);
+    EXPECT_EQ(files.asked, c.section == 11 ? 1 : 0) << "file dialogs asked";
+    EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
+    clock.advance(400);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen(c.popup)) << "the deliberate press opens it";
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, OpenerAfterItsAnswer,
+    ::testing::Values(
+        // "Nouvelle médiathèque" closes on the server's answer.
+        Reopener{"NewLibrary", 0, "addLibraryButton", "createLibraryDialog", "POST", "/api/admin/libraries",
+            1,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("libraryNameField"));
+                t.view->typeText(QStringLiteral("Jeunesse"));
+                t.view->key(Qt::Key_Tab);
+                ASSERT_EQ(t.view->focusedName(), QStringLiteral("libraryPathField0"));
+                t.view->typeText(QStringLiteral("/mnt/nas/Enfants"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }},
+        // A library's sheet closes when its refresh was taken.
+        Reopener{"LibrarySheet", 0, "libraryCard0", "librarySheet", "POST",
+            "/api/admin/libraries/films/refresh", 1,
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("refreshLibraryButton"))); }},
+        // The import's dialog closes on the press; the import runs on.
+        Reopener{"PlaylistImport", 11, "importButton", "importDialog", "POST", "/api/admin/tv/channels", 3,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("rightsField"));
+                t.view->typeText(QStringLiteral("Accord du diffuseur"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Enter twice on every action, after its answer
+
+struct SectionAction {
+    const char* name;
+    int section;
+    bool onPortal; // the action's request goes to the portal, else to the catalog
+    const char* method;
+    const char* path;
+    Reply reply;
+    // From the stop the section is entered at to the one whose Enter sends
+    // (in a dialog or a menu where the action asks first).
+    std::function<void(KeyboardWalkOnAClock&)> reach;
+    // Where the focus is once the action answered, the second Enter's stop
+    // (none: the action's own stop disabled while the scan it started runs).
+    const char* after;
+};
+
+void PrintTo(const SectionAction& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EnterTwiceOnEveryAction : public KeyboardWalkOnAClock,
+                                public ::testing::WithParamInterface<SectionAction> {
+public:
+    int sent(const SectionAction& c) const
+    {
+        int n = 0;
+        for (const auto& request : (c.onPortal ? portal : catalog).requests())
+            n += request.method == c.method && request.path == c.path;
+        return n;
+    }
+    // What the console changed on either server (reads left out).
+    int changes() const
+    {
+        int n = 0;
+        for (const auto* server : {&catalog, &portal})
+            for (const auto& request : server->requests())
+                n += request.method != "GET";
+        return n;
+    }
+};
+
+// The action's Enter, its answer, then Enter again 300 ms later: one
+// request, no neighbour's action, the section and the focus where they were.
+TEST_P(EnterTwiceOnEveryAction, SendsOneRequestAndStaysPut)
+{
+    const SectionAction& c = GetParam();
+    (c.onPortal ? portal : catalog).on(c.method, c.path, c.reply);
+    open();
+    enterSection(c.section);
+    c.reach(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    const int before = sent(c);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(sent(c), before + 1);
+    if (c.after) {
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(c.after));
+    }
+    view->settle(300);
+    const int changed = changes();
+    const QString focused = view->focusedName();
+    clock.advance(300);
+    view->key(Qt::Key_Return);
+    view->settle(300);
+    EXPECT_EQ(sent(c), before + 1) << "the second Enter sent again";
+    EXPECT_EQ(changes(), changed) << "the second Enter started another action";
+    EXPECT_EQ(view->focusedName(), focused) << "the second Enter opened or moved something";
+    EXPECT_TRUE(find(QStringLiteral("sidebarItem%1").arg(c.section))->property("selectedEntry").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
+    ::testing::Values(SectionAction{"Scan", 0, false, "POST", "/api/scan", Reply::json(200, "{}"),
+                          [](KeyboardWalkOnAClock& t) {
+                              // Once started, the server says the scan runs.
+                              t.catalog.on("GET", "/api/scan",
+                                  Reply::json(200, R"({"scanLog":{"status":"running"}})"));
+                              ASSERT_TRUE(t.tabTo(QStringLiteral("scanButton")));
+                          },
+                          nullptr},
+        SectionAction{"Email", 4, true, "POST", "/api/admin/broadcast",
+            Reply::json(200, R"({"recipientCount":1})"),
+            [](KeyboardWalkOnAClock& t) {
+                t.typeInto(QStringLiteral("recipientField"), QStringLiteral("lea@example.fr"));
+                t.typeInto(QStringLiteral("subjectField"), QStringLiteral("Bienvenue"));
+                t.typeInto(QStringLiteral("messageField"), QStringLiteral("Bonjour"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("sendEmailButton")));
+            },
+            "sendEmailButton"},
+        SectionAction{"ResolveReport", 5, false, "DELETE", "/api/admin/reports/r1", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("resolveReport0"))); },
+            "resolveReport0"},
+        SectionAction{"RequestStatus", 7, true, "POST", "/api/admin/requests/q1/status",
+            Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("requestMenuButton0")));
+                t.openOn(QStringLiteral("requestStatus"));
+                t.downTo(QStringLiteral("requestStatusAPPROVED"));
+            },
+            "requestMenuButton0"},
+        SectionAction{"Notification", 10, false, "POST", "/api/admin/notifications/send",
+            Reply::json(200, R"({"sent":3,"failed":0})"),
+            [](KeyboardWalkOnAClock& t) {
+                t.typeInto(QStringLiteral("notificationTitleField"), QStringLiteral("Sorties du jour"));
+                t.typeInto(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("notificationSendButton")));
+            },
+            "notificationSendButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

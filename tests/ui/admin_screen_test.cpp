@@ -274,6 +274,9 @@ TEST_F(AdminScreen, ALibraryCreatedAndDeletedWithTheKeyboard)
         }
     }
     WAIT_EQ(count("GET", "/api/admin/libraries"), 2);
+    // The answer closed the dialog: the person sees where the focus went
+    // before the next Enter.
+    advance(1000);
 
     // Open "Jeunesse" and delete it: the confirmation opens on "Annuler".
     deleteFromItsSheet("libraryCard1", "admin_delete_library");

@@ -302,7 +302,7 @@ Item {
         onClosed: panel.admin.leaveCreation()
         Connections {
             target: panel.admin
-            function onLibraryCreated() { createDialog.close() }
+            function onLibraryCreated() { createDialog.accept() }
         }
     }
 
@@ -329,7 +329,7 @@ Item {
 
         Connections {
             target: panel.admin
-            function onSheetDone() { sheet.close() }
+            function onSheetDone() { sheet.closeAnswered() }
             // A reload updates the open sheet's library in place.
             function onChanged() {
                 if (!sheet.opened)

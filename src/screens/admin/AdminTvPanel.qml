@@ -511,11 +511,27 @@ Item {
             property: "enabled"
             value: rightsField.text.trim() !== ""
         }
+        // It closes on the press and the import runs on: "Importer M3U", which
+        // gets the focus back, takes no Enter from that press, nor just after
+        // the import answered, so a double press opens no second file dialog.
+        property bool importing: false
+        onAccepted: settleOpener()
         onAnswered: (confirmed) => {
             const note = rightsField.text
             rightsField.text = ""
-            if (confirmed)
+            if (confirmed) {
                 tvState.confirmImport(note)
+                importing = tvState.busy
+            }
+        }
+        Connections {
+            target: tvState
+            function onBusyChanged() {
+                if (tvState.busy || !importDialog.importing)
+                    return
+                importDialog.importing = false
+                importDialog.settleOpener()
+            }
         }
     }
 

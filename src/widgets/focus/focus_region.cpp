@@ -166,14 +166,28 @@ void FocusRegion::updateLive()
         if (!frames_)
             frames_ = connect(window(), &QQuickWindow::afterAnimating, this, &FocusRegion::checkFocus);
     } else {
-        if (navigator_)
+        if (navigator_) {
+            // Counted again when it leaves the stack: the focus goes back now.
+            if (closingByItself_)
+                navigator_->focusMovedByItself();
             navigator_->remove(this);
+        }
+        closingByItself_ = false;
         disconnect(frames_);
         frames_ = {};
         // A pop-up opened again starts afresh; a page only covered does not.
         if (kind_ != Page)
             hadStop_ = false;
     }
+}
+
+void FocusRegion::closingByItself()
+{
+    FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window());
+    if (!navigator)
+        return;
+    closingByItself_ = isLive();
+    navigator->focusMovedByItself();
 }
 
 void FocusRegion::setOnTop(bool onTop)

@@ -81,6 +81,10 @@ public:
     // No stop holds the focus and nothing else of the region that takes keys.
     bool focusIsAdrift() const;
 
+    // A dialog or sheet closed by what its action answered, not by a key of
+    // the person's: the focus it hands back to its opener moved by itself.
+    Q_INVOKABLE void closingByItself();
+
     void noteFocus(QQuickItem* stop);
     void setOnTop(bool onTop);
 
@@ -142,6 +146,7 @@ private:
     bool lastShown_ = false;
     bool hadStop_ = false;
     bool movingByItself_ = false;
+    bool closingByItself_ = false;
     // A stop lost while focused: its key, and the stop that took over.
     QVariant lostKey_;
     QPointer<QQuickItem> standIn_;
