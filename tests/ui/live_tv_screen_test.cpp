@@ -90,6 +90,20 @@ protected:
         view->root()->forceActiveFocus();
         WAIT_UNTIL(view->find(QStringLiteral("channelTile0")));
     }
+    // With the keyboard, from the page's first stop: the "Informations"
+    // chip, then its first channel's live player.
+    void openFirstNewsChannel()
+    {
+        view->key(Qt::Key_Down);
+        view->key(Qt::Key_Right);
+        view->key(Qt::Key_Right);
+        ASSERT_EQ(view->focusedName(), "chip_Informations");
+        view->key(Qt::Key_Return);
+        view->key(Qt::Key_Down);
+        ASSERT_EQ(view->focusedName(), "channelTile0");
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    }
     QQuickItem* find(const QString& name) { return view->find(name); }
     QString textOf(const QString& name)
     {
@@ -325,15 +339,7 @@ TEST_F(LiveTvScreen, LivePlayerFailsRetriesTogglesAndLeavesOnce)
 {
     open();
     ASSERT_EQ(view->focusedName(), "liveViewTile");
-    view->key(Qt::Key_Down);
-    view->key(Qt::Key_Right);
-    view->key(Qt::Key_Right);
-    ASSERT_EQ(view->focusedName(), "chip_Informations");
-    view->key(Qt::Key_Return);
-    view->key(Qt::Key_Down);
-    ASSERT_EQ(view->focusedName(), "channelTile0");
-    view->key(Qt::Key_Return);
-    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    ASSERT_NO_FATAL_FAILURE(openFirstNewsChannel());
     WAIT_EQ(test::FakeVideoEngine::made().size(), 1);
     test::FakeVideoEngine* engine = test::FakeVideoEngine::made().last();
     WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
@@ -390,15 +396,7 @@ TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
     router->push(QStringLiteral("/live-tv"));
     ASSERT_EQ(router->depth(), 2);
     open();
-    view->key(Qt::Key_Down);
-    view->key(Qt::Key_Right);
-    view->key(Qt::Key_Right);
-    ASSERT_EQ(view->focusedName(), "chip_Informations");
-    view->key(Qt::Key_Return);
-    view->key(Qt::Key_Down);
-    ASSERT_EQ(view->focusedName(), "channelTile0");
-    view->key(Qt::Key_Return);
-    WAIT_UNTIL(find(QStringLiteral("liveHlsPlayer")));
+    ASSERT_NO_FATAL_FAILURE(openFirstNewsChannel());
     WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
     view->settle(300);
     ASSERT_EQ(router->location(), "/live-tv");
