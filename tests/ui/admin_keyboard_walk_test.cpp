@@ -29,6 +29,14 @@ using test::Reply;
 
 namespace {
 
+const char* const kChannels =
+    R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
+    R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})";
+const char* const kUpcoming =
+    R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"PENDING"}]})";
+
 class KeyboardWalk : public ::testing::Test {
 protected:
     KeyboardWalk()
@@ -72,15 +80,8 @@ protected:
                 R"({"id":"a2","title":"Deuxième brouillon","body":"Texte"},)"
                 R"({"id":"a3","title":"Troisième brouillon","body":"Texte"}]})"));
         catalog.on("GET", "/api/announcements", Reply::json(200, R"({"announcements":[],"unreadCount":0})"));
-        catalog.on("GET", "/api/admin/tv/channels",
-            Reply::json(200,
-                R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
-                R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})"));
-        catalog.on("GET", "/api/admin/upcoming",
-            Reply::json(200,
-                R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
-                R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
-                R"({"id":"u3","type":"MOVIE","title":"Ran","status":"PENDING"}]})"));
+        catalog.on("GET", "/api/admin/tv/channels", Reply::json(200, kChannels));
+        catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kUpcoming));
         portal.on("GET", "/api/admin/users",
             Reply::json(200,
                 R"({"users":[{"id":"u2","email":"marc@example.fr","role":"USER"},)"
@@ -665,6 +666,15 @@ void PrintTo(const SectionAction& c, std::ostream* out)
     *out << c.name;
 }
 
+// The focused stop opens a confirmation: its "Confirmer" chosen with the arrow.
+void acceptIn(KeyboardWalkOnAClock& t)
+{
+    t.openOn(QStringLiteral("dialog"));
+    if (t.view->focusedName() == QStringLiteral("dialogCancel"))
+        t.view->key(Qt::Key_Right);
+    ASSERT_EQ(t.view->focusedName(), QStringLiteral("dialogAccept"));
+}
+
 class EnterTwiceOnEveryAction : public KeyboardWalkOnAClock,
                                 public ::testing::WithParamInterface<SectionAction> {
 public:
@@ -700,6 +710,13 @@ TEST_P(EnterTwiceOnEveryAction, SendsOneRequestAndStaysPut)
     view->key(Qt::Key_Return);
     WAIT_EQ(sent(c), before + 1);
     if (c.after) {
+        // Through a pause the panel takes after the answer (a restart's),
+        // stepping only until the focus is back: its settle starts there.
+        for (int i = 0; i < 20 && view->focusedName() != QString::fromLatin1(c.after); ++i) {
+            view->settle(100);
+            if (view->focusedName() != QString::fromLatin1(c.after))
+                clock.advance(500);
+        }
         WAIT_EQ(view->focusedName(), QString::fromLatin1(c.after));
     }
     view->settle(300);
@@ -750,7 +767,73 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
                 t.typeInto(QStringLiteral("notificationBodyField"), QStringLiteral("Trois films arrivent."));
                 ASSERT_TRUE(t.tabTo(QStringLiteral("notificationSendButton")));
             },
-            "notificationSendButton"}),
+            "notificationSendButton"},
+        SectionAction{"Enrich", 1, false, "POST", "/api/admin/enrich", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock&) {}, "enrichButton"},
+        SectionAction{"ServiceRestart", 9, false, "POST", "/api/admin/system/action", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                t.openOn(QStringLiteral("serviceRestart"));
+                t.downTo(QStringLiteral("serviceRestart"));
+            },
+            "serviceMenuButton0"},
+        SectionAction{"AutoPublish", 12, false, "PATCH", "/api/admin/upcoming", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("autoSwitch"))); },
+            "autoSwitch"},
+        SectionAction{"UpcomingPublish", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("publishButton"))); },
+            "publishButton"},
+        SectionAction{"UpcomingHide", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton"))); },
+            "hideButton"},
+        SectionAction{"UpcomingRefresh", 12, false, "GET", "/api/admin/upcoming", Reply::json(200, kUpcoming),
+            [](KeyboardWalkOnAClock&) {}, "upcomingRefresh"},
+        SectionAction{"PasswordReset", 2, true, "POST", "/api/admin/users/u2/reset-password",
+            Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("userMenuButton0")));
+                t.openOn(QStringLiteral("userR"));
+                t.downTo(QStringLiteral("userReset"));
+            },
+            "userMenuButton0"},
+        SectionAction{"RoleChange", 2, true, "PATCH", "/api/admin/users/u2/role", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("userMenuButton0")));
+                t.openOn(QStringLiteral("userR"));
+                t.downTo(QStringLiteral("userRoleChange"));
+                t.openOn(QStringLiteral("roleOption"));
+                t.downTo(QStringLiteral("roleOptionSUPPORT"));
+            },
+            "userMenuButton0"},
+        SectionAction{"UnmatchedRefresh", 3, false, "POST", "/api/items/i2/refresh", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock&) {}, "refreshButton0"},
+        SectionAction{"InvoiceSearch", 6, true, "GET", "/api/admin/invoices/search",
+            Reply::json(200, R"({"invoices":[]})"),
+            [](KeyboardWalkOnAClock& t) {
+                t.view->typeText(QStringLiteral("marc@example.fr"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("invoiceSearchButton")));
+            },
+            "invoiceSearchButton"},
+        SectionAction{"PublishDraft", 10, false, "PATCH", "/api/admin/announcements", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("announcementsTabHistory")));
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.find(QStringLiteral("publish0")));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("publish0")));
+                acceptIn(t);
+            },
+            "publish0"},
+        SectionAction{"ChannelSwitch", 11, false, "PATCH", "/api/admin/tv/channels", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("channelSwitch0"))); },
+            "channelSwitch0"},
+        SectionAction{"ChannelDelete", 11, false, "DELETE", "/api/admin/tv/channels", Reply::empty(204),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("deleteChannel0")));
+                acceptIn(t);
+            },
+            "deleteChannel0"},
+        SectionAction{"ChannelReload", 11, false, "GET", "/api/admin/tv/channels", Reply::json(200, kChannels),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("reloadButton"))); },
+            "reloadButton"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

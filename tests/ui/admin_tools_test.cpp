@@ -2,12 +2,14 @@
 // server, walked with the keyboard alone: the actions sheet, the identify
 // dialog applying a candidate, the metadata editor saving only the edited
 // title, and the ways out that return nothing.
+#include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_region.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -157,6 +159,7 @@ protected:
 
 TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
 {
+    test::FakeClock clock;
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     openSheetOn(QStringLiteral("adminLock"));
     EXPECT_EQ(textOf("adminLock"), QStringLiteral("Verrouiller les métadonnées"));
@@ -215,7 +218,10 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     shot("identify_applied");
 
     // After the identification the fourth row offers to unlock, without a subtitle.
+    // The button took the focus back from its own action: the next press is a
+    // deliberate one once it settled.
     WAIT_UNTIL(view->focusedName() == QStringLiteral("adminActionsButton"));
+    clock.advance(FocusNavigator::kSettleMs);
     openSheetOn(QStringLiteral("adminLock"));
     EXPECT_EQ(textOf("adminLock"), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_FALSE(

@@ -75,7 +75,7 @@ Item {
                         objectName: "reloadButton"
                         iconName: "refresh"
                         toolTipText: "Actualiser"
-                        enabled: !tvState.busy
+                        enabled: !(tvState.busy || tvState.channels.loading || tvState.channels.refreshing)
                         onClicked: tvState.reload()
                     }
                 }

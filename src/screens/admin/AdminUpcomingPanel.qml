@@ -127,6 +127,8 @@ Item {
                     }
                     AppButton {
                         objectName: "upcomingRefresh"
+                        // In place and disabled while the list is read again, so the focus stays.
+                        enabled: !(upcomingState.list.loading || upcomingState.list.refreshing)
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         variant: AppButton.Text

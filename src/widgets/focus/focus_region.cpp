@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -733,9 +734,23 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     if (lastStop_ == stop)
         return;
     lastStop_ = stop;
+    disabledByItsAction_ = false;
     disconnect(reenabled_);
-    reenabled_ = connect(stop, &QQuickItem::enabledChanged, this, &FocusRegion::giveBackWhenEnabled);
+    reenabled_ = connect(stop, &QQuickItem::enabledChanged, this, &FocusRegion::stopEnabledChanged);
     emit lastStopChanged();
+}
+
+// Only a stop its own press disabled starts the settle when enabled again: one
+// disabled while loading, or by another stop's action, comes back as it went.
+void FocusRegion::stopEnabledChanged()
+{
+    if (!lastStop_)
+        return;
+    if (!lastStop_->isEnabled()) {
+        disabledByItsAction_ = navigator_ && navigator_->activatedJustNow(lastStop_, this);
+        return;
+    }
+    giveBackWhenEnabled();
 }
 
 // The focused stop enabled again after its action: it gets the focus back,
@@ -745,6 +760,9 @@ void FocusRegion::giveBackWhenEnabled()
     QTimer::singleShot(0, this, [this] {
         if (onTop_ && isStop(lastStop_) && holdsFocusForNoStop())
             lastStop_->forceActiveFocus(Qt::OtherFocusReason);
+        const bool byItsAction = std::exchange(disabledByItsAction_, false);
+        if (byItsAction && navigator_ && isStop(lastStop_) && heldStop() == lastStop_)
+            navigator_->focusCameBack(lastStop_);
     });
 }
 
@@ -871,6 +889,16 @@ void FocusNavigator::topChanged(FocusRegion* previous)
 
 void FocusNavigator::onActiveFocusItemChanged()
 {
+    // The focus left the stop that came back: the person moved on, and a
+    // press where it comes to again is aimed anew.
+    if (settlingScoped_) {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (!settlingOn_ || !focused || !encloses(settlingOn_, focused)) {
+            settling_ = false;
+            settlingScoped_ = false;
+            settlingOn_ = nullptr;
+        }
+    }
     for (QQuickItem* item = window_->activeFocusItem(); item; item = item->parentItem()) {
         FocusRegion* region = regionOf(item);
         if (region && region->isStop(item)) {
@@ -939,8 +967,40 @@ bool FocusNavigator::requestBack()
 void FocusNavigator::focusMovedByItself()
 {
     settling_ = true;
+    settlingScoped_ = false;
+    settlingOn_ = nullptr;
     movedOn_ = &platform::Clock::instance();
     movedAt_ = platform::Clock::instance().elapsedMs();
+}
+
+void FocusNavigator::focusCameBack(QQuickItem* stop)
+{
+    focusMovedByItself();
+    settlingScoped_ = true;
+    settlingOn_ = stop;
+}
+
+void FocusNavigator::noteActivation()
+{
+    activated_ = window_->activeFocusItem();
+    activatedOn_ = &platform::Clock::instance();
+    activatedAt_ = platform::Clock::instance().elapsedMs();
+}
+
+bool FocusNavigator::activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
+{
+    if (!activated_ || !stop || activatedOn_ != &platform::Clock::instance())
+        return false;
+    const qint64 since = platform::Clock::instance().elapsedMs() - activatedAt_;
+    if (since < 0 || since >= kActionStartMs)
+        return false;
+    if (encloses(stop, activated_))
+        return true;
+    // A menu or dialog its region's stop opened (it may have closed already):
+    // its entry's action disables the opener.
+    const FocusRegion* popup = regionOf(activated_);
+    return popup && region && popup != region && popup->kind() != FocusRegion::Page &&
+        region->lastStop() == stop && !encloses(popup, stop);
 }
 
 void FocusNavigator::steered()
@@ -953,6 +1013,11 @@ bool FocusNavigator::isSettling() const
     // A clock replaced meanwhile (a test's) cannot tell how long ago it was.
     if (!settling_ || movedOn_ != &platform::Clock::instance())
         return false;
+    if (settlingScoped_) {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (!settlingOn_ || !focused || !encloses(settlingOn_, focused))
+            return false;
+    }
     const qint64 since = platform::Clock::instance().elapsedMs() - movedAt_;
     return since >= 0 && since < kSettleMs;
 }
@@ -1034,6 +1099,8 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (swallowsActivation(key))
             return true;
+        if ((activatesHere(key) || key->key() == Qt::Key_Space) && !key->isAutoRepeat())
+            noteActivation();
         const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && top()) {
             focusNextInChain(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
@@ -1059,6 +1126,8 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         // Where the pointer puts the focus, the person chose.
         steered();
+        if (event->type() == QEvent::MouseButtonRelease)
+            noteActivation();
         if (!pointerSteering_) {
             pointerSteering_ = true;
             QTimer::singleShot(0, this, [this] { pointerSteering_ = false; });

@@ -39,7 +39,8 @@ class FocusNavigator;
 // there as it did on the lost stop. A stop that comes back with the same `focusKey` (a removal undone) gets
 // the focus back while the user has not moved on. A stop disabled for a moment (its action running) stays the
 // focused one: the region holds the keys for it (Enter acts nowhere else) and gives it the focus back once it
-// is enabled again.
+// is enabled again. When its own press disabled it (its action, or a menu or dialog it opened), holding the
+// focus again is a move by itself: that press, or the next one aimed at it, acts no more there for a moment.
 class FocusRegion : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -56,6 +57,7 @@ public:
     explicit FocusRegion(QQuickItem* parent = nullptr);
     ~FocusRegion() override;
 
+    Kind kind() const { return kind_; }
     bool active() const { return active_; }
     void setActive(bool active);
     bool handlesBack() const { return handlesBack_; }
@@ -120,6 +122,7 @@ private:
     void recoverFocus();
     bool isWaiting(QQuickItem* stop) const;
     bool holdsFocusForNoStop() const;
+    void stopEnabledChanged();
     void giveBackWhenEnabled();
 
     Kind kind_ = Page;
@@ -147,6 +150,9 @@ private:
     bool hadStop_ = false;
     bool movingByItself_ = false;
     bool closingByItself_ = false;
+    // The last stop was disabled by its own activation (its action started):
+    // the focus it holds again once enabled came back by itself.
+    bool disabledByItsAction_ = false;
     // A stop lost while focused: its key, and the stop that took over.
     QVariant lostKey_;
     QPointer<QQuickItem> standIn_;
@@ -182,6 +188,17 @@ public:
     // went. A held key never acts again (the hold tracker), and a press
     // within kSettleMs of the move (on the process clock) is swallowed.
     void focusMovedByItself();
+    // The stop disabled by its own action holds the focus again, enabled once
+    // the action answered: the press that started it, or one more aimed at
+    // it, acts no further there for kSettleMs (elsewhere keys act).
+    void focusCameBack(QQuickItem* stop);
+    // How soon after an activation (a key, a click) a stop disabled counts
+    // as disabled by it: its action marks itself busy while handling the press,
+    // or a few event-loop turns later when it runs from a pop-up closing first.
+    static constexpr int kActionStartMs = 250;
+    // An activation was aimed at the stop just now: at it, or at a menu or
+    // dialog opened from its region while it is the stop that region holds.
+    bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const;
     // The person moved the focus (an arrow, Tab, the pointer): presses are aimed again.
     void steered();
     bool isSteering() const { return steering_ > 0 || pointerSteering_; }
@@ -210,6 +227,7 @@ private:
     void topChanged(FocusRegion* previous);
     bool focusNextInChain(bool forward);
     bool swallowsActivation(QKeyEvent* key);
+    void noteActivation();
     void bringIntoView(QQuickItem* stop);
 
     QQuickWindow* window_;
@@ -229,6 +247,13 @@ private:
     qint64 movedAt_ = 0;
     const void* movedOn_ = nullptr;
     QSet<int> swallowed_;
+    // The settle held only while the focus is on this stop.
+    bool settlingScoped_ = false;
+    QPointer<QQuickItem> settlingOn_;
+    // The last activation: what held the focus, when, and on which clock.
+    QPointer<QQuickItem> activated_;
+    qint64 activatedAt_ = 0;
+    const void* activatedOn_ = nullptr;
     int steering_ = 0;
     bool pointerSteering_ = false;
 };
