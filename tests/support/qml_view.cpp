@@ -197,6 +197,10 @@ bool isActivation(int key)
 
 void QmlView::key(int key, Qt::KeyboardModifiers modifiers)
 {
+    // An arrow picks its stop from the items' places, which rows, columns and
+    // layouts set at the next polish: a person presses it once they are shown.
+    if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
+        (void)QQuickTest::qWaitForPolish(&window_, 1000);
     QTest::keyClick(&window_, Qt::Key(key), modifiers);
     settle(isActivation(key) ? velmora::KeyHoldTracker::kReleaseSettleMs + 40 : 20);
 }
