@@ -18,6 +18,7 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtDebug>
+#include <QtWebView/QtWebView>
 #include <cstdio>
 #include <memory>
 
@@ -88,6 +89,10 @@ int main(int argc, char** argv)
     // The video engine renders through OpenGL; the web view shares its contexts.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The trailer's web view: its engine sets up its shared contexts with the
+    // application object, so before it (the engine itself starts with the
+    // first trailer).
+    QtWebView::initialize();
 
     // QGuiApplication keeps a reference to argc: it must outlive the application.
     static int appArgc = argc;

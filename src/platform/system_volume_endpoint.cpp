@@ -78,18 +78,28 @@ bool EndpointVolume::open()
     return bound;
 }
 
-std::optional<float> EndpointVolume::level() const
+bool EndpointVolume::rebind()
+{
+    release();
+    return open();
+}
+
+std::optional<float> EndpointVolume::level()
 {
     float value = 0;
-    if (!endpoint_ || FAILED(endpoint_->GetMasterVolumeLevelScalar(&value)))
+    const auto read = [&] { return endpoint_ && SUCCEEDED(endpoint_->GetMasterVolumeLevelScalar(&value)); };
+    if (!platform::callWithRebind(read, [&] { return rebind(); }))
         return std::nullopt;
     return std::clamp(value, 0.0f, 1.0f);
 }
 
 bool EndpointVolume::setLevel(float fraction)
 {
-    return endpoint_ &&
-        SUCCEEDED(endpoint_->SetMasterVolumeLevelScalar(std::clamp(fraction, 0.0f, 1.0f), &kOwnChange));
+    const auto write = [&] {
+        return endpoint_ &&
+            SUCCEEDED(endpoint_->SetMasterVolumeLevelScalar(std::clamp(fraction, 0.0f, 1.0f), &kOwnChange));
+    };
+    return platform::callWithRebind(write, [&] { return rebind(); });
 }
 
 } // namespace velmora::platform::win

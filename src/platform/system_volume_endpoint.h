@@ -20,6 +20,15 @@ inline EndpointBinding endpointBinding(
     return *defaultId == boundId ? EndpointBinding::Keep : EndpointBinding::Bind;
 }
 
+// A call on the bound interface that fails (AUDCLNT_E_DEVICE_INVALIDATED: the
+// same device plugged back in, the audio service restarted) binds again once
+// and is tried once more: the device id alone does not show a dead interface.
+template <typename Call, typename Rebind>
+bool callWithRebind(Call&& call, Rebind&& rebind)
+{
+    return call() || (rebind() && call());
+}
+
 } // namespace velmora::platform
 
 #ifdef _WIN32
@@ -38,13 +47,14 @@ public:
     // Binds the current default render device (again when the default
     // changed); false when there is none.
     bool open();
-    std::optional<float> level() const; // 0..1
+    std::optional<float> level(); // 0..1
     // Changes made with our own event context: the program's own listeners
     // tell them apart, and Windows shows no volume display for them.
     bool setLevel(float fraction);
 
 private:
     void release();
+    bool rebind();
 
     IMMDeviceEnumerator* enumerator_ = nullptr;
     IAudioEndpointVolume* endpoint_ = nullptr;

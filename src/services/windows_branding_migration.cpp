@@ -1,5 +1,6 @@
 #include "services/windows_branding_migration.h"
 
+#include "platform/win/reparse_point.h"
 #include "services/file_system_error.h"
 #include "utils/log.h"
 
@@ -97,8 +98,13 @@ void writeMarker(const fs::path& folder)
 
 bool isLink(const fs::path& path)
 {
-    const QFileInfo info(toText(path));
-    return info.isSymbolicLink() || info.isJunction();
+#ifdef _WIN32
+    // Every kind of reparse point, not only the symbolic links and junctions
+    // Qt names (WSL makes others).
+    return platform::win::isReparsePoint(path.wstring());
+#else
+    return QFileInfo(toText(path)).isSymbolicLink();
+#endif
 }
 
 void migrateWindowsBrandingStorage(const BrandingMigrationOptions& options)

@@ -1,30 +1,35 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows code that is free of Qt with mingw-w64 so it never
-# rots: the host's Win32 layer and the library's platform layer, the latter
-# linked into one DLL with the library's own Windows link list. Runs their
+# rots: the host's Win32 layer and the library's platform layer, each linked
+# into one DLL with its target's own Windows link list, every object compiled
+# with the definitions the Windows build gives it. Runs their
 # tests under wine (required in CI). Compiled through ninja, one compiler per
 # core: an object is built again only when its source, a header it includes
 # or its compile line changed.
 #   cross_check.sh SOURCE_DIR OUT_DIR MAKE_ICON GENERATED_DIR VERSION \
-#     PUBLISHER ORGANIZATION COUNTRY WINDOWS_LIBRARIES
+#     PUBLISHER ORGANIZATION COUNTRY WINDOWS_LIBRARIES HOST_WINDOWS_LIBRARIES \
+#     WINDOWS_DEFINITIONS
 set -euo pipefail
 src=$1
 out=$2
 make_icon=$3
 # The folder of the generated velmora_version.h, the build's version text,
 # the subject that must have signed the installer, and the Windows system
-# libraries the application library links (a CMake list).
+# libraries the application library and the host link, and the definitions
+# Qt's CMake gives every Windows target (CMake lists).
 generated=$4
 version=$5
 publisher=$6
 organization=$7
 country=$8
 IFS=';' read -r -a windows_libraries <<<"$9"
+IFS=';' read -r -a host_libraries <<<"${10}"
+IFS=';' read -r -a definitions <<<"${11}"
 mkdir -p "$out"
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
 gt=/usr/src/googletest/googletest
-warn=(-std=c++20 -O1 -Wall -Wextra -Werror -static)
+warn=(-std=c++20 -O1 -Wall -Wextra -Werror -static "${definitions[@]/#/-D}")
 publisher_defines=(-DVELMORA_PUBLISHER="L\"$publisher\"" -DVELMORA_PUBLISHER_ORGANIZATION="L\"$organization\""
   -DVELMORA_PUBLISHER_COUNTRY="L\"$country\"")
 
@@ -79,22 +84,27 @@ tst=(-I"$gt/include")
     object "$name" "$f" "${warn[@]}" "${lib[@]}"
     platform_objects+=("$name.o")
   done
-  for t in dpapi_store_test update_platform_test display_power_test system_volume_endpoint_test; do
+  for t in dpapi_store_test update_platform_test display_power_test system_volume_endpoint_test reparse_point_test; do
     object "$t" "$src/tests/windows/$t.cpp" "${warn[@]}" -municode "${lib[@]}" "${tst[@]}" "${publisher_defines[@]}"
   done
   # The platform layer as the library links it: nothing may stay undefined.
   binary platform.dll "${platform_objects[*]}" -shared -static -Wl,--no-undefined \
     "${windows_libraries[@]/#/-l}"
+  # The host's Win32 layer with the host's list (the stub stands in for the
+  # Qt window's handle).
+  binary host.dll "host_core.o win_api.o platform_win.o native_handle_stub.o" -shared -static \
+    -Wl,--no-undefined "${host_libraries[@]/#/-l}"
   host_objects=(host_core_test.o win_api_test.o native_handle_stub.o host_core.o win_api.o platform_win.o
     velmora_res.o gtest.o gtest_main.o)
-  binary host_tests.exe "${host_objects[*]}" \
-    -static -ldwmapi -lshcore -lshell32 -luser32 -ladvapi32 -lgdi32 -lole32 -lversion
+  # The test reads the version block back (version).
+  binary host_tests.exe "${host_objects[*]}" -static "${host_libraries[@]/#/-l}" -lversion
   binary key_store_tests.exe "platform_dpapi_store.o dpapi_store_test.o gtest.o gtest_main.o" \
     -static -lcrypt32 -lshell32 -lole32 -luuid
   # Its own wmain: the test starts itself.
   binary update_tests.exe "platform_process_start.o platform_authenticode.o update_platform_test.o gtest.o" \
     -static -municode -lwintrust -lcrypt32 -lshell32
   binary display_power_tests.exe "platform_display_power.o display_power_test.o gtest.o gtest_main.o" -static
+  binary reparse_point_tests.exe "platform_reparse_point.o reparse_point_test.o gtest.o gtest_main.o" -static
   binary volume_tests.exe "platform_system_volume_endpoint.o system_volume_endpoint_test.o gtest.o gtest_main.o" \
     -static -lole32 -luuid
   # The program that the signature tests sign.
@@ -129,7 +139,7 @@ done
 echo "version block: $version"
 
 ninja -C "$out" -j "$(nproc)" --quiet
-echo "linked: $out/platform.dll with ${windows_libraries[*]}"
+echo "linked: $out/platform.dll with ${windows_libraries[*]}, $out/host.dll with ${host_libraries[*]}"
 echo "compiled and linked in ${SECONDS} s"
 
 # The signed files of the signature tests, made afresh at each run with
@@ -170,20 +180,39 @@ export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 # Fails in CI without a working wine, skips elsewhere (exit 77), saying so.
 wine=$(bash "$src/tests/windows/find_wine.sh") || exit $?
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-# Wine's null graphics driver: real windows without any display.
-if [ ! -f "$out/wineprefix/.null-driver" ]; then
-  timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
+# Wine's X11 driver on a screen of its own, large enough for the window at
+# 200 % (wine's null screen is 1024 x 768), and no sound driver: the Core
+# Audio tests see no device on any machine (wine 8's volume setter is a stub).
+command -v Xvfb >/dev/null || {
+  echo "FAILED: Xvfb not installed (scripts/setup.sh)" >&2
+  exit 1
+}
+rm -f "$out/display"
+mkfifo "$out/display"
+Xvfb -displayfd 3 -screen 0 3000x1700x24 -nolisten tcp -noreset 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'timeout 60 "$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+# Xvfb writes its display's number once it is ready.
+read -r -t 30 number <"$out/display" || {
+  echo "FAILED: Xvfb did not start" >&2
+  cat "$out/xvfb.log" >&2
+  exit 1
+}
+export DISPLAY=:$number
+if [ ! -f "$out/wineprefix/.drivers" ]; then
+  timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11 /f >/dev/null 2>&1
+  timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null 2>&1
   timeout 60 "$wineserver" -k 2>/dev/null || true
-  touch "$out/wineprefix/.null-driver"
+  touch "$out/wineprefix/.drivers"
 fi
 failed=0
 run() {
   timeout 300 "$wine" "$@" 2>&1 | tr -d '\r'
   [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
 }
-# The host's window at 100, 125 and 150 % (wine reports the DPI of its
+# The host's window at 100, 125, 150 and 200 % (wine reports the DPI of its
 # LogPixels, read when its server starts); the whole host suite at 100 %.
-for dpi in 144 120 96; do
+for dpi in 192 144 120 96; do
   timeout 120 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   timeout 60 "$wineserver" -k 2>/dev/null || true
   filter=*Dpi*
@@ -195,5 +224,6 @@ run "$out/key_store_tests.exe" --gtest_brief=1
 run "$out/update_tests.exe" --gtest_brief=1
 run "$out/display_power_tests.exe" --gtest_brief=1
 run "$out/volume_tests.exe" --gtest_brief=1
+run "$out/reparse_point_tests.exe" --gtest_brief=1
 echo "cross check done in ${SECONDS} s"
 exit $failed

@@ -5,13 +5,19 @@
 # nothing is generated, linked or run). A file need not name Windows to break
 # there: Qt's headers declare Windows-only overloads that change what any file
 # compiles to. Qt for mingw is not installed here; the Linux Qt headers pick
-# their Windows branches from the compiler's own _WIN32.
-#   qt_syntax_check.sh SOURCE_DIR OUT_DIR QT_HEADERS_DIR QCORO_INCLUDE_DIR...
+# their Windows branches from the compiler's own _WIN32. Every file gets what
+# the Windows build gives it: the definitions Qt's CMake adds there, and the
+# library's force-included headers for the library's sources.
+#   qt_syntax_check.sh SOURCE_DIR OUT_DIR QT_HEADERS_DIR DEFINITIONS \
+#     PRECOMPILED_HEADERS QCORO_INCLUDE_DIR...
+# (DEFINITIONS and PRECOMPILED_HEADERS are CMake lists.)
 set -euo pipefail
 src=$1
 out=$2
 qt=$3
-shift 3
+IFS=';' read -r -a definitions <<<"$4"
+IFS=';' read -r -a headers <<<"$5"
+shift 5
 cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || cxx=x86_64-w64-mingw32-g++
 if ! command -v "$cxx" >/dev/null; then
@@ -43,7 +49,14 @@ flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror
   -DVELMORA_VERSION_TEXT='"0.0.0+0"' -DVELMORA_CATALOG_URL='"https://catalog.invalid"'
   -DVELMORA_PORTAL_URL='"https://portal.invalid"' -DVELMORA_WEB_DOMAIN='"velmora.invalid"'
   -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' -DVELMORA_PUBLISHER='"Publisher"'
-  -DVELMORA_PUBLISHER_ORGANIZATION='"Organisation"' -DVELMORA_PUBLISHER_COUNTRY='"FR"' "${includes[@]}")
+  -DVELMORA_PUBLISHER_ORGANIZATION='"Organisation"' -DVELMORA_PUBLISHER_COUNTRY='"FR"' "${includes[@]}"
+  "${definitions[@]/#/-D}")
+# The application library's sources (the DLL's entry is not one of them).
+forced=()
+for header in "${headers[@]}"; do
+  header=${header#<}
+  forced+=(-include "${header%>}")
+done
 
 # The Qt headers must have taken their Windows side, or nothing below is proved.
 printf '#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error "Qt did not see a Windows target"\n#endif\n' \
@@ -61,20 +74,26 @@ printf '%s\n' "${files[@]}" >"$out/files.txt"
 
 # Read by ninja, one compiler per core: a file is read again only when it, a
 # header it includes or the compile line changed; one that failed, at every run.
-quoted=$(printf '%q ' "$cxx" "${flags[@]}")
+# A file read again loses its stamp first: a failure never leaves an earlier
+# success's stamp behind.
+q() { local s; s=$(printf '%q ' "$@"); printf '%s' "${s//\$/\$\$}"; }
 {
   echo "rule read"
-  echo "  command = ${quoted//\$/\$\$} -MD -MF \$out.d -MT \$out \$in && touch \$out"
+  echo "  command = rm -f \$out && $(q "$cxx" "${flags[@]}") \$forced -MD -MF \$out.d -MT \$out \$in && touch \$out"
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   echo "  description = $cxx \$in"
   for f in "${files[@]}"; do
     echo "build read/$f.ok: read $src/$f"
+    case $f in
+    src/main_windows.cpp) ;;
+    src/*) [ "${#forced[@]}" -eq 0 ] || echo "  forced = $(q "${forced[@]}")" ;;
+    esac
   done
 } >"$out/build.ninja"
-ninja -C "$out" -k 0 -j "$(nproc)" --quiet || true
-
 failed=0
+ninja -C "$out" -k 0 -j "$(nproc)" --quiet || failed=1
+
 for f in "${files[@]}"; do
   if [ -f "$out/read/$f.ok" ]; then
     echo "read by the Windows compiler: $f"

@@ -4,6 +4,7 @@
 
 #include <winver.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,19 +80,33 @@ TEST(WinCommandLine, ArgumentsArriveAsUtf8WithoutTheProgramPath)
 TEST_F(Win32WindowTest, PlacesTheOuterWindowScaledByTheMonitorDpi)
 {
     // The host's platform layer, reached with the window handle standing in
-    // for the Qt window.
-    // Windows keeps a window within the screen: a size that fits any screen.
-    const Size size{640, 360};
+    // for the Qt window, at the program's own origin and size (the screen is
+    // large enough for 200 %: Windows keeps a window within it).
     auto* qtWindow = reinterpret_cast<QWindow*>(window_);
-    platform::placeMainWindow(qtWindow, kWindowOrigin, size);
+    platform::placeMainWindow(qtWindow, kWindowOrigin, kWindowSize);
 
     const int dpi = win::monitorDpiAt(kWindowOrigin);
     EXPECT_GE(dpi, kBaseDpi);
-    // The DPI the run gave wine (its LogPixels), when it says.
+    Rect expected = scaledWindowRect(dpi, kWindowOrigin, kWindowSize);
+    // The DPI the run gave wine (its LogPixels), when it says, and where the
+    // window lands there.
     if (const char* given = std::getenv("VELMORA_EXPECTED_DPI")) {
         EXPECT_EQ(dpi, std::atoi(given)) << "wine did not take the DPI it was given";
+        const struct {
+            int dpi;
+            Rect outer;
+        } figures[] = {
+            {96, {10, 10, 1280, 720}},
+            {120, {12, 12, 1600, 900}},
+            {144, {15, 15, 1920, 1080}},
+            {192, {20, 20, 2560, 1440}},
+        };
+        const auto figure =
+            std::find_if(std::begin(figures), std::end(figures), [&](const auto& f) { return f.dpi == dpi; });
+        ASSERT_NE(figure, std::end(figures)) << "no figures for " << dpi << " DPI";
+        EXPECT_EQ(expected, figure->outer);
+        expected = figure->outer;
     }
-    const Rect expected = scaledWindowRect(dpi, kWindowOrigin, size);
     RECT outer{};
     ASSERT_TRUE(GetWindowRect(window_, &outer));
     EXPECT_EQ((Rect{outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top}), expected);

@@ -3,7 +3,6 @@
 #include "api/server_addresses.h"
 
 #include <QDesktopServices>
-#include <QLibrary>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -86,8 +85,9 @@ TrailerDialogState::TrailerDialogState(QObject* parent)
 
 bool TrailerDialogState::prepareWebView()
 {
-    // The web view library is loaded here, on the GUI thread, the first time a
-    // trailer shows: linked, it would start the web engine with the program.
+    // The program initialised the web view before its application object;
+    // the engine itself starts with the first trailer and reads its flags
+    // then.
     static const bool prepared = [] {
         // The trailer starts by itself, sound included: the web engine's
         // default would wait for a click inside the page first.
@@ -95,12 +95,6 @@ bool TrailerDialogState::prepareWebView()
         if (!flags.contains("--autoplay-policy"))
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 (flags + " --autoplay-policy=no-user-gesture-required").trimmed());
-        QLibrary library(QStringLiteral("Qt6WebView"), 6);
-        library.setLoadHints(QLibrary::PreventUnloadHint);
-        using Initialize = void (*)();
-        if (const auto initialize =
-                reinterpret_cast<Initialize>(library.resolve("_ZN9QtWebView10initializeEv")))
-            initialize();
         return true;
     }();
     return prepared;
