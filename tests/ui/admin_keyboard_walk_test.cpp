@@ -205,7 +205,7 @@ TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
         {11, "tv", "addChannelButton",
             {"channelSearch", "qualityFilter", "frenchChip", "channelSwitch0", "editChannel0",
                 "deleteChannel0", "importButton", "reloadButton", "loadReportButton", "strictSwitch"}},
-        {12, "upcoming", "upcomingRefresh", {"autoSwitch", "scheduleButton", "publishButton", "hideButton"}},
+        {12, "upcoming", "upcomingRefresh", {"autoSwitch", "scheduleButton0", "publishButton0", "hideButton0"}},
     };
     open();
     for (const SectionStops& s : sections) {
@@ -250,7 +250,7 @@ TEST_F(KeyboardWalk, TheSidebarAndThePanelAreLanesOfTheirOwn)
         {9, "server", "serviceMenuButton0", "rebootButton"},
         {10, "announcements", "announcementsTabSend", "notificationSendButton"},
         {11, "tv", "addChannelButton", "channelSwitch0"},
-        {12, "upcoming", "upcomingRefresh", "hideButton"},
+        {12, "upcoming", "upcomingRefresh", "hideButton0"},
     };
     const auto inPanel = [&] { return find("panelArea")->isAncestorOf(view->focused()); };
     // Every view scrolling the focused stop shows its top: the panel's heading.
@@ -442,7 +442,7 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     ASSERT_TRUE(tabToSidebar());
 
     enter(12);
-    ASSERT_TRUE(tabTo("publishButton"));
+    ASSERT_TRUE(tabTo("publishButton0"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(published() == 1);
     WAIT_UNTIL(count("GET", "/api/admin/upcoming") == 2);
@@ -780,11 +780,11 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("autoSwitch"))); },
             "autoSwitch"},
         SectionAction{"UpcomingPublish", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("publishButton"))); },
-            "publishButton"},
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("publishButton0"))); },
+            "publishButton0"},
         SectionAction{"UpcomingHide", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton"))); },
-            "hideButton"},
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton0"))); },
+            "hideButton0"},
         SectionAction{"UpcomingRefresh", 12, false, "GET", "/api/admin/upcoming", Reply::json(200, kUpcoming),
             [](KeyboardWalkOnAClock&) {}, "upcomingRefresh"},
         SectionAction{"PasswordReset", 2, true, "POST", "/api/admin/users/u2/reset-password",

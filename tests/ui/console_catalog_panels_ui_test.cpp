@@ -207,12 +207,12 @@ TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
 
     // "Modifier la date": the calendar opens on the release's day (within the
     // ten selectable years), then the time.
-    QQuickItem* schedule = nullptr;
-    for (QQuickItem* item : view->findAll("scheduleButton")) {
-        if (item->property("text").toString() == "Modifier la date")
-            schedule = item;
-    }
+    // One name per button: the scheduled card's own.
+    for (const char* name : {"scheduleButton0", "scheduleButtonScheduled0"})
+        EXPECT_EQ(view->findAll(name).size(), 1) << name;
+    QQuickItem* schedule = find("scheduleButtonScheduled0");
     ASSERT_TRUE(schedule);
+    EXPECT_EQ(schedule->property("text").toString(), "Modifier la date");
     // Below the fold: reaching it with the keyboard scrolls it into view.
     schedule->forceActiveFocus(Qt::TabFocusReason);
     view->settle(400);
@@ -287,8 +287,8 @@ TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)
     catalog.on("PATCH", "/api/admin/upcoming/e2", Reply::empty(204));
     catalog.on("PATCH", "/api/admin/upcoming/e3", Reply::json(503, R"({"error":"busy"})"));
     open(12);
-    WAIT_UNTIL(shown("groupPublishButton"));
-    find("groupPublishButton")->forceActiveFocus(Qt::TabFocusReason);
+    WAIT_UNTIL(shown("groupPublishButton0"));
+    find("groupPublishButton0")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/e3") == 1);
     const auto stoppedShown = [&] {

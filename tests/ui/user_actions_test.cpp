@@ -259,7 +259,7 @@ public:
     {
         catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
         openSection(12);
-        WAIT_UNTIL(shown(QStringLiteral("publishButton")));
+        WAIT_UNTIL(shown(QStringLiteral("publishButton0")));
     }
     // A user's row menu, opened on its first entry.
     void openUserMenu()
@@ -700,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
         Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t) {
                 t.openUpcoming();
-                t.focus(QStringLiteral("publishButton"));
+                t.focus(QStringLiteral("publishButton0"));
             },
             [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Publié maintenant")); }},
         Submit{"ConsoleAutoPublish", false, "PATCH", "/api/admin/upcoming", Reply::empty(204),

@@ -228,6 +228,8 @@ Item {
         }
         acceptText: "Confirmer"
         acceptVariant: AppButton.Filled
+        // Publishing reaches every account and archiving withdraws: the safe choice first.
+        cancelHoldsFocus: true
         onAnswered: (confirmed) => { if (confirmed) annState.act(announcementId, action) }
     }
 }
