@@ -2,7 +2,7 @@ import QtQuick
 import Velmora
 
 // The application view: the router's pages, the update host over them, and
-// the snack bars above them.
+// the snack bars above them and above every pop-up.
 Rectangle {
     id: root
     property Router router
@@ -45,8 +45,12 @@ Rectangle {
                                              { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
     }
 
+    // Over the pop-ups' layer too (a later child of the window's content):
+    // what answers a sheet or a dialog shows above its scrim.
     SnackBarHost {
         objectName: "snackBarHost"
+        parent: root.Window.contentItem ? root.Window.contentItem : root
+        z: 1
         anchors.fill: parent
     }
 }

@@ -31,7 +31,11 @@ namespace {
 
 const char* const kChannels =
     R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
-    R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})";
+    R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false},)"
+    R"({"id":"f24","name":"France 24","sourceType":"OFFICIAL","sourceUrl":"https://f24.example/live",)"
+    R"("isActive":true},)"
+    R"({"id":"tv5","name":"TV5 Monde","sourceType":"OFFICIAL","sourceUrl":"https://tv5.example/live",)"
+    R"("isActive":true}]})";
 const char* const kUpcoming =
     R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
     R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
@@ -205,7 +209,8 @@ TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
         {11, "tv", "addChannelButton",
             {"channelSearch", "qualityFilter", "frenchChip", "channelSwitch0", "editChannel0",
                 "deleteChannel0", "importButton", "reloadButton", "loadReportButton", "strictSwitch"}},
-        {12, "upcoming", "upcomingRefresh", {"autoSwitch", "scheduleButton0", "publishButton0", "hideButton0"}},
+        {12, "upcoming", "upcomingRefresh",
+            {"autoSwitch", "scheduleButton0", "publishButton0", "hideButton0"}},
     };
     open();
     for (const SectionStops& s : sections) {
@@ -397,6 +402,31 @@ TEST_F(KeyboardWalk, SheetsDialogsAndMenusOpenAndCancel)
     EXPECT_TRUE(portal.requests().size() > 0);
     for (const auto& request : portal.requests())
         EXPECT_NE(request.method, "POST") << request.path;
+
+    // A typed channel left with "Annuler", the reboot's word with Escape: nothing sent.
+    ASSERT_TRUE(tabToSidebar());
+    enter(11);
+    ASSERT_TRUE(tabTo("addChannelButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("channelEditor"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("editorName"));
+    view->typeText(QStringLiteral("France 2"));
+    ASSERT_TRUE(tabTo("editorCancel"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!popupOpen("channelEditor"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("addChannelButton"));
+    ASSERT_TRUE(tabToSidebar());
+    enter(9);
+    ASSERT_TRUE(tabTo("rebootButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("rebootDialog"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("rebootWordField"));
+    view->typeText(QStringLiteral("SLFMOFVOYH"));
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!popupOpen("rebootDialog"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("rebootButton"));
+    for (const auto& request : catalog.requests())
+        EXPECT_EQ(request.method, "GET") << request.path;
 }
 
 // Act and confirm: a draft published after its confirmation, and a pending
@@ -418,11 +448,10 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     ASSERT_TRUE(tabTo("publish0"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(popupOpen("announcementConfirm"));
-    // "Annuler" first: nothing sent; then "Confirmer".
-    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
-    if (view->focusedName() == "dialogAccept")
-        view->key(Qt::Key_Left);
-    ASSERT_EQ(view->focusedName(), "dialogCancel");
+    // It opens on "Annuler": nothing sent; then "Confirmer".
+    WAIT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(!popupOpen("announcementConfirm"));
     EXPECT_EQ(count("PATCH", "/api/admin/announcements"), 0);
@@ -430,9 +459,8 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     view->key(Qt::Key_Return);
     WAIT_UNTIL(popupOpen("announcementConfirm"));
     view->screenshot("admin_keyboard_publish_confirm");
-    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
-    if (view->focusedName() == "dialogCancel")
-        view->key(Qt::Key_Right);
+    WAIT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+    view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("PATCH", "/api/admin/announcements") == 1);
@@ -831,9 +859,99 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
                 acceptIn(t);
             },
             "deleteChannel0"},
+        SectionAction{"ChannelCreate", 11, false, "POST", "/api/admin/tv/channels", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("addChannelButton")));
+                t.openOn(QStringLiteral("editorName"));
+                t.view->typeText(QStringLiteral("France 2"));
+                t.typeInto(QStringLiteral("editorUrl"), QStringLiteral("https://f2.example/live"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave")));
+            },
+            "addChannelButton"},
+        SectionAction{"ChannelEdit", 11, false, "PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editChannel1")));
+                t.openOn(QStringLiteral("editorName"));
+                t.view->typeText(QStringLiteral(" HD"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave")));
+            },
+            "editChannel1"},
+        SectionAction{"Reboot", 9, false, "POST", "/api/admin/system/action", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("rebootButton")));
+                t.openOn(QStringLiteral("rebootWordField"));
+                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            },
+            "rebootButton"},
         SectionAction{"ChannelReload", 11, false, "GET", "/api/admin/tv/channels", Reply::json(200, kChannels),
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("reloadButton"))); },
             "reloadButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A late answer: the section left before it comes
+
+struct LeftBefore {
+    const char* name;
+    int section;
+    const char* method;
+    const char* path;
+    Reply reply;
+    // From the stop the section is entered at to the one whose Enter sends.
+    std::function<void(KeyboardWalkOnAClock&)> reach;
+};
+
+void PrintTo(const LeftBefore& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LateAnswerAfterLeaving : public KeyboardWalkOnAClock,
+                               public ::testing::WithParamInterface<LeftBefore> { };
+
+// The action sent, the administrator gone to the libraries before its answer:
+// the answer shows nothing there and moves no focus.
+TEST_P(LateAnswerAfterLeaving, ShowsNothingWhereTheAdministratorWent)
+{
+    const LeftBefore& c = GetParam();
+    test::HeldAnswer held(c.reply);
+    catalog.on(c.method, c.path, held.handler());
+    open();
+    enterSection(c.section);
+    c.reach(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    clock.advance(1000);
+    ASSERT_TRUE(tabToSidebar());
+    enterSection(0);
+    WAIT_UNTIL(find(QStringLiteral("sidebarItem0"))->property("selectedEntry").toBool());
+    ASSERT_TRUE(tabTo(QStringLiteral("libraryCard0")));
+    SnackBarService* snackBars = SnackBarService::of(&view->engine());
+    snackBars->clear();
+    held.release();
+    WAIT_EQ(held.waiting(), 0);
+    view->settle(500);
+    EXPECT_FALSE(snackBars->showing()) << snackBars->text().toStdString();
+    EXPECT_EQ(view->focusedName(), QStringLiteral("libraryCard0"));
+    EXPECT_EQ(count(c.method, c.path), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, LateAnswerAfterLeaving,
+    ::testing::Values(
+        LeftBefore{"RefusedChannelSwitch", 11, "PATCH", "/api/admin/tv/channels",
+            Reply::json(404, R"({"error":"Chaîne introuvable."})"),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("channelSwitch2"))); }},
+        LeftBefore{"Reboot", 9, "POST", "/api/admin/system/action", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("rebootButton")));
+                t.openOn(QStringLiteral("rebootWordField"));
+                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }},
+        LeftBefore{"RefusedUpcomingHide", 12, "PATCH", "/api/admin/upcoming/u2",
+            Reply::json(404, R"({"error":"Sortie introuvable."})"),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton1"))); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 #include "signed_in_view.h"
 
 #include <QQuickItem>
@@ -301,6 +302,39 @@ TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)
     WAIT_UNTIL(loads == 2);
     WAIT_UNTIL(showsText("Détectés à valider (1)"));
     screenshot("upcoming_group_stopped");
+}
+
+// A refused change reads in the server's words after the " : ", on the card's own button.
+TEST_F(ConsolePanelsUi, ARefusedUpcomingChangeSaysWhyInTheServersWords)
+{
+    catalog.on("GET", "/api/admin/upcoming",
+        Reply::json(200,
+            R"({"autoPublishNewMedia":false,"items":[)"
+            R"({"id":"m1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
+            R"({"id":"m2","type":"MOVIE","title":"Alien","status":"PENDING"},)"
+            R"({"id":"m3","type":"MOVIE","title":"Heat","status":"PENDING"}]})"));
+    catalog.on("PATCH", "/api/admin/upcoming/m2", Reply::json(404, R"({"error":"Sortie introuvable."})"));
+    catalog.on("PATCH", "/api/admin/upcoming/m3", Reply::json(500, "oops"));
+    catalog.on("PATCH", "/api/admin/upcoming", Reply::json(403, R"({"error":"Réglage verrouillé."})"));
+    open(12);
+    WAIT_UNTIL(shown("publishButton2"));
+    for (const char* name : {"publishButton0", "publishButton1", "publishButton2", "hideButton1"})
+        EXPECT_EQ(view->findAll(name).size(), 1) << name;
+
+    find("publishButton1")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(showsText("Action impossible : Sortie introuvable."));
+    EXPECT_EQ(count("PATCH", "/api/admin/upcoming/m1"), 0);
+    screenshot("upcoming_refused_in_server_words");
+    SnackBarService::of(&view->engine())->clear();
+
+    find("hideButton2")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(showsText("Action impossible : Le serveur rencontre un problème. Réessaie dans un instant."));
+    SnackBarService::of(&view->engine())->clear();
+
+    view->click(find("autoSwitch"));
+    WAIT_UNTIL(showsText("Réglage non enregistré : Réglage verrouillé."));
 }
 
 TEST_F(ConsolePanelsUi, UnmatchedAndUpcomingKeepInsideAPhoneWideWindow)

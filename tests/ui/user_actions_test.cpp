@@ -1397,6 +1397,9 @@ TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
     catalog.on("PATCH", "/api/admin/tv/channels", held.handler());
     ASSERT_NO_FATAL_FAILURE(
         openChannelDialog(QStringLiteral("editChannel1"), QStringLiteral("channelEditor")));
+    // A low window: the form scrolls.
+    view->window()->resize(1280, 560);
+    view->root()->setSize(QSizeF(1280, 560));
     view->settle(300);
     EXPECT_EQ(item(QStringLiteral("editorUrl"))->property("cursorPosition").toInt(), 0);
     QQuickItem* rights = item(QStringLiteral("editorRights"));
@@ -1421,6 +1424,18 @@ TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
     EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B HD"));
     EXPECT_EQ(item(QStringLiteral("errorText"))->property("text").toString(),
         QStringLiteral("Chaîne introuvable."));
+    // Where the administrator looks: inside every view that clips it, and
+    // only there (the panel's line under the scrim keeps it to itself).
+    view->settle(300);
+    QQuickItem* error = item(QStringLiteral("editorError"));
+    const QRectF errorRect = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(view->window()->size())).contains(errorRect));
+    for (QQuickItem* p = error->parentItem(); p; p = p->parentItem()) {
+        if (p->clip())
+            EXPECT_TRUE(p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(errorRect))
+                << "hidden by " << p->metaObject()->className();
+    }
+    EXPECT_FALSE(shown(QStringLiteral("errorText")));
     view->screenshot(QStringLiteral("actions_channel_editor_refused"));
 
     // Accepted: it closes once the server took it.
@@ -1547,6 +1562,59 @@ TEST_F(Actions, TheLibrarySheetOpensOnItsName)
         WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
         view->settle(300);
     }
+}
+
+// A sheet opened for another library starts at its own name, whatever stop
+// the last sheet was left on (by the keyboard or the pointer).
+TEST_F(Actions, ALibrarySheetOpensOnItsNameWhateverTheLastOneWasLeftOn)
+{
+    catalog.on("GET", "/api/admin/libraries",
+        Reply::json(200,
+            R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"}],"_count":{"items":12}},)"
+            R"({"id":"series","name":"Séries","folders":[{"id":"f2","path":"/b"}],"_count":{"items":4}},)"
+            R"({"id":"docs","name":"Docs","folders":[{"id":"f3","path":"/c"}],"_count":{"items":2}}]})"));
+    catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
+    catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
+    signIn(QStringLiteral("ADMIN"));
+    open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
+    WAIT_UNTIL(shown(QStringLiteral("libraryCard2")));
+    view->settle(300);
+    const struct {
+        const char* card;
+        const char* leftOn;
+        bool byPointer;
+    } rounds[] = {
+        {"libraryCard0", "deleteLibraryButton", false},
+        {"libraryCard1", "refreshLibraryButton", true},
+        {"libraryCard2", "newFolderField", false},
+        {"libraryCard0", "removeFolderButton0", true},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.card);
+        focus(QString::fromLatin1(round.card));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+        view->settle(300);
+        // Left on another stop, then closed.
+        if (round.byPointer) {
+            view->hover(item(QString::fromLatin1(round.leftOn)));
+            focus(QString::fromLatin1(round.leftOn));
+        } else {
+            for (int i = 0; i < 12 && view->focusedName() != QString::fromLatin1(round.leftOn); ++i)
+                view->key(Qt::Key_Tab);
+        }
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(round.leftOn));
+        view->key(Qt::Key_Escape);
+        WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
+        view->settle(300);
+    }
+    focus(QStringLiteral("libraryCard1"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+    EXPECT_EQ(item(QStringLiteral("sheetNameField"))->property("text").toString(), QStringLiteral("Séries"));
+    view->screenshot(QStringLiteral("actions_library_sheet_reopened"));
 }
 
 // The reboot dialog opens on its typed word, "Annuler" next; the word typed

@@ -62,6 +62,7 @@ AppDialog {
     // A refused save reads at the top of the form, in sight whatever field
     // the form was scrolled to.
     Text {
+        id: errorLine
         objectName: "editorError"
         visible: editor.answersError
         width: Math.min(500, editor.availableWidth)
@@ -73,7 +74,9 @@ AppDialog {
     }
     Flickable {
         width: Math.min(500, editor.availableWidth)
-        height: Math.min(fields.height, (editor.parent ? editor.parent.height : 700) - 220)
+        // The error line takes its room from the fields, so the dialog keeps its height.
+        height: Math.min(fields.height, (editor.parent ? editor.parent.height : 700) - 220
+            - (errorLine.visible ? errorLine.height + 12 : 0))
         contentHeight: fields.height
         clip: true
         Column {
