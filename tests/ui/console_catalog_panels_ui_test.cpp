@@ -333,7 +333,10 @@ TEST_F(ConsolePanelsUi, ARefusedUpcomingChangeSaysWhyInTheServersWords)
     WAIT_UNTIL(showsText("Action impossible : Le serveur rencontre un problème. Réessaie dans un instant."));
     SnackBarService::of(&view->engine())->clear();
 
-    view->click(find("autoSwitch"));
+    view->settle(600);
+    find("autoSwitch")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(count("PATCH", "/api/admin/upcoming"), 1);
     WAIT_UNTIL(showsText("Réglage non enregistré : Réglage verrouillé."));
 }
 
