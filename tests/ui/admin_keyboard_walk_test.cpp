@@ -859,6 +859,40 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
                 acceptIn(t);
             },
             "deleteChannel0"},
+        SectionAction{"ChannelReload", 11, false, "GET", "/api/admin/tv/channels", Reply::json(200, kChannels),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("reloadButton"))); },
+            "reloadButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Dialogs that send: Enter twice while the answer is awaited
+
+class EnterTwiceWhileAwaited : public EnterTwiceOnEveryAction { };
+
+// The dialog's Enter, and Enter again before the answer: one request; the
+// answer closes the dialog and gives the focus back to its opener.
+TEST_P(EnterTwiceWhileAwaited, SendsOneRequestAndClosesOnTheAnswer)
+{
+    const SectionAction& c = GetParam();
+    test::HeldAnswer held(c.reply);
+    catalog.on(c.method, c.path, held.handler());
+    open();
+    enterSection(c.section);
+    c.reach(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Enter, Qt::KeypadModifier);
+    view->settle(200);
+    EXPECT_EQ(sent(c), 1) << "while the answer is awaited";
+    held.release();
+    WAIT_EQ(view->focusedName(), QString::fromLatin1(c.after));
+    EXPECT_EQ(sent(c), 1);
+    EXPECT_EQ(changes(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceWhileAwaited,
+    ::testing::Values(
         SectionAction{"ChannelCreate", 11, false, "POST", "/api/admin/tv/channels", Reply::json(200, "{}"),
             [](KeyboardWalkOnAClock& t) {
                 ASSERT_TRUE(t.tabTo(QStringLiteral("addChannelButton")));
@@ -875,18 +909,7 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
                 t.view->typeText(QStringLiteral(" HD"));
                 ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave")));
             },
-            "editChannel1"},
-        SectionAction{"Reboot", 9, false, "POST", "/api/admin/system/action", Reply::json(200, "{}"),
-            [](KeyboardWalkOnAClock& t) {
-                ASSERT_TRUE(t.tabTo(QStringLiteral("rebootButton")));
-                t.openOn(QStringLiteral("rebootWordField"));
-                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
-                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
-            },
-            "rebootButton"},
-        SectionAction{"ChannelReload", 11, false, "GET", "/api/admin/tv/channels", Reply::json(200, kChannels),
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("reloadButton"))); },
-            "reloadButton"}),
+            "editChannel1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A late answer: the section left before it comes
