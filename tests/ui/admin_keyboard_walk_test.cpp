@@ -429,6 +429,33 @@ TEST_F(KeyboardWalk, SheetsDialogsAndMenusOpenAndCancel)
         EXPECT_EQ(request.method, "GET") << request.path;
 }
 
+// The chosen filter chip has the fill; the focused one, chosen or not, the gold ring.
+TEST_F(KeyboardWalk, AFocusedFilterChipHasTheRingAndTheChosenOneTheFill)
+{
+    open();
+    ASSERT_EQ(enter(7), QStringLiteral("requestFilter0"));
+    const auto ringOn = [&](int chip) {
+        QQuickItem* ring =
+            test::findIn(find(QStringLiteral("requestFilter%1").arg(chip)), "requestFilterRing");
+        return ring && ring->isVisible();
+    };
+    WAIT_UNTIL(ringOn(0));
+    EXPECT_FALSE(ringOn(1));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("requestFilter1"));
+    WAIT_UNTIL(ringOn(1));
+    EXPECT_FALSE(ringOn(0)) << "the chosen chip keeps its fill, not the ring";
+    EXPECT_FALSE(ringOn(2));
+    const auto fill = [&](int chip) {
+        auto* background =
+            find(QStringLiteral("requestFilter%1").arg(chip))->property("background").value<QQuickItem*>();
+        return background->property("color").value<QColor>();
+    };
+    EXPECT_NE(fill(0), fill(1));
+    EXPECT_EQ(fill(1), fill(2));
+    view->screenshot("admin_keyboard_filter_chips");
+}
+
 // Act and confirm: a draft published after its confirmation, and a pending
 // release published at once, with the keyboard alone.
 TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
@@ -575,6 +602,19 @@ public:
     {
         ASSERT_TRUE(tabTo(field));
         view->typeText(text);
+    }
+    // The console open on the section, the stop reached, its Enter sent:
+    // the request waits for the held answer.
+    void sendHeld(test::HeldAnswer& held, const char* method, const char* path, int section,
+        const std::function<void(KeyboardWalkOnAClock&)>& reach)
+    {
+        catalog.on(method, path, held.handler());
+        open();
+        enterSection(section);
+        reach(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        view->key(Qt::Key_Return);
+        WAIT_EQ(held.waiting(), 1);
     }
 
     using KeyboardWalk::catalog;
@@ -874,13 +914,7 @@ TEST_P(EnterTwiceWhileAwaited, SendsOneRequestAndClosesOnTheAnswer)
 {
     const SectionAction& c = GetParam();
     test::HeldAnswer held(c.reply);
-    catalog.on(c.method, c.path, held.handler());
-    open();
-    enterSection(c.section);
-    c.reach(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    view->key(Qt::Key_Return);
-    WAIT_EQ(held.waiting(), 1);
+    ASSERT_NO_FATAL_FAILURE(sendHeld(held, c.method, c.path, c.section, c.reach));
     view->key(Qt::Key_Return);
     view->key(Qt::Key_Enter, Qt::KeypadModifier);
     view->settle(200);
@@ -938,13 +972,7 @@ TEST_P(LateAnswerAfterLeaving, ShowsNothingWhereTheAdministratorWent)
 {
     const LeftBefore& c = GetParam();
     test::HeldAnswer held(c.reply);
-    catalog.on(c.method, c.path, held.handler());
-    open();
-    enterSection(c.section);
-    c.reach(*this);
-    ASSERT_FALSE(HasFatalFailure());
-    view->key(Qt::Key_Return);
-    WAIT_EQ(held.waiting(), 1);
+    ASSERT_NO_FATAL_FAILURE(sendHeld(held, c.method, c.path, c.section, c.reach));
     clock.advance(1000);
     ASSERT_TRUE(tabToSidebar());
     enterSection(0);

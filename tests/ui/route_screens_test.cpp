@@ -149,19 +149,9 @@ TEST_F(RouteScreens, TheRootViewShowsTheFirstPageUnderTheSnackBarHost)
     EXPECT_EQ(updateHost->size(), QSizeF(1280, 720));
     EXPECT_TRUE(updateHost->property("navigatorReady").toBool()) << "the update check never starts";
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
-}
 
-// A message answering what was done in a sheet shows over the sheet's scrim,
-// in the bar's own colour.
-TEST_F(RouteScreens, AMessageShowsAboveAnOpenSheet)
-{
-    test::FakeClock clock;
-    Router::Sources sources;
-    sources.clock = &clock;
-    Router router(std::move(sources));
-    test::QmlView view(
-        QStringLiteral("AppRoot.qml"), {{"router", QVariant::fromValue(&router)}}, {1280, 720});
-    ASSERT_TRUE(view.ok()) << view.errors().toStdString();
+    // A message answering what was done in a sheet shows over the sheet's
+    // scrim, in the bar's own colour.
     QQmlComponent component(&view.engine());
     component.setData("import QtQuick\nimport Velmora\n"
                       "AppSheet { objectName: \"answeredSheet\"\n"

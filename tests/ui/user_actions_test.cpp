@@ -1156,8 +1156,19 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
             Reply::json(200, R"({"episodesAdded":2,"missingEpisodesCount":1,"missingEpisodes":[]})"),
             [](Actions& t, test::HeldAnswer& held) {
                 t.openMissingSheet();
-                t.view->click(t.item(QStringLiteral("rescanButton")));
+                QQuickItem* rescan = t.item(QStringLiteral("rescanButton"));
+                t.view->click(rescan);
                 WAIT_EQ(held.waiting(), 1);
+                // Busy, it keeps "Actualiser" readable: the spinner turns where the icon was.
+                WAIT_UNTIL(!rescan->isEnabled());
+                QQuickItem* spinner = test::findIn(rescan, QStringLiteral("buttonIconBusy"));
+                QQuickItem* label = test::findIn(rescan, QStringLiteral("buttonLabel"));
+                ASSERT_TRUE(spinner && label);
+                EXPECT_TRUE(spinner->isVisible() && label->isVisible());
+                EXPECT_FALSE(
+                    spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
+                        .intersects(label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))));
+                t.view->screenshot(QStringLiteral("actions_rescan_busy"));
                 t.view->key(Qt::Key_Escape);
                 WAIT_UNTIL(!t.shown(QStringLiteral("missingSheet")));
                 held.release();
@@ -1431,9 +1442,10 @@ TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
     const QRectF errorRect = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
     EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(view->window()->size())).contains(errorRect));
     for (QQuickItem* p = error->parentItem(); p; p = p->parentItem()) {
-        if (p->clip())
+        if (p->clip()) {
             EXPECT_TRUE(p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(errorRect))
                 << "hidden by " << p->metaObject()->className();
+        }
     }
     EXPECT_FALSE(shown(QStringLiteral("errorText")));
     view->screenshot(QStringLiteral("actions_channel_editor_refused"));
