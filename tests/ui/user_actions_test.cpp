@@ -189,13 +189,15 @@ public:
         router->push(QStringLiteral("/item/m1"));
         open(QStringLiteral("screens/catalog/ItemDetailScreen.qml"), {{QStringLiteral("itemId"), "m1"}});
     }
-    // The administration console with one library, at a sidebar section.
-    void openConsole(int section = 0)
+    // The administration console with one library (or the libraries given), at a sidebar section.
+    void openConsole(int section = 0, const char* libraries = nullptr)
     {
         catalog.on("GET", "/api/admin/libraries",
             Reply::json(200,
-                R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
-                R"("_count":{"items":12}}]})"));
+                libraries
+                    ? libraries
+                    : R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+                      R"("_count":{"items":12}}]})"));
         catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
         catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
         open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
@@ -1580,15 +1582,11 @@ TEST_F(Actions, TheLibrarySheetOpensOnItsName)
 // the last sheet was left on (by the keyboard or the pointer).
 TEST_F(Actions, ALibrarySheetOpensOnItsNameWhateverTheLastOneWasLeftOn)
 {
-    catalog.on("GET", "/api/admin/libraries",
-        Reply::json(200,
-            R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"}],"_count":{"items":12}},)"
-            R"({"id":"series","name":"Séries","folders":[{"id":"f2","path":"/b"}],"_count":{"items":4}},)"
-            R"({"id":"docs","name":"Docs","folders":[{"id":"f3","path":"/c"}],"_count":{"items":2}}]})"));
-    catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
-    catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
     signIn(QStringLiteral("ADMIN"));
-    open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
+    openConsole(0,
+        R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"}],"_count":{"items":12}},)"
+        R"({"id":"series","name":"Séries","folders":[{"id":"f2","path":"/b"}],"_count":{"items":4}},)"
+        R"({"id":"docs","name":"Docs","folders":[{"id":"f3","path":"/c"}],"_count":{"items":2}}]})");
     WAIT_UNTIL(shown(QStringLiteral("libraryCard2")));
     view->settle(300);
     const struct {
