@@ -1,8 +1,9 @@
 import QtQuick
+import QtQuick.Templates as T
 import Velmora
 
 // The application view: the router's pages, the update host over them, and
-// the snack bars above them.
+// the snack bars above them and above every pop-up.
 Rectangle {
     id: root
     property Router router
@@ -45,8 +46,12 @@ Rectangle {
                                              { objectName: "windowsUpdateHost", navigatorReady: pages.hasPage })
     }
 
+    // Over the pop-ups' layer too (a sibling above the window's overlay):
+    // what answers a sheet or a dialog shows above its scrim.
     SnackBarHost {
         objectName: "snackBarHost"
+        parent: root.Window.contentItem ? root.Window.contentItem : root
+        z: T.Overlay.overlay ? T.Overlay.overlay.z + 1 : 1
         anchors.fill: parent
     }
 }

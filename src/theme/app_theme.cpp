@@ -2,6 +2,7 @@
 
 #include "theme/curves.h"
 
+#include <QFontMetricsF>
 #include <QPalette>
 
 #include <algorithm>
@@ -226,6 +227,28 @@ QPalette fileDialogPalette()
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         look.setColor(QPalette::Disabled, role, muted);
     return look;
+}
+
+QString AppTheme::wholeWordsFitting(const QString& text, const QFont& font, double width) const
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis = QStringLiteral("…");
+    QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A text that ends in its own ellipsis drops it first.
+    if (!words.isEmpty() && words.last().endsWith(ellipsis)) {
+        words.last().chop(ellipsis.size());
+        if (words.last().isEmpty())
+            words.removeLast();
+    }
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString shortened = words.join(QLatin1Char(' ')) + ellipsis;
+        if (metrics.horizontalAdvance(shortened) <= width)
+            return shortened;
+    }
+    return words.isEmpty() ? QString() : words.first() + ellipsis;
 }
 
 } // namespace velmora

@@ -413,6 +413,9 @@ public:
     Q_INVOKABLE QFont iconFont(int pixelSize) const;
     // The indeterminate linear bar's two segments at a phase of its cycle.
     Q_INVOKABLE QVariantList indeterminateBarSegments(double phase) const;
+    // The text as it fits in width with the font: whole, else its first
+    // words followed by "…" (the first word alone when nothing more fits).
+    Q_INVOKABLE QString wholeWordsFitting(const QString& text, const QFont& font, double width) const;
 
 private:
     qreal cardRadius_ = 6;

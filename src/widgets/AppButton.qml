@@ -5,7 +5,8 @@ import Velmora
 // and text. With the keyboard focus it turns gold (or white for the filled
 // one); hover and press only draw an overlay. A view may pass its own colours
 // (foregroundColor, backgroundColor, borderColor) to override the look.
-// `busy` shows a spinner in place of the label.
+// `busy` shows a spinner in place of the label; `iconBusy` one in place of
+// the icon, the label kept readable.
 AppButtonBase {
     id: control
 
@@ -13,6 +14,7 @@ AppButtonBase {
     property int variant: AppButton.Filled
     // A Material Icons ligature shown before the text, or none.
     property string iconName
+    property bool iconBusy: false
 
     readonly property var look: Theme.buttonLook(
         variant === AppButton.Filled ? Theme.FilledButton
@@ -47,10 +49,20 @@ AppButtonBase {
             spacing: control.spacing
             visible: !control.busy
             AppIcon {
-                visible: control.iconName !== ""
+                visible: control.iconName !== "" && !control.iconBusy
                 objectName: "buttonIcon"
                 name: control.iconName
                 size: 18
+                color: control.iconColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            AppBusyIndicator {
+                objectName: "buttonIconBusy"
+                visible: control.iconName !== "" && control.iconBusy
+                running: visible
+                width: 18
+                height: 18
+                strokeWidth: 2
                 color: control.iconColor
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -6,7 +6,8 @@ import Velmora
 // border, and a 1.5 px gold border while it holds the focus (typing goes
 // there, so a mouse click shows it too). The label floats above the text when
 // the field has the focus or content; hint is the muted text shown while the
-// field is empty (with a label, only once the label has floated).
+// field is empty (with a label, only once the label has floated), shortened
+// to whole words where the field is too narrow for it.
 // With the focus navigator: left and right move the caret and never leave
 // the field, even at its ends; up, down, Tab and Shift+Tab leave it.
 TextField {
@@ -22,7 +23,9 @@ TextField {
     placeholderTextColor: Theme.mutedText
     selectionColor: Theme.withOpacity(Theme.gold, 0.4)
     selectedTextColor: Theme.text
-    placeholderText: label === "" || activeFocus ? hint : ""
+    // A hint too long for the field ends at a whole word.
+    placeholderText: label === "" || activeFocus
+        ? Theme.wholeWordsFitting(hint, font, width - leftPadding - rightPadding) : ""
     leftPadding: 16
     rightPadding: 16
     topPadding: label !== "" ? 24 : 16

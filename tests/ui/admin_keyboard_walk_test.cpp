@@ -31,7 +31,11 @@ namespace {
 
 const char* const kChannels =
     R"({"channels":[{"id":"arte","name":"Arte 4K","sourceType":"HLS",)"
-    R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false}]})";
+    R"("sourceUrl":"https://arte.example/live.m3u8","rightsNote":"Accord","isActive":false},)"
+    R"({"id":"f24","name":"France 24","sourceType":"OFFICIAL","sourceUrl":"https://f24.example/live",)"
+    R"("isActive":true},)"
+    R"({"id":"tv5","name":"TV5 Monde","sourceType":"OFFICIAL","sourceUrl":"https://tv5.example/live",)"
+    R"("isActive":true}]})";
 const char* const kUpcoming =
     R"({"autoPublishNewMedia":false,"items":[{"id":"u1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
     R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
@@ -205,7 +209,8 @@ TEST_F(KeyboardWalk, EverySectionIsReachedWalkedAndLeft)
         {11, "tv", "addChannelButton",
             {"channelSearch", "qualityFilter", "frenchChip", "channelSwitch0", "editChannel0",
                 "deleteChannel0", "importButton", "reloadButton", "loadReportButton", "strictSwitch"}},
-        {12, "upcoming", "upcomingRefresh", {"autoSwitch", "scheduleButton", "publishButton", "hideButton"}},
+        {12, "upcoming", "upcomingRefresh",
+            {"autoSwitch", "scheduleButton0", "publishButton0", "hideButton0"}},
     };
     open();
     for (const SectionStops& s : sections) {
@@ -250,7 +255,7 @@ TEST_F(KeyboardWalk, TheSidebarAndThePanelAreLanesOfTheirOwn)
         {9, "server", "serviceMenuButton0", "rebootButton"},
         {10, "announcements", "announcementsTabSend", "notificationSendButton"},
         {11, "tv", "addChannelButton", "channelSwitch0"},
-        {12, "upcoming", "upcomingRefresh", "hideButton"},
+        {12, "upcoming", "upcomingRefresh", "hideButton0"},
     };
     const auto inPanel = [&] { return find("panelArea")->isAncestorOf(view->focused()); };
     // Every view scrolling the focused stop shows its top: the panel's heading.
@@ -397,6 +402,58 @@ TEST_F(KeyboardWalk, SheetsDialogsAndMenusOpenAndCancel)
     EXPECT_TRUE(portal.requests().size() > 0);
     for (const auto& request : portal.requests())
         EXPECT_NE(request.method, "POST") << request.path;
+
+    // A typed channel left with "Annuler", the reboot's word with Escape: nothing sent.
+    ASSERT_TRUE(tabToSidebar());
+    enter(11);
+    ASSERT_TRUE(tabTo("addChannelButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("channelEditor"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("editorName"));
+    view->typeText(QStringLiteral("France 2"));
+    ASSERT_TRUE(tabTo("editorCancel"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(!popupOpen("channelEditor"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("addChannelButton"));
+    ASSERT_TRUE(tabToSidebar());
+    enter(9);
+    ASSERT_TRUE(tabTo("rebootButton"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen("rebootDialog"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("rebootWordField"));
+    view->typeText(QStringLiteral("SLFMOFVOYH"));
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!popupOpen("rebootDialog"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("rebootButton"));
+    for (const auto& request : catalog.requests())
+        EXPECT_EQ(request.method, "GET") << request.path;
+}
+
+// The chosen filter chip has the fill; the focused one, chosen or not, the gold ring.
+TEST_F(KeyboardWalk, AFocusedFilterChipHasTheRingAndTheChosenOneTheFill)
+{
+    open();
+    ASSERT_EQ(enter(7), QStringLiteral("requestFilter0"));
+    const auto ringOn = [&](int chip) {
+        QQuickItem* ring =
+            test::findIn(find(QStringLiteral("requestFilter%1").arg(chip)), "requestFilterRing");
+        return ring && ring->isVisible();
+    };
+    WAIT_UNTIL(ringOn(0));
+    EXPECT_FALSE(ringOn(1));
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), QStringLiteral("requestFilter1"));
+    WAIT_UNTIL(ringOn(1));
+    EXPECT_FALSE(ringOn(0)) << "the chosen chip keeps its fill, not the ring";
+    EXPECT_FALSE(ringOn(2));
+    const auto fill = [&](int chip) {
+        auto* background =
+            find(QStringLiteral("requestFilter%1").arg(chip))->property("background").value<QQuickItem*>();
+        return background->property("color").value<QColor>();
+    };
+    EXPECT_NE(fill(0), fill(1));
+    EXPECT_EQ(fill(1), fill(2));
+    view->screenshot("admin_keyboard_filter_chips");
 }
 
 // Act and confirm: a draft published after its confirmation, and a pending
@@ -418,11 +475,10 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     ASSERT_TRUE(tabTo("publish0"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(popupOpen("announcementConfirm"));
-    // "Annuler" first: nothing sent; then "Confirmer".
-    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
-    if (view->focusedName() == "dialogAccept")
-        view->key(Qt::Key_Left);
-    ASSERT_EQ(view->focusedName(), "dialogCancel");
+    // It opens on "Annuler": nothing sent; then "Confirmer".
+    WAIT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(!popupOpen("announcementConfirm"));
     EXPECT_EQ(count("PATCH", "/api/admin/announcements"), 0);
@@ -430,9 +486,8 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     view->key(Qt::Key_Return);
     WAIT_UNTIL(popupOpen("announcementConfirm"));
     view->screenshot("admin_keyboard_publish_confirm");
-    WAIT_UNTIL(view->focusedName() == "dialogCancel" || view->focusedName() == "dialogAccept");
-    if (view->focusedName() == "dialogCancel")
-        view->key(Qt::Key_Right);
+    WAIT_EQ(view->focusedName(), QStringLiteral("dialogCancel"));
+    view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), "dialogAccept");
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("PATCH", "/api/admin/announcements") == 1);
@@ -442,7 +497,7 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     ASSERT_TRUE(tabToSidebar());
 
     enter(12);
-    ASSERT_TRUE(tabTo("publishButton"));
+    ASSERT_TRUE(tabTo("publishButton0"));
     view->key(Qt::Key_Return);
     WAIT_UNTIL(published() == 1);
     WAIT_UNTIL(count("GET", "/api/admin/upcoming") == 2);
@@ -547,6 +602,19 @@ public:
     {
         ASSERT_TRUE(tabTo(field));
         view->typeText(text);
+    }
+    // The console open on the section, the stop reached, its Enter sent:
+    // the request waits for the held answer.
+    void sendHeld(test::HeldAnswer& held, const char* method, const char* path, int section,
+        const std::function<void(KeyboardWalkOnAClock&)>& reach)
+    {
+        catalog.on(method, path, held.handler());
+        open();
+        enterSection(section);
+        reach(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        view->key(Qt::Key_Return);
+        WAIT_EQ(held.waiting(), 1);
     }
 
     using KeyboardWalk::catalog;
@@ -780,11 +848,11 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("autoSwitch"))); },
             "autoSwitch"},
         SectionAction{"UpcomingPublish", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("publishButton"))); },
-            "publishButton"},
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("publishButton0"))); },
+            "publishButton0"},
         SectionAction{"UpcomingHide", 12, false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
-            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton"))); },
-            "hideButton"},
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton0"))); },
+            "hideButton0"},
         SectionAction{"UpcomingRefresh", 12, false, "GET", "/api/admin/upcoming", Reply::json(200, kUpcoming),
             [](KeyboardWalkOnAClock&) {}, "upcomingRefresh"},
         SectionAction{"PasswordReset", 2, true, "POST", "/api/admin/users/u2/reset-password",
@@ -834,6 +902,107 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceOnEveryAction,
         SectionAction{"ChannelReload", 11, false, "GET", "/api/admin/tv/channels", Reply::json(200, kChannels),
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("reloadButton"))); },
             "reloadButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Dialogs that send: Enter twice while the answer is awaited
+
+class EnterTwiceWhileAwaited : public EnterTwiceOnEveryAction { };
+
+// The dialog's Enter, and Enter again before the answer: one request; the
+// answer closes the dialog and gives the focus back to its opener.
+TEST_P(EnterTwiceWhileAwaited, SendsOneRequestAndClosesOnTheAnswer)
+{
+    const SectionAction& c = GetParam();
+    test::HeldAnswer held(c.reply);
+    ASSERT_NO_FATAL_FAILURE(sendHeld(held, c.method, c.path, c.section, c.reach));
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Enter, Qt::KeypadModifier);
+    view->settle(200);
+    EXPECT_EQ(sent(c), 1) << "while the answer is awaited";
+    held.release();
+    WAIT_EQ(view->focusedName(), QString::fromLatin1(c.after));
+    EXPECT_EQ(sent(c), 1);
+    EXPECT_EQ(changes(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, EnterTwiceWhileAwaited,
+    ::testing::Values(
+        SectionAction{"ChannelCreate", 11, false, "POST", "/api/admin/tv/channels", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("addChannelButton")));
+                t.openOn(QStringLiteral("editorName"));
+                t.view->typeText(QStringLiteral("France 2"));
+                t.typeInto(QStringLiteral("editorUrl"), QStringLiteral("https://f2.example/live"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave")));
+            },
+            "addChannelButton"},
+        SectionAction{"ChannelEdit", 11, false, "PATCH", "/api/admin/tv/channels", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editChannel1")));
+                t.openOn(QStringLiteral("editorName"));
+                t.view->typeText(QStringLiteral(" HD"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave")));
+            },
+            "editChannel1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A late answer: the section left before it comes
+
+struct LeftBefore {
+    const char* name;
+    int section;
+    const char* method;
+    const char* path;
+    Reply reply;
+    // From the stop the section is entered at to the one whose Enter sends.
+    std::function<void(KeyboardWalkOnAClock&)> reach;
+};
+
+void PrintTo(const LeftBefore& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LateAnswerAfterLeaving : public KeyboardWalkOnAClock,
+                               public ::testing::WithParamInterface<LeftBefore> { };
+
+// The action sent, the administrator gone to the libraries before its answer:
+// the answer shows nothing there and moves no focus.
+TEST_P(LateAnswerAfterLeaving, ShowsNothingWhereTheAdministratorWent)
+{
+    const LeftBefore& c = GetParam();
+    test::HeldAnswer held(c.reply);
+    ASSERT_NO_FATAL_FAILURE(sendHeld(held, c.method, c.path, c.section, c.reach));
+    clock.advance(1000);
+    ASSERT_TRUE(tabToSidebar());
+    enterSection(0);
+    WAIT_UNTIL(find(QStringLiteral("sidebarItem0"))->property("selectedEntry").toBool());
+    ASSERT_TRUE(tabTo(QStringLiteral("libraryCard0")));
+    SnackBarService* snackBars = SnackBarService::of(&view->engine());
+    snackBars->clear();
+    held.release();
+    WAIT_EQ(held.waiting(), 0);
+    view->settle(500);
+    EXPECT_FALSE(snackBars->showing()) << snackBars->text().toStdString();
+    EXPECT_EQ(view->focusedName(), QStringLiteral("libraryCard0"));
+    EXPECT_EQ(count(c.method, c.path), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyboardWalk, LateAnswerAfterLeaving,
+    ::testing::Values(
+        LeftBefore{"RefusedChannelSwitch", 11, "PATCH", "/api/admin/tv/channels",
+            Reply::json(404, R"({"error":"Chaîne introuvable."})"),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("channelSwitch2"))); }},
+        LeftBefore{"Reboot", 9, "POST", "/api/admin/system/action", Reply::json(200, "{}"),
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("rebootButton")));
+                t.openOn(QStringLiteral("rebootWordField"));
+                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }},
+        LeftBefore{"RefusedUpcomingHide", 12, "PATCH", "/api/admin/upcoming/u2",
+            Reply::json(404, R"({"error":"Sortie introuvable."})"),
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton1"))); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

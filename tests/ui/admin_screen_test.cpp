@@ -442,4 +442,43 @@ TEST_F(AdminScreen, AnEmailWrittenAndSentWithTheKeyboardAlone)
     EXPECT_EQ(text("messageField"), "");
 }
 
+// The message box moves its caret between its lines; Down on its last line
+// and Up on its first leave it, as every text area does.
+TEST_F(AdminScreen, TheEmailMessageLetsTheArrowsLeaveAtItsEnds)
+{
+    open();
+    WAIT_UNTIL(shown("sidebarItem4"));
+    find("sidebarItem4")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("messageField"));
+    find("messageField")->forceActiveFocus(Qt::TabFocusReason);
+    view->typeText(QStringLiteral("Bonjour,"));
+    view->key(Qt::Key_Return);
+    view->typeText(QStringLiteral("votre compte"));
+    view->key(Qt::Key_Return);
+    view->typeText(QStringLiteral("est ouvert."));
+    QQuickItem* message = find("messageField");
+    const auto caret = [&] { return message->property("cursorPosition").toInt(); };
+    const int end = caret();
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    EXPECT_LT(caret(), end) << "Up on the last line goes to the line above";
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    view->key(Qt::Key_End, Qt::ControlModifier);
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sendEmailButton");
+    EXPECT_EQ(text("messageField"), "Bonjour,\nvotre compte\nest ouvert.");
+
+    message->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Home, Qt::ControlModifier);
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "messageField");
+    EXPECT_EQ(caret(), 0);
+    view->key(Qt::Key_Up);
+    EXPECT_EQ(view->focusedName(), "subjectField");
+}
+
 } // namespace

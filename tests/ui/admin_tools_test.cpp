@@ -3,6 +3,7 @@
 // dialog applying a candidate, the metadata editor saving only the edited
 // title, and the ways out that return nothing.
 #include "fake_clock.h"
+#include "held_answer.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -226,6 +227,36 @@ TEST_F(AdminToolsView, IdentifyFromTheSheetWithTheKeyboard)
     EXPECT_EQ(textOf("adminLock"), QStringLiteral("Déverrouiller les métadonnées"));
     EXPECT_FALSE(
         view->visibleTexts().contains(QStringLiteral("Ignoré par les prochains scans (gain de temps)")));
+}
+
+// Enter twice on the same id looks it up once, while its answer is awaited
+// and once it is shown; another id is looked up at once.
+TEST_F(AdminToolsView, EnterTwiceOnTheSameIdLooksItUpOnce)
+{
+    test::FakeClock clock;
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    test::HeldAnswer held(Reply::json(200, candidateJson()));
+    server.on("GET", "/api/items/i1/identify", held.handler());
+    openSheetOn(QStringLiteral("adminIdentify"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(view->focusedName() == QStringLiteral("identifyIdField"));
+    view->typeText(QStringLiteral("123"));
+    view->key(Qt::Key_Return);
+    WAIT_EQ(held.waiting(), 1);
+    view->key(Qt::Key_Return);
+    view->key(Qt::Key_Enter, Qt::KeypadModifier);
+    view->settle(200);
+    EXPECT_EQ(requestsTo("GET", "/api/items/i1/identify").size(), std::size_t(1)) << "while awaited";
+    held.release();
+    WAIT_UNTIL(shown("identifyCandidate"));
+    view->key(Qt::Key_Return);
+    view->settle(200);
+    EXPECT_EQ(requestsTo("GET", "/api/items/i1/identify").size(), std::size_t(1)) << "once shown";
+    EXPECT_TRUE(shown("identifyCandidate"));
+    view->typeText(QStringLiteral("4"));
+    view->key(Qt::Key_Return);
+    WAIT_EQ(requestsTo("GET", "/api/items/i1/identify").size(), std::size_t(2));
+    EXPECT_EQ(requestsTo("GET", "/api/items/i1/identify").at(1).query, "tmdbId=1234");
 }
 
 TEST_F(AdminToolsView, EditFromTheSheetSendsOnlyTheEditedTitle)

@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 #include "signed_in_view.h"
 
 #include <QQuickItem>
@@ -207,12 +208,12 @@ TEST_F(ConsolePanelsUi, UpcomingSectionsGroupAndSchedule)
 
     // "Modifier la date": the calendar opens on the release's day (within the
     // ten selectable years), then the time.
-    QQuickItem* schedule = nullptr;
-    for (QQuickItem* item : view->findAll("scheduleButton")) {
-        if (item->property("text").toString() == "Modifier la date")
-            schedule = item;
-    }
+    // One name per button: the scheduled card's own.
+    for (const char* name : {"scheduleButton0", "scheduleButtonScheduled0"})
+        EXPECT_EQ(view->findAll(name).size(), 1) << name;
+    QQuickItem* schedule = find("scheduleButtonScheduled0");
     ASSERT_TRUE(schedule);
+    EXPECT_EQ(schedule->property("text").toString(), "Modifier la date");
     // Below the fold: reaching it with the keyboard scrolls it into view.
     schedule->forceActiveFocus(Qt::TabFocusReason);
     view->settle(400);
@@ -287,8 +288,8 @@ TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)
     catalog.on("PATCH", "/api/admin/upcoming/e2", Reply::empty(204));
     catalog.on("PATCH", "/api/admin/upcoming/e3", Reply::json(503, R"({"error":"busy"})"));
     open(12);
-    WAIT_UNTIL(shown("groupPublishButton"));
-    find("groupPublishButton")->forceActiveFocus(Qt::TabFocusReason);
+    WAIT_UNTIL(shown("groupPublishButton0"));
+    find("groupPublishButton0")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("PATCH", "/api/admin/upcoming/e3") == 1);
     const auto stoppedShown = [&] {
@@ -301,6 +302,42 @@ TEST_F(ConsolePanelsUi, AGroupStoppedPartWaySaysHowFarItWent)
     WAIT_UNTIL(loads == 2);
     WAIT_UNTIL(showsText("Détectés à valider (1)"));
     screenshot("upcoming_group_stopped");
+}
+
+// A refused change reads in the server's words after the " : ", on the card's own button.
+TEST_F(ConsolePanelsUi, ARefusedUpcomingChangeSaysWhyInTheServersWords)
+{
+    catalog.on("GET", "/api/admin/upcoming",
+        Reply::json(200,
+            R"({"autoPublishNewMedia":false,"items":[)"
+            R"({"id":"m1","type":"MOVIE","title":"Dune","status":"PENDING"},)"
+            R"({"id":"m2","type":"MOVIE","title":"Alien","status":"PENDING"},)"
+            R"({"id":"m3","type":"MOVIE","title":"Heat","status":"PENDING"}]})"));
+    catalog.on("PATCH", "/api/admin/upcoming/m2", Reply::json(404, R"({"error":"Sortie introuvable."})"));
+    catalog.on("PATCH", "/api/admin/upcoming/m3", Reply::json(500, "oops"));
+    catalog.on("PATCH", "/api/admin/upcoming", Reply::json(403, R"({"error":"Réglage verrouillé."})"));
+    open(12);
+    WAIT_UNTIL(shown("publishButton2"));
+    for (const char* name : {"publishButton0", "publishButton1", "publishButton2", "hideButton1"})
+        EXPECT_EQ(view->findAll(name).size(), 1) << name;
+
+    find("publishButton1")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(showsText("Action impossible : Sortie introuvable."));
+    EXPECT_EQ(count("PATCH", "/api/admin/upcoming/m1"), 0);
+    screenshot("upcoming_refused_in_server_words");
+    SnackBarService::of(&view->engine())->clear();
+
+    find("hideButton2")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(showsText("Action impossible : Le serveur rencontre un problème. Réessaie dans un instant."));
+    SnackBarService::of(&view->engine())->clear();
+
+    view->settle(600);
+    find("autoSwitch")->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    WAIT_EQ(count("PATCH", "/api/admin/upcoming"), 1);
+    WAIT_UNTIL(showsText("Réglage non enregistré : Réglage verrouillé."));
 }
 
 TEST_F(ConsolePanelsUi, UnmatchedAndUpcomingKeepInsideAPhoneWideWindow)

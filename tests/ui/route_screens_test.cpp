@@ -10,8 +10,11 @@
 #include "shell/router_args.h"
 #include "state/app_state.h"
 #include "state/provider_container.h"
+#include "wait_until.h"
+#include "widgets/snack_bar_service.h"
 
 #include <QFile>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -133,18 +136,46 @@ TEST_F(RouteScreens, TheRootViewShowsTheFirstPageUnderTheSnackBarHost)
     EXPECT_EQ(page->size(), QSizeF(1280, 720));
     QQuickItem* snackBars = view.find(QStringLiteral("snackBarHost"));
     ASSERT_TRUE(snackBars);
-    EXPECT_GT(snackBars->z(), stack->z() - 1); // drawn above the pages
+    // Drawn above the pages and above the pop-ups' layer.
+    EXPECT_EQ(snackBars->parentItem(), view.window()->contentItem());
+    EXPECT_GT(snackBars->z(), view.root()->z());
+    EXPECT_EQ(snackBars->size(), QSizeF(1280, 720));
     const QList<QQuickItem*> layers = view.root()->childItems();
-    EXPECT_LT(layers.indexOf(stack), layers.indexOf(snackBars));
-    // The update host is made once the window has drawn, between the two.
+    // The update host is made once the window has drawn, over the pages.
     QQuickItem* updateHost = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (updateHost = view.find(QStringLiteral("windowsUpdateHost"))) != nullptr; }, 5000));
     EXPECT_LT(layers.indexOf(stack), layers.indexOf(updateHost->parentItem()));
-    EXPECT_LT(layers.indexOf(updateHost->parentItem()), layers.indexOf(snackBars));
     EXPECT_EQ(updateHost->size(), QSizeF(1280, 720));
     EXPECT_TRUE(updateHost->property("navigatorReady").toBool()) << "the update check never starts";
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+
+    // A message answering what was done in a sheet shows over the sheet's
+    // scrim, in the bar's own colour.
+    QQmlComponent component(&view.engine());
+    component.setData("import QtQuick\nimport Velmora\n"
+                      "AppSheet { objectName: \"answeredSheet\"\n"
+                      "  AppButton { objectName: \"sheetAction\"; text: \"Supprimer\" } }\n",
+        QUrl(QStringLiteral("qrc:/Velmora/tests/AnsweredSheet.qml")));
+    std::unique_ptr<QObject> sheet(component.create());
+    ASSERT_TRUE(sheet) << component.errorString().toStdString();
+    sheet->setProperty("parent", QVariant::fromValue(view.root()));
+    QMetaObject::invokeMethod(sheet.get(), "open");
+    WAIT_UNTIL(sheet->property("opened").toBool());
+
+    SnackBarService::of(&view.engine())->show(QStringLiteral("Un scan est peut-être déjà en cours."));
+    QQuickItem* bar = view.find(QStringLiteral("snackBar"));
+    ASSERT_TRUE(bar);
+    WAIT_EQ(bar->property("shown").toReal(), 1.0);
+    view.settle();
+    const QRectF placed = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    // Its left margin, before the text starts.
+    const QRect margin(int(placed.x()) + 2, int(placed.y()) + 4, 10, int(placed.height()) - 8);
+    const QImage image = view.window()->grabWindow();
+    const QColor colour = bar->property("color").value<QColor>();
+    EXPECT_EQ(test::pixelsNear(image, margin, colour, 12), margin.width() * margin.height())
+        << "the bar is drawn under the scrim";
+    view.screenshot(QStringLiteral("snack_bar_over_sheet"));
 }
 
 } // namespace

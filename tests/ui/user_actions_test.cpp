@@ -189,13 +189,15 @@ public:
         router->push(QStringLiteral("/item/m1"));
         open(QStringLiteral("screens/catalog/ItemDetailScreen.qml"), {{QStringLiteral("itemId"), "m1"}});
     }
-    // The administration console with one library, at a sidebar section.
-    void openConsole(int section = 0)
+    // The administration console with one library (or the libraries given), at a sidebar section.
+    void openConsole(int section = 0, const char* libraries = nullptr)
     {
         catalog.on("GET", "/api/admin/libraries",
             Reply::json(200,
-                R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
-                R"("_count":{"items":12}}]})"));
+                libraries
+                    ? libraries
+                    : R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/mnt/nas/Films"}],)"
+                      R"("_count":{"items":12}}]})"));
         catalog.on("GET", "/api/scan", Reply::json(200, R"({"scanLog":null})"));
         catalog.on("GET", "/api/stats", Reply::json(200, R"({"movieCount":1,"seriesCount":1})"));
         open(QStringLiteral("screens/admin/AdminScreen.qml"), {}, {1280, 900});
@@ -259,7 +261,7 @@ public:
     {
         catalog.on("GET", "/api/admin/upcoming", Reply::json(200, kPendingRelease));
         openSection(12);
-        WAIT_UNTIL(shown(QStringLiteral("publishButton")));
+        WAIT_UNTIL(shown(QStringLiteral("publishButton0")));
     }
     // A user's row menu, opened on its first entry.
     void openUserMenu()
@@ -700,7 +702,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
         Submit{"ConsoleUpcomingPublish", false, "PATCH", "/api/admin/upcoming/u1", Reply::empty(204),
             [](Actions& t) {
                 t.openUpcoming();
-                t.focus(QStringLiteral("publishButton"));
+                t.focus(QStringLiteral("publishButton0"));
             },
             [](Actions& t) { WAIT_EQ(t.snackBar(), QStringLiteral("Publié maintenant")); }},
         Submit{"ConsoleAutoPublish", false, "PATCH", "/api/admin/upcoming", Reply::empty(204),
@@ -1156,8 +1158,19 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
             Reply::json(200, R"({"episodesAdded":2,"missingEpisodesCount":1,"missingEpisodes":[]})"),
             [](Actions& t, test::HeldAnswer& held) {
                 t.openMissingSheet();
-                t.view->click(t.item(QStringLiteral("rescanButton")));
+                QQuickItem* rescan = t.item(QStringLiteral("rescanButton"));
+                t.view->click(rescan);
                 WAIT_EQ(held.waiting(), 1);
+                // Busy, it keeps "Actualiser" readable: the spinner turns where the icon was.
+                WAIT_UNTIL(!rescan->isEnabled());
+                QQuickItem* spinner = test::findIn(rescan, QStringLiteral("buttonIconBusy"));
+                QQuickItem* label = test::findIn(rescan, QStringLiteral("buttonLabel"));
+                ASSERT_TRUE(spinner && label);
+                EXPECT_TRUE(spinner->isVisible() && label->isVisible());
+                EXPECT_FALSE(
+                    spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()))
+                        .intersects(label->mapRectToScene(QRectF(0, 0, label->width(), label->height()))));
+                t.view->screenshot(QStringLiteral("actions_rescan_busy"));
                 t.view->key(Qt::Key_Escape);
                 WAIT_UNTIL(!t.shown(QStringLiteral("missingSheet")));
                 held.release();
@@ -1397,6 +1410,9 @@ TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
     catalog.on("PATCH", "/api/admin/tv/channels", held.handler());
     ASSERT_NO_FATAL_FAILURE(
         openChannelDialog(QStringLiteral("editChannel1"), QStringLiteral("channelEditor")));
+    // A low window: the form scrolls.
+    view->window()->resize(1280, 560);
+    view->root()->setSize(QSizeF(1280, 560));
     view->settle(300);
     EXPECT_EQ(item(QStringLiteral("editorUrl"))->property("cursorPosition").toInt(), 0);
     QQuickItem* rights = item(QStringLiteral("editorRights"));
@@ -1421,6 +1437,19 @@ TEST_F(Actions, ChannelEditorStaysOpenUntilItsSaveAnswers)
     EXPECT_EQ(item(QStringLiteral("editorName"))->property("text").toString(), QStringLiteral("Chaîne B HD"));
     EXPECT_EQ(item(QStringLiteral("errorText"))->property("text").toString(),
         QStringLiteral("Chaîne introuvable."));
+    // Where the administrator looks: inside every view that clips it, and
+    // only there (the panel's line under the scrim keeps it to itself).
+    view->settle(300);
+    QQuickItem* error = item(QStringLiteral("editorError"));
+    const QRectF errorRect = error->mapRectToScene(QRectF(0, 0, error->width(), error->height()));
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(view->window()->size())).contains(errorRect));
+    for (QQuickItem* p = error->parentItem(); p; p = p->parentItem()) {
+        if (p->clip()) {
+            EXPECT_TRUE(p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(errorRect))
+                << "hidden by " << p->metaObject()->className();
+        }
+    }
+    EXPECT_FALSE(shown(QStringLiteral("errorText")));
     view->screenshot(QStringLiteral("actions_channel_editor_refused"));
 
     // Accepted: it closes once the server took it.
@@ -1547,6 +1576,55 @@ TEST_F(Actions, TheLibrarySheetOpensOnItsName)
         WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
         view->settle(300);
     }
+}
+
+// A sheet opened for another library starts at its own name, whatever stop
+// the last sheet was left on (by the keyboard or the pointer).
+TEST_F(Actions, ALibrarySheetOpensOnItsNameWhateverTheLastOneWasLeftOn)
+{
+    signIn(QStringLiteral("ADMIN"));
+    openConsole(0,
+        R"({"libraries":[{"id":"films","name":"Films","folders":[{"id":"f1","path":"/a"}],"_count":{"items":12}},)"
+        R"({"id":"series","name":"Séries","folders":[{"id":"f2","path":"/b"}],"_count":{"items":4}},)"
+        R"({"id":"docs","name":"Docs","folders":[{"id":"f3","path":"/c"}],"_count":{"items":2}}]})");
+    WAIT_UNTIL(shown(QStringLiteral("libraryCard2")));
+    view->settle(300);
+    const struct {
+        const char* card;
+        const char* leftOn;
+        bool byPointer;
+    } rounds[] = {
+        {"libraryCard0", "deleteLibraryButton", false},
+        {"libraryCard1", "refreshLibraryButton", true},
+        {"libraryCard2", "newFolderField", false},
+        {"libraryCard0", "removeFolderButton0", true},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.card);
+        focus(QString::fromLatin1(round.card));
+        view->key(Qt::Key_Return);
+        WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+        WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+        view->settle(300);
+        // Left on another stop, then closed.
+        if (round.byPointer) {
+            view->hover(item(QString::fromLatin1(round.leftOn)));
+            focus(QString::fromLatin1(round.leftOn));
+        } else {
+            for (int i = 0; i < 12 && view->focusedName() != QString::fromLatin1(round.leftOn); ++i)
+                view->key(Qt::Key_Tab);
+        }
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(round.leftOn));
+        view->key(Qt::Key_Escape);
+        WAIT_UNTIL(!shown(QStringLiteral("librarySheet")));
+        view->settle(300);
+    }
+    focus(QStringLiteral("libraryCard1"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown(QStringLiteral("sheetNameField")));
+    WAIT_EQ(view->focusedName(), QStringLiteral("sheetNameField"));
+    EXPECT_EQ(item(QStringLiteral("sheetNameField"))->property("text").toString(), QStringLiteral("Séries"));
+    view->screenshot(QStringLiteral("actions_library_sheet_reopened"));
 }
 
 // The reboot dialog opens on its typed word, "Annuler" next; the word typed

@@ -182,6 +182,38 @@ TEST(AdminConsoleRules, EmailChecks)
     EXPECT_EQ(emailCheck("single", "a@b.fr", s, m), "");
 }
 
+// After a panel's " : ": the server's own sentence when it sent one, else
+// the client's French one; never the request's kind, verb or path.
+TEST(AdminConsoleRules, FailureTextIsTheServersSentenceElseOurs)
+{
+    using velmora::http::HttpBody;
+    using velmora::http::HttpErrorKind;
+    using velmora::http::HttpException;
+    const struct {
+        HttpErrorKind kind;
+        int status;
+        QByteArray body;
+        QString text;
+    } cases[] = {
+        {HttpErrorKind::badResponse, 404, R"({"error":"Sortie introuvable."})", "Sortie introuvable."},
+        {HttpErrorKind::badResponse, 409, R"({"error":"  Déjà publiée.  "})", "Déjà publiée."},
+        {HttpErrorKind::badResponse, 404, R"({"error":"   "})",
+            "Impossible de charger le contenu. Réessaie."},
+        {HttpErrorKind::badResponse, 503, "<html>busy</html>",
+            "Le serveur rencontre un problème. Réessaie dans un instant."},
+        {HttpErrorKind::badResponse, 403, R"({"message":"no"})", "Accès non autorisé."},
+        {HttpErrorKind::connectionError, 0, {}, "Impossible de joindre le serveur. Vérifie ta connexion."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        const HttpException error(
+            c.kind, "PATCH", QStringLiteral("/api/admin/upcoming/u1"), c.status, HttpBody(c.body));
+        EXPECT_EQ(failureText(error), c.text);
+        EXPECT_EQ(failureText(std::make_exception_ptr(error)), c.text);
+        EXPECT_FALSE(failureText(error).contains(QStringLiteral("PATCH")));
+    }
+}
+
 TEST(AdminConsoleRules, FailureTextDropsTheExceptionPrefix)
 {
     EXPECT_EQ(failureText(MessageError(QStringLiteral("Exception: Accès refusé"))), "Accès refusé");

@@ -4,6 +4,7 @@
 #include "widgets/focus/focus_mark.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <gtest/gtest.h>
 
@@ -140,4 +141,32 @@ TEST(AppFonts, EachFaceCoversBothLatinSubsets)
             EXPECT_TRUE(raw.supportsCharacter(uint(c)))
                 << raw.familyName().toStdString() << " U+" << std::hex << uint(c);
     }
+}
+
+// A hint too long for its field is shortened to whole words, never cut inside one.
+TEST(AppTheme, WholeWordsFittingShortensAtAWord)
+{
+    const velmora::AppTheme theme;
+    const QFont font = theme.bodyLarge();
+    const QFontMetricsF metrics(font);
+    const QString hint = QStringLiteral("Rechercher un titre déjà présent dans le catalogue…");
+    const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+    const struct {
+        double width;
+        QString expected;
+    } cases[] = {
+        {width("Rechercher un titre déjà présent dans le catalogue…") + 1, hint},
+        {width("Rechercher un titre déjà présent dans…") + 1,
+            QStringLiteral("Rechercher un titre déjà présent dans…")},
+        {width("Rechercher un titre déjà présent dans…") - 1,
+            QStringLiteral("Rechercher un titre déjà présent…")},
+        {width("Rechercher un…") + 1, QStringLiteral("Rechercher un…")},
+        {4, QStringLiteral("Rechercher…")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(theme.wholeWordsFitting(hint, font, c.width), c.expected);
+    }
+    EXPECT_EQ(theme.wholeWordsFitting(QStringLiteral("ex: 1399"), font, 400), QStringLiteral("ex: 1399"));
+    EXPECT_EQ(theme.wholeWordsFitting(QString(), font, 10), QString());
 }

@@ -71,9 +71,12 @@ Item {
                 color: Theme.container
                 border.width: messageField.activeFocus ? 1.5 : 1
                 border.color: messageField.activeFocus ? Theme.gold : Theme.divider
-                ScrollView {
+                // A Flickable, not a ScrollView: a ScrollView keeps every arrow to
+                // itself, and Up on the first line or Down on the last must leave.
+                Flickable {
                     anchors.fill: parent
-                    TextArea {
+                    clip: true
+                    TextArea.flickable: TextArea {
                         id: messageField
                         objectName: "announcementMessage"
                         placeholderText: "Message"
@@ -228,6 +231,8 @@ Item {
         }
         acceptText: "Confirmer"
         acceptVariant: AppButton.Filled
+        // Publishing reaches every account and archiving withdraws: the safe choice first.
+        cancelHoldsFocus: true
         onAnswered: (confirmed) => { if (confirmed) annState.act(announcementId, action) }
     }
 }

@@ -103,9 +103,12 @@ Item {
                         color: Theme.raised
                         border.width: messageField.activeFocus ? 1.5 : 1
                         border.color: messageField.activeFocus ? Theme.gold : Theme.inputBorder
-                        ScrollView {
+                        // A Flickable, not a ScrollView: a ScrollView keeps every arrow to
+                        // itself, and Up on the first line or Down on the last must leave.
+                        Flickable {
                             anchors.fill: parent
-                            TextArea {
+                            clip: true
+                            TextArea.flickable: TextArea {
                                 id: messageField
                                 objectName: "messageField"
                                 placeholderText: "Message"

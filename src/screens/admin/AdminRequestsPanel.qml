@@ -73,11 +73,23 @@ Item {
                             color: chip.chosen ? Theme.gold : Theme.mutedText
                             verticalAlignment: Text.AlignVCenter
                         }
+                        // Chosen: the gold fill and thin border; focused: a
+                        // gold ring around the chip, whether chosen or not.
                         background: Rectangle {
                             radius: height / 2
                             color: chip.chosen ? Theme.withOpacity(Theme.gold, 0.25) : Theme.raised
-                            border.width: chip.focusMark ? 2 : 1
-                            border.color: chip.chosen || chip.focusMark ? Theme.gold : Theme.chipBorder
+                            border.width: 1
+                            border.color: chip.chosen ? Theme.gold : Theme.chipBorder
+                            Rectangle {
+                                objectName: "requestFilterRing"
+                                visible: chip.focusMark
+                                anchors.fill: parent
+                                anchors.margins: -4
+                                radius: height / 2
+                                color: "transparent"
+                                border.width: 2
+                                border.color: Theme.gold
+                            }
                         }
                         onClicked: requestsState.chooseFilter(modelData.value)
                     }

@@ -19,8 +19,10 @@ AppDialog {
         { value: "DASH", label: "DASH / MPD" }
     ]
 
-    // A save of this opening was sent: the error line is its answer.
+    // A save of this opening was sent: the error line is its answer, shown
+    // here (the panel's own line under the scrim keeps it to itself).
     property bool sent: false
+    readonly property bool answersError: visible && sent && !!panelState && panelState.errorText !== ""
 
     function openFor(id) {
         const values = panelState.editorValues(id)
@@ -57,9 +59,24 @@ AppDialog {
         function onChannelSaved() { if (editor.opened) editor.close() }
     }
 
+    // A refused save reads at the top of the form, in sight whatever field
+    // the form was scrolled to.
+    Text {
+        id: errorLine
+        objectName: "editorError"
+        visible: editor.answersError
+        width: Math.min(500, editor.availableWidth)
+        wrapMode: Text.WordWrap
+        text: editor.panelState ? editor.panelState.errorText : ""
+        textFormat: Text.PlainText
+        font: Theme.bodyFont(13)
+        color: Theme.danger
+    }
     Flickable {
         width: Math.min(500, editor.availableWidth)
-        height: Math.min(fields.height, (editor.parent ? editor.parent.height : 700) - 220)
+        // The error line takes its room from the fields, so the dialog keeps its height.
+        height: Math.min(fields.height, (editor.parent ? editor.parent.height : 700) - 220
+            - (errorLine.visible ? errorLine.height + 12 : 0))
         contentHeight: fields.height
         clip: true
         Column {
@@ -110,16 +127,6 @@ AppDialog {
                     Keys.onTabPressed: (event) => { nextItemInFocusChain().forceActiveFocus(Qt.TabFocusReason) }
                     Keys.onBacktabPressed: (event) => { nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason) }
                 }
-            }
-            Text {
-                objectName: "editorError"
-                visible: editor.sent && editor.panelState.errorText !== ""
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: editor.panelState ? editor.panelState.errorText : ""
-                textFormat: Text.PlainText
-                font: Theme.bodyFont(13)
-                color: Theme.danger
             }
         }
     }

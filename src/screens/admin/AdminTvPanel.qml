@@ -51,9 +51,11 @@ Item {
                     width: parent.width
                     spacing: 12
                     Text {
+                        objectName: "tvHeading"
                         text: "Chaînes TV"
                         textFormat: Text.PlainText
-                        font: Theme.bodyFont(24, 700)
+                        // The heading every other section has.
+                        font: Theme.brandDisplayStyle(22)
                         color: Theme.text
                     }
                     AppButton {
@@ -291,7 +293,8 @@ Item {
                 }
                 TextEdit {
                     objectName: "errorText"
-                    visible: text !== ""
+                    // The editor shows its own save's refusal.
+                    visible: text !== "" && !editor.answersError
                     width: parent.width
                     padding: 12
                     readOnly: true

@@ -221,6 +221,7 @@ Item {
                                 id: singleCard
                                 UpcomingAdminCard {
                                     width: panel.cardWidth
+                                    place: String(slot.index)
                                     release: slot.record.release
                                     busy: upcomingState.busyCards.indexOf(release.id) >= 0
                                     dateLine: panel.dateLine(slot.record.release)
@@ -236,6 +237,7 @@ Item {
                                 id: groupCard
                                 UpcomingEpisodeGroupCard {
                                     width: panel.cardWidth
+                                    place: String(slot.index)
                                     group: slot.record
                                     busy: upcomingState.busyCards.indexOf(group.ids.join(",")) >= 0
                                     onPublish: upcomingState.runGroupAction(group.ids, "publish-now")
@@ -262,6 +264,7 @@ Item {
                             required property int index
                             required property var record
                             objectName: "scheduledCard" + index
+                            place: "Scheduled" + index
                             width: panel.cardWidth
                             release: record
                             busy: upcomingState.busyCards.indexOf(record.id) >= 0
@@ -288,6 +291,7 @@ Item {
                             required property int index
                             required property var record
                             objectName: "hiddenCard" + index
+                            place: "Hidden" + index
                             width: panel.cardWidth
                             release: record
                             canHide: false

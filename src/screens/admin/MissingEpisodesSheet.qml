@@ -41,22 +41,14 @@ AppSheet {
             id: rescanButton
             objectName: "rescanButton"
             variant: AppButton.Text
-            iconName: sheetState.busy ? "" : "refresh"
+            iconName: "refresh"
+            // The spinner turns where the icon was: "Actualiser" stays readable.
+            iconBusy: sheetState.busy
             text: "Actualiser"
             enabled: !sheetState.busy
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             onClicked: sheetState.rescan()
-            AppBusyIndicator {
-                visible: sheetState.busy
-                running: visible
-                width: 14
-                height: 14
-                strokeWidth: 2
-                color: Theme.gold
-                x: 8
-                anchors.verticalCenter: parent.verticalCenter
-            }
         }
     }
     Text {

@@ -8,6 +8,9 @@ Rectangle {
     required property var release
     required property string dateLine
     property bool canHide: true
+    // Where the card stands ("0", "Scheduled1"…): its buttons' names end
+    // with it, one name per button of the panel.
+    property string place
     // Its action runs: the buttons stay in place, disabled, and keep the focus.
     property bool busy: false
     signal schedule()
@@ -97,7 +100,7 @@ Rectangle {
                 width: parent.width
                 spacing: 4
                 AppButton {
-                    objectName: "scheduleButton"
+                    objectName: "scheduleButton" + card.place
                     variant: AppButton.Text
                     iconName: "schedule"
                     text: card.release.status === "UPCOMING" ? "Modifier la date" : "Programmer"
@@ -105,7 +108,7 @@ Rectangle {
                     onClicked: card.schedule()
                 }
                 AppButton {
-                    objectName: "publishButton"
+                    objectName: "publishButton" + card.place
                     variant: AppButton.Text
                     iconName: "publish"
                     text: "Publier"
@@ -113,7 +116,7 @@ Rectangle {
                     onClicked: card.publish()
                 }
                 AppButton {
-                    objectName: "hideButton"
+                    objectName: "hideButton" + card.place
                     visible: card.canHide
                     variant: AppButton.Text
                     iconName: "visibility_off"

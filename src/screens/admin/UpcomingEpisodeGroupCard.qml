@@ -7,6 +7,8 @@ Rectangle {
     required property var group // the panel's pending card (AdminUpcomingCard)
     // Its action runs: the buttons stay in place, disabled, and keep the focus.
     property bool busy: false
+    // Where the card stands in the pending list: its buttons' names end with it.
+    property string place
     signal schedule()
     signal publish()
     signal hide()
@@ -94,7 +96,7 @@ Rectangle {
                 width: parent.width
                 spacing: 4
                 AppButton {
-                    objectName: "groupScheduleButton"
+                    objectName: "groupScheduleButton" + card.place
                     variant: AppButton.Text
                     iconName: "schedule"
                     text: "Programmer la saison"
@@ -102,7 +104,7 @@ Rectangle {
                     onClicked: card.schedule()
                 }
                 AppButton {
-                    objectName: "groupPublishButton"
+                    objectName: "groupPublishButton" + card.place
                     variant: AppButton.Text
                     iconName: "publish"
                     text: "Publier tout"
@@ -110,7 +112,7 @@ Rectangle {
                     onClicked: card.publish()
                 }
                 AppButton {
-                    objectName: "groupHideButton"
+                    objectName: "groupHideButton" + card.place
                     variant: AppButton.Text
                     iconName: "visibility_off"
                     text: "Masquer tout"

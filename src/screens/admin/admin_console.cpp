@@ -1,6 +1,7 @@
 #include "screens/admin/admin_console.h"
 
 #include "api/http/friendly_error.h"
+#include "api/http/http_error.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,9 @@ QString failureText(const std::exception& error)
     QString text;
     if (const auto* message = dynamic_cast<const MessageError*>(&error))
         text = message->message();
-    else
+    else if (const auto* http = dynamic_cast<const http::HttpException*>(&error))
+        text = http->body().errorText().value_or(QString()).trimmed();
+    if (text.isEmpty())
         text = friendlyErrorMessage(error);
     const qsizetype at = text.indexOf(QLatin1String("Exception: "));
     if (at >= 0)
@@ -49,11 +52,6 @@ QString describeFailure(const std::exception_ptr& error, Describe describe)
 QString failureText(const std::exception_ptr& error)
 {
     return describeFailure(error, [](const std::exception& e) { return failureText(e); });
-}
-
-QString rawErrorText(const std::exception_ptr& error)
-{
-    return describeFailure(error, [](const std::exception& e) { return QString::fromUtf8(e.what()); });
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "screens/admin/admin_tv_panel.h"
 
-#include "api/http/http_error.h"
 #include "api/media_catalog_client.h"
 #include "models/admin_tv_channel.h"
 #include "platform/file_services.h"
@@ -16,19 +15,6 @@
 namespace velmora {
 
 namespace {
-
-// A refused change in the server's own words ("Chaîne introuvable."), else
-// the failure's sentence: never the loading one of a generic 4xx.
-QString changeFailureText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpException& e) {
-        if (const auto text = e.body().errorText(); text && !text->trimmed().isEmpty())
-            return text->trimmed();
-    } catch (...) { }
-    return failureText(error);
-}
 
 QString fieldText(const TvChannel& channel, const char* key)
 {
@@ -238,7 +224,7 @@ void TvPanelState::runChange(std::function<QCoro::Task<>()> work, std::function<
         {.always = reload,
             // Its message waits for that list.
             .shown = [this, done = std::move(done)] { afterReload_ = done; },
-            .failed = [this](const std::exception_ptr& error) { setError(changeFailureText(error)); }});
+            .failed = [this](const std::exception_ptr& error) { setError(failureText(error)); }});
 }
 
 // The reload a change called for is read (or failed): the change ends there.

@@ -163,7 +163,7 @@ void UpcomingAdminPanelState::started()
         {.describe =
                 [](const std::exception_ptr& error) {
                     return QStringLiteral("Impossible de charger les contenus à venir : ") +
-                        rawErrorText(error);
+                        failureText(error);
                 },
             .shown =
                 [this](const AdminUpcomingState& state) {
@@ -253,7 +253,7 @@ void UpcomingAdminPanelState::runGroupAction(
                     co_await client->updateUpcomingAction(id, action, when);
                 } catch (const std::exception& error) {
                     qCWarning(lcUi) << "upcoming action failed:" << error.what();
-                    sent.failure = QString::fromUtf8(error.what());
+                    sent.failure = failureText(error);
                 }
                 if (sent.failure)
                     break;
@@ -302,7 +302,7 @@ void UpcomingAdminPanelState::toggleAuto(bool value)
                 },
             .failed =
                 [this](const std::exception_ptr& error) {
-                    postSnackBar(this, QStringLiteral("Réglage non enregistré : ") + rawErrorText(error));
+                    postSnackBar(this, QStringLiteral("Réglage non enregistré : ") + failureText(error));
                 }});
 }
 

@@ -181,6 +181,13 @@ void IdentifyDialogState::lookup(const QString& text)
     if (!container())
         return;
     idError_.clear();
+    // The same id asked again while its answer is awaited or shown (Enter
+    // pressed twice) sends nothing more; another id is looked up at once.
+    if (*tmdbId == lookedUp_ && (searching() || hasCandidate())) {
+        emit changed();
+        return;
+    }
+    lookedUp_ = *tmdbId;
     // No candidate while it runs, so that "Appliquer" waits for the answer.
     search_.clear();
     search_.load(container(), clientProvider,

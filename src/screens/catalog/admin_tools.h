@@ -105,6 +105,8 @@ private:
     // The text of an id that is not a number; the lookup's own failure is
     // the search's.
     QString idError_;
+    // The id of the newest lookup.
+    qint64 lookedUp_ = -1;
     ValueLoad<std::optional<TmdbCandidate>> search_;
     ValueLoad<std::optional<QString>> path_;
 };

@@ -178,7 +178,39 @@ void FocusRegion::updateLive()
         frames_ = {};
         // A pop-up opened again starts afresh; a page only covered does not.
         if (kind_ != Page)
-            hadStop_ = false;
+            forgetStops();
+    }
+}
+
+// A pop-up reopened (for another record, say) starts at its initial stop:
+// neither the region nor Qt's focus scope around it keeps the stop it held.
+void FocusRegion::forgetStops()
+{
+    hadStop_ = false;
+    recentStops_.clear();
+    lastRect_ = {};
+    lastKey_ = {};
+    lastLanes_.clear();
+    lastFocusLane_ = nullptr;
+    lastInFocusLane_ = false;
+    lostKey_ = {};
+    standIn_ = nullptr;
+    emptiedLane_ = nullptr;
+    disabledByItsAction_ = false;
+    disconnect(reenabled_);
+    reenabled_ = {};
+    for (QQuickItem* scope = parentItem(); scope; scope = scope->parentItem()) {
+        if (!scope->isFocusScope())
+            continue;
+        // Only while the focus is elsewhere: this changes no active focus.
+        QQuickItem* remembered = scope->scopedFocusItem();
+        if (remembered && encloses(this, remembered) && !remembered->hasActiveFocus())
+            remembered->setFocus(false);
+        break;
+    }
+    if (lastStop_) {
+        lastStop_ = nullptr;
+        emit lastStopChanged();
     }
 }
 

@@ -106,6 +106,7 @@ protected:
 
 private:
     void updateLive();
+    void forgetStops();
     QRectF layoutRect(QQuickItem* item) const;
     QQuickItem* currentStop() const;
     QQuickItem* focusTarget() const;
