@@ -181,6 +181,70 @@ TEST(PlayerFeatureRules, EngineChapterTreeTimesOutOfRangeAreIgnored)
     }
 }
 
+// Numbers from a media file become whole numbers only where one holds them:
+// none (no time, no track) for the rest, never an undefined conversion.
+TEST(PlayerFeatureRules, EngineNumbersConvertWithinRange)
+{
+    const double nan = std::nan("");
+    const struct {
+        double value;
+        std::optional<qint64> integer;
+        std::optional<qint64> timeMs;
+    } cases[] = {
+        {0, 0, 0},
+        {46.5004, 47, 46'500},
+        {-0.023, 0, -23},
+        {-12.5, -13, -12'500},
+        {1e9, 1'000'000'000, 1'000'000'000'000},
+        {1e9 + 1, 1'000'000'001, std::nullopt},
+        {-1e9 - 1, -1'000'000'001, std::nullopt},
+        {9.2e15, 9'200'000'000'000'000, std::nullopt},
+        {9.2233720368547748e18, 9'223'372'036'854'774'784, std::nullopt},
+        {9223372036854775808.0, std::nullopt, std::nullopt},
+        {-9223372036854775808.0, std::nullopt, std::nullopt},
+        {1e300, std::nullopt, std::nullopt},
+        {-1e300, std::nullopt, std::nullopt},
+        {nan, std::nullopt, std::nullopt},
+        {INFINITY, std::nullopt, std::nullopt},
+        {-INFINITY, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::checkedInteger(c.value), c.integer) << c.value;
+        EXPECT_EQ(platform::mediaTimeMs(c.value), c.timeMs) << c.value;
+    }
+
+    // Track ids read as 0 when no whole number holds them.
+    const double ids[] = {nan, INFINITY, -1e300, 1e300, 3.0};
+    std::vector<std::vector<mpv_node>> values;
+    std::vector<mpv_node_list> maps;
+    values.reserve(std::size(ids));
+    maps.reserve(std::size(ids));
+    char* keys[] = {const_cast<char*>("type"), const_cast<char*>("id")};
+    std::vector<mpv_node> entries;
+    for (const double id : ids) {
+        mpv_node type{};
+        type.format = MPV_FORMAT_STRING;
+        type.u.string = const_cast<char*>("audio");
+        mpv_node number{};
+        number.format = MPV_FORMAT_DOUBLE;
+        number.u.double_ = id;
+        values.push_back({type, number});
+        maps.push_back({2, values.back().data(), keys});
+        mpv_node map{};
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = &maps.back();
+        entries.push_back(map);
+    }
+    mpv_node_list array{int(entries.size()), entries.data(), nullptr};
+    mpv_node list{};
+    list.format = MPV_FORMAT_NODE_ARRAY;
+    list.u.list = &array;
+    QStringList got;
+    for (const platform::EngineTrack& track : platform::tracksOf(list).audio)
+        got.append(track.id);
+    EXPECT_EQ(got, (QStringList{"auto", "no", "0", "0", "0", "0", "3"}));
+}
+
 TEST(PlayerFeatureRules, TextsOfTheOverlay)
 {
     EXPECT_EQ(player::formatDuration(0), "0:00");
