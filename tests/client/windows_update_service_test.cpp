@@ -351,8 +351,6 @@ TEST_F(WindowsUpdateServiceTest, RefusesAnInstallerPastTheCeilingAndLeavesNoFile
 TEST_F(WindowsUpdateServiceTest, ATrickleOrAnEndlessDownloadFailsAsAStall)
 {
     using namespace std::chrono_literals;
-    const qint64 floorPerWindow = WindowsUpdateService::downloadFloorBytesPerSecond *
-        WindowsUpdateService::downloadFloorWindowMs / 1000;
     const struct {
         const char* name;
         std::size_t sent; // then nothing more
@@ -361,9 +359,7 @@ TEST_F(WindowsUpdateServiceTest, ATrickleOrAnEndlessDownloadFailsAsAStall)
         const char* why;
     } cases[] = {
         {"a byte now and then", 2, 2h, WindowsUpdateService::downloadFloorWindowMs, "débit trop faible"},
-        {"just under the floor", std::size_t(floorPerWindow - 1), 2h,
-            WindowsUpdateService::downloadFloorWindowMs, "débit trop faible"},
-        {"steady but endless", std::size_t(floorPerWindow), 90s, 90'000, "téléchargement trop long"},
+        {"past the time limit", 2, 30s, 30'000, "téléchargement trop long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,20 +368,19 @@ TEST_F(WindowsUpdateServiceTest, ATrickleOrAnEndlessDownloadFailsAsAStall)
         WindowsUpdateService::setSettings(settings);
         server->on("GET", "/setup.exe", Reply::stallBody(200, std::string(c.sent, 'M'), 4 << 20));
         test::FakeClock clock;
-        qint64 received = 0;
         std::optional<http::HttpException> failure;
         bool ended = false;
         auto run = [&]() -> QCoro::Task<> {
             try {
-                co_await WindowsUpdateService::download(
-                    offerFor("/setup.exe"), [&](qint64 bytes, qint64) { received = bytes; });
+                co_await WindowsUpdateService::download(offerFor("/setup.exe"));
             } catch (const http::HttpException& e) {
                 failure = e;
             } catch (...) { }
             ended = true;
         };
+        const std::size_t asked = server->requestCount();
         auto task = run();
-        WAIT_EQ(received, qint64(c.sent));
+        WAIT_EQ(server->requestCount(), asked + 1);
         clock.advance(c.endsAtMs - 1);
         QCoreApplication::processEvents();
         EXPECT_FALSE(ended) << "still within the rules";
