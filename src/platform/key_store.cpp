@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <functional>
 
 namespace velmora::platform {
 
@@ -45,7 +46,7 @@ QCoro::Task<std::optional<QString>> noValue(QCoro::Task<void> work)
 // While a call given up has not ended, the store counts as unavailable and
 // later calls are given up at once: a hung Secret Service holds every one.
 QCoro::Task<std::optional<QString>> withinLimit(
-    QCoro::Task<std::optional<QString>> work, std::shared_ptr<int> late, bool* inTime)
+    std::function<QCoro::Task<std::optional<QString>>()> start, std::shared_ptr<int> late, bool* inTime)
 {
     *inTime = false;
     if (*late > 0)
@@ -64,7 +65,7 @@ QCoro::Task<std::optional<QString>> withinLimit(
             --*late;
         else
             call->wake();
-    }(std::move(work), call, late);
+    }(start(), call, late);
     if (!call->ended) {
         call->deadline = Clock::instance().startTimer(
             KeyStore::callLimitMs, false, [weak = std::weak_ptr<Call>(call), late] {
@@ -92,7 +93,7 @@ QCoro::Task<std::optional<QString>> KeyStore::read(QString key)
     try {
         bool inTime = false;
         // No temporaries inside co_await: g++ 12 may destroy them twice.
-        auto call = withinLimit(readEntry(key), lateCalls_, &inTime);
+        auto call = withinLimit([this, key] { return readEntry(key); }, lateCalls_, &inTime);
         auto value = co_await call;
         if (inTime)
             co_return value;
@@ -109,7 +110,8 @@ QCoro::Task<void> KeyStore::write(QString key, QString value)
 {
     bool inTime = false;
     try {
-        auto call = withinLimit(noValue(writeEntry(key, std::move(value))), lateCalls_, &inTime);
+        auto call =
+            withinLimit([this, key, value] { return noValue(writeEntry(key, value)); }, lateCalls_, &inTime);
         co_await call;
     } catch (...) {
         qCDebug(lcKeyStore).noquote() << "écriture impossible :" << key;
@@ -125,7 +127,7 @@ QCoro::Task<void> KeyStore::remove(QString key)
 {
     bool inTime = false;
     try {
-        auto call = withinLimit(noValue(removeEntry(key)), lateCalls_, &inTime);
+        auto call = withinLimit([this, key] { return noValue(removeEntry(key)); }, lateCalls_, &inTime);
         co_await call;
     } catch (...) {
         qCDebug(lcKeyStore).noquote() << "suppression impossible :" << key;
