@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include <mpv/client.h>
@@ -29,6 +30,41 @@ using test::PlayerPartsAlone;
 using test::Reply;
 
 namespace {
+
+// An array of maps as libmpv hands its lists over, built field by field;
+// everything the tree points to lives in this object.
+class MpvMaps {
+public:
+    void add(std::vector<std::pair<const char*, mpv_node>> fields)
+    {
+        values_.emplace_back();
+        keys_.emplace_back();
+        for (const auto& [key, value] : fields) {
+            keys_.back().push_back(const_cast<char*>(key));
+            values_.back().push_back(value);
+        }
+        maps_.push_back({int(values_.back().size()), values_.back().data(), keys_.back().data()});
+        mpv_node map{};
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = &maps_.back();
+        entries_.push_back(map);
+    }
+    const mpv_node& tree()
+    {
+        array_ = {int(entries_.size()), entries_.data(), nullptr};
+        root_.format = MPV_FORMAT_NODE_ARRAY;
+        root_.u.list = &array_;
+        return root_;
+    }
+
+private:
+    std::deque<std::vector<mpv_node>> values_;
+    std::deque<std::vector<char*>> keys_;
+    std::deque<mpv_node_list> maps_;
+    std::vector<mpv_node> entries_;
+    mpv_node_list array_{};
+    mpv_node root_{};
+};
 
 // ---- rules ----
 
@@ -146,33 +182,17 @@ TEST(PlayerFeatureRules, EngineChapterTreeTimesOutOfRangeAreIgnored)
     };
     for (const auto& c : cases) {
         // Each entry a map of its time and, when it has one, its title.
-        std::vector<std::vector<mpv_node>> values;
-        std::vector<std::vector<char*>> keys;
-        std::vector<mpv_node_list> maps;
-        values.reserve(c.entries.size());
-        keys.reserve(c.entries.size());
-        maps.reserve(c.entries.size());
-        std::vector<mpv_node> entries;
+        MpvMaps maps;
         for (const Entry& e : c.entries) {
-            values.push_back({e.time});
-            keys.push_back({const_cast<char*>("time")});
-            if (e.title) {
-                mpv_node title{};
-                title.format = MPV_FORMAT_STRING;
-                title.u.string = const_cast<char*>(e.title);
-                values.back().push_back(title);
-                keys.back().push_back(const_cast<char*>("title"));
-            }
-            maps.push_back({int(values.back().size()), values.back().data(), keys.back().data()});
-            mpv_node map{};
-            map.format = MPV_FORMAT_NODE_MAP;
-            map.u.list = &maps.back();
-            entries.push_back(map);
+            mpv_node title{};
+            title.format = MPV_FORMAT_STRING;
+            title.u.string = const_cast<char*>(e.title);
+            if (e.title)
+                maps.add({{"time", e.time}, {"title", title}});
+            else
+                maps.add({{"time", e.time}});
         }
-        mpv_node_list array{int(entries.size()), entries.data(), nullptr};
-        mpv_node list{};
-        list.format = MPV_FORMAT_NODE_ARRAY;
-        list.u.list = &array;
+        const mpv_node& list = maps.tree();
 
         std::vector<std::pair<QString, qint64>> got;
         for (const platform::EngineChapter& chapter : platform::chaptersOf(list))
@@ -215,12 +235,7 @@ TEST(PlayerFeatureRules, EngineNumbersConvertWithinRange)
 
     // Track ids read as 0 when no whole number holds them.
     const double ids[] = {nan, INFINITY, -1e300, 1e300, 3.0};
-    std::vector<std::vector<mpv_node>> values;
-    std::vector<mpv_node_list> maps;
-    values.reserve(std::size(ids));
-    maps.reserve(std::size(ids));
-    char* keys[] = {const_cast<char*>("type"), const_cast<char*>("id")};
-    std::vector<mpv_node> entries;
+    MpvMaps maps;
     for (const double id : ids) {
         mpv_node type{};
         type.format = MPV_FORMAT_STRING;
@@ -228,17 +243,9 @@ TEST(PlayerFeatureRules, EngineNumbersConvertWithinRange)
         mpv_node number{};
         number.format = MPV_FORMAT_DOUBLE;
         number.u.double_ = id;
-        values.push_back({type, number});
-        maps.push_back({2, values.back().data(), keys});
-        mpv_node map{};
-        map.format = MPV_FORMAT_NODE_MAP;
-        map.u.list = &maps.back();
-        entries.push_back(map);
+        maps.add({{"type", type}, {"id", number}});
     }
-    mpv_node_list array{int(entries.size()), entries.data(), nullptr};
-    mpv_node list{};
-    list.format = MPV_FORMAT_NODE_ARRAY;
-    list.u.list = &array;
+    const mpv_node& list = maps.tree();
     QStringList got;
     for (const platform::EngineTrack& track : platform::tracksOf(list).audio)
         got.append(track.id);
