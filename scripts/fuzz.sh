@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour
 # sanitizers) in build-fuzz/ and runs each one for a while from its seeds and
-# the inputs that crashed it before.
+# the inputs that crashed it before, then merges what it reached into the kept
+# corpus (tests/fuzz/corpus/NAME: commit it, the suite replays it).
 #   scripts/fuzz.sh [seconds per target, default 60] [target…]
 #   scripts/fuzz.sh --corpus BINARY_DIR   each target once over its inputs (the test suite's run)
 # Targets: tests/fuzz/NAME_fuzz.cpp, seeds in tests/fuzz/seeds/NAME. A crash
@@ -21,10 +22,14 @@ all_targets() {
   done
 }
 
-# Every input a target has, seeds and former crashes.
+# Every input a target has: seeds, the kept corpus and former crashes.
 inputs_of() {
-  find "$fuzz/seeds/$1" "$fuzz/crashes/$1" -type f 2>/dev/null | sort
+  find "$fuzz/seeds/$1" "$fuzz/corpus/$1" "$fuzz/crashes/$1" -type f 2>/dev/null | sort
 }
+
+# Inputs past this size stay out of the kept corpus: the suite replays it on
+# every run, in seconds.
+kept_input_bytes=16384
 
 if [ "${1:-}" = --corpus ]; then
   bin=$2
@@ -64,6 +69,7 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings"
   echo "== ${name}_fuzz for ${seconds}s"
   dirs=("$corpus" "$fuzz/seeds/$name")
+  [ -d "$fuzz/corpus/$name" ] && dirs+=("$fuzz/corpus/$name")
   [ -d "$fuzz/crashes/$name" ] && dirs+=("$fuzz/crashes/$name")
   if ! "$out/${name}_fuzz" -max_total_time="$seconds" -max_len=2200000 -timeout=20 -rss_limit_mb=4096 \
     -artifact_prefix="$findings/" -print_final_stats=1 "${dirs[@]}"; then
@@ -76,5 +82,18 @@ for name in "${targets[@]}"; do
     echo "== ${name}_fuzz: inputs kept in tests/fuzz/crashes/$name"
     status=1
   fi
+  # The kept corpus becomes the smallest set of its own and the new inputs
+  # that reaches all they reach.
+  kept=$fuzz/corpus/$name
+  merged=$out/merged/$name
+  rm -rf "$merged"
+  mkdir -p "$merged" "$kept"
+  find "$corpus" -type f -size +"$kept_input_bytes"c -delete
+  "$out/${name}_fuzz" -merge=1 -max_len="$kept_input_bytes" -timeout=20 -rss_limit_mb=4096 \
+    "$merged" "$kept" "$corpus" >"$out/$name.merge.log" 2>&1
+  find "$merged" -type f -size +"$kept_input_bytes"c -delete
+  rm -f "$kept"/*
+  cp "$merged"/* "$kept/" 2>/dev/null || true
+  echo "== ${name}_fuzz: $(find "$kept" -type f | wc -l) inputs kept in tests/fuzz/corpus/$name"
 done
 exit $status

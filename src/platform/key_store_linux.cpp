@@ -3,6 +3,8 @@
 // never used.
 #include "platform/key_store.h"
 
+#include "utils/log.h"
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -35,10 +37,12 @@ QCoro::Task<void> run(QKeychain::Job* job)
     co_await finished;
 }
 
+// The service's own text (D-Bus errors, program names) goes to the log only:
+// the person reads the French sentence.
 KeyStoreError failure(const char* what, const QKeychain::Job& job)
 {
-    return KeyStoreError(std::string(what) + " (" + std::to_string(int(job.error())) + ": " +
-        job.errorString().toStdString() + ")");
+    qCDebug(lcKeyStore).noquote() << what << "-" << int(job.error()) << job.errorString();
+    return KeyStoreError(std::string(what) + ".");
 }
 
 class SecretServiceKeyStore final : public KeyStore {

@@ -42,16 +42,26 @@ struct EngineChapter {
     qint64 startMs = 0;
 };
 
-// Chapter times beyond this many seconds, either way, are ignored.
-inline constexpr double maxChapterSeconds = 1e9;
-// A chapter time in milliseconds; none for a time that is not finite or lies
-// beyond any film, which has no place on the seek bar and whose milliseconds
-// would not fit.
-inline std::optional<qint64> chapterStartMs(double seconds)
+// Media times beyond this many seconds, either way, are ignored.
+inline constexpr double maxMediaSeconds = 1e9;
+
+// A number from the engine as a whole number; none for one that is not finite
+// or that no qint64 holds (2^63 is exact as a double).
+inline std::optional<qint64> checkedInteger(double value)
 {
-    if (!std::isfinite(seconds) || std::abs(seconds) > maxChapterSeconds)
+    if (!std::isfinite(value) || std::abs(value) >= 9223372036854775808.0)
         return std::nullopt;
-    return std::llround(seconds * 1000.0);
+    return qint64(std::llround(value));
+}
+
+// A media time (a chapter's start, the position, the duration) in
+// milliseconds; none for a time that is not finite or lies beyond any film,
+// which has no place on the seek bar and whose milliseconds would not fit.
+inline std::optional<qint64> mediaTimeMs(double seconds)
+{
+    if (!std::isfinite(seconds) || std::abs(seconds) > maxMediaSeconds)
+        return std::nullopt;
+    return checkedInteger(seconds * 1000.0);
 }
 
 // How the engine draws subtitles: centred white bold text on a soft black

@@ -110,7 +110,7 @@ qint64 integerOf(const mpv_node* node)
     if (node->format == MPV_FORMAT_INT64)
         return node->u.int64;
     if (node->format == MPV_FORMAT_DOUBLE)
-        return qint64(node->u.double_);
+        return checkedInteger(node->u.double_).value_or(0);
     return 0;
 }
 
@@ -123,28 +123,6 @@ double doubleOf(const mpv_node* node)
     if (node->format == MPV_FORMAT_INT64)
         return double(node->u.int64);
     return 0;
-}
-
-EngineTracks tracksOf(const mpv_node& list)
-{
-    EngineTracks tracks;
-    const EngineTrack automatic{QStringLiteral("auto"), std::nullopt, std::nullopt};
-    const EngineTrack none{QStringLiteral("no"), std::nullopt, std::nullopt};
-    tracks.audio = {automatic, none};
-    tracks.subtitles = {automatic, none};
-    if (list.format != MPV_FORMAT_NODE_ARRAY)
-        return tracks;
-    for (int i = 0; i < list.u.list->num; ++i) {
-        const mpv_node& entry = list.u.list->values[i];
-        const auto type = textOf(mapValue(entry, "type"));
-        EngineTrack track{QString::number(integerOf(mapValue(entry, "id"))), textOf(mapValue(entry, "title")),
-            textOf(mapValue(entry, "lang"))};
-        if (type == QLatin1String("audio"))
-            tracks.audio.append(track);
-        else if (type == QLatin1String("sub"))
-            tracks.subtitles.append(track);
-    }
-    return tracks;
 }
 
 QJsonValue jsonOf(const mpv_node& node)
@@ -182,6 +160,28 @@ QString errorText(int error)
 
 } // namespace
 
+EngineTracks tracksOf(const mpv_node& list)
+{
+    EngineTracks tracks;
+    const EngineTrack automatic{QStringLiteral("auto"), std::nullopt, std::nullopt};
+    const EngineTrack none{QStringLiteral("no"), std::nullopt, std::nullopt};
+    tracks.audio = {automatic, none};
+    tracks.subtitles = {automatic, none};
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return tracks;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        const auto type = textOf(mapValue(entry, "type"));
+        EngineTrack track{QString::number(integerOf(mapValue(entry, "id"))), textOf(mapValue(entry, "title")),
+            textOf(mapValue(entry, "lang"))};
+        if (type == QLatin1String("audio"))
+            tracks.audio.append(track);
+        else if (type == QLatin1String("sub"))
+            tracks.subtitles.append(track);
+    }
+    return tracks;
+}
+
 QList<EngineChapter> chaptersOf(const mpv_node& list)
 {
     QList<EngineChapter> chapters;
@@ -189,7 +189,7 @@ QList<EngineChapter> chaptersOf(const mpv_node& list)
         return chapters;
     for (int i = 0; i < list.u.list->num; ++i) {
         const mpv_node& entry = list.u.list->values[i];
-        const std::optional<qint64> startMs = chapterStartMs(doubleOf(mapValue(entry, "time")));
+        const std::optional<qint64> startMs = mediaTimeMs(doubleOf(mapValue(entry, "time")));
         if (startMs)
             chapters.append({textOf(mapValue(entry, "title")).value_or(QString()), *startMs});
     }
@@ -716,15 +716,19 @@ void MpvVideoEngine::handleEvent(const mpv_event& event)
         const bool present = property->format != MPV_FORMAT_NONE && property->data;
         switch (event.reply_userdata) {
         case TimePos: {
-            const qint64 position = present ? qint64(*static_cast<double*>(property->data) * 1000.0) : 0;
-            if (present && position != positionMs_) {
-                positionMs_ = position;
-                emit positionChanged(position);
+            // A time no film has keeps the last position.
+            const std::optional<qint64> position =
+                present ? mediaTimeMs(*static_cast<double*>(property->data)) : std::nullopt;
+            if (position && *position != positionMs_) {
+                positionMs_ = *position;
+                emit positionChanged(*position);
             }
             break;
         }
         case Duration: {
-            const qint64 duration = present ? qint64(*static_cast<double*>(property->data) * 1000.0) : 0;
+            // Unknown, as an absent one, when no film lasts that long.
+            const qint64 duration =
+                present ? mediaTimeMs(*static_cast<double*>(property->data)).value_or(0) : 0;
             if (duration != durationMs_) {
                 durationMs_ = duration;
                 emit durationChanged(duration);

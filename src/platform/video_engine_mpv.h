@@ -12,8 +12,12 @@ struct mpv_node;
 namespace velmora::platform {
 
 // The chapters of the engine's "chapter-list" tree, in its order; an entry
-// whose time chapterStartMs refuses is left out, as the text road does.
+// whose time mediaTimeMs refuses is left out, as the text road does.
 QList<EngineChapter> chaptersOf(const mpv_node& list);
+
+// The audio and subtitle tracks of the engine's "track-list" tree, after the
+// automatic choice and none; an id no whole number holds reads as 0.
+EngineTracks tracksOf(const mpv_node& list);
 
 // The libmpv handle, shared by the engine and the render context drawing its
 // picture, so that whichever lets go last destroys it (the render context is

@@ -31,7 +31,7 @@ QList<Chapter> parseEngineChapters(const std::optional<QString>& text)
         const QJsonValue time = object.value(QLatin1String("time"));
         if (!time.isUndefined() && !time.isNull() && !time.isDouble())
             throw std::runtime_error("temps de chapitre invalide");
-        const std::optional<qint64> startMs = platform::chapterStartMs(time.toDouble(0));
+        const std::optional<qint64> startMs = platform::mediaTimeMs(time.toDouble(0));
         if (!startMs)
             continue;
         const QJsonValue title = object.value(QLatin1String("title"));

@@ -30,7 +30,7 @@ public:
 };
 
 // Chapter times beyond this many seconds, either way, are ignored.
-constexpr double kMaxChapterSeconds = platform::maxChapterSeconds;
+constexpr double kMaxChapterSeconds = platform::maxMediaSeconds;
 // The engine's "chapter-list" text. Empty for an absent, empty or "[]" text;
 // throws std::runtime_error (French text) for a text of the wrong form.
 QList<Chapter> parseEngineChapters(const std::optional<QString>& text);

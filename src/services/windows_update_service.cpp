@@ -1,6 +1,7 @@
 #include "services/windows_update_service.h"
 
 #include "api/server_addresses.h"
+#include "platform/clock.h"
 #include "platform/process_launcher.h"
 #include "platform/window_manager.h"
 #include "services/file_system_error.h"
@@ -85,6 +86,50 @@ QString configuredOrigin()
     origin.setPort(base.port());
     return origin.toString(QUrl::FullyEncoded);
 }
+
+// Ends a download, through its stop, that falls below the floor rate over a
+// window or outlasts the time limit; both fail as the silence does. Times
+// come from the process clock.
+class DownloadPace {
+public:
+    DownloadPace(std::shared_ptr<http::ReceiveStop> stop, std::chrono::milliseconds limit)
+        : stop_(std::move(stop))
+    {
+        auto& clock = platform::Clock::instance();
+        window_ = clock.startTimer(WindowsUpdateService::downloadFloorWindowMs, true, [this] {
+            const qint64 floor = WindowsUpdateService::downloadFloorBytesPerSecond *
+                WindowsUpdateService::downloadFloorWindowMs / 1000;
+            if (total_ - atWindowStart_ < floor)
+                end(QStringLiteral("débit trop faible"));
+            atWindowStart_ = total_;
+        });
+        overall_ = clock.startTimer(
+            int(limit.count()), false, [this] { end(QStringLiteral("téléchargement trop long")); });
+    }
+
+    // Bytes of the current hop so far (a redirect's next hop starts again).
+    void received(qint64 bytes)
+    {
+        total_ += bytes >= lastHop_ ? bytes - lastHop_ : bytes;
+        lastHop_ = bytes;
+    }
+
+private:
+    void end(const QString& why)
+    {
+        window_.cancel();
+        overall_.cancel();
+        if (stop_->expire)
+            stop_->expire(why);
+    }
+
+    std::shared_ptr<http::ReceiveStop> stop_;
+    platform::TimerHandle window_;
+    platform::TimerHandle overall_;
+    qint64 total_ = 0;
+    qint64 lastHop_ = 0;
+    qint64 atWindowStart_ = 0;
+};
 
 } // namespace
 
@@ -250,7 +295,15 @@ QCoro::Task<QString> WindowsUpdateService::download(WindowsUpdateInfo info, http
     request.allowRedirect = [settings](const QUrl&, const QUrl& to) {
         return isAllowedDownloadUrl(to.toString(QUrl::FullyEncoded), settings);
     };
-    co_await updateClient().download(std::move(request), file, std::move(onProgress));
+    request.stop = std::make_shared<http::ReceiveStop>();
+    auto pace = std::make_shared<DownloadPace>(request.stop, settings.downloadTimeLimit);
+    auto watched = [pace, onProgress = std::move(onProgress)](qint64 received, qint64 total) {
+        pace->received(received);
+        if (onProgress)
+            onProgress(received, total);
+    };
+    auto transfer = updateClient().download(std::move(request), file, std::move(watched));
+    co_await transfer;
 
     const QFileInfo written(file);
     if (!written.exists() || written.size() < minimumInstallerBytes)

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,8 @@ struct WindowsUpdateSettings {
     // Checked on the downloaded installer before it is started: signed by
     // `publisher`, nothing of its chain revoked. A refused file is deleted.
     std::function<bool(const QString& file, const QString& publisher)> signatureTrusted;
+    // The longest an installer download may last, however steadily it comes.
+    std::chrono::milliseconds downloadTimeLimit{std::chrono::hours(2)};
 
     // The values of this build (the catalog address as configured at run time).
     static WindowsUpdateSettings fromBuild();
@@ -63,6 +66,11 @@ public:
     static constexpr int sendTimeoutMs = 6000;
     static constexpr int receiveTimeoutMs = 6000;
     static constexpr int downloadReceiveTimeoutMs = 600000;
+    // Beyond its silences, a download that brings less than this many bytes a
+    // second over a window counts as stalled: a host sending a byte now and
+    // then would otherwise hold the modal dialog for good.
+    static constexpr qint64 downloadFloorBytesPerSecond = 4096;
+    static constexpr int downloadFloorWindowMs = 60000;
 
     // The offer, or none when there is nothing newer, nothing trusted, or the
     // check failed in any way. Never throws.

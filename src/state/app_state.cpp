@@ -81,7 +81,11 @@ QCoro::Task<void> StoredTokenNotifier::setToken(QString token)
 {
     auto self = shared_from_this();
     auto store = store_;
-    co_await store->write(key_, token);
+    try {
+        co_await store->write(key_, token);
+    } catch (const platform::KeyStoreError&) {
+        // Logged by the store, with the key's name only.
+    }
     ending_ = false;
     setData(std::move(token));
 }

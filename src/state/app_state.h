@@ -34,6 +34,8 @@ struct RememberedCredentials {
 // A session token kept under one key of the key store.
 class StoredTokenNotifier : public AsyncNotifier<std::optional<QString>> {
 public:
+    // Holds the token, stored when the key store takes it; without the store
+    // it lasts until the program ends (the next start asks to sign in).
     QCoro::Task<void> setToken(QString token);
     // A client's 401 hook: ends the session only while builtWith is still the
     // current token, so a late answer to a replaced client does nothing, and

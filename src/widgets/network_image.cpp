@@ -39,9 +39,17 @@ bool isNetworkImageSource(const QUrl& url)
 
 namespace {
 
-// The catalog session's receive limit: a host that accepts and then stalls
-// would otherwise hold each of its few connections, and its images, for good.
+// The catalog session's limits, with its rule: a request waits for one of
+// Qt's few connections to its host, and for that connection, at most connect
+// + receive (the host is slow, not gone); once sent, its whole answer may take
+// the receive limit, however it trickles. A host that accepts and then stalls
+// or trickles would otherwise hold each of its connections, and every other
+// image of that host, for good.
 std::atomic<qint64> imageReceiveTimeoutMs{CatalogClientSettings{}.receiveTimeout.count()};
+const qint64 kImageConnectTimeoutMs = CatalogClientSettings{}.connectTimeout.count();
+// A poster given up is asked once more, a receive limit later, while it is
+// still shown (its response not cancelled).
+constexpr int kImageAttempts = 2;
 
 class ImageNetworkAccessManager : public QNetworkAccessManager {
 public:
@@ -58,7 +66,6 @@ protected:
         // images were then never sent at all.
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        request.setTransferTimeout(int(imageReceiveTimeoutMs.load()));
         // The authorities the HTTP session trusts. A redirect keeps the
         // development CA within the origin it was given for. (Checking each
         // redirect ourselves, with the user-verified policy, left some of a
@@ -230,20 +237,11 @@ public:
             QTimer::singleShot(0, this, [this] { emit finished(); });
             return;
         }
-        // One manager per loading thread, deleted with it.
-        static QThreadStorage<QNetworkAccessManager*> managers;
-        if (!managers.hasLocalData())
-            managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
-        reply_ = managers.localData()->get(QNetworkRequest(url));
+        deadline_.setSingleShot(true);
+        connect(&deadline_, &QTimer::timeout, this, &NetworkImageResponse::expire);
         loadStarted();
         loading_ = true;
-        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-            if (received > kMaxImageBytes && reply_) {
-                tooLarge_ = true;
-                reply_->abort();
-            }
-        });
-        connect(reply_, &QNetworkReply::finished, this, &NetworkImageResponse::read);
+        ask(url);
     }
 
     ~NetworkImageResponse() override
@@ -263,15 +261,65 @@ public:
     QString errorString() const override { return error_; }
     void cancel() override
     {
-        if (reply_)
+        cancelled_ = true;
+        if (reply_) {
             reply_->abort();
+        } else if (loading_ && deadline_.isActive()) {
+            // Waiting to ask again: nothing is in flight.
+            deadline_.stop();
+            error_ = QStringLiteral("cancelled");
+            end();
+        }
     }
 
 private:
+    void ask(const QUrl& url)
+    {
+        url_ = url;
+        ++attempts_;
+        timedOut_ = false;
+        // One manager per loading thread, deleted with it.
+        static QThreadStorage<QNetworkAccessManager*> managers;
+        if (!managers.hasLocalData())
+            managers.setLocalData(imageNetworkAccessFactory().create(nullptr));
+        reply_ = managers.localData()->get(QNetworkRequest(url));
+        const qint64 receive = imageReceiveTimeoutMs.load();
+        deadline_.start(int(kImageConnectTimeoutMs + receive));
+        // The whole answer from the moment the request went out.
+        connect(
+            reply_, &QNetworkReply::requestSent, this, [this, receive] { deadline_.start(int(receive)); });
+        connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (received > kMaxImageBytes && reply_) {
+                tooLarge_ = true;
+                reply_->abort();
+            }
+        });
+        connect(reply_, &QNetworkReply::finished, this, &NetworkImageResponse::read);
+    }
+
+    void expire()
+    {
+        if (reply_) {
+            timedOut_ = true;
+            reply_->abort();
+        } else if (!cancelled_) {
+            ask(url_); // the retry's wait is over
+        }
+    }
+
     void read()
     {
+        deadline_.stop();
+        if (timedOut_ && !cancelled_ && attempts_ < kImageAttempts) {
+            reply_->deleteLater();
+            reply_ = nullptr;
+            deadline_.start(int(imageReceiveTimeoutMs.load()));
+            return;
+        }
         if (tooLarge_) {
             error_ = QStringLiteral("image too large");
+        } else if (timedOut_) {
+            error_ = QStringLiteral("image host too slow");
         } else if (reply_->error() != QNetworkReply::NoError) {
             error_ = reply_->errorString();
         } else {
@@ -282,6 +330,11 @@ private:
         }
         reply_->deleteLater();
         reply_ = nullptr;
+        end();
+    }
+
+    void end()
+    {
         loading_ = false;
         loadEnded();
         emit finished();
@@ -293,6 +346,13 @@ private:
 
     QSize box_;
     bool crop_;
+    QUrl url_;
+    int attempts_ = 0;
+    // Runs the wait for a connection, then the whole answer; between two
+    // attempts, the wait before the next.
+    QTimer deadline_;
+    bool timedOut_ = false;
+    bool cancelled_ = false;
     bool tooLarge_ = false;
     bool loading_ = false;
     QPointer<QNetworkReply> reply_;

@@ -22,7 +22,9 @@ inline constexpr qint64 kImageDiskCacheBytes = 150ll * 1024 * 1024;
 // loads anything.
 void installImageNetworkAccess(QQmlEngine& engine);
 
-// How long an image answer may stay silent before it is given up: the
+// How long an image's whole answer may take once its request is sent (and,
+// with the connect limit, how long it may wait for a connection) before it is
+// given up and, while still shown, asked once more that long later: the
 // catalog session's receive limit unless changed (tests shorten it). Counts
 // for the requests made after the call.
 void setImageReceiveTimeout(std::chrono::milliseconds limit);

@@ -3,12 +3,14 @@
 // downloaded and handed over.
 #include "services/windows_update_service.h"
 
+#include "fake_clock.h"
 #include "http_failure.h"
 #include "platform/process_launcher.h"
 #include "platform/window_manager.h"
 #include "run_task.h"
 #include "scripted_server.h"
 #include "services/file_system_error.h"
+#include "wait_until.h"
 #include "utils/json_reader.h"
 
 #include <QDir>
@@ -341,6 +343,54 @@ TEST_F(WindowsUpdateServiceTest, RefusesAnInstallerPastTheCeilingAndLeavesNoFile
         EXPECT_FALSE(QFileInfo::exists(installerPath(QStringLiteral("1.4.0")))) << c.name;
     }
     EXPECT_LT(stream.streamed->load(), std::size_t(WindowsUpdateService::maximumInstallerBytes) * 3 / 2);
+}
+
+// A host that trickles holds the modal dialog only so long: below the floor
+// rate over a minute, or past the time limit however steady, the download
+// fails as a silence does, and leaves no file.
+TEST_F(WindowsUpdateServiceTest, ATrickleOrAnEndlessDownloadFailsAsAStall)
+{
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        std::size_t sent; // then nothing more
+        std::chrono::milliseconds limit;
+        qint64 endsAtMs;
+        const char* why;
+    } cases[] = {
+        {"a byte now and then", 2, 2h, WindowsUpdateService::downloadFloorWindowMs, "débit trop faible"},
+        {"past the time limit", 2, 30s, 30'000, "téléchargement trop long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowsUpdateSettings settings = settingsFor(origin());
+        settings.downloadTimeLimit = c.limit;
+        WindowsUpdateService::setSettings(settings);
+        server->on("GET", "/setup.exe", Reply::stallBody(200, std::string(c.sent, 'M'), 4 << 20));
+        test::FakeClock clock;
+        std::optional<http::HttpException> failure;
+        bool ended = false;
+        auto run = [&]() -> QCoro::Task<> {
+            try {
+                co_await WindowsUpdateService::download(offerFor("/setup.exe"));
+            } catch (const http::HttpException& e) {
+                failure = e;
+            } catch (...) { }
+            ended = true;
+        };
+        const std::size_t asked = server->requestCount();
+        auto task = run();
+        WAIT_EQ(server->requestCount(), asked + 1);
+        clock.advance(c.endsAtMs - 1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ended) << "still within the rules";
+        clock.advance(1);
+        WAIT_UNTIL(ended);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->kind(), http::HttpErrorKind::receiveTimeout);
+        EXPECT_NE(std::string(failure->what()).find(c.why), std::string::npos) << failure->what();
+        EXPECT_FALSE(QFileInfo::exists(installerPath(QStringLiteral("1.4.0"))));
+    }
 }
 
 TEST_F(WindowsUpdateServiceTest, ReplacesAnEarlierFileAndReportsAnUnknownSize)

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include <mpv/client.h>
@@ -29,6 +30,41 @@ using test::PlayerPartsAlone;
 using test::Reply;
 
 namespace {
+
+// An array of maps as libmpv hands its lists over, built field by field;
+// everything the tree points to lives in this object.
+class MpvMaps {
+public:
+    void add(std::vector<std::pair<const char*, mpv_node>> fields)
+    {
+        values_.emplace_back();
+        keys_.emplace_back();
+        for (const auto& [key, value] : fields) {
+            keys_.back().push_back(const_cast<char*>(key));
+            values_.back().push_back(value);
+        }
+        maps_.push_back({int(values_.back().size()), values_.back().data(), keys_.back().data()});
+        mpv_node map{};
+        map.format = MPV_FORMAT_NODE_MAP;
+        map.u.list = &maps_.back();
+        entries_.push_back(map);
+    }
+    const mpv_node& tree()
+    {
+        array_ = {int(entries_.size()), entries_.data(), nullptr};
+        root_.format = MPV_FORMAT_NODE_ARRAY;
+        root_.u.list = &array_;
+        return root_;
+    }
+
+private:
+    std::deque<std::vector<mpv_node>> values_;
+    std::deque<std::vector<char*>> keys_;
+    std::deque<mpv_node_list> maps_;
+    std::vector<mpv_node> entries_;
+    mpv_node_list array_{};
+    mpv_node root_{};
+};
 
 // ---- rules ----
 
@@ -146,39 +182,74 @@ TEST(PlayerFeatureRules, EngineChapterTreeTimesOutOfRangeAreIgnored)
     };
     for (const auto& c : cases) {
         // Each entry a map of its time and, when it has one, its title.
-        std::vector<std::vector<mpv_node>> values;
-        std::vector<std::vector<char*>> keys;
-        std::vector<mpv_node_list> maps;
-        values.reserve(c.entries.size());
-        keys.reserve(c.entries.size());
-        maps.reserve(c.entries.size());
-        std::vector<mpv_node> entries;
+        MpvMaps maps;
         for (const Entry& e : c.entries) {
-            values.push_back({e.time});
-            keys.push_back({const_cast<char*>("time")});
-            if (e.title) {
-                mpv_node title{};
-                title.format = MPV_FORMAT_STRING;
-                title.u.string = const_cast<char*>(e.title);
-                values.back().push_back(title);
-                keys.back().push_back(const_cast<char*>("title"));
-            }
-            maps.push_back({int(values.back().size()), values.back().data(), keys.back().data()});
-            mpv_node map{};
-            map.format = MPV_FORMAT_NODE_MAP;
-            map.u.list = &maps.back();
-            entries.push_back(map);
+            mpv_node title{};
+            title.format = MPV_FORMAT_STRING;
+            title.u.string = const_cast<char*>(e.title);
+            if (e.title)
+                maps.add({{"time", e.time}, {"title", title}});
+            else
+                maps.add({{"time", e.time}});
         }
-        mpv_node_list array{int(entries.size()), entries.data(), nullptr};
-        mpv_node list{};
-        list.format = MPV_FORMAT_NODE_ARRAY;
-        list.u.list = &array;
+        const mpv_node& list = maps.tree();
 
         std::vector<std::pair<QString, qint64>> got;
         for (const platform::EngineChapter& chapter : platform::chaptersOf(list))
             got.emplace_back(chapter.title, chapter.startMs);
         EXPECT_EQ(got, c.chapters) << c.name;
     }
+}
+
+// Numbers from a media file become whole numbers only where one holds them:
+// none (no time, no track) for the rest, never an undefined conversion.
+TEST(PlayerFeatureRules, EngineNumbersConvertWithinRange)
+{
+    const double nan = std::nan("");
+    const struct {
+        double value;
+        std::optional<qint64> integer;
+        std::optional<qint64> timeMs;
+    } cases[] = {
+        {0, 0, 0},
+        {46.5004, 47, 46'500},
+        {-0.023, 0, -23},
+        {-12.5, -13, -12'500},
+        {1e9, 1'000'000'000, 1'000'000'000'000},
+        {1e9 + 1, 1'000'000'001, std::nullopt},
+        {-1e9 - 1, -1'000'000'001, std::nullopt},
+        {9.2e15, 9'200'000'000'000'000, std::nullopt},
+        {9.2233720368547748e18, 9'223'372'036'854'774'784, std::nullopt},
+        {9223372036854775808.0, std::nullopt, std::nullopt},
+        {-9223372036854775808.0, std::nullopt, std::nullopt},
+        {1e300, std::nullopt, std::nullopt},
+        {-1e300, std::nullopt, std::nullopt},
+        {nan, std::nullopt, std::nullopt},
+        {INFINITY, std::nullopt, std::nullopt},
+        {-INFINITY, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::checkedInteger(c.value), c.integer) << c.value;
+        EXPECT_EQ(platform::mediaTimeMs(c.value), c.timeMs) << c.value;
+    }
+
+    // Track ids read as 0 when no whole number holds them.
+    const double ids[] = {nan, INFINITY, -1e300, 1e300, 3.0};
+    MpvMaps maps;
+    for (const double id : ids) {
+        mpv_node type{};
+        type.format = MPV_FORMAT_STRING;
+        type.u.string = const_cast<char*>("audio");
+        mpv_node number{};
+        number.format = MPV_FORMAT_DOUBLE;
+        number.u.double_ = id;
+        maps.add({{"type", type}, {"id", number}});
+    }
+    const mpv_node& list = maps.tree();
+    QStringList got;
+    for (const platform::EngineTrack& track : platform::tracksOf(list).audio)
+        got.append(track.id);
+    EXPECT_EQ(got, (QStringList{"auto", "no", "0", "0", "0", "0", "3"}));
 }
 
 TEST(PlayerFeatureRules, TextsOfTheOverlay)

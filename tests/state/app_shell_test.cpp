@@ -192,7 +192,8 @@ TEST(ShellRouter, FollowsTheRestoredTokenTheChosenProfileAndTheSignOut)
     overrideKeyStore(container, store);
 
     std::unique_ptr<Router> router(createRouter(container, nullptr));
-    clock.advance(5000);
+    // Past the splash's minimum, within the store's limit.
+    clock.advance(platform::KeyStore::callLimitMs - 1);
     EXPECT_EQ(router->location(), "/splash") << "the token is still being read";
 
     store->release();

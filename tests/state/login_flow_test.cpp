@@ -93,7 +93,6 @@ TEST_F(LoginFlow, AFailureAtEachStepShowsItsTextAndKeepsWhatWasStoredBefore)
 {
     struct Case {
         const char* name;
-        bool failWrites;
         Reply portalReply;
         Reply catalogReply;
         QString shown;
@@ -103,28 +102,25 @@ TEST_F(LoginFlow, AFailureAtEachStepShowsItsTextAndKeepsWhatWasStoredBefore)
     const QStringList prepared{historyKey, rememberedEmail, rememberedPassword};
     const QStringList portalDone{portalKey, historyKey, rememberedEmail, rememberedPassword};
     const Case cases[] = {
-        {"the store refuses", true, Reply::json(200, R"({"token":"p1"})"),
-            Reply::json(200, R"({"token":"c1"})"), QString(), "préparation", {}},
-        {"portal refuses", false, Reply::json(401, R"({"error":"Identifiants invalides"})"),
+        {"portal refuses", Reply::json(401, R"({"error":"Identifiants invalides"})"),
             Reply::json(200, R"({"token":"c1"})"), "Identifiants invalides", "portail", prepared},
-        {"portal refuses without a text", false, Reply::json(401, R"({"detail":1})"),
+        {"portal refuses without a text", Reply::json(401, R"({"detail":1})"),
             Reply::json(200, R"({"token":"c1"})"), "Connexion impossible", "portail", prepared},
-        {"portal answers an HTML 500", false, Reply::html(500, "<html>oops</html>"),
+        {"portal answers an HTML 500", Reply::html(500, "<html>oops</html>"),
             Reply::json(200, R"({"token":"c1"})"), "Impossible de joindre le portail.", "portail", prepared},
-        {"portal answers what is not JSON", false, Reply::text(200, "pas du json"),
+        {"portal answers what is not JSON", Reply::text(200, "pas du json"),
             Reply::json(200, R"({"token":"c1"})"), "Réponse du serveur illisible.", "portail", prepared},
-        {"portal closes the connection", false, Reply::closeConnection(),
-            Reply::json(200, R"({"token":"c1"})"), "Impossible de joindre le portail.", "portail", prepared},
-        {"catalog refuses", false, Reply::json(200, R"({"token":"p1"})"),
+        {"portal closes the connection", Reply::closeConnection(), Reply::json(200, R"({"token":"c1"})"),
+            "Impossible de joindre le portail.", "portail", prepared},
+        {"catalog refuses", Reply::json(200, R"({"token":"p1"})"),
             Reply::json(403, R"({"error":"Compte suspendu"})"), "Compte suspendu", "catalogue", portalDone},
-        {"catalog answers an HTML 500", false, Reply::json(200, R"({"token":"p1"})"),
+        {"catalog answers an HTML 500", Reply::json(200, R"({"token":"p1"})"),
             Reply::html(500, "<html>oops</html>"), "Impossible de joindre le serveur.", "catalogue",
             portalDone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store->entries.clear();
-        store->failWrites = c.failWrites;
         portal.on("POST", "/api/mobile/login", c.portalReply);
         catalog.on("POST", "/api/auth/login", c.catalogReply);
         auto page = openPage();
@@ -155,6 +151,66 @@ TEST_F(LoginFlow, AFailureAtEachStepShowsItsTextAndKeepsWhatWasStoredBefore)
     const std::string body = portal.requests().back().body;
     EXPECT_NE(body.find(R"("email":"lea.martin@exemple.fr")"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("password":" s3cret pass ")"), std::string::npos) << body;
+}
+
+// A key ring that refuses or never answers costs the remembered pair only:
+// the portal is asked, the sign-in ends on the profiles and says, in French,
+// that nothing was remembered.
+TEST_F(LoginFlow, AKeyRingThatFailsOrHangsStillSignsInAndSaysThePairIsNotRemembered)
+{
+    const struct {
+        const char* name;
+        bool hangs;
+        bool remember;
+        QString told;
+    } cases[] = {
+        {"refuses", false, true, "Identifiants non mémorisés : trousseau indisponible."},
+        {"never answers", true, true, "Identifiants non mémorisés : trousseau indisponible."},
+        {"never answers, remember off", true, false, "Identifiants non effacés : trousseau indisponible."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal.on("POST", "/api/mobile/login", Reply::json(200, R"({"token":"p1"})"));
+        catalog.on("POST", "/api/auth/login", Reply::json(200, R"({"token":"c1"})"));
+        auto store = std::make_shared<test::MemoryKeyStore>();
+        ProviderContainer container;
+        overrideServerAddresses(container, catalog.baseUrl(), portal.baseUrl());
+        overrideKeyStore(container, store);
+        std::unique_ptr<Router> router(createRouter(container, nullptr));
+        installRouterNavigation(container, *router);
+        clock.advance(4000); // past the splash
+        router->go(QStringLiteral("/login"));
+        test::SnackBars bars;
+        auto page = std::make_unique<LoginState>();
+        bars.adopt(page.get());
+        page->start(container);
+        settle(*page);
+        const int portalAsked = int(portal.requests().size());
+
+        if (c.hangs)
+            store->hold();
+        else
+            store->failWrites = true;
+        page->setRemember(c.remember);
+        page->setEmail(email);
+        page->setPassword(password);
+        page->login();
+        if (c.hangs) {
+            WAIT_EQ(store->waiting(), 1);
+            EXPECT_EQ(int(portal.requests().size()), portalAsked) << "the pair goes first";
+            clock.advance(platform::KeyStore::callLimitMs);
+        }
+        WAIT_UNTIL(router->location().startsWith(QStringLiteral("/profiles")));
+        EXPECT_EQ(int(portal.requests().size()), portalAsked + 1);
+        EXPECT_EQ(page->errorText(), QString());
+        EXPECT_EQ(bars.texts, QStringList{c.told});
+        // Signed in for this run, whatever the store kept.
+        ASSERT_TRUE(container.read(authTokenProvider).hasData());
+        EXPECT_EQ(container.read(authTokenProvider).data(), QStringLiteral("c1"));
+        EXPECT_FALSE(store->entries.contains(rememberedPassword));
+        store->release();
+        router.reset();
+    }
 }
 
 TEST_F(LoginFlow, ASuccessfulSignInStoresBothTokensAndTheRouterLeavesTheLoginPage)

@@ -207,9 +207,7 @@ TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
     restore();
     store->failWrites = true;
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {
-        {"catalog setToken", [&] { return c.notifier(authTokenProvider)->setToken("c1"); }},
         {"logout", [&] { return c.notifier(authTokenProvider)->logout(); }},
-        {"portal setToken", [&] { return c.notifier(portalTokenProvider)->setToken("p1"); }},
         {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); }},
         {"remember", [&] { return c.notifier(rememberedCredentialsProvider)->remember("x", "y"); }},
         {"forget", [&] { return c.notifier(rememberedCredentialsProvider)->forget(); }},
@@ -220,6 +218,21 @@ TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
         EXPECT_EQ(portalToken(), "p0") << what;
         EXPECT_EQ(c.read(rememberedCredentialsProvider).data(), (RememberedCredentials{"e", "p"})) << what;
     }
+}
+
+// A token the store cannot keep still holds for this run: the sign-in that
+// got it goes on, and the next start asks for it again.
+TEST_F(SessionProviders, aTokenTheStoreCannotKeepHoldsUntilTheProgramEnds)
+{
+    store->entries = {{catalogKey, "c0"}, {portalKey, "p0"}};
+    restore();
+    store->failWrites = true;
+    runTask(c.notifier(authTokenProvider)->setToken("c1"));
+    runTask(c.notifier(portalTokenProvider)->setToken("p1"));
+    EXPECT_EQ(catalogToken(), "c1");
+    EXPECT_EQ(portalToken(), "p1");
+    EXPECT_EQ(store->entries.value(catalogKey), "c0");
+    EXPECT_EQ(store->entries.value(portalKey), "p0");
 }
 
 TEST_F(SessionProviders, logoutLeavesThePortalTokenStateAlone)

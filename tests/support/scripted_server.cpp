@@ -147,6 +147,14 @@ Reply Reply::stallBody(int status, std::string firstBytes, std::size_t declaredL
     return reply;
 }
 
+Reply Reply::trickle(int status, std::string data, std::chrono::milliseconds every, std::string contentType)
+{
+    Reply reply = bytes(status, std::move(data), std::move(contentType));
+    reply.mode = Mode::trickle;
+    reply.every = every;
+    return reply;
+}
+
 Reply Reply::closeConnection()
 {
     Reply reply;
@@ -273,6 +281,21 @@ struct ScriptedServer::State {
                         return sink.write(first.data(), first.size());
                     waitForStop();
                     return false;
+                });
+            return;
+        }
+        case Reply::Mode::trickle: {
+            res.status = reply.status;
+            for (const auto& [name, value] : reply.headers)
+                res.set_header(name, value);
+            const std::string body = reply.body;
+            const std::chrono::milliseconds every = reply.every;
+            res.set_content_provider(body.size(), reply.contentType,
+                [this, body, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    // A write to a client that left fails and ends the answer.
+                    if (offset > 0 && !waitFor(every))
+                        return false;
+                    return sink.write(body.data() + offset, 1);
                 });
             return;
         }

@@ -44,6 +44,9 @@ public:
     static Reply stallUnread();
     // Sends the headers (announcing declaredLength bytes) and firstBytes, then stalls.
     static Reply stallBody(int status, std::string firstBytes, std::size_t declaredLength);
+    // Announces the body's length and sends it one byte every `every`.
+    static Reply trickle(int status, std::string data, std::chrono::milliseconds every,
+        std::string contentType = "application/octet-stream");
     // Closes the connection without answering.
     static Reply closeConnection();
     // Sends the body in chunked transfer encoding, in pieces a moment apart: no
@@ -59,7 +62,7 @@ public:
     // Waits this long before sending the headers.
     Reply& after(std::chrono::milliseconds delay);
 
-    enum class Mode { answer, stall, stallUnread, stallBody, close, chunked, chunkedStream };
+    enum class Mode { answer, stall, stallUnread, stallBody, close, chunked, chunkedStream, trickle };
     Mode mode = Mode::answer;
     int status = 200;
     std::string contentType;
@@ -68,6 +71,7 @@ public:
     std::size_t piece = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds every{0};
     std::shared_ptr<std::atomic<std::size_t>> streamed;
 };
 

@@ -307,34 +307,50 @@ TEST(KitNetworkImage, OnlyHttpSourcesLoadAndFailuresShowThePlaceholder)
     }
 }
 
-TEST(KitNetworkImage, AHostThatStallsIsGivenUpAndItsNextImageLoads)
+namespace {
+
+// A row of NetworkImages named "poster0" onwards.
+std::unique_ptr<QmlView> posterRow(int count)
 {
-    // Six posters take every connection Qt opens to the host, which accepts
-    // and never answers; a seventh from the same host comes afterwards.
-    velmora::setImageReceiveTimeout(std::chrono::milliseconds(1500));
-    struct Restore {
-        ~Restore() { velmora::setImageReceiveTimeout(std::chrono::milliseconds(20'000)); }
-    } restore;
-    velmora::test::ScriptedServer server;
-    constexpr int stalled = 6;
-    for (int i = 0; i < stalled; ++i)
-        server.on("GET", "/stall/" + std::to_string(i) + ".png", velmora::test::Reply::stall());
-    server.on(
-        "GET", "/later.png", velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
-    auto view = QmlView::fromSource(R"(
+    auto view = QmlView::fromSource(QStringLiteral(R"(
 import QtQuick
 import Velmora
 Rectangle {
     color: Theme.background
-    width: 1200; height: 300
+    width: 1300; height: 300
     Row {
         Repeater {
-            model: 7
-            NetworkImage { objectName: "poster" + index; width: 160; height: 240 }
+            model: %1
+            NetworkImage { objectName: "poster" + index; width: 100; height: 150 }
         }
     }
 }
-)");
+)")
+                                        .arg(count)
+                                        .toUtf8());
+    return view;
+}
+
+// The image limit for one test.
+struct ImageLimit {
+    explicit ImageLimit(std::chrono::milliseconds limit) { velmora::setImageReceiveTimeout(limit); }
+    ~ImageLimit() { velmora::setImageReceiveTimeout(std::chrono::milliseconds(20'000)); }
+};
+
+} // namespace
+
+TEST(KitNetworkImage, AHostThatStallsIsGivenUpItsNextImageLoadsAndTheGivenUpAreAskedAgain)
+{
+    // Six posters take every connection Qt opens to the host, which accepts
+    // and never answers; a seventh from the same host comes afterwards.
+    ImageLimit limit(std::chrono::milliseconds(1500));
+    velmora::test::ScriptedServer server;
+    constexpr int stalled = 6;
+    const std::string png = pngOf(100, 150).toStdString();
+    for (int i = 0; i < stalled; ++i)
+        server.on("GET", "/stall/" + std::to_string(i) + ".png", velmora::test::Reply::stall());
+    server.on("GET", "/later.png", velmora::test::Reply::bytes(200, png, "image/png"));
+    auto view = posterRow(stalled + 1);
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
     std::vector<QQuickItem*> posters;
     for (int i = 0; i <= stalled; ++i) {
@@ -348,15 +364,79 @@ Rectangle {
         EXPECT_EQ(posters[i]->property("status").toInt(), 2) << i; // Image.Loading
         EXPECT_TRUE(velmora::test::findIn(posters[i], QStringLiteral("imagePlaceholder"))->isVisible()) << i;
     }
-    // Given up: the placeholder stays, and the connection is free again.
-    for (int i = 0; i < stalled; ++i) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("status").toInt() == 3; }, 10000))
-            << i; // Image.Error
-        EXPECT_TRUE(velmora::test::findIn(posters[i], QStringLiteral("imagePlaceholder"))->isVisible()) << i;
-    }
+    // The host answers from now on.
+    for (int i = 0; i < stalled; ++i)
+        server.on("GET", "/stall/" + std::to_string(i) + ".png",
+            velmora::test::Reply::bytes(200, png, "image/png"));
+    // Given up: the connections are free again for the seventh.
     posters[stalled]->setProperty("source", QUrl(server.url(QStringLiteral("/later.png"))));
     EXPECT_TRUE(QTest::qWaitFor([&] { return posters[stalled]->property("showingImage").toBool(); }, 10000));
+    // And the posters still shown are asked once more, and load.
+    for (int i = 0; i < stalled; ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("showingImage").toBool(); }, 10000))
+            << i;
+    EXPECT_EQ(server.requestCount(), std::size_t(2 * stalled + 1));
     view->screenshot("kit_network_image_stalled_host");
+}
+
+// A slow but working host: more posters than Qt's six connections, each
+// answered a while after it is sent. The ones waiting for a connection are
+// not charged that wait: every poster loads, each asked once.
+TEST(KitNetworkImage, PostersQueuedBehindASlowHostAllLoad)
+{
+    // Answered 2 s after being sent, within the 3 s limit; the last two are
+    // sent 2 s after the first six, so 4 s after they were made.
+    ImageLimit limit(std::chrono::milliseconds(3000));
+    velmora::test::ScriptedServer server;
+    constexpr int count = 8;
+    const std::string png = pngOf(100, 150).toStdString();
+    for (int i = 0; i < count; ++i) {
+        server.on("GET", "/slow/" + std::to_string(i) + ".png",
+            velmora::test::Reply::bytes(200, png, "image/png").after(std::chrono::milliseconds(2000)));
+    }
+    auto view = posterRow(count);
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    std::vector<QQuickItem*> posters;
+    for (int i = 0; i < count; ++i) {
+        posters.push_back(view->find(QStringLiteral("poster%1").arg(i)));
+        posters.back()->setProperty("source", QUrl(server.url(QStringLiteral("/slow/%1.png").arg(i))));
+    }
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("showingImage").toBool(); }, 15000))
+            << i;
+    EXPECT_EQ(server.requestCount(), std::size_t(count)) << "none given up and asked again";
+}
+
+// A host that sends a byte now and then holds its six connections only for
+// the whole-answer limit: a seventh poster of that host is asked and loads.
+TEST(KitNetworkImage, AHostThatTricklesIsGivenUpAndItsNextImageLoads)
+{
+    ImageLimit limit(std::chrono::milliseconds(1500));
+    velmora::test::ScriptedServer server;
+    constexpr int trickling = 6;
+    const std::string png = pngOf(100, 150).toStdString();
+    for (int i = 0; i < trickling; ++i) {
+        server.on("GET", "/trickle/" + std::to_string(i) + ".png",
+            velmora::test::Reply::trickle(200, png, std::chrono::milliseconds(200), "image/png"));
+    }
+    server.on("GET", "/later.png", velmora::test::Reply::bytes(200, png, "image/png"));
+    auto view = posterRow(trickling + 1);
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    std::vector<QQuickItem*> posters;
+    for (int i = 0; i <= trickling; ++i)
+        posters.push_back(view->find(QStringLiteral("poster%1").arg(i)));
+    for (int i = 0; i < trickling; ++i)
+        posters[i]->setProperty("source", QUrl(server.url(QStringLiteral("/trickle/%1.png").arg(i))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == std::size_t(trickling); }, 5000));
+    posters[trickling]->setProperty("source", QUrl(server.url(QStringLiteral("/later.png"))));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return posters[trickling]->property("showingImage").toBool(); }, 10000));
+    // Asked once more, still trickling: given up for good, the placeholder stays.
+    for (int i = 0; i < trickling; ++i) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("status").toInt() == 3; }, 15000)) << i;
+        EXPECT_TRUE(velmora::test::findIn(posters[i], QStringLiteral("imagePlaceholder"))->isVisible()) << i;
+    }
+    EXPECT_EQ(server.requestCount(), std::size_t(2 * trickling + 1));
 }
 
 // A NetworkImage named "picture" in a box of the given size, with the small

@@ -290,6 +290,17 @@ public:
     }
 
     std::optional<HttpErrorKind> expired() const { return expired_; }
+    const QString& expiredWhy() const { return expiredWhy_; }
+    // The caller's own rule ended the answer.
+    void expireReceiving(const QString& why)
+    {
+        if (expired_ || !reply_ || reply_->isFinished())
+            return;
+        expired_ = HttpErrorKind::receiveTimeout;
+        expiredWhy_ = why;
+        timer_.stop();
+        reply_->abort();
+    }
     // A successful answer read into memory: what was taken in as it came, and the rest.
     QByteArray takeBody()
     {
@@ -496,6 +507,7 @@ private:
     QByteArray body_;
     qint64 written_ = 0;
     std::optional<HttpErrorKind> expired_;
+    QString expiredWhy_;
 };
 
 struct ReplyDeleter {
@@ -647,6 +659,16 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     SingleSendBody* once = nullptr;
     std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(*d->manager, qrequest, method, body, once));
     Exchange watch(reply.get(), std::move(rules), sink.get(), std::move(onProgress));
+    struct StopGuard {
+        std::shared_ptr<ReceiveStop> stop;
+        ~StopGuard()
+        {
+            if (stop)
+                stop->expire = nullptr;
+        }
+    } stopGuard{request.stop};
+    if (request.stop)
+        request.stop->expire = [&watch](const QString& why) { watch.expireReceiving(why); };
 
     int redirects = 0;
     std::optional<int> refusedRedirectStatus;
@@ -715,6 +737,7 @@ QCoro::Task<HttpResponse> exchange(std::shared_ptr<HttpSession::Impl> d, HttpReq
     QString detail;
     if (watch.expired()) {
         kind = watch.expired();
+        detail = watch.expiredWhy();
     } else if (refusedRedirectStatus) {
         kind = HttpErrorKind::badResponse;
         if (tooManyRedirects)

@@ -52,6 +52,13 @@ inline constexpr int maxRedirects = 10;
 // Qt opens at most this many connections per host and queues the rest itself.
 inline constexpr int connectionsPerOrigin = 6;
 
+// Lets a caller end its request in flight as a receive time-out by a rule of
+// its own (a download's pace). The session sets `expire` while the request
+// runs and clears it when the request ends; `why` becomes the error's detail.
+struct ReceiveStop {
+    std::function<void(const QString& why)> expire;
+};
+
 struct HttpRequest {
     QByteArray method = "GET";
     // Appended to the session's base address, unless it is an absolute http(s) address.
@@ -72,6 +79,8 @@ struct HttpRequest {
     // defaultAnswerLimit for other answers in memory, no limit for a download
     // to a file. Set, it bounds both.
     std::optional<qint64> answerLimit;
+    // Absent: only the session's own limits end the request.
+    std::shared_ptr<ReceiveStop> stop;
 };
 
 struct HttpResponse {

@@ -320,11 +320,18 @@ QCoro::Task<void> LoginState::runLogin(QString email, QString password, bool rem
     QString step = QStringLiteral("préparation");
     try {
         // The pair is kept (or dropped) before the portal is asked, so a
-        // failed sign-in still leaves the user's choice stored.
-        if (remember)
-            co_await c->notifier(rememberedCredentialsProvider)->remember(email, password);
-        else
-            co_await c->notifier(rememberedCredentialsProvider)->forget();
+        // failed sign-in still leaves the user's choice stored. A key ring
+        // that refuses or does not answer loses only that choice: the
+        // sign-in goes on and says so once signed in.
+        bool choiceKept = true;
+        try {
+            if (remember)
+                co_await c->notifier(rememberedCredentialsProvider)->remember(email, password);
+            else
+                co_await c->notifier(rememberedCredentialsProvider)->forget();
+        } catch (const platform::KeyStoreError&) {
+            choiceKept = false;
+        }
         if (self)
             co_await self->saveEmailToHistory(email);
         // No autofill context to end on this platform.
@@ -339,6 +346,11 @@ QCoro::Task<void> LoginState::runLogin(QString email, QString password, bool rem
         if (serverUrl.hasData())
             settings.baseUrl = serverUrl.data();
         const QString catalogToken = co_await MediaCatalogClient::login(email, password, settings);
+        // Before the token: the router replaces this page as soon as it is set.
+        if (self && !choiceKept)
+            postSnackBar(self,
+                remember ? QStringLiteral("Identifiants non mémorisés : trousseau indisponible.")
+                         : QStringLiteral("Identifiants non effacés : trousseau indisponible."));
         co_await c->notifier(authTokenProvider)->setToken(catalogToken);
         // Busy stays set, whichever page is on top now: the router replaces this one.
         if (self)
