@@ -384,11 +384,11 @@ TEST(KitNetworkImage, AHostThatStallsIsGivenUpItsNextImageLoadsAndTheGivenUpAreA
 // not charged that wait: every poster loads, each asked once.
 TEST(KitNetworkImage, PostersQueuedBehindASlowHostAllLoad)
 {
-    // Answered 2 s after being sent, within the 3 s limit; the last two are
-    // sent 2 s after the first six, so 4 s after they were made.
-    ImageLimit limit(std::chrono::milliseconds(3000));
+    // Answered 2 s after being sent, well within the 5 s limit; the last one
+    // waits for two rounds of six, so it is answered 6 s after it was made.
+    ImageLimit limit(std::chrono::milliseconds(5000));
     velmora::test::ScriptedServer server;
-    constexpr int count = 8;
+    constexpr int count = 13;
     const std::string png = pngOf(100, 150).toStdString();
     for (int i = 0; i < count; ++i) {
         server.on("GET", "/slow/" + std::to_string(i) + ".png",
@@ -402,7 +402,7 @@ TEST(KitNetworkImage, PostersQueuedBehindASlowHostAllLoad)
         posters.back()->setProperty("source", QUrl(server.url(QStringLiteral("/slow/%1.png").arg(i))));
     }
     for (int i = 0; i < count; ++i)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("showingImage").toBool(); }, 15000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return posters[i]->property("showingImage").toBool(); }, 30000))
             << i;
     EXPECT_EQ(server.requestCount(), std::size_t(count)) << "none given up and asked again";
 }
