@@ -30,6 +30,7 @@ FocusRegion {
     property bool added: false
     property bool skipped: false
     property bool upperShown: false
+    property int openings: 0
     width: 1280; height: 720
     handlesBack: true
     onBack: rootBacks++
@@ -97,12 +98,19 @@ FocusRegion {
         onBack: root.upperShown = false
         AppButton { objectName: "upperButton"; text: "Haut" }
     }
+    AppButton {
+        objectName: "noticeOpener"
+        x: 900; y: 40
+        text: "Annonces"
+        onClicked: notice.open()
+    }
     AppDialog {
         id: notice
         objectName: "notice"
         title: "Annonce"
         acceptText: "J'ai lu"
         onAnswered: (confirmed) => root.hit(confirmed ? "read" : "cancelled")
+        onVisibleChanged: if (visible) root.openings++
     }
 }
 )";
@@ -270,5 +278,53 @@ TEST_F(PressGateTest, TheProgramsOwnCloseSwallowsNoBack)
     view->key(Qt::Key_Escape);
     EXPECT_EQ(rootBacks(), 1);
 }
+
+struct Answer {
+    const char* name;
+    int stop; // a key that moves to the button first, or 0
+    int key; // the key that closes the dialog
+    int openings;
+};
+
+const Answer kAnswers[] = {
+    // Its answer closed it: the Enter meant for it opens nothing again.
+    {"ClosedByItsAnswer", 0, Qt::Key_Return, 1},
+    {"ClosedByItsCancelButton", Qt::Key_Left, Qt::Key_Return, 1},
+    // The person's own way out: the next Enter is theirs.
+    {"ClosedByEscape", 0, Qt::Key_Escape, 2},
+};
+
+class PressGateAnswer : public PressGateTest, public ::testing::WithParamInterface<Answer> {
+protected:
+    velmora::test::FakeClock clock;
+};
+
+// Enter twice after the answer: 100 ms after the dialog closed, the opener
+// holding the focus again takes no Enter unless the person closed it.
+TEST_P(PressGateAnswer, EnterRightAfterADialogClosedByItselfOpensNothing)
+{
+    const Answer& c = GetParam();
+    view->find(QStringLiteral("noticeOpener"))->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "dialogAccept"; }, 3000));
+    if (c.stop)
+        view->key(c.stop);
+    view->key(c.key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->popup("notice")->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "noticeOpener"; }, 3000));
+    clock.advance(100);
+    view->key(Qt::Key_Return);
+    view->settle(100);
+    EXPECT_EQ(view->root()->property("openings").toInt(), c.openings);
+    clock.advance(velmora::PressGate::kSettleMs);
+    if (c.openings == 1) {
+        view->key(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->root()->property("openings").toInt() == 2; }, 3000))
+            << "a deliberate press once settled opens it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KitComponents, PressGateAnswer, ::testing::ValuesIn(kAnswers),
+    [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -157,7 +157,7 @@ void FocusRegion::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange) {
         if (navigator_ && (!data.window || navigator_->parent() != data.window)) {
-            navigator_->remove(this);
+            leaveStack();
             navigator_ = nullptr;
         }
         updateLive();
@@ -175,13 +175,7 @@ void FocusRegion::updateLive()
         if (!frames_)
             frames_ = connect(window(), &QQuickWindow::afterAnimating, this, &FocusRegion::checkFocus);
     } else {
-        if (navigator_) {
-            // Counted again when it leaves the stack: the focus goes back now.
-            if (closingByItself_)
-                navigator_->focusMovedByItself();
-            navigator_->remove(this);
-        }
-        closingByItself_ = false;
+        leaveStack();
         disconnect(frames_);
         frames_ = {};
         // A pop-up opened again starts afresh; a page only covered does not.
@@ -190,13 +184,23 @@ void FocusRegion::updateLive()
     }
 }
 
+// A dialog or sheet closed by anything but the person's back or a click
+// outside it (its answer, its own buttons, a request's end): the focus it
+// hands back moved by itself.
+void FocusRegion::leaveStack()
+{
+    if (!navigator_)
+        return;
+    const bool popup = kind_ == Dialog || kind_ == Sheet;
+    if (popup && navigator_->regions().contains(this) && !navigator_->closedByThePerson(this))
+        navigator_->focusMovedByItself();
+    navigator_->remove(this);
+}
+
 void FocusRegion::closingByItself()
 {
-    FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window());
-    if (!navigator)
-        return;
-    closingByItself_ = isLive();
-    navigator->focusMovedByItself();
+    if (FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window()))
+        navigator->focusMovedByItself();
 }
 
 void FocusRegion::setOnTop(bool onTop)

@@ -85,8 +85,8 @@ public:
     // No stop holds the focus and nothing else of the region that takes keys.
     bool focusIsAdrift() const;
 
-    // A dialog or sheet closed by what its action answered, not by a key of
-    // the person's: the focus it hands back to its opener moved by itself.
+    // What a dialog's action answered after it closed moved the focus by
+    // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
 
     void noteFocus(QQuickItem* stop);
@@ -108,6 +108,7 @@ protected:
 
 private:
     void updateLive();
+    void leaveStack();
     QRectF layoutRect(QQuickItem* item) const;
     QQuickItem* currentStop() const;
     QQuickItem* focusTarget() const;
@@ -151,7 +152,6 @@ private:
     bool lastShown_ = false;
     bool hadStop_ = false;
     bool movingByItself_ = false;
-    bool closingByItself_ = false;
     // The last stop was disabled by its own activation (its action started):
     // the focus it holds again once enabled came back by itself.
     bool disabledByItsAction_ = false;
@@ -196,6 +196,7 @@ public:
     void steered() { gate_->steered(); }
     bool isSteering() const { return steering_ > 0 || pointerSteering_; }
     bool isSettling() const { return gate_->isSettling(); }
+    bool closedByThePerson(const QQuickItem* popup) const { return gate_->closedByThePerson(popup); }
     // Marks the focus moves made meanwhile as the person's own.
     class Steering {
     public:

@@ -126,6 +126,8 @@ bool PressGate::blocksKey(QKeyEvent* key)
     // Another key between two backs: the second is a press of its own.
     if (!isBackKey(key->key()) && !repeat)
         backPending_ = backEffected_ = false;
+    if (!repeat)
+        lastPress_ = plain && isBackKey(key->key()) ? Press::Back : Press::Key;
     const bool space = key->key() == Qt::Key_Space;
     if ((!space && !activatesHere(key)) || !plain)
         return false;
@@ -161,8 +163,13 @@ bool PressGate::blocksPointer(QMouseEvent* mouse)
     }
     // Where the pointer puts the focus, the person chose.
     steered();
-    if (mouse->type() == QEvent::MouseButtonPress && mouse->button() != Qt::BackButton)
-        backPending_ = backEffected_ = false;
+    if (mouse->type() == QEvent::MouseButtonPress) {
+        const bool back = mouse->button() == Qt::BackButton;
+        if (!back)
+            backPending_ = backEffected_ = false;
+        lastPress_ = back ? Press::Back : Press::Pointer;
+        pressedRegion_ = FocusNavigator::regionOf(shownAt(window_->contentItem(), at));
+    }
     if (mouse->type() == QEvent::MouseButtonRelease) {
         noteActivation();
         return false;
@@ -237,6 +244,16 @@ void PressGate::topChanged()
         return;
     backEffected_ = true;
     backEffectAt_ = t;
+}
+
+bool PressGate::closedByThePerson(const QQuickItem* popup) const
+{
+    if (lastPress_ == Press::Back)
+        return true;
+    if (lastPress_ != Press::Pointer || !popup)
+        return false;
+    // Pressed on the scrim or the page around it.
+    return !(pressedRegion_ && encloses(popup, pressedRegion_));
 }
 
 void PressGate::focusMovedByItself()

@@ -69,6 +69,9 @@ public:
     // The person moved (an arrow, Tab, the pointer): presses are aimed again.
     void steered();
     bool isSettling() const;
+    // The last press was the person's way out of the pop-up: a back request,
+    // or a pointer press outside it.
+    bool closedByThePerson(const QQuickItem* popup) const;
     // The window's focused item changed.
     void focusChanged();
     // The window's top region changed: the effect of a back just requested.
@@ -114,6 +117,10 @@ private:
     QVariant pressedLook_;
     bool pressedStopChanged_ = false;
     QMetaObject::Connection pressedStopWatch_;
+    // What the last press was, and the region the pointer pressed in.
+    enum class Press { None, Back, Pointer, Key };
+    Press lastPress_ = Press::None;
+    QPointer<QQuickItem> pressedRegion_;
     // A swallowed pointer press: its double click and release go with it.
     Qt::MouseButtons pointerSwallowed_;
 };
