@@ -328,3 +328,44 @@ INSTANTIATE_TEST_SUITE_P(KitComponents, PressGateAnswer, ::testing::ValuesIn(kAn
     [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Two pages side by side as a stack shows them: the one below, covered, gives
+// the focus to its first card when its rows answer; the page on top keeps it.
+TEST(CoveredPage, APageNotOnTopNeverTakesTheFocus)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Item {
+    id: root
+    property bool covered: false
+    function loadRows() { belowCard.forceActiveFocus() }
+    FocusRegion {
+        id: below
+        objectName: "below"
+        anchors.fill: parent
+        visible: !root.covered
+        TvFocusable { id: belowCard; objectName: "belowCard"; x: 40; y: 40; width: 100; height: 100 }
+    }
+    FocusRegion {
+        objectName: "above"
+        anchors.fill: parent
+        visible: root.covered
+        TvFocusable { objectName: "aboveCard"; x: 400; y: 40; width: 100; height: 100 }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "belowCard"; }, 3000));
+    view->root()->setProperty("covered", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "aboveCard"; }, 3000));
+    QMetaObject::invokeMethod(view->root(), "loadRows");
+    view->settle(100);
+    EXPECT_EQ(view->focusedName(), "aboveCard");
+    view->key(Qt::Key_Return); // acts on the page shown, not the one below
+    EXPECT_EQ(view->focusedName(), "aboveCard");
+}
+
+} // namespace

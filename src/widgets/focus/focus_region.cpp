@@ -192,9 +192,11 @@ void FocusRegion::leaveStack()
     if (!navigator_)
         return;
     const bool popup = kind_ == Dialog || kind_ == Sheet;
-    if (popup && navigator_->regions().contains(this) && !navigator_->closedByThePerson(this))
-        navigator_->focusMovedByItself();
+    // One opened over it meanwhile (the dialog its answer opened) has the keys.
+    const bool byItself = popup && navigator_->top() == this && !navigator_->closedByThePerson(this);
     navigator_->remove(this);
+    if (byItself && navigator_->top())
+        navigator_->focusMovedByItselfIn(navigator_->top());
 }
 
 void FocusRegion::closingByItself()
@@ -800,7 +802,7 @@ void FocusRegion::giveBackWhenEnabled()
             lastStop_->forceActiveFocus(Qt::OtherFocusReason);
         const bool byItsAction = std::exchange(disabledByItsAction_, false);
         if (byItsAction && navigator_ && isStop(lastStop_) && heldStop() == lastStop_)
-            navigator_->focusCameBack(lastStop_);
+            navigator_->focusMovedByItselfIn(lastStop_);
     });
 }
 
@@ -929,6 +931,16 @@ void FocusNavigator::topChanged(FocusRegion* previous)
 void FocusNavigator::onActiveFocusItemChanged()
 {
     gate_->focusChanged();
+    // A page not on top (covered by another, its own code giving the focus
+    // once its rows loaded) never takes it: the page on top keeps it.
+    QQuickItem* focused = window_->activeFocusItem();
+    FocusRegion* now = top();
+    FocusRegion* owner = focused ? regionOf(focused) : nullptr;
+    if (now && owner && owner != now && owner->kind() == FocusRegion::Page &&
+        now->kind() == FocusRegion::Page && !encloses(owner, now)) {
+        now->restoreFocus();
+        return;
+    }
     for (QQuickItem* item = window_->activeFocusItem(); item; item = item->parentItem()) {
         FocusRegion* region = regionOf(item);
         if (region && region->isStop(item)) {

@@ -187,7 +187,7 @@ public:
     static constexpr int kActionStartMs = PressGate::kActionStartMs;
     // What the window's press gate is told: see PressGate.
     void focusMovedByItself() { gate_->focusMovedByItself(); }
-    void focusCameBack(QQuickItem* stop) { gate_->focusCameBack(stop); }
+    void focusMovedByItselfIn(QQuickItem* area) { gate_->focusMovedByItselfIn(area); }
     bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
     {
         return gate_->activatedJustNow(stop, region);

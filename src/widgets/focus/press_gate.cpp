@@ -265,11 +265,11 @@ void PressGate::focusMovedByItself()
     movedAt_ = now();
 }
 
-void PressGate::focusCameBack(QQuickItem* stop)
+void PressGate::focusMovedByItselfIn(QQuickItem* area)
 {
     focusMovedByItself();
     settlingScoped_ = true;
-    settlingOn_ = stop;
+    settlingOn_ = area;
 }
 
 void PressGate::noteActivation()

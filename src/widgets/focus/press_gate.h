@@ -59,10 +59,12 @@ public:
     bool admitsBack();
 
     void focusMovedByItself();
-    // The stop disabled by its own action holds the focus again: the press
-    // that started it, or one more aimed at it, acts no further there for
-    // kSettleMs (elsewhere keys act).
-    void focusCameBack(QQuickItem* stop);
+    // The same, held only while the focus stays inside `area`: a stop
+    // disabled by its own action that holds the focus again (the press that
+    // started it, or one more aimed at it, acts no further there), the page a
+    // dialog closed by its answer gave the focus back to (a dialog opened
+    // next takes its keys).
+    void focusMovedByItselfIn(QQuickItem* area);
     // An activation was aimed at the stop just now: at it, or at a menu or
     // dialog opened from its region while it is the stop that region holds.
     bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const;
