@@ -931,13 +931,13 @@ void FocusNavigator::topChanged(FocusRegion* previous)
 void FocusNavigator::onActiveFocusItemChanged()
 {
     gate_->focusChanged();
-    // A page not on top (covered by another, its own code giving the focus
-    // once its rows loaded) never takes it: the page on top keeps it.
+    // A page covered by another (hidden below it, its own code giving the
+    // focus once its rows loaded) never takes it: the page on top keeps it.
     QQuickItem* focused = window_->activeFocusItem();
     FocusRegion* now = top();
     FocusRegion* owner = focused ? regionOf(focused) : nullptr;
     if (now && owner && owner != now && owner->kind() == FocusRegion::Page &&
-        now->kind() == FocusRegion::Page && !encloses(owner, now)) {
+        now->kind() == FocusRegion::Page && !stack_.contains(owner) && !encloses(owner, now)) {
         now->restoreFocus();
         return;
     }

@@ -128,12 +128,16 @@ bool PressGate::blocksKey(QKeyEvent* key)
         backPending_ = backEffected_ = false;
     if (!repeat)
         lastPress_ = plain && isBackKey(key->key()) ? Press::Back : Press::Key;
-    const bool space = key->key() == Qt::Key_Space;
-    if ((!space && !activatesHere(key)) || !plain)
-        return false;
     QQuickItem* focused = window_->activeFocusItem();
     const bool textArea = focused && focused->inherits("QQuickTextEdit");
     const bool text = textArea || (focused && focused->inherits("QQuickTextInput"));
+    const bool space = key->key() == Qt::Key_Space;
+    if ((!space && !activatesHere(key)) || !plain) {
+        // Typing into a field: the person is there, and aims what follows.
+        if (text && !repeat && !key->text().isEmpty())
+            steered();
+        return false;
+    }
     if (!(space && text) && ((repeat && !textArea) || isSettling())) {
         swallowed_.insert(key->key());
         return true;
