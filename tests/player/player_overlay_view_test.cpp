@@ -396,6 +396,10 @@ TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
             if (opening == 1) {
                 view->find(QString::fromLatin1(c.choice))->forceActiveFocus(Qt::TabFocusReason);
                 view->key(Qt::Key_Return);
+                // Closed by its answer: the button takes a press once settled.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return !view->popup("trackSheet")->property("visible").toBool(); }));
+                clock.advance(PressGate::kSettleMs);
             } else {
                 view->key(Qt::Key_Escape);
             }

@@ -10,6 +10,7 @@
 #include "widgets/focus/press_gate.h"
 
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
@@ -192,8 +193,9 @@ TEST_P(PressGateDoubleClick, AStillSecondClickActsOnlyWhereNothingChanged)
     view->settle(150);
     ASSERT_TRUE(xDoubleClick());
     ASSERT_TRUE(QTest::qWaitFor([&] { return total() >= c.total; }, 3000)) << "the first click did nothing";
-    // Whatever a second click would do has come by the time the pointer moves on.
-    ASSERT_TRUE(velmora::test::xMovePointer(QPoint(2, 2) + view->window()->position()));
+    // Whatever a second click would do has come by the time the pointer
+    // leaves, out of every window the next tests open.
+    ASSERT_TRUE(velmora::test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
     view->settle(200);
     for (const auto& [key, expected] : c.hits)
         EXPECT_EQ(hitsOf(key), expected) << key;
