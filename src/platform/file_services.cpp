@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 
 namespace velmora::platform {
 
@@ -19,6 +22,70 @@ std::optional<QPalette>& dialogLook()
     static std::optional<QPalette> look;
     return look;
 }
+
+// While a dialog of ours runs, a key already down when it opened acts nowhere
+// in it: its repeats (marked or not: X sends a held key as release and press
+// pairs) and its release are dropped, so a held Return that opened a save
+// dialog never answers it. A press that comes after a real release is fresh.
+class FreshKeysOnly final : public QObject {
+public:
+    explicit FreshKeysOnly(QWidget* dialog)
+        : dialog_(dialog)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~FreshKeysOnly() override { QCoreApplication::instance()->removeEventFilter(this); }
+    FreshKeysOnly(const FreshKeysOnly&) = delete;
+    FreshKeysOnly& operator=(const FreshKeysOnly&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        // At the dialog's window, before any of its widgets sees the key.
+        if (!watched->isWindowType() || watched != dialog_->windowHandle())
+            return false;
+        return drops(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    // Within this long of a release, a press of the same key is its repeat.
+    static constexpr quint64 kRepeatGapMs = 60;
+    struct Seen {
+        bool heldBefore = false;
+        bool released = false;
+        quint64 releasedAt = 0;
+    };
+
+    bool drops(const QKeyEvent* key)
+    {
+        const bool known = keys_.contains(key->key());
+        Seen& seen = keys_[key->key()];
+        if (key->type() == QEvent::KeyRelease) {
+            if (!known)
+                seen.heldBefore = true; // it went down before the dialog opened
+            if (!key->isAutoRepeat()) {
+                seen.released = true;
+                seen.releasedAt = key->timestamp();
+            }
+            return seen.heldBefore;
+        }
+        if (!known) {
+            seen.heldBefore = key->isAutoRepeat();
+            return seen.heldBefore;
+        }
+        if (seen.heldBefore && seen.released && key->timestamp() >= seen.releasedAt &&
+            key->timestamp() - seen.releasedAt >= kRepeatGapMs && !key->isAutoRepeat())
+            seen.heldBefore = false; // let go and pressed again
+        seen.released = false;
+        return seen.heldBefore;
+    }
+
+    QWidget* dialog_;
+    QHash<int, Seen> keys_;
+};
 
 class SystemSaveFileDialog final : public SaveFileDialog {
 public:
@@ -35,6 +102,7 @@ public:
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialogLook())
             dialog.setPalette(*dialogLook());
+        const FreshKeysOnly freshKeys(&dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         const QString path = dialog.selectedFiles().constFirst();
@@ -55,7 +123,14 @@ public:
             patterns.append(QStringLiteral("*.") + extension);
         const QString filter =
             patterns.join(QLatin1Char(' ')).prepend(QStringLiteral("(")).append(QLatin1Char(')'));
-        const QString path = QFileDialog::getOpenFileName(nullptr, title, QDir::homePath(), filter);
+        QFileDialog dialog(nullptr, title, QDir::homePath(), filter);
+        dialog.setObjectName(QStringLiteral("openFileDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        const FreshKeysOnly freshKeys(&dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const QString path = dialog.selectedFiles().constFirst();
         if (path.isEmpty())
             return std::nullopt;
         return path;

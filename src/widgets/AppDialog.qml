@@ -13,11 +13,11 @@ import Velmora
 // focus returns to where it was. In a window too low for it the dialog keeps
 // inside: its body scrolls above the buttons. A dialog whose accept runs a
 // request and stays open until it answers sets acceptCloses to false, takes
-// acceptRequested() and calls accept() itself on success: a close the
-// person's key did not make, so the opener that gets the focus back takes no
-// Enter for a moment (a second press meant for the dialog opens nothing).
-// settleOpener() says the same of any other close made by an answer, and of
-// the answer to an action the dialog's accept started once it closed.
+// acceptRequested() and calls accept() itself on success. Closed by anything
+// but Escape or a click outside (an answer, its own buttons), the opener that
+// gets the focus back takes no Enter for a moment: a second press meant for
+// the dialog opens nothing. settleOpener() says the same of the answer to an
+// action the dialog's accept started once it closed.
 Dialog {
     id: dialog
 
@@ -150,10 +150,6 @@ Dialog {
         const target = dialog.cancelHoldsFocus || !accept.visible ? cancel : accept
         target.forceActiveFocus(Qt.ShortcutFocusReason)
     }
-    onAccepted: {
-        _confirmed = true
-        if (!acceptCloses)
-            settleOpener()
-    }
+    onAccepted: _confirmed = true
     onClosed: answered(_confirmed)
 }

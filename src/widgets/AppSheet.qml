@@ -7,9 +7,9 @@ import Velmora
 // caller's children, and is a focus region of its own (the arrows stay in
 // it, the back request or a click outside closes it, and the focus returns
 // to where it was). It never rises above 90 % of the window: beyond, its rows
-// scroll. A sheet that an action's answer closes calls closeAnswered(): the
-// opener that gets the focus back takes no Enter for a moment, so a second
-// press meant for the sheet does not open it again.
+// scroll. Closed by anything but the back request or a click outside (an
+// action's answer), the opener that gets the focus back takes no Enter for a
+// moment, so a second press meant for the sheet does not open it again.
 Popup {
     id: sheet
 
@@ -52,11 +52,6 @@ Popup {
             radius: 2
             color: Theme.mutedText
         }
-    }
-
-    function closeAnswered() {
-        region.closingByItself()
-        close()
     }
 
     contentItem: FocusRegion {

@@ -396,6 +396,10 @@ TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
             if (opening == 1) {
                 view->find(QString::fromLatin1(c.choice))->forceActiveFocus(Qt::TabFocusReason);
                 view->key(Qt::Key_Return);
+                // Closed by its answer: the button takes a press once settled.
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return !view->popup("trackSheet")->property("visible").toBool(); }));
+                clock.advance(PressGate::kSettleMs);
             } else {
                 view->key(Qt::Key_Escape);
             }
@@ -468,5 +472,31 @@ INSTANTIATE_TEST_SUITE_P(EverySheet, PlayerSheetsOpenAgain,
         return std::string(kPlayerSheets[std::get<0>(info.param)].name) +
             (std::get<1>(info.param) ? "Keyboard" : "Mouse");
     });
+
+} // namespace
+
+namespace {
+
+// Tab over the hidden bar shows it first, as any other key does, and walks no
+// hidden button: the Enter after it pauses, it does not skip.
+TEST_F(PlayerOverlayView, TabOverTheHiddenBarShowsItFirst)
+{
+    ASSERT_TRUE(tabTo("playerCentreButton"));
+    QQuickItem* overlay = view->find("playerOverlay");
+    clock.advance(4100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 0.0; }));
+    const QImage hidden = view->window()->grabWindow();
+    view->key(Qt::Key_Tab);
+    EXPECT_TRUE(controls->controlsVisible()) << "Tab showed nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->opacity() == 1.0; }));
+    EXPECT_NE(view->window()->grabWindow(), hidden);
+    view->screenshot("player_tab_over_hidden_bar");
+    const bool playing = state->isPlaying();
+    const QStringList before = seeks();
+    clock.advance(PressGate::kSettleMs);
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(seeks(), before) << "the Enter after Tab skipped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->isPlaying() != playing; }, 3000));
+}
 
 } // namespace

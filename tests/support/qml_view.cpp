@@ -189,9 +189,12 @@ bool QmlView::focusIsOnAnotherStopThan(const QQuickItem* stop) const
 }
 
 namespace {
-bool isActivation(int key)
+// Keys whose hold the program reads through the hold tracker: the next press
+// of one counts as a new press only once its release has settled.
+bool readAsHeld(int key)
 {
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space ||
+        key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 } // namespace
 
@@ -202,7 +205,7 @@ void QmlView::key(int key, Qt::KeyboardModifiers modifiers)
     if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
         (void)QQuickTest::qWaitForPolish(&window_, 1000);
     QTest::keyClick(&window_, Qt::Key(key), modifiers);
-    settle(isActivation(key) ? velmora::KeyHoldTracker::kReleaseSettleMs + 40 : 20);
+    settle(readAsHeld(key) ? velmora::KeyHoldTracker::kReleaseSettleMs + 40 : 20);
 }
 
 void QmlView::keys(const QList<int>& list)

@@ -49,7 +49,7 @@ public:
     // A stop other than `stop` (and than the items inside it) has the focus.
     bool focusIsOnAnotherStopThan(const QQuickItem* stop) const;
 
-    // A key press and release, as a user types it; activation keys wait for
+    // A key press and release, as a user types it; activation and back keys wait for
     // the release to settle, so the next press is a new one.
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void keys(const QList<int>& keys);

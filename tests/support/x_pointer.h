@@ -9,14 +9,20 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTest>
 
 namespace velmora::test {
 
+// The program's event loop runs meanwhile, as it does between a person's
+// clicks: what the first click does has happened when the second comes.
 inline bool xdotool(const QStringList& arguments)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(15000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!tool.waitForStarted(15000))
+        return false;
+    const bool finished = QTest::qWaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 15000);
+    return finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 // Whether the program runs on an X display where xdotool can move the pointer.

@@ -17,6 +17,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWindow>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,9 @@
 
 using namespace velmora;
 using test::Reply;
+
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
+    Qt::KeyboardModifiers modifiers, const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -245,6 +251,60 @@ TEST(SaveDialog, StartsInTheDocumentsFolderInTheDarkLook)
         EXPECT_EQ(window, QColor::fromRgba(palette::background));
     }
     qputenv("HOME", previousHome);
+}
+
+// Return held on "Télécharger en PDF" opens the save dialog while it is down:
+// its repeats (unmarked, as X sends most) and its release answer nothing
+// there; a fresh Return once it was let go saves where the dialog shows.
+TEST(SaveDialog, AKeyAlreadyDownWhenItOpensNeverAnswersIt)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    enum { Waiting, Held, LetGo, Done } step = Waiting;
+    bool answeredWhileHeld = false;
+    QPointer<QFileDialog> shown;
+    QTimer drive;
+    drive.setInterval(20);
+    const auto send = [&](QEvent::Type type) {
+        qt_handleKeyEvent(shown->windowHandle(), type, Qt::Key_Return, Qt::NoModifier, "\r", false, 1);
+        QCoreApplication::processEvents();
+    };
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        if (step == Waiting) {
+            shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!shown || !shown->windowHandle() || !shown->windowHandle()->isExposed())
+                return;
+            for (int i = 0; i < 6 && shown && shown->isVisible(); ++i) {
+                send(QEvent::KeyRelease);
+                send(QEvent::KeyPress);
+            }
+            answeredWhileHeld = !shown || !shown->isVisible();
+            if (shown)
+                send(QEvent::KeyRelease);
+            step = Held;
+        } else if (step == Held) {
+            step = LetGo; // the release settles: the next press is the person's own
+        } else if (step == LetGo) {
+            if (shown && shown->isVisible()) {
+                send(QEvent::KeyPress);
+                if (shown)
+                    send(QEvent::KeyRelease);
+            }
+            step = Done;
+            drive.stop();
+        }
+    });
+    drive.setInterval(100);
+    drive.start();
+    const auto chosen = platform::SaveFileDialog::instance().askSavePath(
+        QStringLiteral("Enregistrer la facture"), QStringLiteral("FA-000042.pdf"), QStringLiteral("pdf"));
+    drive.stop();
+    qputenv("HOME", previousHome);
+    EXPECT_FALSE(answeredWhileHeld) << "the held key answered the dialog";
+    EXPECT_EQ(step, Done);
+    ASSERT_TRUE(chosen.has_value()) << "the fresh press did not save";
+    EXPECT_EQ(QFileInfo(*chosen).fileName(), "FA-000042.pdf");
 }
 
 } // namespace

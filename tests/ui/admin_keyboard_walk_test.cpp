@@ -13,6 +13,7 @@
 #include "signed_in_view.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_region.h"
 #include "widgets/snack_bar_service.h"
 
 #include <QFile>
@@ -483,6 +484,9 @@ TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
     WAIT_UNTIL(!popupOpen("announcementConfirm"));
     EXPECT_EQ(count("PATCH", "/api/admin/announcements"), 0);
     WAIT_UNTIL(view->focusedName() == "publish0");
+    // Closed by its answer: the opener takes a press once the person can
+    // have seen it has the focus again.
+    view->settle(FocusNavigator::kSettleMs + 100);
     view->key(Qt::Key_Return);
     WAIT_UNTIL(popupOpen("announcementConfirm"));
     view->screenshot("admin_keyboard_publish_confirm");

@@ -4,6 +4,7 @@
 // and deleted with the keyboard alone, a service action, a user search and
 // an e-mail to every client.
 #include "fake_clock.h"
+#include "widgets/focus/focus_region.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
 #include "run_task.h"
@@ -321,6 +322,7 @@ TEST_F(AdminScreen, RemovingAFolderAsksFirstAndOpensOnCancel)
     view->key(Qt::Key_Return); // at once: "Annuler"
     view->settle(200);
     EXPECT_EQ(count("DELETE", "/api/admin/libraries/films/folders/f1"), 0);
+    advance(FocusNavigator::kSettleMs); // closed by its answer: the opener settles first
 
     find("removeFolderButton0")->forceActiveFocus(Qt::TabFocusReason);
     view->key(Qt::Key_Return);

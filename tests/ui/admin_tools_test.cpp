@@ -136,6 +136,11 @@ protected:
     }
     void openSheetOn(const QString& row)
     {
+        // The person's pause after the last answer: the opener takes a press again.
+        if (auto* fake = dynamic_cast<test::FakeClock*>(&platform::Clock::instance()))
+            fake->advance(FocusNavigator::kSettleMs);
+        else
+            view->settle(FocusNavigator::kSettleMs);
         view->find(QStringLiteral("adminActionsButton"))->forceActiveFocus(Qt::TabFocusReason);
         view->key(Qt::Key_Return);
         QObject* sheet =

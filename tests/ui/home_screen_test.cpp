@@ -429,6 +429,7 @@ TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedT
     view->key(Qt::Key_Escape);
     WAIT_EQ(router->location(), QStringLiteral("/item/c2"));
     WAIT_EQ(view->focusedName(), QStringLiteral("playButton"));
+    clock.advance(PressGate::kBackSettleMs); // a back of its own, not the same one again
     view->key(Qt::Key_Escape);
     WAIT_EQ(router->location(), QStringLiteral("/"));
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));

@@ -480,6 +480,7 @@ FocusRegion {
     WAIT_UNTIL(stack->property("depth").toInt() == 1);
 
     // The same page as the first of the stack asks before leaving.
+    clock.advance(PressGate::kBackSettleMs); // a back of its own, not the first one again
     QMetaObject::invokeMethod(view->root(), "replaceRoot");
     WAIT_UNTIL((view->focusedName()) == (QString("masterTile")));
     view->key(Qt::Key_Escape);

@@ -5,6 +5,7 @@
 // dialogs act on the record they name after a reload in a new order; the
 // library sheet survives the console's reloads.
 #include "fake_clock.h"
+#include "widgets/focus/focus_region.h"
 #include "held_answer.h"
 #include "memory_key_store.h"
 #include "platform/file_services.h"
@@ -1648,6 +1649,7 @@ TEST_F(Actions, TheRebootDialogOpensOnItsWord)
         view->key(Qt::Key_Return);
         WAIT_UNTIL(!shown(QStringLiteral("rebootWordField")));
         view->settle(300);
+        clock.advance(FocusNavigator::kSettleMs); // closed by its answer: the opener settles first
     }
     EXPECT_EQ(count(catalog, "POST", "/api/admin/system/action"), 0);
 }

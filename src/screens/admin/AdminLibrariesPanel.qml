@@ -329,7 +329,7 @@ Item {
 
         Connections {
             target: panel.admin
-            function onSheetDone() { sheet.closeAnswered() }
+            function onSheetDone() { sheet.close() }
             // A reload updates the open sheet's library in place.
             function onChanged() {
                 if (!sheet.opened)

@@ -518,7 +518,6 @@ Item {
         // gets the focus back, takes no Enter from that press, nor just after
         // the import answered, so a double press opens no second file dialog.
         property bool importing: false
-        onAccepted: settleOpener()
         onAnswered: (confirmed) => {
             const note = rightsField.text
             rightsField.text = ""

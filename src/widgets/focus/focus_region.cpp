@@ -1,6 +1,5 @@
 #include "widgets/focus/focus_region.h"
 
-#include "platform/clock.h"
 #include "widgets/focus/focus_mark.h"
 #include "widgets/focus/key_activation.h"
 #include "widgets/focus/scroll_into_view.h"
@@ -103,6 +102,15 @@ double gapBetween(FocusDirection d, const QRectF& near, const QRectF& far)
     return 0;
 }
 
+// Drawn fully transparent (a faded overlay): no stop for Tab, whatever it holds.
+bool transparentIn(const QQuickItem* item, const QQuickItem* region)
+{
+    for (const QQuickItem* p = item; p && p != region; p = p->parentItem())
+        if (p->opacity() <= 0.0)
+            return true;
+    return false;
+}
+
 // An item that lines stops up: a list or grid, a row, a column, a layout, a lane.
 bool linesUpStops(const QQuickItem* item)
 {
@@ -149,7 +157,7 @@ void FocusRegion::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
     if (change == ItemSceneChange) {
         if (navigator_ && (!data.window || navigator_->parent() != data.window)) {
-            navigator_->remove(this);
+            leaveStack();
             navigator_ = nullptr;
         }
         updateLive();
@@ -167,13 +175,7 @@ void FocusRegion::updateLive()
         if (!frames_)
             frames_ = connect(window(), &QQuickWindow::afterAnimating, this, &FocusRegion::checkFocus);
     } else {
-        if (navigator_) {
-            // Counted again when it leaves the stack: the focus goes back now.
-            if (closingByItself_)
-                navigator_->focusMovedByItself();
-            navigator_->remove(this);
-        }
-        closingByItself_ = false;
+        leaveStack();
         disconnect(frames_);
         frames_ = {};
         // A pop-up opened again starts afresh; a page only covered does not.
@@ -214,13 +216,25 @@ void FocusRegion::forgetStops()
     }
 }
 
+// A dialog or sheet closed by anything but the person's back or a click
+// outside it (its answer, its own buttons, a request's end): the focus it
+// hands back moved by itself.
+void FocusRegion::leaveStack()
+{
+    if (!navigator_)
+        return;
+    const bool popup = kind_ == Dialog || kind_ == Sheet;
+    // One opened over it meanwhile (the dialog its answer opened) has the keys.
+    const bool byItself = popup && navigator_->top() == this && !navigator_->closedByThePerson(this);
+    navigator_->remove(this);
+    if (byItself && navigator_->top())
+        navigator_->focusMovedByItselfIn(navigator_->top());
+}
+
 void FocusRegion::closingByItself()
 {
-    FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window());
-    if (!navigator)
-        return;
-    closingByItself_ = isLive();
-    navigator->focusMovedByItself();
+    if (FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window()))
+        navigator->focusMovedByItself();
 }
 
 void FocusRegion::setOnTop(bool onTop)
@@ -238,6 +252,32 @@ bool FocusRegion::isStop(QQuickItem* item) const
     if (item->width() <= 0 || item->height() <= 0)
         return false;
     return FocusNavigator::regionOf(item) == this;
+}
+
+// A control of its own faded out (its visible, enabled state aside): the
+// page's controls are hidden, to be shown by a key.
+bool FocusRegion::hidesControls() const
+{
+    QList<QQuickItem*> pending = childItems();
+    while (!pending.isEmpty()) {
+        QQuickItem* item = pending.takeFirst();
+        if (!item->isVisible() || qobject_cast<FocusRegion*>(item))
+            continue;
+        if (item->opacity() <= 0.0) {
+            QList<QQuickItem*> inside = item->childItems();
+            while (!inside.isEmpty()) {
+                QQuickItem* control = inside.takeFirst();
+                if (!control->isVisible() || qobject_cast<FocusRegion*>(control))
+                    continue;
+                if (control->activeFocusOnTab())
+                    return true;
+                inside << control->childItems();
+            }
+            continue;
+        }
+        pending << item->childItems();
+    }
+    return false;
 }
 
 QList<QQuickItem*> FocusRegion::stops() const
@@ -794,7 +834,7 @@ void FocusRegion::giveBackWhenEnabled()
             lastStop_->forceActiveFocus(Qt::OtherFocusReason);
         const bool byItsAction = std::exchange(disabledByItsAction_, false);
         if (byItsAction && navigator_ && isStop(lastStop_) && heldStop() == lastStop_)
-            navigator_->focusCameBack(lastStop_);
+            navigator_->focusMovedByItselfIn(lastStop_);
     });
 }
 
@@ -811,8 +851,7 @@ void FocusRegion::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (isBackKey(event->key()) && navigator_) {
-        if (!event->isAutoRepeat())
-            navigator_->requestBack();
+        navigator_->requestBack();
         event->accept();
         return;
     }
@@ -828,6 +867,7 @@ void FocusRegion::keyPressEvent(QKeyEvent* event)
 FocusNavigator::FocusNavigator(QQuickWindow* window)
     : QObject(window)
     , window_(window)
+    , gate_(new PressGate(window))
 {
     setObjectName(QStringLiteral("focusNavigator"));
     window->installEventFilter(this);
@@ -899,6 +939,7 @@ void FocusNavigator::topChanged(FocusRegion* previous)
     FocusRegion* now = top();
     if (now == previous)
         return;
+    gate_->topChanged();
     if (previous)
         previous->setOnTop(false);
     if (!now)
@@ -921,15 +962,16 @@ void FocusNavigator::topChanged(FocusRegion* previous)
 
 void FocusNavigator::onActiveFocusItemChanged()
 {
-    // The focus left the stop that came back: the person moved on, and a
-    // press where it comes to again is aimed anew.
-    if (settlingScoped_) {
-        QQuickItem* focused = window_->activeFocusItem();
-        if (!settlingOn_ || !focused || !encloses(settlingOn_, focused)) {
-            settling_ = false;
-            settlingScoped_ = false;
-            settlingOn_ = nullptr;
-        }
+    gate_->focusChanged();
+    // A page covered by another (hidden below it, its own code giving the
+    // focus once its rows loaded) never takes it: the page on top keeps it.
+    QQuickItem* focused = window_->activeFocusItem();
+    FocusRegion* now = top();
+    FocusRegion* owner = focused ? regionOf(focused) : nullptr;
+    if (now && owner && owner != now && owner->kind() == FocusRegion::Page &&
+        now->kind() == FocusRegion::Page && !stack_.contains(owner) && !encloses(owner, now)) {
+        now->restoreFocus();
+        return;
     }
     for (QQuickItem* item = window_->activeFocusItem(); item; item = item->parentItem()) {
         FocusRegion* region = regionOf(item);
@@ -986,6 +1028,8 @@ void FocusNavigator::recentreIfMoved()
 
 bool FocusNavigator::requestBack()
 {
+    if (!gate_->admitsBack())
+        return true;
     const QList<FocusRegion*> list = regions();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         if ((*it)->handlesBack()) {
@@ -994,64 +1038,6 @@ bool FocusNavigator::requestBack()
         }
     }
     return false;
-}
-
-void FocusNavigator::focusMovedByItself()
-{
-    settling_ = true;
-    settlingScoped_ = false;
-    settlingOn_ = nullptr;
-    movedOn_ = &platform::Clock::instance();
-    movedAt_ = platform::Clock::instance().elapsedMs();
-}
-
-void FocusNavigator::focusCameBack(QQuickItem* stop)
-{
-    focusMovedByItself();
-    settlingScoped_ = true;
-    settlingOn_ = stop;
-}
-
-void FocusNavigator::noteActivation()
-{
-    activated_ = window_->activeFocusItem();
-    activatedOn_ = &platform::Clock::instance();
-    activatedAt_ = platform::Clock::instance().elapsedMs();
-}
-
-bool FocusNavigator::activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
-{
-    if (!activated_ || !stop || activatedOn_ != &platform::Clock::instance())
-        return false;
-    const qint64 since = platform::Clock::instance().elapsedMs() - activatedAt_;
-    if (since < 0 || since >= kActionStartMs)
-        return false;
-    if (encloses(stop, activated_))
-        return true;
-    // A menu or dialog its region's stop opened (it may have closed already):
-    // its entry's action disables the opener.
-    const FocusRegion* popup = regionOf(activated_);
-    return popup && region && popup != region && popup->kind() != FocusRegion::Page &&
-        region->lastStop() == stop && !encloses(popup, stop);
-}
-
-void FocusNavigator::steered()
-{
-    settling_ = false;
-}
-
-bool FocusNavigator::isSettling() const
-{
-    // A clock replaced meanwhile (a test's) cannot tell how long ago it was.
-    if (!settling_ || movedOn_ != &platform::Clock::instance())
-        return false;
-    if (settlingScoped_) {
-        QQuickItem* focused = window_->activeFocusItem();
-        if (!settlingOn_ || !focused || !encloses(settlingOn_, focused))
-            return false;
-    }
-    const qint64 since = platform::Clock::instance().elapsedMs() - movedAt_;
-    return since >= 0 && since < kSettleMs;
 }
 
 FocusNavigator::Steering::Steering(FocusNavigator* navigator)
@@ -1067,26 +1053,6 @@ FocusNavigator::Steering::~Steering()
 {
     if (navigator_)
         --navigator_->steering_;
-}
-
-// An activation key the person cannot have aimed: the repeat of a held key
-// (whoever would take it), or a press while a focus that moved by itself
-// settles. Space types in a text field, and Return repeats in a text area.
-bool FocusNavigator::swallowsActivation(QKeyEvent* key)
-{
-    const bool space = key->key() == Qt::Key_Space;
-    if ((!space && !activatesHere(key)) || (key->modifiers() & ~Qt::KeypadModifier))
-        return false;
-    QQuickItem* focused = window_->activeFocusItem();
-    const bool textArea = focused && focused->inherits("QQuickTextEdit");
-    const bool text = textArea || (focused && focused->inherits("QQuickTextInput"));
-    if (space && text)
-        return false;
-    const bool repeat = KeyHoldTracker::instance().isRepeat(key) && !textArea;
-    if (!repeat && !isSettling())
-        return false;
-    swallowed_.insert(key->key());
-    return true;
 }
 
 bool FocusNavigator::focusNextInChain(bool forward)
@@ -1105,7 +1071,7 @@ bool FocusNavigator::focusNextInChain(bool forward)
         item = item->nextItemInFocusChain(forward);
         if (!item || item == start)
             return true;
-        if (region->isStop(item)) {
+        if (region->isStop(item) && !transparentIn(item, region)) {
             item->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -1117,24 +1083,20 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != window_)
         return QObject::eventFilter(watched, event);
+    if (gate_->blocks(event))
+        return true;
     switch (event->type()) {
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (swallowed_.contains(key->key())) {
-            if (!key->isAutoRepeat())
-                swallowed_.remove(key->key());
-            return true;
-        }
-        break;
-    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (swallowsActivation(key))
-            return true;
-        if ((activatesHere(key) || key->key() == Qt::Key_Space) && !key->isAutoRepeat())
-            noteActivation();
         const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && top()) {
+            // Where the page's controls are hidden (the player's overlay), Tab
+            // is a key like the others to what holds the focus: it shows them.
+            if (top()->hidesControls() && !top()->heldStop()) {
+                if (QQuickItem* focused = window_->activeFocusItem())
+                    QCoreApplication::sendEvent(focused, key);
+                return true;
+            }
             focusNextInChain(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
@@ -1146,8 +1108,7 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             if (isBackKey(key->key()) && plain) {
-                if (!key->isAutoRepeat())
-                    requestBack();
+                requestBack();
                 return true;
             }
         }
@@ -1156,10 +1117,6 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        // Where the pointer puts the focus, the person chose.
-        steered();
-        if (event->type() == QEvent::MouseButtonRelease)
-            noteActivation();
         if (!pointerSteering_) {
             pointerSteering_ = true;
             QTimer::singleShot(0, this, [this] { pointerSteering_ = false; });

@@ -1,8 +1,8 @@
 #pragma once
 #include "widgets/focus/directional_pick.h"
+#include "widgets/focus/press_gate.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -69,6 +69,8 @@ public:
     // The stops of this region (not those of regions inside it).
     QList<QQuickItem*> stops() const;
     bool isStop(QQuickItem* item) const;
+    // Some of its controls are faded out (the player's overlay).
+    bool hidesControls() const;
     // Moves the focus one stop in the direction; false when none lies there.
     bool move(FocusDirection direction);
     // Focuses the last stop, else the stop nearest to where a lost one was,
@@ -83,8 +85,8 @@ public:
     // No stop holds the focus and nothing else of the region that takes keys.
     bool focusIsAdrift() const;
 
-    // A dialog or sheet closed by what its action answered, not by a key of
-    // the person's: the focus it hands back to its opener moved by itself.
+    // What a dialog's action answered after it closed moved the focus by
+    // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
 
     void noteFocus(QQuickItem* stop);
@@ -107,6 +109,7 @@ protected:
 private:
     void updateLive();
     void forgetStops();
+    void leaveStack();
     QRectF layoutRect(QQuickItem* item) const;
     QQuickItem* currentStop() const;
     QQuickItem* focusTarget() const;
@@ -150,7 +153,6 @@ private:
     bool lastShown_ = false;
     bool hadStop_ = false;
     bool movingByItself_ = false;
-    bool closingByItself_ = false;
     // The last stop was disabled by its own activation (its action started):
     // the focus it holds again once enabled came back by itself.
     bool disabledByItsAction_ = false;
@@ -182,28 +184,20 @@ public:
     void raise(FocusRegion* region);
     void remove(FocusRegion* region);
 
-    // How long after a focus moved by itself activation keys still act nowhere.
-    static constexpr int kSettleMs = 500;
-    // The focus moved by itself (its stop removed, hidden, disabled or remade):
-    // activation keys act nowhere until the person can have seen where it
-    // went. A held key never acts again (the hold tracker), and a press
-    // within kSettleMs of the move (on the process clock) is swallowed.
-    void focusMovedByItself();
-    // The stop disabled by its own action holds the focus again, enabled once
-    // the action answered: the press that started it, or one more aimed at
-    // it, acts no further there for kSettleMs (elsewhere keys act).
-    void focusCameBack(QQuickItem* stop);
-    // How soon after an activation (a key, a click) a stop disabled counts
-    // as disabled by it: its action marks itself busy while handling the press,
-    // or a few event-loop turns later when it runs from a pop-up closing first.
-    static constexpr int kActionStartMs = 250;
-    // An activation was aimed at the stop just now: at it, or at a menu or
-    // dialog opened from its region while it is the stop that region holds.
-    bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const;
+    static constexpr int kSettleMs = PressGate::kSettleMs;
+    static constexpr int kActionStartMs = PressGate::kActionStartMs;
+    // What the window's press gate is told: see PressGate.
+    void focusMovedByItself() { gate_->focusMovedByItself(); }
+    void focusMovedByItselfIn(QQuickItem* area) { gate_->focusMovedByItselfIn(area); }
+    bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
+    {
+        return gate_->activatedJustNow(stop, region);
+    }
     // The person moved the focus (an arrow, Tab, the pointer): presses are aimed again.
-    void steered();
+    void steered() { gate_->steered(); }
     bool isSteering() const { return steering_ > 0 || pointerSteering_; }
-    bool isSettling() const;
+    bool isSettling() const { return gate_->isSettling(); }
+    bool closedByThePerson(const QQuickItem* popup) const { return gate_->closedByThePerson(popup); }
     // Marks the focus moves made meanwhile as the person's own.
     class Steering {
     public:
@@ -227,8 +221,6 @@ private:
     void onActiveFocusItemChanged();
     void topChanged(FocusRegion* previous);
     bool focusNextInChain(bool forward);
-    bool swallowsActivation(QKeyEvent* key);
-    void noteActivation();
     void bringIntoView(QQuickItem* stop);
 
     QQuickWindow* window_;
@@ -242,19 +234,7 @@ private:
     QPointer<QQuickItem> shown_;
     QList<Placed> placed_;
     QList<QMetaObject::Connection> watching_;
-    // A focus moved by itself: when, on which clock, and the keys whose
-    // press was swallowed (their release goes too).
-    bool settling_ = false;
-    qint64 movedAt_ = 0;
-    const void* movedOn_ = nullptr;
-    QSet<int> swallowed_;
-    // The settle held only while the focus is on this stop.
-    bool settlingScoped_ = false;
-    QPointer<QQuickItem> settlingOn_;
-    // The last activation: what held the focus, when, and on which clock.
-    QPointer<QQuickItem> activated_;
-    qint64 activatedAt_ = 0;
-    const void* activatedOn_ = nullptr;
+    PressGate* gate_;
     int steering_ = 0;
     bool pointerSteering_ = false;
 };
