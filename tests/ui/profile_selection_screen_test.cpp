@@ -299,8 +299,9 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
 }
 
 // The age-policy flag is the account's: the client rebuilt by the first save
-// still knows it, so a second save at once is sent too; a save while one is
-// in flight is refused before sending, and the editor then stays open.
+// still knows it, so a second save at once is sent too. Each profile has its
+// own save: another profile's is sent while the first is in flight, the same
+// profile's is refused before sending (the editor then stays open).
 TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
 {
     // The first list answers; the list read again after the first save is held,
@@ -327,16 +328,22 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
 
     ASSERT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
     WAIT_UNTIL(firstSave.waiting() == 1);
+    EXPECT_FALSE(state.saveEdit(QStringLiteral("p1"), result)) << "the same profile's save still runs";
+    // Another profile's save goes out while the first is on its way.
     result.name = QStringLiteral("Zoé");
-    EXPECT_FALSE(state.saveEdit(QStringLiteral("p3"), result)) << "the first one still runs";
-    firstSave.release();
-    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
     EXPECT_TRUE(state.saveEdit(QStringLiteral("p3"), result));
     WAIT_UNTIL(sent("PATCH").size() == 2u);
     EXPECT_EQ(sent("PATCH")[1].path, "/api/profiles/p3");
     EXPECT_NE(sent("PATCH")[1].body.find(R"("maxContentAge":12)"), std::string::npos)
         << sent("PATCH")[1].body;
-    QTest::qWait(300);
+    firstSave.release();
+    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
+    // Once the first save ended, its profile can be saved again.
+    result.name = QStringLiteral("Léa B.");
+    EXPECT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
+    WAIT_UNTIL(sent("PATCH").size() == 3u);
+    EXPECT_EQ(sent("PATCH")[2].path, "/api/profiles/p1");
+    EXPECT_EQ(sent("PATCH").size(), 3u);
     EXPECT_TRUE(bars.texts.isEmpty()) << bars.texts.join(" | ").toStdString();
 }
 
