@@ -40,6 +40,15 @@ bool isBackKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 
+// Whether the item or one above it declares `takesAllKeys` (a web view).
+bool insideKeyTaker(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem())
+        if (item->property("takesAllKeys").toBool())
+            return true;
+    return false;
+}
+
 int scrollMsOf(const QQuickItem* stop)
 {
     const QVariant duration = stop->property("focusScrollMs");
@@ -179,6 +188,15 @@ void FocusRegion::updateLive()
         // A pop-up opened again starts afresh; a page only covered does not.
         if (kind_ != Page)
             hadStop_ = false;
+        // A menu opens where its opening puts it (its current row, or none
+        // for the pointer), never on the row chosen last time.
+        if (kind_ == Menu) {
+            lastStop_ = nullptr;
+            recentStops_.clear();
+            lastRect_ = QRectF();
+            lastKey_ = QVariant();
+            emit lastStopChanged();
+        }
     }
 }
 
@@ -571,6 +589,15 @@ QQuickItem* FocusRegion::currentStop() const
 bool FocusRegion::move(FocusDirection direction)
 {
     const FocusNavigator::Steering steering(navigator_);
+    // A region holding the focus itself on purpose (a form waiting, a menu
+    // opened by the pointer) shows no current stop: the first arrow enters
+    // it at its first stop.
+    if (initialStop_ == this && window() && window()->activeFocusItem() == this) {
+        if (QQuickItem* first = firstStopIn(this)) {
+            first->forceActiveFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     const QList<QQuickItem*> all = stops();
     QQuickItem* from = currentStop();
     if (!from && lastRect_.isNull()) {
@@ -1106,8 +1133,15 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
             focusNextInChain(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        // Keys that no region would see: nothing focused, or focus outside every region.
         QQuickItem* focused = window_->activeFocusItem();
+        // An embedded web page keeps every key it is given: the back request
+        // is taken before it reaches the page.
+        if (isBackKey(key->key()) && plain && insideKeyTaker(focused)) {
+            if (!key->isAutoRepeat())
+                requestBack();
+            return true;
+        }
+        // Keys that no region would see: nothing focused, or focus outside every region.
         if (FocusRegion* region = top(); region && (!focused || !regionOf(focused))) {
             if (const auto direction = arrowOf(key->key()); direction && plain) {
                 region->move(*direction);
