@@ -5,8 +5,8 @@ import Velmora
 
 // A pop-up menu of focusable rows (AppMenuItem children). Opened by a key it
 // starts on its current row (the one marked `current`, else its first);
-// opened by the pointer it shows no current row and the first arrow goes to
-// its first row. It is a focus region (the arrows move between its rows and
+// opened by the pointer its first row holds the focus unmarked, and the first
+// arrow marks that row. It is a focus region (the arrows move between its rows and
 // stay in it); the back request, a click outside or a chosen row close it.
 // Taller than the window allows, its rows scroll, the focused one in view.
 Popup {
@@ -76,7 +76,7 @@ Popup {
         border.color: Theme.divider
     }
 
-    // Opened by the pointer: the region itself holds the focus until an arrow.
+    // Opened by the pointer: the first row holds the focus unmarked until an arrow.
     property bool openedByPointer: false
 
     contentItem: FocusRegion {
@@ -85,7 +85,22 @@ Popup {
         kind: FocusRegion.Menu
         handlesBack: true
         onBack: menu.close()
-        initialStop: menu.openedByPointer ? region : null
+        // Opened by the pointer, no row shows the mark: the first arrow marks
+        // the row the focus is on (the first) instead of moving past it.
+        Keys.priority: Keys.BeforeItem
+        Keys.onPressed: (event) => {
+            const row = region.Window.activeFocusItem
+            if (!menu.openedByPointer || (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up)
+                    || !row || row === region || row.focusMark) {
+                event.accepted = false
+                return
+            }
+            menu.openedByPointer = false
+            // Taken again after this key press, the focus shows the mark.
+            row.focus = false
+            row.forceActiveFocus()
+            event.accepted = true
+        }
         implicitWidth: menu.widestRow
         implicitHeight: Math.min(rows.implicitHeight,
                                  T.Overlay.overlay ? T.Overlay.overlay.height - 16 - menu.topPadding - menu.bottomPadding
@@ -125,19 +140,11 @@ Popup {
     }
 
     onOpened: {
-        if (openedByPointer) {
-            // The region is a focus scope: the row focused last time would
-            // take the focus back with it.
-            for (let i = 0; i < rows.children.length; ++i)
-                rows.children[i].focus = false
-            region.forceActiveFocus()
-            return
-        }
         let first = null
         for (let i = 0; i < rows.children.length; ++i) {
             const row = rows.children[i]
             if (row.visible && row.enabled && row.activeFocusOnTab) {
-                if (row.current === true) {
+                if (row.current === true && !openedByPointer) {
                     first = row
                     break
                 }
