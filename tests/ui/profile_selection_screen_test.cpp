@@ -76,6 +76,16 @@ protected:
             qputenv("VELMORA_CATALOG_URL", previousUrl_);
     }
 
+    // The page's add tile clicked, "Max" typed in the editor's first step.
+    void openTheEditorForMax()
+    {
+        server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+        open();
+        WAIT_UNTIL(view->find("addProfileTile"));
+        view->click(view->find("addProfileTile"));
+        WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
+        view->typeText(QStringLiteral("Max"));
+    }
     void open(bool manage = false)
     {
         view = std::make_unique<test::QmlView>(QStringLiteral("screens/profiles/ProfileSelectionScreen.qml"),
@@ -347,14 +357,24 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
     EXPECT_TRUE(bars.texts.isEmpty()) << bars.texts.join(" | ").toStdString();
 }
 
+// Driven by the mouse, each later step of the editor still shows where
+// Enter goes, as every dialog's opening does.
+TEST_F(ProfileSelectionScreen, TheEditorsLaterStepsShowTheMarkAfterAClick)
+{
+    openTheEditorForMax();
+    for (int step = 1; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        view->click(view->find("editorPrimary"));
+        WAIT_UNTIL(view->focusedName() == QString("editorPrimary"));
+        EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+        view->screenshot(QStringLiteral("profile_editor_step_%1_after_click").arg(step));
+    }
+    EXPECT_EQ(sent("POST").size(), 0u);
+}
+
 TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
 {
-    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
-    open();
-    WAIT_UNTIL(view->find("addProfileTile"));
-    view->click(view->find("addProfileTile"));
-    WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
-    view->typeText(QStringLiteral("Max"));
+    openTheEditorForMax();
     view->key(Qt::Key_Escape);
     WAIT_UNTIL([&] {
         QQuickItem* editor = view->find("profileEditor");
