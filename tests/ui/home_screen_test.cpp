@@ -74,6 +74,12 @@ int brightest(const QImage& frame, const QRect& rect)
     return most;
 }
 
+// Three titles to resume, for the answers a test holds.
+const char* const kThreeToResume =
+    R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
+    R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+    R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})";
+
 class HomeScreen : public test::SignedInView {
 protected:
     HomeScreen()
@@ -223,10 +229,7 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
 TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 {
     // The rows come while the test watches: the titles to resume held a moment.
-    test::HeldAnswer held(Reply::json(200,
-        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
-        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
-        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer held(Reply::json(200, kThreeToResume));
     server.on("GET", "/api/profiles/p1/continue-watching", held.handler());
     open();
     QStringList stops;
@@ -259,10 +262,7 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 // rows stay where they showed.
 TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNothingMoves)
 {
-    test::HeldAnswer heldContinue(Reply::json(200,
-        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
-        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
-        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
     test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
     test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
     server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
@@ -319,10 +319,7 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
 // enters the page, and the stop it reached keeps the focus when they come.
 TEST_F(HomeScreen, TheArrowsActWhileTheRowsAreAwaited)
 {
-    test::HeldAnswer heldContinue(Reply::json(200,
-        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
-        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
-        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
     server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
     serveUpcomingAndGenres();
     open({1280, 720});
