@@ -1,5 +1,7 @@
 #include "platform/file_services.h"
 
+#include "utils/log.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -141,6 +143,8 @@ class SystemFileOpener final : public FileOpener {
 public:
     void open(const QString& path) override
     {
+        // Without a launcher, Qt says so in English before our own line.
+        const logging::QtLineSilencer silence("Unable to detect a launcher for ");
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             throw PlatformError(QStringLiteral("aucune application n'a pu ouvrir le fichier."));
     }

@@ -4,6 +4,7 @@
 // system volume, full screen, the menus and the information sheet.
 #include "platform/clock.h"
 #include "platform/video_engine.h"
+#include "player/player_features.h"
 #include "player/player_state.h"
 
 #include <QObject>
@@ -30,6 +31,8 @@ class PlayerControls : public QObject {
     Q_PROPERTY(double speedBoostRate READ speedBoostRate NOTIFY speedBoostChanged)
     Q_PROPERTY(double playbackRate READ playbackRate NOTIFY playbackRateChanged)
     Q_PROPERTY(QString playbackRateText READ playbackRateText NOTIFY playbackRateChanged)
+    // The seconds a skip button or arrow key moves by, drawn on the buttons.
+    Q_PROPERTY(int skipSeconds READ skipSeconds CONSTANT)
 
 public:
     static constexpr int kControlsHideMs = 4000;
@@ -50,6 +53,7 @@ public:
     double speedBoostRate() const { return speedBoostRate_; }
     double playbackRate() const { return playbackRate_; }
     QString playbackRateText() const;
+    static int skipSeconds() { return int(player::kSkipMs / 1000); }
 
     Q_INVOKABLE void onUserInteraction();
     // While the close runs, the bars (and the close's spinner) stay shown.

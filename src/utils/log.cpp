@@ -93,5 +93,40 @@ void install()
         g_next = previous;
 }
 
+namespace {
+
+QtMessageHandler g_beforeSilence = nullptr;
+const char* g_silenced = nullptr;
+
+void writeUnlessSilenced(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const bool qtLine = !context.category || std::strcmp(context.category, "default") == 0;
+    if (g_silenced && qtLine && message.startsWith(QLatin1String(g_silenced)))
+        return;
+    if (g_beforeSilence)
+        g_beforeSilence(type, context, message);
+}
+
+} // namespace
+
+QtLineSilencer::QtLineSilencer(const char* prefix)
+    : previous_(g_beforeSilence)
+    , previousPrefix_(g_silenced)
+{
+    const QtMessageHandler current = qInstallMessageHandler(writeUnlessSilenced);
+    if (current != writeUnlessSilenced)
+        g_beforeSilence = current;
+    g_silenced = prefix;
+}
+
+QtLineSilencer::~QtLineSilencer()
+{
+    g_silenced = previousPrefix_;
+    if (!previousPrefix_) {
+        qInstallMessageHandler(g_beforeSilence);
+        g_beforeSilence = previous_;
+    }
+}
+
 } // namespace logging
 } // namespace velmora

@@ -42,5 +42,20 @@ const char* tagOf(const char* categoryName);
 // Called at start-up; called again, it keeps the handler it hands on to.
 void install();
 
+// While it lives, Qt's own uncategorised lines beginning with `prefix` are
+// dropped: where the program says the same in French ("aucune application
+// n'a pu ouvrir le fichier."), the English line would come first.
+class QtLineSilencer {
+public:
+    explicit QtLineSilencer(const char* prefix);
+    ~QtLineSilencer();
+    QtLineSilencer(const QtLineSilencer&) = delete;
+    QtLineSilencer& operator=(const QtLineSilencer&) = delete;
+
+private:
+    QtMessageHandler previous_;
+    const char* previousPrefix_;
+};
+
 } // namespace logging
 } // namespace velmora

@@ -3,9 +3,12 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Velmora
 
-// A pop-up menu of focusable rows (AppMenuItem children). It opens on its
-// first row, is a focus region (the arrows move between its rows and stay in
-// it), and the back request, a click outside or a chosen row close it.
+// A pop-up menu of focusable rows (AppMenuItem children). Opened by a key it
+// starts on its current row (the one marked `current`, else its first);
+// opened by the pointer its first row holds the focus unmarked, and the first
+// arrow marks that row. It is a focus region (the arrows move between its rows and
+// stay in it); the back request, a click outside or a chosen row close it.
+// Taller than the window allows, its rows scroll, the focused one in view.
 Popup {
     id: menu
 
@@ -33,7 +36,11 @@ Popup {
     }
     onHeightChanged: if (visible) place()
     onWidthChanged: if (visible) place()
-    onAboutToShow: place()
+    onAboutToShow: {
+        openedByPointer = !region.FocusMark.lastInputWasKeyboard()
+        scroll.contentY = 0
+        place()
+    }
     Connections {
         target: menu.visible ? T.Overlay.overlay : null
         function onHeightChanged() { menu.place() }
@@ -69,16 +76,60 @@ Popup {
         border.color: Theme.divider
     }
 
+    // Opened by the pointer: the first row holds the focus unmarked until an arrow.
+    property bool openedByPointer: false
+
     contentItem: FocusRegion {
+        id: region
         objectName: "menuRegion"
         kind: FocusRegion.Menu
         handlesBack: true
         onBack: menu.close()
+        // Opened by the pointer, no row shows the mark: the first arrow marks
+        // the row the focus is on (the first) instead of moving past it.
+        Keys.priority: Keys.BeforeItem
+        Keys.onPressed: (event) => {
+            const row = region.Window.activeFocusItem
+            if (!menu.openedByPointer || (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up)
+                    || !row || row === region || row.focusMark) {
+                event.accepted = false
+                return
+            }
+            menu.openedByPointer = false
+            // Taken again after this key press, the focus shows the mark.
+            row.focus = false
+            row.forceActiveFocus()
+            event.accepted = true
+        }
         implicitWidth: menu.widestRow
-        implicitHeight: rows.implicitHeight
-        Column {
-            id: rows
-            width: parent.width
+        implicitHeight: Math.min(rows.implicitHeight,
+                                 T.Overlay.overlay ? T.Overlay.overlay.height - 16 - menu.topPadding - menu.bottomPadding
+                                                   : rows.implicitHeight)
+        PopupScroll {
+            id: scroll
+            objectName: "menuScroll"
+            onHeightChanged: Qt.callLater(menu.keepFocusedRowInView)
+            anchors.fill: parent
+            contentHeight: rows.implicitHeight
+            Column {
+                id: rows
+                width: parent.width
+                onHeightChanged: Qt.callLater(menu.keepFocusedRowInView)
+            }
+        }
+    }
+
+    // The rows are laid out only once the menu shows, and the window may
+    // change under it: the focused row is brought back into view.
+    function keepFocusedRowInView() {
+        const focused = region.Window.activeFocusItem
+        if (!visible || !focused)
+            return
+        for (let item = focused; item; item = item.parent) {
+            if (item.parent === rows) {
+                FocusScroll.centre(item, 0, 0.5)
+                return
+            }
         }
     }
 
@@ -89,12 +140,21 @@ Popup {
     }
 
     onOpened: {
+        let first = null
         for (let i = 0; i < rows.children.length; ++i) {
             const row = rows.children[i]
             if (row.visible && row.enabled && row.activeFocusOnTab) {
-                row.forceActiveFocus()
-                return
+                if (row.current === true && !openedByPointer) {
+                    first = row
+                    break
+                }
+                first = first || row
             }
         }
+        if (!first)
+            return
+        first.forceActiveFocus()
+        // Its place is known once the rows are laid out in the opened menu.
+        keepFocusedRowInView()
     }
 }

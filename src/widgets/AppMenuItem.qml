@@ -9,8 +9,10 @@ AppButtonBase {
     property string iconName
     // Set by the menu that holds the row.
     property var menu: null
+    // The menu's current choice: drawn gold, and where a menu opened by a key starts.
+    property bool current: false
     // The row's own colour for its icon and label (gold or red actions).
-    property color toneColor: Theme.text
+    property color toneColor: current ? Theme.gold : Theme.text
     signal triggered()
 
     width: parent ? parent.width : implicitWidth

@@ -16,6 +16,8 @@ Flickable {
     boundsBehavior: Flickable.StopAtBounds
     onInteractiveChanged: if (!interactive) contentY = 0
     onContentYChanged: if (!interactive && contentY !== 0) contentY = 0
+    // Grown taller (its content laid out late), it never shows room past its end.
+    onHeightChanged: if (interactive && contentY > contentHeight - height) contentY = contentHeight - height
     ScrollBar.vertical: ScrollBar {
         policy: scroll.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
     }

@@ -361,28 +361,32 @@ TEST_F(PlayerOverlayView, SubtitlesRiseAboveTheBottomBarWhileItShows)
 
 // A track sheet opens on the track in use, with the mark: after choosing
 // another one, the next opening starts on it.
-TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
+TEST_F(PlayerOverlayView, ChoiceSheetsOpenOnTheCheckedRow)
 {
-    const auto checkedRow = [&] {
-        for (int i = 0; i < 8; ++i) {
-            QQuickItem* row = view->find(QStringLiteral("trackRow%1").arg(i));
-            if (row && row->isVisible() && row->property("marked").toBool())
-                return row->objectName();
-        }
-        return QString();
-    };
     const struct {
         const char* button;
+        const char* sheet;
+        const char* rows;
         const char* choice;
-    } cases[] = {{"playerSubtitlesButton", "trackRow3"}, {"playerAudioButton", "trackRow2"}};
+    } cases[] = {{"playerSubtitlesButton", "trackSheet", "trackRow", "trackRow3"},
+        {"playerAudioButton", "trackSheet", "trackRow", "trackRow2"},
+        {"playerSpeedButton", "speedSheet", "speedRow", "speedRow4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
+        const auto checkedRow = [&] {
+            for (int i = 0; i < 10; ++i) {
+                QQuickItem* row = view->find(QString::fromLatin1(c.rows) + QString::number(i));
+                if (row && row->isVisible() && row->property("marked").toBool())
+                    return row->objectName();
+            }
+            return QString();
+        };
+        const QString sheet = QString::fromLatin1(c.sheet);
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(opening);
             ASSERT_TRUE(tabTo(QString::fromLatin1(c.button)));
             view->key(Qt::Key_Return);
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return view->popup("trackSheet")->property("opened").toBool(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->popup(sheet)->property("opened").toBool(); }));
             view->settle(100);
             const QString checked = checkedRow();
             ASSERT_FALSE(checked.isEmpty());
@@ -392,7 +396,7 @@ TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
             EXPECT_EQ(view->focusedName().toStdString(), checked.toStdString());
             EXPECT_TRUE(view->focused()->property("focusMark").toBool());
             view->screenshot(
-                QStringLiteral("player_track_sheet_%1_%2").arg(QString::fromLatin1(c.button)).arg(opening));
+                QStringLiteral("player_choice_sheet_%1_%2").arg(QString::fromLatin1(c.button)).arg(opening));
             if (opening == 1) {
                 view->find(QString::fromLatin1(c.choice))->forceActiveFocus(Qt::TabFocusReason);
                 view->key(Qt::Key_Return);
@@ -403,11 +407,47 @@ TEST_F(PlayerOverlayView, TrackSheetsOpenOnTheCheckedRow)
             } else {
                 view->key(Qt::Key_Escape);
             }
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return !view->popup("trackSheet")->property("visible").toBool(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !view->popup(sheet)->property("visible").toBool(); }));
             view->settle(100);
         }
     }
+    EXPECT_EQ(engine->calls.filter("rate:").last(), "rate:1.25");
+}
+
+// A sheet read slowly keeps the bar: the next arrow moves in the sheet
+// instead of skipping.
+TEST_F(PlayerOverlayView, TheBarStaysWhileASheetIsOpen)
+{
+    QQuickItem* overlay = view->find("playerOverlay");
+    ASSERT_TRUE(tabTo("playerSpeedButton"));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->popup("speedSheet")->property("opened").toBool(); }));
+    clock.advance(4100);
+    view->settle(100);
+    EXPECT_DOUBLE_EQ(overlay->opacity(), 1.0);
+    EXPECT_TRUE(controls->controlsVisible());
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "speedRow4");
+    EXPECT_TRUE(seeks().isEmpty());
+    view->key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->popup("speedSheet")->property("visible").toBool(); }));
+    EXPECT_DOUBLE_EQ(overlay->opacity(), 1.0);
+}
+
+// The skip buttons carry the number of seconds they skip.
+TEST_F(PlayerOverlayView, SkipButtonsShowTheSecondsTheySkip)
+{
+    for (const char* name : {"playerBackwardButton", "playerForwardButton"}) {
+        SCOPED_TRACE(name);
+        auto* label = view->find(QString::fromLatin1(name))->findChild<QQuickItem*>("skipSeconds");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->property("text").toString(), "15");
+        EXPECT_TRUE(label->isVisible());
+    }
+    view->screenshot("player_skip_buttons");
+    view->click(view->find("playerForwardButton"));
+    view->click(view->find("playerBackwardButton"));
+    EXPECT_EQ(seeks(), (QStringList{"seek:25000", "seek:10000"}));
 }
 
 // Every sheet of the player opened, closed and opened again, with the

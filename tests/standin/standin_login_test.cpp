@@ -88,7 +88,8 @@ TEST_F(StandinLogin, SignInWithTheCodeTheStandinPrints)
     view->typeText(test::viewerEmail); // the blank address took the focus
     view->click(item("mainButton"));
     WAIT_UNTIL_FOR(item("codeField")->isVisible(), 15000);
-    const QRegularExpression pattern(QStringLiteral("code de connexion pour le compte u-viewer : (\\w+)"));
+    const QRegularExpression pattern(QStringLiteral("code de connexion pour ") +
+        QRegularExpression::escape(test::viewerEmail) + QStringLiteral(" : (\\w+)"));
     QRegularExpressionMatch code;
     WAIT_UNTIL_FOR((code = pattern.match(standin.output())).hasMatch(), 15000);
     view->click(item("codeField"));

@@ -46,7 +46,9 @@ TEST_F(StandinPortalTest, SignInCallsAnswerOrFailWithTheirTexts)
     // The code "sent by e-mail" is written on the stand-in's output.
     EXPECT_EQ(runTask(AccountPortalClient::requestLoginCode(QStringLiteral("  ") + viewerEmail)),
         QStringLiteral("Si cette adresse correspond à un compte, un code de connexion a été envoyé."));
-    const auto code = QRegularExpression(QStringLiteral("code de connexion pour le compte u-viewer : (\\w+)"))
+    // Named by the address typed, not by the account's id.
+    const auto code = QRegularExpression(QStringLiteral("code de connexion pour ") +
+        QRegularExpression::escape(viewerEmail) + QStringLiteral(" : (\\w+)"))
                           .match(standin.output());
     ASSERT_TRUE(code.hasMatch());
     EXPECT_EQ(messageOf([]() -> QCoro::Task<void> {
@@ -73,6 +75,16 @@ TEST_F(StandinPortalTest, SignInCallsAnswerOrFailWithTheirTexts)
     const auto link =
         QRegularExpression(QStringLiteral("(http\\S+/api/auth/verify\\?key=\\S+)")).match(standin.output());
     ASSERT_TRUE(link.hasMatch());
+    // The registration e-mail also holds a first sign-in code, which signs in
+    // (and so verifies the address) as well as the link does.
+    const auto firstCode =
+        QRegularExpression(QStringLiteral("e-mail d'inscription pour nouveau@velmora\\.test : "
+                                          "lien de vérification \\S+ ; premier code de connexion : (\\w+)"))
+            .match(standin.output());
+    ASSERT_TRUE(firstCode.hasMatch()) << standin.output().toStdString();
+    EXPECT_TRUE(runTask(
+        AccountPortalClient::claimLoginCode(QStringLiteral("nouveau@velmora.test"), firstCode.captured(1)))
+                    .catalogToken.has_value());
     EXPECT_EQ(fetch(link.captured(1)).status, 200);
     EXPECT_FALSE(runTask(
         AccountPortalClient::login(QStringLiteral("nouveau@velmora.test"), QStringLiteral("Nouveau-2024")))
@@ -194,16 +206,27 @@ TEST(StandinRequestLog, RequestsGoToTheLogFileAndCodesStayOnTheOutput)
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    WAIT_UNTIL(logged().count(QLatin1Char('\n')) >= 2);
+    WAIT_UNTIL(logged().count(QLatin1Char('\n')) >= 3);
+    const QRegularExpression start(
+        QStringLiteral("^--- démarrage du stand-in, \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC ---$"));
     const QRegularExpression line(QStringLiteral("^\\[(catalogue|portail)\\] [A-Z]+ /\\S* -> \\d{3}$"));
     const QStringList lines = logged().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& entry : lines)
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(start.match(lines.first()).hasMatch()) << lines.first().toStdString();
+    for (const QString& entry : lines.mid(1))
         EXPECT_TRUE(line.match(entry).hasMatch()) << entry.toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("[portail] POST /api/mobile/code/request -> 200")));
     EXPECT_TRUE(lines.contains(QStringLiteral("[catalogue] GET /images/absent.jpg -> 404")));
 
     const QString output = standin.output();
-    EXPECT_TRUE(output.contains(QStringLiteral("code de connexion pour le compte u-viewer : ")))
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("code de connexion pour ") + viewerEmail + QStringLiteral(" : ")))
         << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral(" -> "))) << output.toStdString();
+
+    // Another start keeps what the first one wrote, after a line of its own.
+    const QString before = logged();
+    StandinProcess again(StandinProcess::Scheme::http, {QStringLiteral("--request-log"), log});
+    WAIT_UNTIL(logged().count(QStringLiteral("--- démarrage du stand-in")) == 2);
+    EXPECT_TRUE(logged().startsWith(before));
 }

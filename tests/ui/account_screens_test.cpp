@@ -213,6 +213,8 @@ TEST_F(AccountScreens, NoInvoiceShowsTheEmptyText)
     portal.on("GET", "/api/mobile/invoices", Reply::json(200, R"({"invoices":[]})"));
     open(QStringLiteral("screens/account/InvoicesScreen.qml"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible("invoicesEmpty"); }, 15000));
+    // On the back arrow, not on the account button, whose Enter opens its menu.
+    EXPECT_EQ(view->focusedName(), QStringLiteral("appBarBack"));
     view->screenshot(QStringLiteral("invoices_empty"));
 }
 

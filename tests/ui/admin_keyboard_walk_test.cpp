@@ -326,11 +326,12 @@ TEST_F(KeyboardWalk, TheSidebarAndThePanelAreLanesOfTheirOwn)
 TEST_F(KeyboardWalk, TheUsersRowMenusAndTheBackButtonAreReachedWithTheArrows)
 {
     open();
-    WAIT_UNTIL(view->focusedName() == "backButton");
-    view->key(Qt::Key_Down);
-    EXPECT_EQ(view->focusedName(), "sidebarItem0");
+    // The console opens on its open section's entry; up reaches the back button.
+    WAIT_UNTIL(view->focusedName() == "sidebarItem0");
     view->key(Qt::Key_Up);
     EXPECT_EQ(view->focusedName(), "backButton");
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "sidebarItem0");
     chooseSection(2);
     WAIT_UNTIL(find("userMenuButton2"));
     view->key(Qt::Key_Right);

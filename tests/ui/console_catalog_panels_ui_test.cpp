@@ -134,6 +134,9 @@ TEST_F(ConsolePanelsUi, TrackedSeriesSheetIgnoresASeasonWithTheKeyboard)
     view->click(find("episodeOptions0"));
     WAIT_UNTIL(shown("ignoreSeason"));
     EXPECT_EQ(view->focusedName(), "ignoreEpisode");
+    // Opened by the pointer: the first Down marks the first row, the next moves on.
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), "ignoreEpisode");
     view->key(Qt::Key_Down);
     view->key(Qt::Key_Return);
     WAIT_UNTIL(count("POST", "/api/admin/tracked-series/ignore-season") == 1);

@@ -149,6 +149,27 @@ TEST_F(ContentRequestScreens, SearchAndRequestWithTheKeyboard)
     EXPECT_EQ(navigation->calls, QStringList{"push /content-request/mine"});
 }
 
+// Enter in the field goes to the first "Demander", past the rows that have
+// none ("Déjà dispo", "Déjà demandé").
+TEST_F(ContentRequestScreens, EnterInTheFieldGoesToTheFirstRequestButton)
+{
+    portal.on("GET", "/api/mobile/requests/search",
+        Reply::json(200,
+            R"({"results":[)"
+            R"({"tmdbId":9,"title":"Dune 1984","type":"MOVIE","year":1984,"status":"AVAILABLE"},)"
+            R"({"tmdbId":10,"title":"Dune Drifter","type":"MOVIE","status":"MISSING","alreadyRequested":true},)"
+            R"({"tmdbId":7,"title":"Dune","type":"MOVIE","year":2021,"status":"MISSING"},)"
+            R"({"tmdbId":8,"title":"Dune : Prophecy","type":"TV","year":2024,"status":"MISSING"}]})"));
+    open(QStringLiteral("screens/account/ContentRequestScreen.qml"));
+    ASSERT_EQ(view->focusedName(), QStringLiteral("contentSearchField"));
+    view->typeText("dune");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("contentRequestButton2"); }, 15000));
+    view->key(Qt::Key_Return);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("contentRequestButton2"));
+    EXPECT_EQ(posts(), 0);
+    view->screenshot(QStringLiteral("content_request_enter_first_button"));
+}
+
 TEST_F(ContentRequestScreens, FailuresShowTheirFrenchText)
 {
     portal.on("POST", "/api/mobile/requests/create", Reply::json(500, R"({"error":"db"})"));
@@ -174,6 +195,27 @@ TEST_F(ContentRequestScreens, FailuresShowTheirFrenchText)
     EXPECT_TRUE(visible("contentRequestButton0")); // the earlier results stay
     view->settle(200);
     view->screenshot(QStringLiteral("content_search_failed"));
+}
+
+// Asked for before: the portal's 409 turns the row into "Déjà demandé", with
+// no failure to retry.
+TEST_F(ContentRequestScreens, AnAlreadyRequestedAnswerMarksTheRow)
+{
+    portal.on("POST", "/api/mobile/requests/create",
+        Reply::json(409, R"({"error":"Tu as déjà demandé ce titre."})"));
+    openSearchWithSnackBars();
+    view->click(view->find("contentSearchField"));
+    view->typeText("dune");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible("contentRequestButton0"); }, 15000));
+    view->click(view->find("contentRequestButton0"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !visible("contentRequestButton0"); }, 15000));
+    EXPECT_EQ(posts(), 1);
+    view->settle(400);
+    const QStringList texts = view->visibleTexts();
+    EXPECT_EQ(texts.count(QStringLiteral("Déjà demandé")), 2) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Échec de la demande, réessaie.")));
+    EXPECT_TRUE(visible("contentRequestButton1")); // the other titles keep theirs
+    view->screenshot(QStringLiteral("content_request_already_requested"));
 }
 
 TEST_F(ContentRequestScreens, WithoutPortalTokenOnlyTheNotice)

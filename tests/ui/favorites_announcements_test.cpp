@@ -229,7 +229,17 @@ TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
     view->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }))
         << view->focusedName().toStdString();
-    // The body fits: Down is not consumed and moves on to the buttons.
+    // The body fits: no scroll bar, its text clear of the focus ring, and
+    // Down is not consumed and moves on to the buttons.
+    EXPECT_FALSE(view->find("announcementScrollBar")->isVisible());
+    {
+        QQuickItem* text = view->find("announcementBodyText");
+        QQuickItem* ring = view->find("announcementBodyRing");
+        const QRectF t = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        const QRectF r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+        EXPECT_GE(t.left() - r.left(), 12.0);
+        EXPECT_GE(t.top() - r.top(), 12.0);
+    }
     view->key(Qt::Key_Down);
     EXPECT_NE(view->focusedName(), "announcementBody");
     view->screenshot(QStringLiteral("announcement_detail"));

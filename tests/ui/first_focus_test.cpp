@@ -52,9 +52,9 @@ const Route kRoutes[] = {
     {"/content-request/mine", "myRequest0"},
     {"/favorites", "favoriteFilm0"},
     {"/live-tv", "liveViewTile"},
-    {"/tv/libraries", "backButton"},
+    {"/tv/libraries", "libraryTile0"}, // where Enter opens, not leaves
     {"/invoices", "invoiceDownload0"},
-    {"/admin", "backButton"},
+    {"/admin", "sidebarItem0"}, // the open section's entry
     {"/actor", "mediaCard"},
     {"/item/m1", "playButton"},
     {"/item/s1", "favoriteButton"}, // a series with nothing to resume: its first action

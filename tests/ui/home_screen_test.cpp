@@ -74,6 +74,12 @@ int brightest(const QImage& frame, const QRect& rect)
     return most;
 }
 
+// Three titles to resume, for the answers a test holds.
+const char* const kThreeToResume =
+    R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
+    R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+    R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})";
+
 class HomeScreen : public test::SignedInView {
 protected:
     HomeScreen()
@@ -223,10 +229,7 @@ TEST_F(HomeScreen, ArrowsWalkTheRowsAndTheFocusSurvivesARefresh)
 TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 {
     // The rows come while the test watches: the titles to resume held a moment.
-    test::HeldAnswer held(Reply::json(200,
-        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
-        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
-        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer held(Reply::json(200, kThreeToResume));
     server.on("GET", "/api/profiles/p1/continue-watching", held.handler());
     open();
     QStringList stops;
@@ -259,10 +262,7 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 // rows stay where they showed.
 TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNothingMoves)
 {
-    test::HeldAnswer heldContinue(Reply::json(200,
-        R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600,"durationSeconds":1200},)"
-        R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
-        R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})"));
+    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
     test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
     test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
     server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
@@ -291,14 +291,18 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
     view->settle(300);
     EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
     EXPECT_EQ(railMarked(), "");
-    view->key(Qt::Key_Down); // a key while they load lights nothing either
-    EXPECT_EQ(railMarked(), "");
     screenshot(QStringLiteral("home_rows_loading"));
 
+    // The new titles and the (empty) next episodes answer first: the new
+    // titles wait for the titles to resume above them.
     QQuickItem* catalog = view->find(QStringLiteral("catalog"));
-    heldContinue.release();
     heldNextUp.release();
     heldRecent.release();
+    WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
+    view->settle(300);
+    EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
+    heldContinue.release();
     WAIT_UNTIL(view->focusedName() == QStringLiteral("card_continue_0"));
     const qreal placed = catalog->property("contentY").toReal();
     view->settle(800);
@@ -309,6 +313,35 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
     EXPECT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     EXPECT_TRUE(FocusMark::shownOn(view->focused(), view->find(QStringLiteral("card_continue_0"))));
     EXPECT_EQ(railMarked(), "");
+}
+
+// While the titles to resume are awaited the arrows act: the first one
+// enters the page, and the stop it reached keeps the focus when they come.
+TEST_F(HomeScreen, TheArrowsActWhileTheRowsAreAwaited)
+{
+    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
+    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
+    serveUpcomingAndGenres();
+    open({1280, 720});
+    auto* page = qobject_cast<FocusRegion*>(view->root());
+    ASSERT_NE(page, nullptr);
+    WAIT_UNTIL(heldContinue.waiting() > 0);
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
+    view->settle(300);
+    ASSERT_EQ(page->heldStop(), nullptr);
+    view->key(Qt::Key_Down);
+    QQuickItem* reached = page->heldStop();
+    ASSERT_NE(reached, nullptr) << "the first arrow enters the page";
+    EXPECT_TRUE(FocusMark::shownOn(view->focused(), reached));
+    view->key(Qt::Key_Down);
+    reached = page->heldStop();
+    ASSERT_NE(reached, nullptr);
+    const QString name = reached->objectName();
+    screenshot(QStringLiteral("home_arrows_while_awaited"));
+    heldContinue.release();
+    WAIT_UNTIL(view->find(QStringLiteral("card_continue_0")));
+    view->settle(500);
+    EXPECT_EQ(page->heldStop() ? page->heldStop()->objectName() : QString(), name);
 }
 
 TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)

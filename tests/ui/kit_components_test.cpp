@@ -780,7 +780,7 @@ FocusRegion {
     property alias sheet: sheet
     property alias menu: menu
     Rectangle { anchors.fill: parent; color: Theme.background }
-    AppButton { objectName: "opener"; x: 40; y: 40; text: "Options"; Component.onCompleted: forceActiveFocus() }
+    AppButton { objectName: "opener"; x: 40; y: 40; text: "Options"; Component.onCompleted: forceActiveFocus(); onClicked: menu.openAt(this) }
     AppButton { objectName: "other"; x: 240; y: 40; text: "Autre" }
     AppSheet {
         id: sheet
@@ -814,8 +814,7 @@ FocusRegion {
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000))
         << view->focusedName().toStdString();
 
-    QMetaObject::invokeMethod(
-        menu, "openAt", Q_ARG(QVariant, QVariant::fromValue<QObject*>(view->find("opener"))));
+    view->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
     EXPECT_EQ(view->focusedName(), "menuEdit");
     view->key(Qt::Key_Down);
@@ -828,4 +827,90 @@ FocusRegion {
     EXPECT_EQ(view->root()->property("chosen").toString(), "delete");
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000))
         << view->focusedName().toStdString();
+}
+
+namespace {
+
+// Whether the row lies whole inside the menu's visible part.
+bool shownWholeIn(QQuickItem* row, QObject* menu, QQuickItem* overlay)
+{
+    const QRectF rect = row->mapRectToItem(overlay, QRectF(0, 0, row->width(), row->height()));
+    const double top = menu->property("y").toDouble();
+    const double bottom = top + menu->property("height").toDouble();
+    return rect.top() >= top - 0.5 && rect.bottom() <= bottom + 0.5;
+}
+
+} // namespace
+
+// Fourteen rows in a low window: the menu fits and scrolls its rows. Opened
+// by a key it starts on its current choice, the focused row always in view;
+// opened by the pointer it shows no current row and the first Down lands on
+// the first row.
+TEST(KitSheetAndMenu, ATallMenuFitsScrollsAndOpensOnItsChoice)
+{
+    auto view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+FocusRegion {
+    property alias menu: menu
+    property string chosen
+    Rectangle { anchors.fill: parent; color: Theme.background }
+    AppButton { objectName: "opener"; x: 40; y: 60; text: "Genre"; Component.onCompleted: forceActiveFocus(); onClicked: menu.openAt(this) }
+    AppMenu {
+        id: menu
+        Repeater {
+            model: 14
+            AppMenuItem {
+                required property int index
+                objectName: "row" + index
+                text: "Genre " + index
+                current: index === 11
+                onTriggered: chosen = text
+            }
+        }
+    }
+}
+)",
+        QSize{600, 400});
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "opener"; }, 3000));
+    QObject* menu = view->root()->property("menu").value<QObject*>();
+    QQuickItem* overlay = view->window()->contentItem();
+    const auto fits = [&] {
+        const double y = menu->property("y").toDouble();
+        return y >= 8 && y + menu->property("height").toDouble() <= 400 - 8;
+    };
+
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    view->settle(300);
+    EXPECT_TRUE(fits()) << menu->property("y").toDouble() << " " << menu->property("height").toDouble();
+    EXPECT_EQ(view->focusedName(), "row11");
+    EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWholeIn(view->find("row11"), menu, overlay); }, 3000));
+    view->screenshot("kit_menu_tall_keyboard");
+    view->key(Qt::Key_Down);
+    view->key(Qt::Key_Down);
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), "row13");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWholeIn(view->find("row13"), menu, overlay); }, 3000));
+    // The last row, scrolled into view, takes a click.
+    view->click(view->find("row13"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(view->root()->property("chosen").toString(), "Genre 13");
+
+    view->click(view->find("opener"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    view->settle(300);
+    EXPECT_TRUE(fits());
+    for (int i = 0; i < 14; ++i)
+        EXPECT_FALSE(view->find(QStringLiteral("row%1").arg(i))->property("focusMark").toBool()) << i;
+    view->screenshot("kit_menu_tall_pointer");
+    view->key(Qt::Key_Down);
+    view->settle(300);
+    EXPECT_EQ(view->focusedName(), "row0");
+    EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownWholeIn(view->find("row0"), menu, overlay); }, 3000));
+    view->key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 3000));
 }

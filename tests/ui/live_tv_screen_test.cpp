@@ -592,6 +592,27 @@ Item {
     EXPECT_TRUE(state->loadingChanged(
         int(TrailerLoad::Started), QUrl(QStringLiteral("https://example.org/elsewhere"))));
     EXPECT_EQ(handedOver, (QList<QUrl>{elsewhere, QUrl(QStringLiteral("https://example.org/elsewhere"))}));
+
+    // Once an arrow took the focus into the page, Escape and the back key
+    // still close the trailer.
+    const auto inPage = [&] {
+        for (QQuickItem* item = view->focused(); item; item = item->parentItem())
+            if (item->objectName() == QLatin1String("trailerWebView"))
+                return true;
+        return false;
+    };
+    for (const int back : {int(Qt::Key_Escape), int(Qt::Key_Back)}) {
+        SCOPED_TRACE(back);
+        if (!dialog->property("visible").toBool())
+            QMetaObject::invokeMethod(dialog, "open");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return state->ready() && view->find(QStringLiteral("trailerWebView")); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "trailerClose"; }, 5000));
+        view->key(Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor(inPage, 5000)) << view->focusedName().toStdString();
+        view->key(back);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    }
     TrailerDialogState::setUrlOpener({});
 }
 

@@ -4,6 +4,7 @@
 #include "fake_clock.h"
 #include "memory_key_store.h"
 #include "qml_view.h"
+#include "widgets/focus/focus_mark.h"
 #include "screens/account/login_screen.h"
 #include "scripted_server.h"
 #include "shell/app_session.h"
@@ -108,6 +109,23 @@ TEST_F(LoginScreen, KeyboardOnlySignInLandsOnTheProfiles)
     EXPECT_EQ(store->entries.value(QStringLiteral("media_catalog_auth_token")), QStringLiteral("c1"));
     const std::string body = portal.requests().back().body;
     EXPECT_NE(body.find(R"("email":"viewer@velmora.test")"), std::string::npos) << body;
+}
+
+// No field is focused at first, yet the first arrow, whichever it is, enters
+// the form at the address field; the next ones move on from there.
+TEST_F(LoginScreen, TheFirstArrowEntersTheFormAtTheAddress)
+{
+    for (const int arrow : {int(Qt::Key_Down), int(Qt::Key_Up), int(Qt::Key_Right)}) {
+        SCOPED_TRACE(arrow);
+        open();
+        ASSERT_FALSE(view->focusedName().endsWith(QStringLiteral("Field")));
+        view->key(arrow);
+        EXPECT_EQ(view->focusedName(), QStringLiteral("emailField"));
+        EXPECT_TRUE(FocusMark::shownOn(view->focused(), item("emailField")));
+    }
+    view->key(Qt::Key_Down);
+    EXPECT_EQ(view->focusedName(), QStringLiteral("passwordField"));
+    screenshot(QStringLiteral("login_first_arrow"));
 }
 
 TEST_F(LoginScreen, AWrongPasswordShowsTheMessageAndKeepsTheFields)

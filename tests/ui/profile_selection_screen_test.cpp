@@ -76,6 +76,16 @@ protected:
             qputenv("VELMORA_CATALOG_URL", previousUrl_);
     }
 
+    // The page's add tile clicked, "Max" typed in the editor's first step.
+    void openTheEditorForMax()
+    {
+        server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
+        open();
+        WAIT_UNTIL(view->find("addProfileTile"));
+        view->click(view->find("addProfileTile"));
+        WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
+        view->typeText(QStringLiteral("Max"));
+    }
     void open(bool manage = false)
     {
         view = std::make_unique<test::QmlView>(QStringLiteral("screens/profiles/ProfileSelectionScreen.qml"),
@@ -299,8 +309,9 @@ TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)
 }
 
 // The age-policy flag is the account's: the client rebuilt by the first save
-// still knows it, so a second save at once is sent too; a save while one is
-// in flight is refused before sending, and the editor then stays open.
+// still knows it, so a second save at once is sent too. Each profile has its
+// own save: another profile's is sent while the first is in flight, the same
+// profile's is refused before sending (the editor then stays open).
 TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
 {
     // The first list answers; the list read again after the first save is held,
@@ -327,27 +338,43 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
 
     ASSERT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
     WAIT_UNTIL(firstSave.waiting() == 1);
+    EXPECT_FALSE(state.saveEdit(QStringLiteral("p1"), result)) << "the same profile's save still runs";
+    // Another profile's save goes out while the first is on its way.
     result.name = QStringLiteral("Zoé");
-    EXPECT_FALSE(state.saveEdit(QStringLiteral("p3"), result)) << "the first one still runs";
-    firstSave.release();
-    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
     EXPECT_TRUE(state.saveEdit(QStringLiteral("p3"), result));
     WAIT_UNTIL(sent("PATCH").size() == 2u);
     EXPECT_EQ(sent("PATCH")[1].path, "/api/profiles/p3");
     EXPECT_NE(sent("PATCH")[1].body.find(R"("maxContentAge":12)"), std::string::npos)
         << sent("PATCH")[1].body;
-    QTest::qWait(300);
+    firstSave.release();
+    WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
+    // Once the first save ended, its profile can be saved again.
+    result.name = QStringLiteral("Léa B.");
+    EXPECT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
+    WAIT_UNTIL(sent("PATCH").size() == 3u);
+    EXPECT_EQ(sent("PATCH")[2].path, "/api/profiles/p1");
+    EXPECT_EQ(sent("PATCH").size(), 3u);
     EXPECT_TRUE(bars.texts.isEmpty()) << bars.texts.join(" | ").toStdString();
+}
+
+// Driven by the mouse, each later step of the editor still shows where
+// Enter goes, as every dialog's opening does.
+TEST_F(ProfileSelectionScreen, TheEditorsLaterStepsShowTheMarkAfterAClick)
+{
+    openTheEditorForMax();
+    for (int step = 1; step <= 2; ++step) {
+        SCOPED_TRACE(step);
+        view->click(view->find("editorPrimary"));
+        WAIT_UNTIL(view->focusedName() == QString("editorPrimary"));
+        EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+        view->screenshot(QStringLiteral("profile_editor_step_%1_after_click").arg(step));
+    }
+    EXPECT_EQ(sent("POST").size(), 0u);
 }
 
 TEST_F(ProfileSelectionScreen, CancellingTheEditorSendsNothing)
 {
-    server.on("GET", "/api/profiles", Reply::json(200, kThreeProfiles));
-    open();
-    WAIT_UNTIL(view->find("addProfileTile"));
-    view->click(view->find("addProfileTile"));
-    WAIT_UNTIL((view->focusedName()) == (QString("nameField")));
-    view->typeText(QStringLiteral("Max"));
+    openTheEditorForMax();
     view->key(Qt::Key_Escape);
     WAIT_UNTIL([&] {
         QQuickItem* editor = view->find("profileEditor");

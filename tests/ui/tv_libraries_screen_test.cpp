@@ -123,12 +123,14 @@ TEST_F(TvLibrariesScreen, ShowsTheGridAndKeepsTheFocusedTileThroughARefresh)
         }
     }
 
-    // The back button holds the first focus; Down leads into the grid.
+    // The first library holds the first focus (Enter opens it, where on the
+    // back button it would leave the page); Up reaches the back button.
+    WAIT_EQ(focusedName(), "libraryTile0");
+    key(Qt::Key_Up);
     EXPECT_EQ(focusedName(), "backButton");
     key(Qt::Key_Down);
     EXPECT_EQ(focusedName(), "libraryTile0");
-    EXPECT_DOUBLE_EQ(tile(0)->scale(), 1.0); // grows over 130 ms
-    WAIT_EQ(tile(0)->scale(), 1.045);
+    WAIT_EQ(tile(0)->scale(), 1.045); // grows over 130 ms
     key(Qt::Key_Right);
     EXPECT_EQ(focusedName(), "libraryTile1");
     QQuickItem* focusedTile = tile(1);

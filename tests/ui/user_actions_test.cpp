@@ -573,6 +573,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
         Submit{"ConsoleRoleChange", true, "PATCH", "/api/admin/users/u-bob/role", Reply::json(200, "{}"),
             [](Actions& t) {
                 t.openUserMenu();
+                // Opened by the pointer: the first Down marks the first row.
+                t.view->key(Qt::Key_Down);
                 t.view->key(Qt::Key_Down);
                 ASSERT_EQ(t.view->focusedName(), QStringLiteral("userRoleChange"));
                 t.view->key(Qt::Key_Return);

@@ -115,6 +115,14 @@ TEST(HomeRules, RowsInOrderAndTheFirstContentRow)
             {R::Upcoming, R::Recommended, R::Top, R::Genre}, std::nullopt},
         {"five genres give three rows", {0, 0, 0, 0, 0, 0, {1, 1, 1, 1, 1}}, {R::Genre, R::Genre, R::Genre},
             std::nullopt},
+        {"new titles wait for the titles to resume", {0, 0, 0, 5, 0, 0, {}, true, false}, {R::Recent},
+            std::nullopt},
+        {"new titles wait for the next episodes", {0, 0, 0, 5, 0, 0, {}, false, true}, {R::Recent},
+            std::nullopt},
+        {"next episodes wait for the titles to resume", {0, 1, 0, 5, 0, 0, {}, true, false},
+            {R::NextUp, R::Recent}, std::nullopt},
+        {"titles to resume go first whatever is awaited", {2, 0, 0, 5, 0, 0, {}, false, true},
+            {R::ContinueWatching, R::Recent}, R::ContinueWatching},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,3 +58,20 @@ TEST(Logging, ARuleTurnsOneCategoryOff)
     qCDebug(lcHttp) << "de retour";
     EXPECT_EQ(log.lines, (QStringList{"[http] échec", "[ui] affiché", "[http] de retour"}));
 }
+
+// Qt's English line that a French one of the program's replaces is dropped
+// while the silencer lives; everything else, and that line afterwards, passes.
+TEST(Logging, ASilencerDropsOnlyQtsOwnLineWhileItLives)
+{
+    test::LogCapture log;
+    {
+        const logging::QtLineSilencer silence("Unable to detect a launcher for ");
+        qWarning("Unable to detect a launcher for 'file:///tmp/facture.pdf'");
+        qWarning("autre ligne");
+        qCWarning(lcUi) << "Unable to detect a launcher for, dit par le programme";
+    }
+    qWarning("Unable to detect a launcher for 'file:///tmp/b.pdf'");
+    EXPECT_EQ(log.warnings,
+        (QStringList{"autre ligne", "[ui] Unable to detect a launcher for, dit par le programme",
+            "Unable to detect a launcher for 'file:///tmp/b.pdf'"}));
+}

@@ -21,8 +21,10 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -269,12 +271,16 @@ int main(int argc, char** argv)
     addControlRoutes(*portal, *world);
     std::optional<RequestLog> requests;
     if (!o.requestLog.empty()) {
-        std::ofstream file(o.requestLog, std::ios::trunc);
+        // Kept from one start to the next: each start adds its own line.
+        std::ofstream file(o.requestLog, std::ios::app);
         if (!file) {
             std::cerr << "velmora-standin: journal des requêtes impossible à écrire : " << o.requestLog
                       << "\n";
             return 1;
         }
+        const std::time_t now = std::time(nullptr);
+        file << "--- démarrage du stand-in, " << std::put_time(std::gmtime(&now), "%Y-%m-%d %H:%M:%S UTC")
+             << " ---" << std::endl;
         requests.emplace(std::move(file));
     } else if (o.verbose) {
         requests.emplace(std::ofstream());

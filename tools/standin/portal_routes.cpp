@@ -150,8 +150,8 @@ void addPortalRoutes(Router& r)
         if (Account* account = c.world.accountByEmail(email)) {
             account->pendingCode = account->loginCode.value_or(randomCode());
             account->codeIssuedAt = c.now;
-            announce(
-                "[portail] code de connexion pour le compte " + account->id + " : " + *account->pendingCode);
+            // Named by the address typed: with two accounts, each newcomer finds their own.
+            announce("[portail] code de connexion pour " + email + " : " + *account->pendingCode);
         }
         c.json(200,
             {{"message", "Si cette adresse correspond à un compte, un code de connexion a été envoyé."}});
@@ -186,9 +186,13 @@ void addPortalRoutes(Router& r)
         account.verified = false;
         account.verifyKey = "v-" + account.id + "-" + randomCode();
         account.createdAt = c.now;
+        // The registration e-mail holds a first sign-in code too, as the page says.
+        account.pendingCode = randomCode();
+        account.codeIssuedAt = c.now;
         c.world.accounts.push_back(account);
-        announce("[portail] lien de vérification du compte " + account.id + " : " + c.world.portalBase +
-            "/api/auth/verify?key=" + account.verifyKey);
+        announce("[portail] e-mail d'inscription pour " + email + " : lien de vérification " +
+            c.world.portalBase + "/api/auth/verify?key=" + account.verifyKey +
+            " ; premier code de connexion : " + *account.pendingCode);
         c.json(201, {{"message", "Compte créé. Un e-mail de vérification a été envoyé."}});
     });
     r.post("/api/auth/resend-verification", Access::Public, [](Call& c) {

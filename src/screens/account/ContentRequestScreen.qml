@@ -52,8 +52,16 @@ FocusRegion {
     }
 
     // The first stop of the results list (a row's button, or the row itself).
+    // The first "Demander" of the results made so far, else the first row.
     function firstResultStop() {
         list.forceLayout()
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (!row)
+                break
+            if (row.showButton)
+                return row.stop
+        }
         const first = list.itemAtIndex(0)
         return first ? first.stop : null
     }

@@ -9,6 +9,9 @@ FocusRegion {
     focus: true
     handlesBack: true
     onBack: screenState.back()
+    // The back arrow until the list shows (an Enter on the account button
+    // would open its menu); then the first download button.
+    initialStop: bar.backButton
 
     InvoicesState {
         id: screenState
@@ -29,7 +32,6 @@ FocusRegion {
         background: Rectangle { color: Theme.background }
 
         AccountPanelButton {
-            id: accountButton
         }
     }
 
@@ -38,7 +40,7 @@ FocusRegion {
     Connections {
         target: screenState.invoices
         function onStatusChanged() {
-            if (screenState.invoices.loading || screenState.invoices.empty || !accountButton.activeFocus)
+            if (screenState.invoices.loading || screenState.invoices.empty || !bar.backButton.activeFocus)
                 return
             list.forceLayout()
             const first = list.itemAtIndex(0)

@@ -2,6 +2,7 @@
 
 #include "api/account_portal_client.h"
 #include "api/http/friendly_error.h"
+#include "api/http/http_error.h"
 #include "state/account_session.h"
 #include "state/app_state.h"
 #include "utils/log.h"
@@ -11,6 +12,21 @@
 #include <QQmlEngine>
 
 namespace velmora {
+
+namespace {
+
+// The portal's answer to a title this account already asked for.
+bool alreadyRequestedAnswer(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpException& e) {
+        return e.statusCode() == 409;
+    } catch (...) { }
+    return false;
+}
+
+} // namespace
 
 ResultTrailing resultTrailing(const ContentSearchResult& result, bool requestedHere)
 {
@@ -101,7 +117,14 @@ void ContentRequestState::request(int row)
                     emit changed();
                 },
             .failed =
-                [this](const std::exception_ptr& error) {
+                [this, id = result.tmdbId](const std::exception_ptr& error) {
+                    // Asked before (elsewhere, or by an answer lost on the
+                    // way): the row says so, and no retry fails the same way.
+                    if (alreadyRequestedAnswer(error)) {
+                        requestedHere_.insert(id);
+                        emit changed();
+                        return;
+                    }
                     qCWarning(lcUi).noquote()
                         << "demande de contenu en échec :" << friendlyErrorMessage(error);
                     postSnackBar(this, QStringLiteral("Échec de la demande, réessaie."));

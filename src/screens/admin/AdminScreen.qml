@@ -8,7 +8,10 @@ import Velmora
 FocusRegion {
     id: page
     focus: true
-    initialStop: backButton
+    // The open section's entry, waited for while the sidebar is built; the
+    // back button where no sidebar shows (a narrow window, no access).
+    initialStop: page.narrow || !consoleState.admin ? backButton
+        : sidebarLoader.item && sidebarLoader.item.openEntry ? sidebarLoader.item.openEntry : sidebarLoader
 
     AdminState {
         id: consoleState
@@ -83,9 +86,11 @@ FocusRegion {
     }
 
     component Sidebar: Rectangle {
+        readonly property Item openEntry: entries.currentItem
         color: Theme.raised
         width: 220
         ListView {
+            id: entries
             // A lane of its own: up and down stay in it (up from the first
             // entry reaches the title bar); the arrows come back from the
             // panel to the open section's entry.

@@ -160,7 +160,7 @@ FocusRegion {
         AppMenuItem {
             objectName: "genreAll"
             text: "Tous les genres"
-            toneColor: screenState.genreValue === "__all__" ? Theme.gold : Theme.text
+            current: screenState.genreValue === "__all__"
             onTriggered: screenState.chooseGenre("__all__")
         }
         Item {
@@ -180,7 +180,7 @@ FocusRegion {
                 objectName: "genre_" + modelData
                 menu: genreMenu
                 text: modelData
-                toneColor: screenState.genreValue === modelData ? Theme.gold : Theme.text
+                current: screenState.genreValue === modelData
                 onTriggered: screenState.chooseGenre(modelData)
             }
         }
@@ -196,7 +196,7 @@ FocusRegion {
                 objectName: "sort_" + modelData.value
                 menu: sortMenu
                 text: modelData.label
-                toneColor: screenState.sortValue === modelData.value ? Theme.gold : Theme.text
+                current: screenState.sortValue === modelData.value
                 onTriggered: screenState.chooseSort(modelData.value)
             }
         }

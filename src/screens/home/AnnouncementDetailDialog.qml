@@ -66,13 +66,19 @@ AppDialog {
                     event.accepted = true
                 }
 
+                // Only a body taller than its room shows the bar.
                 ScrollBar.vertical: ScrollBar {
-                    policy: ScrollBar.AlwaysOn
+                    objectName: "announcementScrollBar"
+                    policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                 }
 
+                // The text keeps clear of the focus ring drawn round the body.
                 Column {
                     id: inner
-                    width: scroller.width - 16
+                    x: 12
+                    width: scroller.width - 12 - 16
+                    topPadding: 10
+                    bottomPadding: 10
                     spacing: 0
 
                     Item {

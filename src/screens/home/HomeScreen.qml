@@ -19,7 +19,8 @@ TvExitGuard {
 
     backAction: searchOpen ? closeSearch : null
     // Until the first card has it, the page holds the focus itself: the rail
-    // never shows the mark while the rows load.
+    // never shows the mark while the rows load; the first arrow meanwhile
+    // enters the page at its first stop.
     initialStop: screenState.firstFocusPending ? page : null
 
     HomeState {
@@ -64,7 +65,8 @@ TvExitGuard {
     }
     function giveInitialFocus() {
         const holder = Window.activeFocusItem
-        if (page.searchOpen || (holder && holder instanceof TextInput)) {
+        // A stop the person reached while the rows were awaited keeps the focus.
+        if (page.searchOpen || (holder && holder instanceof TextInput) || page.heldStop() !== null) {
             screenState.initialFocusGiven()
             return
         }

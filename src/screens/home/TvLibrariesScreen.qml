@@ -10,7 +10,8 @@ import Velmora
 FocusRegion {
     id: page
     focus: true
-    initialStop: backButton
+    // The first library; the back button only when there is none to open.
+    initialStop: body.list.failed || body.list.empty ? backButton : grid
 
     TvLibrariesState {
         id: screenState
@@ -167,7 +168,6 @@ FocusRegion {
             objectName: "backButton"
             iconName: "arrow_back"
             toolTipText: "Retour"
-            focus: true
             anchors.verticalCenter: parent.verticalCenter
             onClicked: screenState.back()
         }

@@ -117,9 +117,11 @@ HomeRowsShown homeRowsShown(const HomeRowInputs& inputs)
     }
     if (continueShown)
         shown.firstContent = HomeRow::ContinueWatching;
+    else if (inputs.continueWatchingAwaited)
+        return shown;
     else if (nextUpShown)
         shown.firstContent = HomeRow::NextUp;
-    else if (recentShown)
+    else if (!inputs.nextUpAwaited && recentShown)
         shown.firstContent = HomeRow::Recent;
     return shown;
 }

@@ -61,6 +61,10 @@ struct HomeRowInputs {
     int recommended = 0;
     int top = 0; // only in the data state; otherwise 0
     QList<int> genres; // one count per genre row (first three names)
+    // The personal rows' first answers still on their way: no row below
+    // them takes the first focus before they answered or failed.
+    bool continueWatchingAwaited = false;
+    bool nextUpAwaited = false;
 };
 enum class HomeRow { ContinueWatching, NextUp, Upcoming, Recent, Recommended, Top, Genre };
 struct HomeRowsShown {

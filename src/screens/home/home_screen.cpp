@@ -77,10 +77,12 @@ HomeState::HomeState(QObject* parent)
             static_cast<RecordListModel*>(&upcoming_), static_cast<RecordListModel*>(&recent_),
             static_cast<RecordListModel*>(&recommended_), static_cast<RecordListModel*>(&top_)})
         connect(model, &RecordListModel::countChanged, this, &HomeState::updateRows);
-    // The rows that may hold the first card.
-    for (RecordListModel* model : {static_cast<RecordListModel*>(&continueWatching_),
-             static_cast<RecordListModel*>(&nextUp_), static_cast<RecordListModel*>(&recent_)})
-        connect(model, &RecordListModel::statusChanged, this, &HomeState::updateFirstFocusPending);
+    // The rows that may hold the first card; the personal ones, answered,
+    // let a row below them take it.
+    for (RecordListModel* model :
+        {static_cast<RecordListModel*>(&continueWatching_), static_cast<RecordListModel*>(&nextUp_)})
+        connect(model, &RecordListModel::statusChanged, this, &HomeState::updateRows);
+    connect(&recent_, &RecordListModel::statusChanged, this, &HomeState::updateFirstFocusPending);
 }
 
 HomeState::~HomeState()
@@ -177,6 +179,8 @@ void HomeState::updateRows()
     inputs.top = topShown_ ? top_.count() : 0;
     for (int i = 0; i < genreNames_.size(); ++i)
         inputs.genres << (genreShown_[std::size_t(i)] ? genreRows_[std::size_t(i)]->count() : 0);
+    inputs.continueWatchingAwaited = continueWatching_.loading();
+    inputs.nextUpAwaited = nextUp_.loading();
     const HomeRowsShown shown = homeRowsShown(inputs);
     QStringList keys;
     int genre = 0;

@@ -22,9 +22,12 @@ FocusRegion {
     readonly property color gold: Theme.gold
 
     // The bars stay while one of their controls has the pointer or the
-    // keyboard's focus (not the focus a click leaves behind).
+    // keyboard's focus (not the focus a click leaves behind), and while a
+    // sheet they opened is read: the next arrow would otherwise skip.
+    readonly property bool sheetOpen: speedSheet.visible || trackSheet.visible
+        || chaptersSheet.visible || infoSheet.visible
     readonly property bool controlsHeld: playerControls.controlsVisible
-        && (topHover.hovered || bottomHover.hovered
+        && (topHover.hovered || bottomHover.hovered || sheetOpen
             || (inButtonRow(Window.activeFocusItem) && Window.activeFocusItem.focusMark === true))
     onControlsHeldChanged: playerControls.setControlsHeld(controlsHeld)
     // The subtitles move above the bottom bar while it shows.
@@ -338,10 +341,8 @@ FocusRegion {
                         iconColor: Theme.white
                         onClicked: episodes.previousEpisode()
                     }
-                    AppIconButton {
+                    SkipButton {
                         objectName: "playerBackwardButton"
-                        iconName: "replay_10"
-                        iconColor: Theme.white
                         toolTipText: qsTr("Reculer de 15s")
                         onClicked: playerControls.skipBackward()
                     }
@@ -352,10 +353,9 @@ FocusRegion {
                         iconColor: Theme.white
                         onClicked: playerState.togglePlayPause()
                     }
-                    AppIconButton {
+                    SkipButton {
                         objectName: "playerForwardButton"
-                        iconName: "forward_10"
-                        iconColor: Theme.white
+                        forward: true
                         toolTipText: qsTr("Avancer de 15s")
                         onClicked: playerControls.skipForward()
                     }
@@ -525,6 +525,39 @@ FocusRegion {
         }
     }
 
+    // A skip button: a round arrow (turned clockwise for forward) around the
+    // number of seconds it skips.
+    component SkipButton: AppIconButton {
+        id: skipButton
+        property bool forward: false
+        iconName: "replay"
+        iconColor: Theme.white
+        contentItem: Item {
+            implicitWidth: skipButton.iconSize
+            implicitHeight: skipButton.iconSize
+            AppIcon {
+                anchors.fill: parent
+                name: skipButton.iconName
+                size: skipButton.iconSize
+                color: skipButton.iconColor
+                transform: Scale {
+                    origin.x: skipButton.iconSize / 2
+                    xScale: skipButton.forward ? -1 : 1
+                }
+            }
+            Text {
+                objectName: "skipSeconds"
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: skipButton.iconSize * 0.08
+                text: playerControls.skipSeconds
+                textFormat: Text.PlainText
+                color: skipButton.iconColor
+                font.pixelSize: Math.round(skipButton.iconSize * 0.3)
+                font.weight: Font.Bold
+            }
+        }
+    }
+
     // A row of a menu sheet: label, optional second line, gold check.
     component MenuRow: AppButtonBase {
         id: menuRow
@@ -567,8 +600,10 @@ FocusRegion {
         objectName: "speedSheet"
         property var rows: []
         function openRows(r) { rows = r; open() }
+        onOpened: root.focusCheckedRow(speedSheet.rows, speedRows)
         SheetHeading { text: qsTr("Vitesse de lecture") }
         Repeater {
+            id: speedRows
             model: speedSheet.rows
             MenuRow {
                 id: speedRow
@@ -590,15 +625,7 @@ FocusRegion {
         property bool subtitles
         maximumHeight: root.height * 0.78
         function openRows(h, r, s) { heading = h; rows = r; subtitles = s; open() }
-        // It opens on the track in use.
-        onOpened: {
-            for (let i = 0; i < trackRows.count; ++i) {
-                if (trackSheet.rows[i].checked) {
-                    trackRows.itemAt(i).forceActiveFocus()
-                    return
-                }
-            }
-        }
+        onOpened: root.focusCheckedRow(trackSheet.rows, trackRows)
         SheetHeading { text: trackSheet.heading }
         Flickable {
             width: parent.width
@@ -694,6 +721,16 @@ FocusRegion {
             wrapMode: TextEdit.WrapAnywhere
             height: Math.min(implicitHeight, 2 * 14)
             clip: true
+        }
+    }
+
+    // A choice sheet opens on its checked row (the track or speed in use).
+    function focusCheckedRow(rows, repeater) {
+        for (let i = 0; i < repeater.count; ++i) {
+            if (rows[i].checked) {
+                repeater.itemAt(i).forceActiveFocus()
+                return
+            }
         }
     }
 

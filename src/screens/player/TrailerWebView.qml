@@ -9,6 +9,9 @@ WebView {
     id: web
     objectName: "trailerWebView"
     property TrailerDialogState trailer
+    // The page keeps every key it gets: the focus kit takes the back request
+    // (Escape, the back key) before it, so the dialog closes from inside.
+    readonly property bool takesAllKeys: true
     url: trailer ? trailer.pageUrl : ""
     // The state decides which navigations are followed and hands a refused
     // one to the browser, once.

@@ -44,14 +44,17 @@ Dialog {
         }
     }
 
+    // Each step shows where Enter goes, however it was reached (a click on
+    // "Suivant" included): the rule of every dialog's opening (AppDialog).
     function focusStep() {
-        if (editorState.step === 0)
-            nameField.forceActiveFocus()
-        else if (editorState.step === 2 && !editorState.agePolicySupported)
-            primary.forceActiveFocus()
-        else
-            primary.forceActiveFocus()
+        FocusMark.countAsKeyboardInput()
+        const target = editorState.step === 0 ? nameField : primary
+        // The button just clicked holds the focus already: taken again, it shows the mark.
+        if (target.activeFocus)
+            target.focus = false
+        target.forceActiveFocus()
     }
+    onAboutToShow: FocusMark.countAsKeyboardInput()
     onOpened: nameField.forceActiveFocus()
 
     contentItem: FocusRegion {

@@ -170,9 +170,9 @@ bool ProfileSelectionState::createFrom(ProfileEditorState* editor)
     return editor && create(editor->result());
 }
 
-bool ProfileSelectionState::refusedBeforeSending(const ProfileEditorResult& result) const
+bool ProfileSelectionState::refusedBeforeSending(const QString& key, const ProfileEditorResult& result) const
 {
-    if (save_.busy())
+    if (saves_.busy(key))
         return true;
     const auto client = container()->read(clientProvider);
     if (result.agePolicySupported && !(client && client->agePolicySupported())) {
@@ -185,12 +185,14 @@ bool ProfileSelectionState::refusedBeforeSending(const ProfileEditorResult& resu
 
 bool ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEditorResult& result)
 {
-    if (!container() || refusedBeforeSending(result))
+    if (!container() || refusedBeforeSending(profileId, result))
         return false;
     const auto client = container()->read(clientProvider);
     ProviderContainer* providers = container();
-    return save_.run([client, profileId,
-                         args = profileUpdateArgs(result)] { return client->updateProfile(profileId, args); },
+    return saves_.of(profileId).run(
+        [client, profileId, args = profileUpdateArgs(result)] {
+            return client->updateProfile(profileId, args);
+        },
         // The client first: the list is then read through the new one.
         {.always =
                 [providers] {
@@ -207,11 +209,11 @@ bool ProfileSelectionState::saveEdit(const QString& profileId, const ProfileEdit
 
 bool ProfileSelectionState::create(const ProfileEditorResult& result)
 {
-    if (!container() || refusedBeforeSending(result))
+    if (!container() || refusedBeforeSending(QString(), result))
         return false;
     const auto client = container()->read(clientProvider);
     ProviderContainer* providers = container();
-    return save_.run(
+    return saves_.of(QString()).run(
         [client, result]() -> QCoro::Task<> {
             const Profile created =
                 co_await client->createProfile(result.name, result.avatarKey, result.allowUnratedContent,

@@ -84,7 +84,7 @@ protected:
 
 private:
     void showProfiles(const AsyncValue<QList<Profile>>& value);
-    bool refusedBeforeSending(const ProfileEditorResult& result) const;
+    bool refusedBeforeSending(const QString& key, const ProfileEditorResult& result) const;
 
     bool manage_ = false;
     bool manageApplied_ = false;
@@ -92,8 +92,9 @@ private:
     QList<Profile> profiles_;
     ViewStatus status_;
     ListModelOf<Profile> others_;
-    // A creation or an edit, and a deletion: one of each at a time.
-    UserAction save_{this};
+    // One save at a time per profile (the creation keyed by the empty id), so
+    // that a second profile's save is sent while the first is on its way.
+    RecordActions saves_{this};
     UserAction remove_{this};
 };
 

@@ -48,6 +48,12 @@ public:
     // a dialog's opening, so that the stop it opens on shows the mark
     // however it was opened (a click included).
     Q_INVOKABLE void countAsKeyboardInput();
+    // Whether the last input was a key press (a menu opened by a key starts
+    // on its current row, one opened by the pointer on none).
+    Q_INVOKABLE bool lastInputWasKeyboard() const
+    {
+        return InputModeTracker::instance().lastInputWasKeyboard();
+    }
 
     // Whether a mark shows on the focused item or on an item above it up to
     // its stop; the kind of the last input where none of them has one.

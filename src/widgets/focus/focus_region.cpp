@@ -39,6 +39,15 @@ bool isBackKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 
+// Whether the item or one above it declares `takesAllKeys` (a web view).
+bool insideKeyTaker(const QQuickItem* item)
+{
+    for (; item; item = item->parentItem())
+        if (item->property("takesAllKeys").toBool())
+            return true;
+    return false;
+}
+
 int scrollMsOf(const QQuickItem* stop)
 {
     const QVariant duration = stop->property("focusScrollMs");
@@ -643,6 +652,15 @@ QQuickItem* FocusRegion::currentStop() const
 bool FocusRegion::move(FocusDirection direction)
 {
     const FocusNavigator::Steering steering(navigator_);
+    // A region holding the focus itself on purpose (a form waiting, a menu
+    // opened by the pointer) shows no current stop: the first arrow enters
+    // it at its first stop.
+    if (initialStop_ == this && window() && window()->activeFocusItem() == this) {
+        if (QQuickItem* first = firstStopIn(this)) {
+            first->forceActiveFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     const QList<QQuickItem*> all = stops();
     QQuickItem* from = currentStop();
     if (!from && lastRect_.isNull()) {
@@ -1100,8 +1118,15 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
             focusNextInChain(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
-        // Keys that no region would see: nothing focused, or focus outside every region.
         QQuickItem* focused = window_->activeFocusItem();
+        // An embedded web page keeps every key it is given: the back request
+        // is taken before it reaches the page.
+        if (isBackKey(key->key()) && plain && insideKeyTaker(focused)) {
+            if (!key->isAutoRepeat())
+                requestBack();
+            return true;
+        }
+        // Keys that no region would see: nothing focused, or focus outside every region.
         if (FocusRegion* region = top(); region && (!focused || !regionOf(focused))) {
             if (const auto direction = arrowOf(key->key()); direction && plain) {
                 region->move(*direction);

@@ -81,7 +81,7 @@ public:
     // its initial one, else its first one outside `area` in reading order.
     Q_INVOKABLE void focusOutside(QQuickItem* area);
     // The stop of this region holding the active focus (or an item inside it).
-    QQuickItem* heldStop() const;
+    Q_INVOKABLE QQuickItem* heldStop() const;
     // No stop holds the focus and nothing else of the region that takes keys.
     bool focusIsAdrift() const;
 
