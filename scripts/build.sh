@@ -6,12 +6,14 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMORA_BUILD_DIR:-$here/build}
 bash "$here/scripts/setup.sh"
 werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
+debug=-g
+# CI keeps line tables only: a backtrace's lines at less compile time.
+[ "${CI:-}" = "true" ] && werror=ON debug=-g1
 # Configured once: afterwards the build tool runs CMake again by itself when
 # a CMake file changed (a configure with nothing changed costs seconds).
 if [ ! -f "$build/build.ninja" ] ||
   { [ "$werror" = ON ] && ! grep -qx 'VELMORA_WERROR:BOOL=ON' "$build/CMakeCache.txt"; }; then
-  cmake -S "$here" -B "$build" -G Ninja -DVELMORA_WERROR=$werror >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DVELMORA_WERROR=$werror -DVELMORA_DEBUG_INFO=$debug >/dev/null
 fi
 targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
