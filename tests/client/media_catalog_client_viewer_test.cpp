@@ -76,8 +76,8 @@ struct WireCase {
 TEST(CatalogViewerRequests, WireForm)
 {
     const std::vector<WireCase> cases = {
-        {"summaries", [](ViewerClient c) { return discard(c->getLibrarySummaries()); }, "GET", "/api/libraries",
-            {}},
+        {"summaries", [](ViewerClient c) { return discard(c->getLibrarySummaries()); }, "GET",
+            "/api/libraries", {}},
         {"summaries of a profile",
             [](ViewerClient c) { return discard(c->getLibrarySummaries(QStringLiteral("p1"))); }, "GET",
             "/api/libraries?profileId=p1", {}},
@@ -105,8 +105,8 @@ TEST(CatalogViewerRequests, WireForm)
             "&genre=Com%C3%A9die&actor=A%2BB&matchStatus=unmatched",
             {}},
         {"grouped, fewest arguments",
-            [](ViewerClient c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); }, "GET",
-            "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
+            [](ViewerClient c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); },
+            "GET", "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
         {"grouped, every argument",
             [](ViewerClient c) {
                 return discard(c->getLibraryGrouped(QStringLiteral("Drame"), QStringLiteral("l1"),
@@ -115,11 +115,11 @@ TEST(CatalogViewerRequests, WireForm)
             "GET",
             "/api/library?type=MOVIE&groupCollections=true&libraryId=l1&genre=Drame&sort=recent&profileId=p1",
             {}},
-        {"item", [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET", "/api/library/i1",
-            {}},
+        {"item", [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET",
+            "/api/library/i1", {}},
         {"item of a profile",
-            [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); }, "GET",
-            "/api/library/i1?profileId=p1", {}},
+            [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); },
+            "GET", "/api/library/i1?profileId=p1", {}},
         {"upcoming preview",
             [](ViewerClient c) {
                 return discard(c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1")));
@@ -134,26 +134,32 @@ TEST(CatalogViewerRequests, WireForm)
         {"trailer", [](ViewerClient c) { return discard(c->getTrailerUrl(QStringLiteral("i1"))); }, "GET",
             "/api/library/i1/trailer", {}},
         {"trailer of a profile",
-            [](ViewerClient c) { return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1"))); },
+            [](ViewerClient c) {
+                return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1")));
+            },
             "GET", "/api/library/i1/trailer?profileId=p1", {}},
         {"genres", [](ViewerClient c) { return discard(c->getGenres()); }, "GET", "/api/genres", {}},
         {"favorites", [](ViewerClient c) { return discard(c->getFavorites(QStringLiteral("p1"))); }, "GET",
             "/api/profiles/p1/favorites", {}},
-        {"add favorite", [](ViewerClient c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
-            "POST", "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
+        {"add favorite",
+            [](ViewerClient c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "POST",
+            "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
         {"remove favorite",
-            [](ViewerClient c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "DELETE",
-            "/api/profiles/p1/favorites?mediaItemId=i1", {}},
+            [](ViewerClient c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
+            "DELETE", "/api/profiles/p1/favorites?mediaItemId=i1", {}},
         {"add episode favorite",
             [](ViewerClient c) { return c->addEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
             "POST", "/api/profiles/p1/favorites", R"({"episodeId":"e1"})"},
         {"remove episode favorite",
-            [](ViewerClient c) { return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
+            [](ViewerClient c) {
+                return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1"));
+            },
             "DELETE", "/api/profiles/p1/favorites?episodeId=e1", {}},
         {"next up", [](ViewerClient c) { return discard(c->getNextUp(QStringLiteral("p1"))); }, "GET",
             "/api/profiles/p1/next-up", {}},
-        {"continue watching", [](ViewerClient c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); },
-            "GET", "/api/profiles/p1/continue-watching", {}},
+        {"continue watching",
+            [](ViewerClient c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); }, "GET",
+            "/api/profiles/p1/continue-watching", {}},
         {"remove progress of an item",
             [](ViewerClient c) {
                 return c->removeFromContinueWatching(
@@ -188,7 +194,9 @@ TEST(CatalogViewerRequests, WireForm)
             },
             "GET", "/api/chapters/episode/e1", {}},
         {"chapters of a film",
-            [](ViewerClient c) { return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))); },
+            [](ViewerClient c) {
+                return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1")));
+            },
             "GET", "/api/chapters/movie/i1", {}},
         {"tv guide", [](ViewerClient c) { return discard(c->getTvGuide()); }, "GET", "/api/tv/guide", {}},
         {"upcoming", [](ViewerClient c) { return discard(c->getUpcoming()); }, "GET", "/api/upcoming", {}},
@@ -196,8 +204,8 @@ TEST(CatalogViewerRequests, WireForm)
             "/api/announcements?offset=0", {}},
         {"announcements further on", [](ViewerClient c) { return discard(c->getAnnouncements(40)); }, "GET",
             "/api/announcements?offset=40", {}},
-        {"read announcement", [](ViewerClient c) { return c->readAnnouncement(QStringLiteral("a1")); }, "POST",
-            "/api/announcements/a1/read", {}},
+        {"read announcement", [](ViewerClient c) { return c->readAnnouncement(QStringLiteral("a1")); },
+            "POST", "/api/announcements/a1/read", {}},
         {"report without comment",
             [](ViewerClient c) {
                 return c->reportItem(
@@ -568,7 +576,9 @@ TEST(CatalogViewerRequests, IdsAreOnePathSegment)
     const std::vector<Case> cases = {
         {"item", [](ViewerClient c, QString id) { return discard(c->getItem(id)); }, "GET", "/api/library/@"},
         {"preview",
-            [](ViewerClient c, QString id) { return discard(c->getUpcomingPreview(id, QStringLiteral("u1"))); },
+            [](ViewerClient c, QString id) {
+                return discard(c->getUpcomingPreview(id, QStringLiteral("u1")));
+            },
             "GET", "/api/library/@"},
         {"trailer", [](ViewerClient c, QString id) { return discard(c->getTrailerUrl(id)); }, "GET",
             "/api/library/@/trailer"},
@@ -577,9 +587,10 @@ TEST(CatalogViewerRequests, IdsAreOnePathSegment)
         {"add favorite", [](ViewerClient c, QString id) { return c->addFavorite(id, QStringLiteral("i1")); },
             "POST", "/api/profiles/@/favorites"},
         {"progress",
-            [](ViewerClient c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); }, "POST",
-            "/api/profiles/@/progress"},
-        {"chapters", [](ViewerClient c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); },
+            [](ViewerClient c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); },
+            "POST", "/api/profiles/@/progress"},
+        {"chapters",
+            [](ViewerClient c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); },
             "GET", "/api/chapters/episode/@"},
         {"read announcement", [](ViewerClient c, QString id) { return c->readAnnouncement(id); }, "POST",
             "/api/announcements/@/read"},

@@ -61,7 +61,8 @@ TEST(KeyStore, aFailedReadCountsAsAnAbsentKeyAndLogsOnlyTheKeyName)
     const QtMessageHandler previous = qInstallMessageHandler(record);
     const auto value = readKey(store, "media_catalog_auth_token");
     store.failWrites = true;
-    const QString writeError = QCoro::waitFor(keyStoreFailureOf(store.write("remembered_password", "hunter2")));
+    const QString writeError =
+        QCoro::waitFor(keyStoreFailureOf(store.write("remembered_password", "hunter2")));
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(value, std::nullopt);

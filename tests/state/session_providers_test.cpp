@@ -113,8 +113,8 @@ TEST_F(SessionProviders, restoresWhatTheKeyStoreHolds)
             std::nullopt},
         {"only the password remembered", {{"remembered_password", "pw"}}, false, std::nullopt, std::nullopt,
             std::nullopt},
-        {"unreadable store counts as empty", {{catalogTokenKey, "c1"}, {portalTokenKey, "p1"}}, true, std::nullopt,
-            std::nullopt, std::nullopt},
+        {"unreadable store counts as empty", {{catalogTokenKey, "c1"}, {portalTokenKey, "p1"}}, true,
+            std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& k : cases) {
         ProviderContainer container;
@@ -182,8 +182,8 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
         {"forget", [&] { return c.notifier(rememberedCredentialsProvider)->forget(); },
             {"remove:remembered_email", "remove:remembered_password"},
             [&] { return !c.read(rememberedCredentialsProvider).data(); }},
-        {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); }, {"remove:" + portalTokenKey},
-            [&] { return !portalToken(); }},
+        {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); },
+            {"remove:" + portalTokenKey}, [&] { return !portalToken(); }},
         {"logout", [&] { return c.notifier(authTokenProvider)->logout(); },
             {"remove:" + catalogTokenKey, "remove:" + portalTokenKey}, [&] { return !catalogToken(); }},
     };
@@ -202,8 +202,8 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
 
 TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
 {
-    store->entries = {
-        {catalogTokenKey, "c0"}, {portalTokenKey, "p0"}, {"remembered_email", "e"}, {"remembered_password", "p"}};
+    store->entries = {{catalogTokenKey, "c0"}, {portalTokenKey, "p0"}, {"remembered_email", "e"},
+        {"remembered_password", "p"}};
     restore();
     store->failWrites = true;
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {

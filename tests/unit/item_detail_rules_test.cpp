@@ -9,7 +9,8 @@ using namespace velmora;
 
 namespace {
 
-EpisodeInfo detailEpisode(const QString& id, int season, int number, std::optional<QString> name = std::nullopt)
+EpisodeInfo detailEpisode(
+    const QString& id, int season, int number, std::optional<QString> name = std::nullopt)
 {
     EpisodeInfo e;
     e.id = id;

@@ -53,17 +53,17 @@ TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
     const AnnouncementPage page =
         AnnouncementPage::fromJson(recordObject(R"({"announcements":[{"id":"a","title":"Nouveau",
         "body":"b","important":true,"publishedAt":"2025-06-01T18:00:00Z"}],"unreadCount":1.0})"));
-    const Profile profile = Profile::fromJson(
-        recordObject(R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
+    const Profile profile = Profile::fromJson(recordObject(
+        R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
     const NextUpItem nextUp = NextUpItem::fromJson(recordObject(
         R"({"id":"s","episodeId":"e","title":"Les Voisins","episodeTitle":"Le retour","seasonNumber":1,"episodeNumber":2})"));
-    const ContinueWatchingItem watching =
-        ContinueWatchingItem::fromJson(recordObject(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
+    const ContinueWatchingItem watching = ContinueWatchingItem::fromJson(
+        recordObject(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
     const FavoriteEntry favorite =
         FavoriteEntry::fromJson(recordObject(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
         "seriesTitle":"t","seasonNumber":1,"episodeNumber":4})"));
-    const GroupedTile tile =
-        GroupedTile::fromJson(recordObject(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
+    const GroupedTile tile = GroupedTile::fromJson(
+        recordObject(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
     const UpcomingRelease upcoming = UpcomingRelease::fromJson(
         recordObject(R"({"id":"u","type":"EPISODE","title":"t","availableAt":"2025-06-01T18:00:00Z"})"));
     const PlaybackChapter chapter = PlaybackChapter::fromJson(recordObject(R"({"startMs":1500.9})"));

@@ -213,11 +213,13 @@ TEST(ProfileAvatar, Keys)
 
 TEST(ProfileAvatar, YouthPoolAndFallback)
 {
-    const QList<LibraryItem> films = {profileItem("f1", "p1", {"Animation"}), profileItem("f2", "p2", {"Drame"})};
+    const QList<LibraryItem> films = {
+        profileItem("f1", "p1", {"Animation"}), profileItem("f2", "p2", {"Drame"})};
     const QList<LibraryItem> series = {profileItem("s1", "p3", {"Pour les Kids"})};
     // Merged by id, a later copy in place.
     LibraryItem again = profileItem("a1", "new");
-    const auto pool = avatarYouthPool({profileItem("a1", "old"), profileItem("a2", "x")}, {again}, {}, films, series);
+    const auto pool =
+        avatarYouthPool({profileItem("a1", "old"), profileItem("a2", "x")}, {again}, {}, films, series);
     ASSERT_EQ(pool.size(), 2);
     EXPECT_EQ(pool[0].posterUrl, QStringLiteral("new"));
     // Nothing from the genres: films and series by their genre names.
@@ -229,8 +231,8 @@ TEST(ProfileAvatar, YouthPoolAndFallback)
 
 TEST(ProfileAvatar, ChoicesByGroupWithoutRepeats)
 {
-    const QList<LibraryItem> films = {
-        profileItem("f1", " http://p/1 "), profileItem("f2", "http://p/1"), profileItem("f3", "  "), profileItem("f4", nullptr)};
+    const QList<LibraryItem> films = {profileItem("f1", " http://p/1 "), profileItem("f2", "http://p/1"),
+        profileItem("f3", "  "), profileItem("f4", nullptr)};
     const QList<LibraryItem> youth = {profileItem("f1", "http://p/1")};
     ItemDetail first;
     CastMember actor;
