@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  cmake ninja-build g++ pkg-config git ca-certificates openssl
+  cmake ninja-build g++ lld pkg-config git ca-certificates openssl
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-declarative-dev qt6-declarative-dev-tools
   qt6-qpa-plugins libqt6opengl6-dev qt6-5compat-dev qt6-svg-dev qt6-shadertools-dev qt6-shader-baker
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates

@@ -19,7 +19,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/steps.sh" "${1:-}"
 { $build && $run; } || shift
 werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
+unity=OFF
+[ "${CI:-}" = "true" ] && werror=ON unity=ON
 # The compiler cache when there is one, outside CI: it cannot reuse
 # precompiled headers, so they are left out then. A CI run starts from a
 # clean clone, where the cache would hold nothing and the headers save more.
@@ -48,7 +49,7 @@ for suite in "${suites[@]}"; do
 done
 if $build; then
   cmake -S "$here" -B "$here/build-asan" -G Ninja -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF \
-    -DVELMORA_WERROR=$werror "${cache[@]}" "${assets[@]}" >/dev/null
+    -DVELMORA_WERROR=$werror -DVELMORA_UNITY_TESTS=$unity "${cache[@]}" "${assets[@]}" >/dev/null
   cmake --build "$here/build-asan" -j "$(nproc)" --target "${targets[@]}"
 fi
 $run || exit 0

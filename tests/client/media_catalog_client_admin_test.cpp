@@ -45,7 +45,7 @@ namespace {
 
 using Client = std::shared_ptr<MediaCatalogClient>;
 
-Client clientFor(const ScriptedServer& server, std::chrono::milliseconds receive = 20s)
+Client adminClientFor(const ScriptedServer& server, std::chrono::milliseconds receive = 20s)
 {
     CatalogClientSettings settings;
     settings.baseUrl = server.baseUrl();
@@ -283,7 +283,7 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
     };
 
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     for (const Exchange& row : table) {
         SCOPED_TRACE(row.name);
         server.clearRequests();
@@ -303,7 +303,7 @@ TEST(MediaCatalogClientAdmin, RequestsAsTheServerSeesThem)
 TEST(MediaCatalogClientAdmin, IdsThatWouldNameAnotherResourceFailBeforeSending)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     const std::function<QCoro::Task<void>(const QString&)> calls[] = {
         [&](const QString& id) { return discard(client->renameLibrary(id, qs("x"))); },
         [&](const QString& id) { return discard(client->removeLibraryFolder(qs("L1"), id)); },
@@ -324,7 +324,7 @@ TEST(MediaCatalogClientAdmin, IdsThatWouldNameAnotherResourceFailBeforeSending)
 TEST(MediaCatalogClientAdmin, MissingRequiredNumberIsATypeError)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     const struct {
         const char* name;
         const char* method;
@@ -367,7 +367,7 @@ TEST(MediaCatalogClientAdmin, MissingRequiredNumberIsATypeError)
 TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     const auto answer = [&](const char* method, const char* path, const char* body) {
         server.on(method, path, Reply::json(200, body));
     };
@@ -480,7 +480,7 @@ TEST(MediaCatalogClientAdmin, AnswersBecomeResults)
 TEST(MediaCatalogClientAdmin, TvChannelsStayOrderedMaps)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     server.on("GET", "/api/admin/tv/channels", Reply::json(200, R"({})"));
     EXPECT_TRUE(runTask(client->getAdminTvChannels()).isEmpty());
 
@@ -520,7 +520,7 @@ TEST(MediaCatalogClientAdmin, UpcomingTimeGoesOutInUtc)
     const ParisTime paris;
     ScriptedServer server;
     server.on("PATCH", "/api/admin/upcoming/U1", Reply::empty());
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     const struct {
         QDateTime time;
         const char* sent;
@@ -554,7 +554,7 @@ TEST(MediaCatalogClientAdmin, RescanHasItsOwnTimeouts)
 
     // Scaled: the ordinary receive limit is 200 ms, the rescan's 10 s.
     ScriptedServer server;
-    const Client client = clientFor(server, 200ms);
+    const Client client = adminClientFor(server, 200ms);
     const RescanTimeouts scaled{2s, 10s};
     server.on("POST", "/api/items/S1/rescan-episodes",
         Reply::json(200, R"({"episodesAdded":3,"missingEpisodesCount":0,"missingEpisodes":[]})")
@@ -579,7 +579,7 @@ TEST(MediaCatalogClientAdmin, RetriedNotificationKeepsItsRequestId)
         return ++calls == 1 ? Reply::json(502, R"({"error":"fcm"})")
                             : Reply::json(200, R"({"sent":1,"failed":0})");
     });
-    const Client client = clientFor(server);
+    const Client client = adminClientFor(server);
     const QString requestId = qs("1752512345123456");
     EXPECT_EQ(httpFailure(client->sendNotification(qs("T"), qs("B"), {}, requestId)).statusCode(), 502);
     EXPECT_EQ(runTask(client->sendNotification(qs("T"), qs("B"), {}, requestId)).sent, 1);

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Letters that do not compress: Qt refuses to inflate an answer that grows too much.
-std::string tokenOfLength(std::size_t length)
+std::string catalogTokenOfLength(std::size_t length)
 {
     std::string token(length, 'a');
     std::uint32_t noise = 7;
@@ -311,7 +311,7 @@ TEST(MediaCatalogClientLogin, LongTextsAndTokensAreBounded)
     for (const std::size_t length : {std::size_t(velmora::api::tokenLengthLimit),
              std::size_t(velmora::api::tokenLengthLimit) + 1, std::size_t(1'000'000)}) {
         ScriptedServer server;
-        const std::string token = tokenOfLength(length);
+        const std::string token = catalogTokenOfLength(length);
         server.on("POST", "/api/auth/login", Reply::json(200, R"({"token":")" + token + R"("})"));
         auto login = [&] {
             return runTask(

@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Client = std::shared_ptr<MediaCatalogClient>;
+using ViewerClient = std::shared_ptr<MediaCatalogClient>;
 
 // One answer that every viewer request can read: an item detail, every list
 // empty, a profile, an announcement page, and the age policy announced.
@@ -47,7 +47,7 @@ const std::string anyAnswer = R"({"id":"i1","type":"MOVIE","title":"T","original
                               R"("unreadCount":0,"agePolicyVersion":1,"profiles":[],)"
                               R"("profile":{"id":"p9","name":"N","avatarKey":"fox"},"url":null})";
 
-Client clientFor(
+ViewerClient viewerClientFor(
     const ScriptedServer& server, std::function<void()> hook = [] {},
     std::chrono::milliseconds receiveTimeout = 20s)
 {
@@ -65,7 +65,7 @@ std::string rawPath(const std::string& target)
 
 struct WireCase {
     const char* name;
-    std::function<QCoro::Task<void>(Client)> call;
+    std::function<QCoro::Task<void>(ViewerClient)> call;
     std::string method;
     std::string target;
     std::optional<std::string> body; // none: no body at all
@@ -76,20 +76,20 @@ struct WireCase {
 TEST(CatalogViewerRequests, WireForm)
 {
     const std::vector<WireCase> cases = {
-        {"summaries", [](Client c) { return discard(c->getLibrarySummaries()); }, "GET", "/api/libraries",
-            {}},
+        {"summaries", [](ViewerClient c) { return discard(c->getLibrarySummaries()); }, "GET",
+            "/api/libraries", {}},
         {"summaries of a profile",
-            [](Client c) { return discard(c->getLibrarySummaries(QStringLiteral("p1"))); }, "GET",
+            [](ViewerClient c) { return discard(c->getLibrarySummaries(QStringLiteral("p1"))); }, "GET",
             "/api/libraries?profileId=p1", {}},
-        {"library without arguments", [](Client c) { return discard(c->getLibrary()); }, "GET",
+        {"library without arguments", [](ViewerClient c) { return discard(c->getLibrary()); }, "GET",
             "/api/library", {}},
         {"library with an empty query",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->getLibrary({.query = QString(), .sort = QStringLiteral("recent")}));
             },
             "GET", "/api/library?sort=recent", {}},
         {"library with every argument",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->getLibrary({.type = QStringLiteral("SERIES"),
                     .query = QStringLiteral("les voisins"),
                     .profileId = QStringLiteral("p1"),
@@ -105,120 +105,128 @@ TEST(CatalogViewerRequests, WireForm)
             "&genre=Com%C3%A9die&actor=A%2BB&matchStatus=unmatched",
             {}},
         {"grouped, fewest arguments",
-            [](Client c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); }, "GET",
-            "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
+            [](ViewerClient c) { return discard(c->getLibraryGrouped(std::nullopt, QStringLiteral("l1"))); },
+            "GET", "/api/library?type=MOVIE&groupCollections=true&libraryId=l1", {}},
         {"grouped, every argument",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->getLibraryGrouped(QStringLiteral("Drame"), QStringLiteral("l1"),
                     QStringLiteral("p1"), QStringLiteral("recent")));
             },
             "GET",
             "/api/library?type=MOVIE&groupCollections=true&libraryId=l1&genre=Drame&sort=recent&profileId=p1",
             {}},
-        {"item", [](Client c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET", "/api/library/i1",
-            {}},
+        {"item", [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"))); }, "GET",
+            "/api/library/i1", {}},
         {"item of a profile",
-            [](Client c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); }, "GET",
-            "/api/library/i1?profileId=p1", {}},
+            [](ViewerClient c) { return discard(c->getItem(QStringLiteral("i1"), QStringLiteral("p1"))); },
+            "GET", "/api/library/i1?profileId=p1", {}},
         {"upcoming preview",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1")));
             },
             "GET", "/api/library/i1?previewUpcomingId=u1", {}},
         {"upcoming preview of a profile",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(
                     c->getUpcomingPreview(QStringLiteral("i1"), QStringLiteral("u1"), QStringLiteral("p1")));
             },
             "GET", "/api/library/i1?profileId=p1&previewUpcomingId=u1", {}},
-        {"trailer", [](Client c) { return discard(c->getTrailerUrl(QStringLiteral("i1"))); }, "GET",
+        {"trailer", [](ViewerClient c) { return discard(c->getTrailerUrl(QStringLiteral("i1"))); }, "GET",
             "/api/library/i1/trailer", {}},
         {"trailer of a profile",
-            [](Client c) { return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1"))); },
+            [](ViewerClient c) {
+                return discard(c->getTrailerUrl(QStringLiteral("i1"), QStringLiteral("p1")));
+            },
             "GET", "/api/library/i1/trailer?profileId=p1", {}},
-        {"genres", [](Client c) { return discard(c->getGenres()); }, "GET", "/api/genres", {}},
-        {"favorites", [](Client c) { return discard(c->getFavorites(QStringLiteral("p1"))); }, "GET",
+        {"genres", [](ViewerClient c) { return discard(c->getGenres()); }, "GET", "/api/genres", {}},
+        {"favorites", [](ViewerClient c) { return discard(c->getFavorites(QStringLiteral("p1"))); }, "GET",
             "/api/profiles/p1/favorites", {}},
-        {"add favorite", [](Client c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
-            "POST", "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
+        {"add favorite",
+            [](ViewerClient c) { return c->addFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "POST",
+            "/api/profiles/p1/favorites", R"({"mediaItemId":"i1"})"},
         {"remove favorite",
-            [](Client c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); }, "DELETE",
-            "/api/profiles/p1/favorites?mediaItemId=i1", {}},
+            [](ViewerClient c) { return c->removeFavorite(QStringLiteral("p1"), QStringLiteral("i1")); },
+            "DELETE", "/api/profiles/p1/favorites?mediaItemId=i1", {}},
         {"add episode favorite",
-            [](Client c) { return c->addEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
+            [](ViewerClient c) { return c->addEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
             "POST", "/api/profiles/p1/favorites", R"({"episodeId":"e1"})"},
         {"remove episode favorite",
-            [](Client c) { return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1")); },
+            [](ViewerClient c) {
+                return c->removeEpisodeFavorite(QStringLiteral("p1"), QStringLiteral("e1"));
+            },
             "DELETE", "/api/profiles/p1/favorites?episodeId=e1", {}},
-        {"next up", [](Client c) { return discard(c->getNextUp(QStringLiteral("p1"))); }, "GET",
+        {"next up", [](ViewerClient c) { return discard(c->getNextUp(QStringLiteral("p1"))); }, "GET",
             "/api/profiles/p1/next-up", {}},
-        {"continue watching", [](Client c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); },
-            "GET", "/api/profiles/p1/continue-watching", {}},
+        {"continue watching",
+            [](ViewerClient c) { return discard(c->getContinueWatching(QStringLiteral("p1"))); }, "GET",
+            "/api/profiles/p1/continue-watching", {}},
         {"remove progress of an item",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->removeFromContinueWatching(
                     QStringLiteral("p1"), std::nullopt, QStringLiteral("i1"));
             },
             "DELETE", "/api/profiles/p1/progress?mediaItemId=i1", {}},
         {"remove progress of an episode",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->removeFromContinueWatching(QStringLiteral("p1"), QStringLiteral("e1"));
             },
             "DELETE", "/api/profiles/p1/progress?episodeId=e1", {}},
         {"remove progress, both ids",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->removeFromContinueWatching(
                     QStringLiteral("p1"), QStringLiteral("e1"), QStringLiteral("i1"));
             },
             "DELETE", "/api/profiles/p1/progress?mediaItemId=i1&episodeId=e1", {}},
         {"progress of a film",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->reportProgress(QStringLiteral("p1"), QStringLiteral("i1"), std::nullopt, 125, 5400);
             },
             "POST", "/api/profiles/p1/progress",
             R"({"mediaItemId":"i1","positionSeconds":125,"durationSeconds":5400})"},
         {"progress of an episode, duration unknown",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->reportProgress(QStringLiteral("p1"), std::nullopt, QStringLiteral("e1"), 0);
             },
             "POST", "/api/profiles/p1/progress", R"({"episodeId":"e1","positionSeconds":0})"},
         {"chapters of an episode",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->getPlaybackChapters(QStringLiteral("e1"), QStringLiteral("i1")));
             },
             "GET", "/api/chapters/episode/e1", {}},
         {"chapters of a film",
-            [](Client c) { return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1"))); },
+            [](ViewerClient c) {
+                return discard(c->getPlaybackChapters(std::nullopt, QStringLiteral("i1")));
+            },
             "GET", "/api/chapters/movie/i1", {}},
-        {"tv guide", [](Client c) { return discard(c->getTvGuide()); }, "GET", "/api/tv/guide", {}},
-        {"upcoming", [](Client c) { return discard(c->getUpcoming()); }, "GET", "/api/upcoming", {}},
-        {"announcements", [](Client c) { return discard(c->getAnnouncements()); }, "GET",
+        {"tv guide", [](ViewerClient c) { return discard(c->getTvGuide()); }, "GET", "/api/tv/guide", {}},
+        {"upcoming", [](ViewerClient c) { return discard(c->getUpcoming()); }, "GET", "/api/upcoming", {}},
+        {"announcements", [](ViewerClient c) { return discard(c->getAnnouncements()); }, "GET",
             "/api/announcements?offset=0", {}},
-        {"announcements further on", [](Client c) { return discard(c->getAnnouncements(40)); }, "GET",
+        {"announcements further on", [](ViewerClient c) { return discard(c->getAnnouncements(40)); }, "GET",
             "/api/announcements?offset=40", {}},
-        {"read announcement", [](Client c) { return c->readAnnouncement(QStringLiteral("a1")); }, "POST",
-            "/api/announcements/a1/read", {}},
+        {"read announcement", [](ViewerClient c) { return c->readAnnouncement(QStringLiteral("a1")); },
+            "POST", "/api/announcements/a1/read", {}},
         {"report without comment",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->reportItem(
                     QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("AUDIO_ISSUE"), QString());
             },
             "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"AUDIO_ISSUE"})"},
         {"report with comment",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->reportItem(QStringLiteral("i1"), QStringLiteral("p1"), QStringLiteral("OTHER"),
                     QStringLiteral("Pas de son"));
             },
             "POST", "/api/items/i1/report", R"({"profileId":"p1","reason":"OTHER","comment":"Pas de son"})"},
-        {"profiles", [](Client c) { return discard(c->getProfiles()); }, "GET", "/api/profiles", {}},
+        {"profiles", [](ViewerClient c) { return discard(c->getProfiles()); }, "GET", "/api/profiles", {}},
         {"create profile without age settings",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->createProfile(
                     QStringLiteral("Léa"), QStringLiteral("fox"), false, 12, {QStringLiteral("l1")}, false));
             },
             "POST", "/api/profiles", R"({"name":"Léa","avatarKey":"fox"})"},
         {"create profile with age settings",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), false, 12,
                     {QStringLiteral("l1"), QStringLiteral("l2")}, true));
             },
@@ -226,7 +234,7 @@ TEST(CatalogViewerRequests, WireForm)
             R"({"name":"Léa","avatarKey":"fox","maxContentAge":12,"allowUnratedContent":false,)"
             R"("restrictedLibraryIds":["l1","l2"]})"},
         {"create profile without age limit",
-            [](Client c) {
+            [](ViewerClient c) {
                 return discard(c->createProfile(
                     QStringLiteral("Léa"), QStringLiteral("fox"), true, std::nullopt, {}, true));
             },
@@ -234,22 +242,22 @@ TEST(CatalogViewerRequests, WireForm)
             R"({"name":"Léa","avatarKey":"fox","maxContentAge":null,"allowUnratedContent":true,)"
             R"("restrictedLibraryIds":[]})"},
         {"update hidden libraries only",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->updateProfile(
                     QStringLiteral("p1"), {.restrictedLibraryIds = QStringList{QStringLiteral("l1")}});
             },
             "PATCH", "/api/profiles/p1", R"({"restrictedLibraryIds":["l1"]})"},
         {"update ages without the age flag",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->updateProfile(
                     QStringLiteral("p1"), {.maxContentAge = 12, .allowUnratedContent = false});
             },
             "PATCH", "/api/profiles/p1", R"({})"},
         {"update ages, no limit",
-            [](Client c) { return c->updateProfile(QStringLiteral("p1"), {.updateAgePolicy = true}); },
+            [](ViewerClient c) { return c->updateProfile(QStringLiteral("p1"), {.updateAgePolicy = true}); },
             "PATCH", "/api/profiles/p1", R"({"maxContentAge":null})"},
         {"update languages without their flags",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->updateProfile(QStringLiteral("p1"),
                     {.name = QStringLiteral("Léo"),
                         .preferredAudioLanguage = QStringLiteral("fr"),
@@ -257,7 +265,7 @@ TEST(CatalogViewerRequests, WireForm)
             },
             "PATCH", "/api/profiles/p1", R"({"name":"Léo"})"},
         {"update every key",
-            [](Client c) {
+            [](ViewerClient c) {
                 return c->updateProfile(QStringLiteral("p1"),
                     {.name = QStringLiteral("Léo"),
                         .avatarKey = QStringLiteral("image:https://img/x.jpg"),
@@ -272,9 +280,9 @@ TEST(CatalogViewerRequests, WireForm)
             "PATCH", "/api/profiles/p1",
             R"({"name":"Léo","avatarKey":"image:https://img/x.jpg","restrictedLibraryIds":[],"maxContentAge":16,)"
             R"("allowUnratedContent":false,"preferredAudioLanguage":"fr","preferredSubtitleLanguage":null})"},
-        {"delete profile", [](Client c) { return c->deleteProfile(QStringLiteral("p1")); }, "DELETE",
+        {"delete profile", [](ViewerClient c) { return c->deleteProfile(QStringLiteral("p1")); }, "DELETE",
             "/api/profiles/p1", {}},
-        {"library options", [](Client c) { return discard(c->getProfileLibraryOptions()); }, "POST",
+        {"library options", [](ViewerClient c) { return discard(c->getProfileLibraryOptions()); }, "POST",
             "/api/profiles/library-options", R"({})"},
     };
 
@@ -282,7 +290,7 @@ TEST(CatalogViewerRequests, WireForm)
     server.on("GET", "/api/profiles", Reply::json(200, anyAnswer));
     for (const WireCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const Client client = clientFor(server);
+        const ViewerClient client = viewerClientFor(server);
         runTask(client->getProfiles()); // announces the age policy to this client
         server.clearRequests();
         server.on(row.method, rawPath(row.target), Reply::json(200, anyAnswer));
@@ -300,7 +308,7 @@ TEST(CatalogViewerRequests, WireForm)
 TEST(CatalogViewerRequests, AnswersBecomeResults)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const ViewerClient client = viewerClientFor(server);
 
     server.on(
         "GET", "/api/genres", Reply::json(200, R"({"genres":[{"name":"Drame","id":3},{"name":"Comédie"}]})"));
@@ -339,7 +347,7 @@ TEST(CatalogViewerRequests, AnswersBecomeResults)
 TEST(CatalogViewerRequests, ListShapes)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const ViewerClient client = viewerClientFor(server);
 
     // A missing list fails, except the TV guide's, which reads as empty.
     server.on("GET", "/api/library", Reply::json(200, R"({"total":0})"));
@@ -370,7 +378,7 @@ TEST(CatalogViewerRequests, FailuresReachTheCallerUnchanged)
 {
     ScriptedServer server;
     int unauthorized = 0;
-    const Client client = clientFor(server, [&unauthorized] { ++unauthorized; });
+    const ViewerClient client = viewerClientFor(server, [&unauthorized] { ++unauthorized; });
 
     server.on("GET", "/api/library/i1", Reply::json(500, R"({"error":"boom"})"));
     try {
@@ -395,7 +403,7 @@ TEST(CatalogViewerRequests, FailuresReachTheCallerUnchanged)
 TEST(CatalogViewerRequests, ChaptersNeverFail)
 {
     ScriptedServer server;
-    const Client client = clientFor(
+    const ViewerClient client = viewerClientFor(
         server, [] {}, 300ms);
 
     // Without any id nothing is asked.
@@ -446,7 +454,7 @@ TEST(CatalogViewerRequests, TrailerIsAWatchPageOrNone)
 {
     ScriptedServer server;
     int unauthorized = 0;
-    const Client client = clientFor(
+    const ViewerClient client = viewerClientFor(
         server, [&unauthorized] { ++unauthorized; }, 300ms);
     const QString watch = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
 
@@ -481,7 +489,7 @@ TEST(CatalogViewerRequests, TrailerIsAWatchPageOrNone)
 TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const ViewerClient client = viewerClientFor(server);
     const auto refused = [&server](QCoro::Task<void> call) {
         const std::size_t before = server.requestCount();
         try {
@@ -493,10 +501,10 @@ TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
         }
         EXPECT_EQ(server.requestCount(), before) << "a refused call reached the server";
     };
-    const auto createWithAges = [](Client c) {
+    const auto createWithAges = [](ViewerClient c) {
         return discard(c->createProfile(QStringLiteral("Léa"), QStringLiteral("fox"), true, 12, {}, true));
     };
-    const auto updateAges = [](Client c) {
+    const auto updateAges = [](ViewerClient c) {
         return c->updateProfile(QStringLiteral("p1"), {.maxContentAge = 12, .updateAgePolicy = true});
     };
     server.on("POST", "/api/profiles",
@@ -549,48 +557,51 @@ TEST(CatalogViewerRequests, AgePolicyComesFromEveryProfileList)
     EXPECT_TRUE(client->agePolicySupported());
 
     // Each client learns it for itself.
-    EXPECT_FALSE(clientFor(server)->agePolicySupported());
+    EXPECT_FALSE(viewerClientFor(server)->agePolicySupported());
 }
 
 TEST(CatalogViewerRequests, IdsAreOnePathSegment)
 {
     ScriptedServer server;
-    const Client client = clientFor(server);
+    const ViewerClient client = viewerClientFor(server);
     const QString odd = QStringLiteral("a/b?c#d é");
     const std::string encoded = "a%2Fb%3Fc%23d%20%C3%A9";
 
     struct Case {
         const char* name;
-        std::function<QCoro::Task<void>(Client, QString)> call;
+        std::function<QCoro::Task<void>(ViewerClient, QString)> call;
         std::string method;
         std::string path; // with "@" for the id
     };
     const std::vector<Case> cases = {
-        {"item", [](Client c, QString id) { return discard(c->getItem(id)); }, "GET", "/api/library/@"},
+        {"item", [](ViewerClient c, QString id) { return discard(c->getItem(id)); }, "GET", "/api/library/@"},
         {"preview",
-            [](Client c, QString id) { return discard(c->getUpcomingPreview(id, QStringLiteral("u1"))); },
+            [](ViewerClient c, QString id) {
+                return discard(c->getUpcomingPreview(id, QStringLiteral("u1")));
+            },
             "GET", "/api/library/@"},
-        {"trailer", [](Client c, QString id) { return discard(c->getTrailerUrl(id)); }, "GET",
+        {"trailer", [](ViewerClient c, QString id) { return discard(c->getTrailerUrl(id)); }, "GET",
             "/api/library/@/trailer"},
-        {"favorites", [](Client c, QString id) { return discard(c->getFavorites(id)); }, "GET",
+        {"favorites", [](ViewerClient c, QString id) { return discard(c->getFavorites(id)); }, "GET",
             "/api/profiles/@/favorites"},
-        {"add favorite", [](Client c, QString id) { return c->addFavorite(id, QStringLiteral("i1")); },
+        {"add favorite", [](ViewerClient c, QString id) { return c->addFavorite(id, QStringLiteral("i1")); },
             "POST", "/api/profiles/@/favorites"},
         {"progress",
-            [](Client c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); }, "POST",
-            "/api/profiles/@/progress"},
-        {"chapters", [](Client c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); },
+            [](ViewerClient c, QString id) { return c->reportProgress(id, std::nullopt, std::nullopt, 1); },
+            "POST", "/api/profiles/@/progress"},
+        {"chapters",
+            [](ViewerClient c, QString id) { return discard(c->getPlaybackChapters(id, std::nullopt)); },
             "GET", "/api/chapters/episode/@"},
-        {"read announcement", [](Client c, QString id) { return c->readAnnouncement(id); }, "POST",
+        {"read announcement", [](ViewerClient c, QString id) { return c->readAnnouncement(id); }, "POST",
             "/api/announcements/@/read"},
         {"report",
-            [](Client c, QString id) {
+            [](ViewerClient c, QString id) {
                 return c->reportItem(id, QStringLiteral("p1"), QStringLiteral("OTHER"), {});
             },
             "POST", "/api/items/@/report"},
-        {"update profile", [](Client c, QString id) { return c->updateProfile(id, {}); }, "PATCH",
+        {"update profile", [](ViewerClient c, QString id) { return c->updateProfile(id, {}); }, "PATCH",
             "/api/profiles/@"},
-        {"delete profile", [](Client c, QString id) { return c->deleteProfile(id); }, "DELETE",
+        {"delete profile", [](ViewerClient c, QString id) { return c->deleteProfile(id); }, "DELETE",
             "/api/profiles/@"},
     };
     for (const Case& row : cases) {

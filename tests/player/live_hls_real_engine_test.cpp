@@ -28,7 +28,7 @@ namespace {
 
 const QString kLive = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media/live/velmora-info");
 
-const bool kDevelopmentCa = [] {
+const bool kLiveDevelopmentCa = [] {
     qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
     return true;
 }();

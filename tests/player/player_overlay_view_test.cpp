@@ -27,7 +27,7 @@ using test::Reply;
 
 namespace {
 
-class NoWindowManager final : public platform::WindowManager {
+class OverlayWindowManager final : public platform::WindowManager {
 public:
     void setFullScreen(bool on) override { full = on; }
     bool isFullScreen() const override { return full; }
@@ -130,7 +130,7 @@ protected:
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     test::FakeClock clock;
     FakeVideoEngine::Install fakes;
-    NoWindowManager windows;
+    OverlayWindowManager windows;
     std::shared_ptr<SilentVolume> volume = std::make_shared<SilentVolume>();
     std::unique_ptr<test::QmlView> view;
     FakeVideoEngine* engine = nullptr;

@@ -33,15 +33,15 @@ using test::Reply;
 
 namespace {
 
-const QString kMedia = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media");
+const QString kEpisodesMedia = QStringLiteral(VELMORA_STANDIN_MEDIA_DIR "/media");
 const char* const kEpisodes[] = {"ep-a", "ep-b", "ep-c"};
 
-const bool kDevelopmentCa = [] {
+const bool kEpisodesDevelopmentCa = [] {
     qputenv("VELMORA_DEV_CA_FILE", test::testCaFile().toUtf8());
     return true;
 }();
 
-class NoWindowManager final : public platform::WindowManager {
+class EpisodesWindowManager final : public platform::WindowManager {
 public:
     void setFullScreen(bool on) override { full = on; }
     bool isFullScreen() const override { return full; }
@@ -57,9 +57,9 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs OpenGL on an X display (run under Xvfb)";
-        if (!QFile::exists(kMedia + QStringLiteral("/episodes/episode-c.mkv")))
+        if (!QFile::exists(kEpisodesMedia + QStringLiteral("/episodes/episode-c.mkv")))
             GTEST_SKIP() << "media not made (build the standin_assets target)";
-        server->mount("/media", kMedia.toStdString());
+        server->mount("/media", kEpisodesMedia.toStdString());
         server->on("POST", "/api/profiles/p1/progress", Reply::empty(204));
         // No chapters from the server: the engine's own (Intro, Épisode, Générique).
         for (const char* id : kEpisodes)
@@ -153,7 +153,7 @@ protected:
     std::unique_ptr<test::ScriptedServer> server = test::ScriptedServer::withTls();
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
     ProviderContainer container;
-    NoWindowManager windows;
+    EpisodesWindowManager windows;
     std::unique_ptr<Router> router;
     std::unique_ptr<test::QmlView> view;
 

@@ -136,7 +136,7 @@ private:
     std::set<std::string> answered_;
 };
 
-class RecordedNavigation final : public Navigation {
+class RequestsNavigation final : public Navigation {
 public:
     QStringList calls;
     bool push(const QString& l, const QVariant&) override { return record("push " + l); }
@@ -210,7 +210,7 @@ protected:
     HeldAnswers held;
     test::ScriptedServer portal;
     std::shared_ptr<test::MemoryKeyStore> store = std::make_shared<test::MemoryKeyStore>();
-    std::shared_ptr<RecordedNavigation> navigation = std::make_shared<RecordedNavigation>();
+    std::shared_ptr<RequestsNavigation> navigation = std::make_shared<RequestsNavigation>();
     ProviderContainer container;
 
     static bool searching(ContentRequestState& page)

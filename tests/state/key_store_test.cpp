@@ -22,7 +22,7 @@ void record(QtMsgType, const QMessageLogContext&, const QString& message)
 }
 
 // QCoro::waitFor never returns from a task that throws: the error comes back as text.
-QCoro::Task<QString> failureOf(QCoro::Task<void> task)
+QCoro::Task<QString> keyStoreFailureOf(QCoro::Task<void> task)
 {
     try {
         co_await task;
@@ -49,12 +49,12 @@ TEST(KeyStore, roundTripsThroughTheSecretService)
     const QString value = QString::fromUtf8("é à ü — jeton");
 
     EXPECT_EQ(readKey(*store, key), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(failureOf(store->write(key, "premier"))), "");
-    EXPECT_EQ(QCoro::waitFor(failureOf(store->write(key, value))), "") << "a write replaces";
+    EXPECT_EQ(QCoro::waitFor(keyStoreFailureOf(store->write(key, "premier"))), "");
+    EXPECT_EQ(QCoro::waitFor(keyStoreFailureOf(store->write(key, value))), "") << "a write replaces";
     EXPECT_EQ(readKey(*store, key), value);
-    EXPECT_EQ(QCoro::waitFor(failureOf(store->remove(key))), "");
+    EXPECT_EQ(QCoro::waitFor(keyStoreFailureOf(store->remove(key))), "");
     EXPECT_EQ(readKey(*store, key), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(failureOf(store->remove(key))), "") << "removing an absent key succeeds";
+    EXPECT_EQ(QCoro::waitFor(keyStoreFailureOf(store->remove(key))), "") << "removing an absent key succeeds";
 }
 
 TEST(KeyStore, aFailedReadCountsAsAnAbsentKeyAndLogsOnlyTheKeyName)
@@ -66,7 +66,8 @@ TEST(KeyStore, aFailedReadCountsAsAnAbsentKeyAndLogsOnlyTheKeyName)
     const QtMessageHandler previous = qInstallMessageHandler(record);
     const auto value = readKey(store, "media_catalog_auth_token");
     store.failWrites = true;
-    const QString writeError = QCoro::waitFor(failureOf(store.write("remembered_password", "hunter2")));
+    const QString writeError =
+        QCoro::waitFor(keyStoreFailureOf(store.write("remembered_password", "hunter2")));
     qInstallMessageHandler(previous);
 
     EXPECT_EQ(value, std::nullopt);

@@ -14,7 +14,7 @@ struct Counter {
 };
 
 // Lets auto-dispose collection (deferred to the event loop) happen.
-void settleEventLoop()
+void settleContainerLoop()
 {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -274,11 +274,11 @@ TEST(ProviderContainer, autoDisposeDropsTheValueWhenTheLastWatcherLeaves)
     auto first = c.listen(screen, [](int) {});
     auto second = c.listen(screen, [](int) {});
     first.reset();
-    settleEventLoop();
+    settleContainerLoop();
     EXPECT_TRUE(c.contains(screen)) << "one watcher is left";
     second.reset();
     EXPECT_TRUE(c.contains(screen)) << "dropped on the event loop, not during the step";
-    settleEventLoop();
+    settleContainerLoop();
     EXPECT_FALSE(c.contains(screen));
     EXPECT_EQ(events, QStringList{"disposed 1"});
     EXPECT_TRUE(c.contains(upstream)) << "kept providers stay";
@@ -289,7 +289,7 @@ TEST(ProviderContainer, autoDisposeDropsTheValueWhenTheLastWatcherLeaves)
     // A watcher replaced within one step keeps it alive.
     third.reset();
     auto fourth = c.listen(screen, [](int) {});
-    settleEventLoop();
+    settleContainerLoop();
     EXPECT_TRUE(c.contains(screen));
     EXPECT_EQ(runs.runs, 2);
 }
@@ -305,11 +305,11 @@ TEST(ProviderContainer, autoDisposeValueStaysWhileAnotherProviderWatchesIt)
         "readOnce", [](Ref&) { return 7; }, Lifetime::AutoDispose);
     auto sub = c.listen(outer, [](int) {});
     EXPECT_EQ(c.read(readOnce), 7);
-    settleEventLoop();
+    settleContainerLoop();
     EXPECT_TRUE(c.contains(inner));
     EXPECT_FALSE(c.contains(readOnce)) << "read without a watcher";
     sub.reset();
-    settleEventLoop();
+    settleContainerLoop();
     EXPECT_FALSE(c.contains(outer));
     EXPECT_FALSE(c.contains(inner));
 }

@@ -65,7 +65,7 @@ public:
     QStringList lines;
 };
 
-QStringList idsOf(const RecordListModel& model)
+QStringList bridgeIdsOf(const RecordListModel& model)
 {
     QStringList ids;
     for (int i = 0; i < model.count(); ++i)
@@ -105,7 +105,7 @@ TEST(RecordListModel, KeepsRowsInStepByIdWithoutAReset)
         QStringList expected;
         for (const auto& l : c.after)
             expected << l.id;
-        EXPECT_EQ(idsOf(model), expected) << c.name;
+        EXPECT_EQ(bridgeIdsOf(model), expected) << c.name;
         EXPECT_EQ(model.at(model.count() - 1), c.after.last()) << c.name;
     }
 }
@@ -192,9 +192,9 @@ TEST(LatestRequest, OnlyTheNewestTicketWhileItsOwnerLives)
 }
 
 // A screen state over one counter provider, recording what it was shown.
-const StateProvider<int> counterProvider("counter", [] { return 1; });
+const StateProvider<int> bridgeCounterProvider("counter", [] { return 1; });
 const Provider<int> watchedCounterProvider(
-    "watchedCounter", [](Ref& ref) { return ref.watch(counterProvider) * 10; }, Lifetime::AutoDispose);
+    "watchedCounter", [](Ref& ref) { return ref.watch(bridgeCounterProvider) * 10; }, Lifetime::AutoDispose);
 
 class CounterState : public ScreenState {
 public:
@@ -230,7 +230,7 @@ TEST(ScreenState, WatchesWhileItLivesAndNavigatesThroughTheContainer)
     auto state = std::make_unique<CounterState>();
     EXPECT_FALSE(state->navigation().push("/")); // no router yet: refused
     state->start(container);
-    container.set(counterProvider, 2);
+    container.set(bridgeCounterProvider, 2);
     EXPECT_EQ(state->shown, (QList<int>{10, 20}));
 
     auto navigation = std::make_shared<RecordingNavigation>();

@@ -19,7 +19,7 @@ using test::ManualAnswers;
 
 namespace {
 
-QList<LibrarySummary> libraries(const QString& ids, qint64 count = 1)
+QList<LibrarySummary> librariesCounted(const QString& ids, qint64 count = 1)
 {
     QList<LibrarySummary> list;
     for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -32,7 +32,7 @@ QList<LibrarySummary> libraries(const QString& ids, qint64 count = 1)
     return list;
 }
 
-QStringList idsOf(const ListModelOf<LibrarySummary>& model)
+QStringList loadIdsOf(const ListModelOf<LibrarySummary>& model)
 {
     QStringList ids;
     for (int i = 0; i < model.count(); ++i)
@@ -40,7 +40,7 @@ QStringList idsOf(const ListModelOf<LibrarySummary>& model)
     return ids;
 }
 
-void settle()
+void settleLoad()
 {
     QCoreApplication::processEvents();
 }
@@ -68,24 +68,24 @@ TEST_F(ScreenLoadTest, OnlyTheNewestAnswerChangesTheModel)
     load->reload();
     ASSERT_EQ(answers.pending(), 2);
 
-    answers.resolve(1, libraries("b"));
-    settle();
-    EXPECT_EQ(idsOf(model()), QStringList{"b"});
+    answers.resolve(1, librariesCounted("b"));
+    settleLoad();
+    EXPECT_EQ(loadIdsOf(model()), QStringList{"b"});
     EXPECT_FALSE(model().loading());
 
     // The older call answers last, and a failure of an outrun call tells nothing.
-    answers.resolve(0, libraries("a"));
-    settle();
-    EXPECT_EQ(idsOf(model()), QStringList{"b"});
+    answers.resolve(0, librariesCounted("a"));
+    settleLoad();
+    EXPECT_EQ(loadIdsOf(model()), QStringList{"b"});
     load->reload();
     load->reload();
     answers.fail(0, "outrun");
-    settle();
+    settleLoad();
     EXPECT_FALSE(model().failed());
     EXPECT_TRUE(model().refreshing()) << "the newest call still runs";
-    answers.resolve(0, libraries("c"));
-    settle();
-    EXPECT_EQ(idsOf(model()), QStringList{"c"});
+    answers.resolve(0, librariesCounted("c"));
+    settleLoad();
+    EXPECT_EQ(loadIdsOf(model()), QStringList{"c"});
     EXPECT_FALSE(model().refreshing());
 }
 
@@ -95,17 +95,17 @@ TEST_F(ScreenLoadTest, AnAnswerAfterTheScreenClosedIsDropped)
     start({.shown = [&](const QList<LibrarySummary>&) { ++shown; }});
     load->reload();
     load.reset();
-    answers.resolve(0, libraries("a"));
+    answers.resolve(0, librariesCounted("a"));
     answers.fail(0, "late");
-    settle();
+    settleLoad();
     EXPECT_EQ(shown, 0);
 }
 
 TEST_F(ScreenLoadTest, AReloadKeepsTheRowsAndTheirIdentity)
 {
     start();
-    answers.resolve(0, libraries("a,b,c"));
-    settle();
+    answers.resolve(0, librariesCounted("a,b,c"));
+    settleLoad();
     const QPersistentModelIndex focused(model().index(1));
     QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
     QSignalSpy removals(&model(), &QAbstractItemModel::rowsRemoved);
@@ -115,10 +115,10 @@ TEST_F(ScreenLoadTest, AReloadKeepsTheRowsAndTheirIdentity)
     EXPECT_TRUE(model().refreshing());
     EXPECT_EQ(model().count(), 3);
 
-    QList<LibrarySummary> next = libraries("x,c,b", 5);
+    QList<LibrarySummary> next = librariesCounted("x,c,b", 5);
     answers.resolve(0, next);
-    settle();
-    EXPECT_EQ(idsOf(model()), (QStringList{"x", "c", "b"}));
+    settleLoad();
+    EXPECT_EQ(loadIdsOf(model()), (QStringList{"x", "c", "b"}));
     ASSERT_TRUE(focused.isValid());
     EXPECT_EQ(focused.row(), 2) << "the focused row moved with its record";
     EXPECT_EQ(model().at(focused.row()).itemCount, 5);
@@ -130,37 +130,37 @@ TEST_F(ScreenLoadTest, AReloadKeepsTheRowsAndTheirIdentity)
 TEST_F(ScreenLoadTest, AFailedReloadKeepsTheRowsAndTellsTheError)
 {
     start({.failureText = QStringLiteral("Impossible de charger la liste.")});
-    answers.resolve(0, libraries("a,b"));
-    settle();
+    answers.resolve(0, librariesCounted("a,b"));
+    settleLoad();
     load->reload();
     answers.fail(0, "down");
-    settle();
+    settleLoad();
     EXPECT_TRUE(model().failed());
     EXPECT_EQ(model().errorText(), QStringLiteral("Impossible de charger la liste."));
-    EXPECT_EQ(idsOf(model()), (QStringList{"a", "b"}));
+    EXPECT_EQ(loadIdsOf(model()), (QStringList{"a", "b"}));
     EXPECT_FALSE(model().refreshing());
 
     // Without a text of its own, the error's French sentence.
     start();
     answers.fail(0, "down");
-    settle();
+    settleLoad();
     EXPECT_EQ(model().errorText(), friendlyErrorMessage(std::make_exception_ptr(std::runtime_error("down"))));
 
     // A page that tells failures its own way keeps the model loaded.
     int told = 0;
     start({.failed = [&](const std::exception_ptr&) { ++told; }});
     answers.fail(0, "down");
-    settle();
+    settleLoad();
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(model().failed());
-    EXPECT_EQ(idsOf(model()), (QStringList{"a", "b"}));
+    EXPECT_EQ(loadIdsOf(model()), (QStringList{"a", "b"}));
 }
 
 TEST_F(ScreenLoadTest, RetryAfterAFailedFirstLoad)
 {
     start();
     answers.fail(0, "down");
-    settle();
+    settleLoad();
     EXPECT_TRUE(model().failed());
     EXPECT_FALSE(model().empty());
     EXPECT_TRUE(model().retryable());
@@ -170,7 +170,7 @@ TEST_F(ScreenLoadTest, RetryAfterAFailedFirstLoad)
     EXPECT_TRUE(model().loading());
     EXPECT_TRUE(model().failed()) << "the error stays until an answer";
     answers.resolve(0, {});
-    settle();
+    settleLoad();
     EXPECT_FALSE(model().failed());
     EXPECT_TRUE(model().errorText().isEmpty());
     EXPECT_TRUE(model().empty());
@@ -184,15 +184,15 @@ TEST(ValueLoad, AValueLoadsFailsAndRetries)
         [&] { return answers.next(); }, {.failureText = QStringLiteral("Impossible de charger ton compte.")});
     EXPECT_TRUE(name.model().loading());
     answers.fail(0, "down");
-    settle();
+    settleLoad();
     EXPECT_EQ(name.model().errorText(), QStringLiteral("Impossible de charger ton compte."));
     name.model().retry();
     answers.resolve(0, QStringLiteral("Léa"));
-    settle();
+    settleLoad();
     EXPECT_EQ(name.model().value().toString(), QStringLiteral("Léa"));
     EXPECT_FALSE(name.model().failed());
     name.reload();
     answers.resolve(0, std::nullopt);
-    settle();
+    settleLoad();
     EXPECT_TRUE(name.model().empty());
 }

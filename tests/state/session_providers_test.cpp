@@ -20,8 +20,8 @@ using velmora::test::ScriptedServer;
 
 namespace {
 
-const QString catalogKey = QStringLiteral("media_catalog_auth_token");
-const QString portalKey = QStringLiteral("account_portal_auth_token");
+const QString catalogTokenKey = QStringLiteral("media_catalog_auth_token");
+const QString portalTokenKey = QStringLiteral("account_portal_auth_token");
 
 Profile profileNamed(const QString& id)
 {
@@ -59,7 +59,7 @@ protected:
     }
     void signIn(const QString& token)
     {
-        store->entries.insert(catalogKey, token);
+        store->entries.insert(catalogTokenKey, token);
         restore();
     }
     std::optional<QString> catalogToken() { return c.read(authTokenProvider).data(); }
@@ -106,15 +106,15 @@ TEST_F(SessionProviders, restoresWhatTheKeyStoreHolds)
     const std::vector<Case> cases = {
         {"empty store", {}, false, std::nullopt, std::nullopt, std::nullopt},
         {"everything stored",
-            {{catalogKey, "c1"}, {portalKey, "p1"}, {"remembered_email", "a@b.fr"},
+            {{catalogTokenKey, "c1"}, {portalTokenKey, "p1"}, {"remembered_email", "a@b.fr"},
                 {"remembered_password", "pw"}},
             false, QString("c1"), QString("p1"), RememberedCredentials{"a@b.fr", "pw"}},
         {"only the e-mail remembered", {{"remembered_email", "a@b.fr"}}, false, std::nullopt, std::nullopt,
             std::nullopt},
         {"only the password remembered", {{"remembered_password", "pw"}}, false, std::nullopt, std::nullopt,
             std::nullopt},
-        {"unreadable store counts as empty", {{catalogKey, "c1"}, {portalKey, "p1"}}, true, std::nullopt,
-            std::nullopt, std::nullopt},
+        {"unreadable store counts as empty", {{catalogTokenKey, "c1"}, {portalTokenKey, "p1"}}, true,
+            std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& k : cases) {
         ProviderContainer container;
@@ -162,7 +162,7 @@ TEST_F(SessionProviders, plainValuesStartEmpty)
 TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
 {
     restore();
-    store->entries.insert(portalKey, "p0");
+    store->entries.insert(portalTokenKey, "p0");
     struct Case {
         const char* what;
         std::function<QCoro::Task<void>()> operation;
@@ -171,9 +171,9 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
     };
     const std::vector<Case> cases = {
         {"catalog setToken", [&] { return c.notifier(authTokenProvider)->setToken("c1"); },
-            {"write:" + catalogKey}, [&] { return catalogToken() == "c1"; }},
+            {"write:" + catalogTokenKey}, [&] { return catalogToken() == "c1"; }},
         {"portal setToken", [&] { return c.notifier(portalTokenProvider)->setToken("p1"); },
-            {"write:" + portalKey}, [&] { return portalToken() == "p1"; }},
+            {"write:" + portalTokenKey}, [&] { return portalToken() == "p1"; }},
         {"remember", [&] { return c.notifier(rememberedCredentialsProvider)->remember("a@b.fr", "pw"); },
             {"write:remembered_email", "write:remembered_password"},
             [&] {
@@ -182,10 +182,10 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
         {"forget", [&] { return c.notifier(rememberedCredentialsProvider)->forget(); },
             {"remove:remembered_email", "remove:remembered_password"},
             [&] { return !c.read(rememberedCredentialsProvider).data(); }},
-        {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); }, {"remove:" + portalKey},
-            [&] { return !portalToken(); }},
+        {"portal clear", [&] { return c.notifier(portalTokenProvider)->clear(); },
+            {"remove:" + portalTokenKey}, [&] { return !portalToken(); }},
         {"logout", [&] { return c.notifier(authTokenProvider)->logout(); },
-            {"remove:" + catalogKey, "remove:" + portalKey}, [&] { return !catalogToken(); }},
+            {"remove:" + catalogTokenKey, "remove:" + portalTokenKey}, [&] { return !catalogToken(); }},
     };
     for (const auto& k : cases) {
         store->operations.clear();
@@ -202,8 +202,8 @@ TEST_F(SessionProviders, operationsDoTheirKeyStoreStepsInOrderThenSetTheState)
 
 TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
 {
-    store->entries = {
-        {catalogKey, "c0"}, {portalKey, "p0"}, {"remembered_email", "e"}, {"remembered_password", "p"}};
+    store->entries = {{catalogTokenKey, "c0"}, {portalTokenKey, "p0"}, {"remembered_email", "e"},
+        {"remembered_password", "p"}};
     restore();
     store->failWrites = true;
     const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations = {
@@ -237,7 +237,7 @@ TEST_F(SessionProviders, aTokenTheStoreCannotKeepHoldsUntilTheProgramEnds)
 
 TEST_F(SessionProviders, logoutLeavesThePortalTokenStateAlone)
 {
-    store->entries = {{catalogKey, "c0"}, {portalKey, "p0"}};
+    store->entries = {{catalogTokenKey, "c0"}, {portalTokenKey, "p0"}};
     restore();
     runTask(c.notifier(authTokenProvider)->logout());
     EXPECT_FALSE(catalogToken());
@@ -304,7 +304,7 @@ TEST_F(SessionProviders, currentUserFollowsTheCatalogToken)
 
 TEST_F(SessionProviders, aCatalog401EndsTheSessionAndKeepsTheProfile)
 {
-    store->entries.insert(portalKey, "p0");
+    store->entries.insert(portalTokenKey, "p0");
     signIn("c0");
     c.set(selectedProfileProvider, profileNamed("7"));
     server.on("GET", "/api/libraries", Reply::json(401, R"({"error":"expired"})"));
@@ -312,8 +312,8 @@ TEST_F(SessionProviders, aCatalog401EndsTheSessionAndKeepsTheProfile)
     EXPECT_TRUE(requestFails(c.read(clientProvider)));
     EXPECT_EQ(c.read(logoutMessageProvider), sessionInterruptedMessage());
     EXPECT_FALSE(catalogToken());
-    EXPECT_FALSE(store->entries.contains(catalogKey));
-    EXPECT_FALSE(store->entries.contains(portalKey));
+    EXPECT_FALSE(store->entries.contains(catalogTokenKey));
+    EXPECT_FALSE(store->entries.contains(portalTokenKey));
     EXPECT_EQ(portalToken(), "p0") << "the portal token's state is not the hook's";
     EXPECT_EQ(c.read(selectedProfileProvider), profileNamed("7"));
     EXPECT_FALSE(c.read(clientProvider)->token());
@@ -349,7 +349,7 @@ TEST_F(SessionProviders, a401ToAReplacedOrTokenlessClientChangesNothing)
     store->operations.clear();
     EXPECT_TRUE(requestFails(oldClient)); // a late answer to the replaced client
     EXPECT_EQ(catalogToken(), "new");
-    EXPECT_EQ(store->entries.value(catalogKey), "new");
+    EXPECT_EQ(store->entries.value(catalogTokenKey), "new");
     EXPECT_TRUE(store->operations.isEmpty());
     EXPECT_FALSE(c.read(logoutMessageProvider));
 
@@ -358,7 +358,7 @@ TEST_F(SessionProviders, a401ToAReplacedOrTokenlessClientChangesNothing)
     {
         ProviderContainer other;
         auto s = std::make_shared<MemoryKeyStore>();
-        s->entries.insert(catalogKey, "c9");
+        s->entries.insert(catalogTokenKey, "c9");
         overrideKeyStore(other, s);
         runTask(other.future(authTokenProvider));
         orphan = other.read(clientProvider);
@@ -383,7 +383,7 @@ TEST_F(SessionProviders, portalClientIsRebuiltOnlyWhenThePortalTokenChanges)
 
 TEST_F(SessionProviders, aPortal401ClearsOnlyThePortalToken)
 {
-    store->entries.insert(portalKey, "p0");
+    store->entries.insert(portalTokenKey, "p0");
     signIn("c0");
     c.set(selectedProfileProvider, profileNamed("7"));
     auto catalogClient = c.read(clientProvider);
@@ -391,9 +391,9 @@ TEST_F(SessionProviders, aPortal401ClearsOnlyThePortalToken)
     EXPECT_TRUE(portalRequestFails(c.read(accountPortalClientProvider)));
     EXPECT_EQ(c.read(logoutMessageProvider), sessionInterruptedMessage());
     EXPECT_FALSE(portalToken());
-    EXPECT_FALSE(store->entries.contains(portalKey));
+    EXPECT_FALSE(store->entries.contains(portalTokenKey));
     EXPECT_EQ(catalogToken(), "c0");
-    EXPECT_EQ(store->entries.value(catalogKey), "c0");
+    EXPECT_EQ(store->entries.value(catalogTokenKey), "c0");
     EXPECT_EQ(c.read(selectedProfileProvider), profileNamed("7"));
     EXPECT_EQ(c.read(clientProvider), catalogClient) << "the catalog lists keep their client";
     EXPECT_FALSE(requestFails(catalogClient));

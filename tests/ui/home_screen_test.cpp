@@ -507,7 +507,7 @@ TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt
     resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600},)"
               R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10}]})";
     container.invalidate(continueWatchingProvider);
-    view->settle(300);
+    WAIT_EQ(view->find(QStringLiteral("row_continue"))->property("count").toInt(), 2);
     view->key(Qt::Key_Escape);
     WAIT_EQ(router->location(), QStringLiteral("/"));
     WAIT_UNTIL(view->focusedName().startsWith(QStringLiteral("card_"))) << view->focusedName().toStdString();

@@ -15,7 +15,8 @@ using velmora::test::QmlView;
 namespace {
 
 // A root region standing for the router (it counts the back requests that
-// reach it) around a guarded screen with one tile.
+// reach it) around a guarded screen with one tile, and a page that covers it
+// once shown (pushed over it).
 QByteArray screen(const char* guardProperties)
 {
     return QByteArray(R"(
@@ -38,6 +39,17 @@ FocusRegion {
         TvFocusable {
             objectName: "tile"
             x: 40; y: 40; width: 160; height: 240
+            autofocus: true
+            Rectangle { anchors.fill: parent; color: Theme.raised }
+        }
+    }
+    FocusRegion {
+        objectName: "cover"
+        anchors.fill: parent
+        visible: false
+        TvFocusable {
+            objectName: "coverTile"
+            x: 240; y: 40; width: 160; height: 240
             autofocus: true
             Rectangle { anchors.fill: parent; color: Theme.raised }
         }
@@ -160,4 +172,20 @@ TEST(TvExitGuard, ASecondBackRequestShowsNoSecondDialog)
     EXPECT_FALSE(guard->property("dialogOpen").toBool());
     EXPECT_EQ(shows.count(), 1);
     EXPECT_EQ(view->root()->property("pops").toInt(), 0);
+}
+
+// Back pressed while a page is pushed over the guarded screen, the screen
+// still shown under it (the transition runs): the request goes back from the
+// new page, it never asks to quit.
+TEST(TvExitGuard, ACoveredScreenStillShownTakesNoBackRequest)
+{
+    auto view = show("");
+    ASSERT_TRUE(view->ok());
+    view->find("cover")->setVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "coverTile"; }, 3000));
+    ASSERT_TRUE(view->find("guard")->isVisible());
+    view->key(Qt::Key_Escape);
+    view->mouseBack();
+    EXPECT_EQ(view->root()->property("pops").toInt(), 2);
+    EXPECT_FALSE(dialogShown(*view));
 }

@@ -582,7 +582,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, EnterTwice,
             },
             [](Actions& t) {
                 WAIT_EQ(t.snackBar(), QStringLiteral("bob@example.fr est maintenant Client."));
-                EXPECT_EQ(Actions::count(t.portal, "GET", "/api/admin/users"), 2) << "the users read again";
+                WAIT_UNTIL(Actions::count(t.portal, "GET", "/api/admin/users") == 2)
+                    << "the users read again";
             }},
         Submit{"ConsoleRequestStatus", true, "POST", "/api/admin/requests/q1/status", Reply::json(200, "{}"),
             [](Actions& t) {

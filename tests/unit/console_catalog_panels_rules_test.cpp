@@ -219,7 +219,7 @@ AdminUpcomingRelease release(const char* id, const char* type, const char* title
     return r;
 }
 
-QStringList idsOf(const PendingCard& card)
+QStringList panelIdsOf(const PendingCard& card)
 {
     QStringList ids;
     for (const auto& r : card.releases)
@@ -242,17 +242,17 @@ TEST(UpcomingRules, PendingCardsGroupEpisodesBySeriesAndSeason)
     };
     const QList<PendingCard> cards = pendingCards(items);
     ASSERT_EQ(cards.size(), 5);
-    EXPECT_EQ(idsOf(cards[0]), QStringList{"m1"});
-    EXPECT_EQ(idsOf(cards[1]), QStringList{"s1"});
-    EXPECT_EQ(idsOf(cards[2]), (QStringList{"n1", "e3", "e5"}));
+    EXPECT_EQ(panelIdsOf(cards[0]), QStringList{"m1"});
+    EXPECT_EQ(panelIdsOf(cards[1]), QStringList{"s1"});
+    EXPECT_EQ(panelIdsOf(cards[2]), (QStringList{"n1", "e3", "e5"}));
     EXPECT_TRUE(cards[2].group());
     EXPECT_EQ(groupCountLine(cards[2]), "Saison 2 · 3 nouveaux épisodes");
     EXPECT_EQ(groupEpisodeLines(cards[2]), (QStringList{"Épisode ", "Épisode 3", "Épisode 5"}));
     EXPECT_EQ(groupMoreLine(cards[2]), "");
     // One episode alone is a normal card.
-    EXPECT_EQ(idsOf(cards[3]), QStringList{"x1"});
+    EXPECT_EQ(panelIdsOf(cards[3]), QStringList{"x1"});
     EXPECT_FALSE(cards[3].group());
-    EXPECT_EQ(idsOf(cards[4]), (QStringList{"a2", "a1"}));
+    EXPECT_EQ(panelIdsOf(cards[4]), (QStringList{"a2", "a1"}));
     EXPECT_EQ(groupCountLine(cards[4]), "2 nouveaux épisodes");
 
     for (const auto& [count, more] :

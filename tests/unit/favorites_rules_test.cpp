@@ -33,7 +33,7 @@ FavoriteEntry episode(QString id, std::optional<QString> series, std::optional<Q
     return e;
 }
 
-QStringList idsOf(const QList<FavoriteEntry>& entries)
+QStringList favoriteIdsOf(const QList<FavoriteEntry>& entries)
 {
     QStringList ids;
     for (const FavoriteEntry& e : entries)
@@ -57,14 +57,14 @@ TEST(FavoritesSplit, GroupsSortsAndLeavesOutWhatHasNoRow)
         item("t1", "SERIES"),
     };
     const FavoritesSplit split = splitFavorites(entries);
-    EXPECT_EQ(idsOf(split.films), QStringList({"m1", "m2"}));
-    EXPECT_EQ(idsOf(split.series), QStringList({"t1"}));
+    EXPECT_EQ(favoriteIdsOf(split.films), QStringList({"m1", "m2"}));
+    EXPECT_EQ(favoriteIdsOf(split.series), QStringList({"t1"}));
     ASSERT_EQ(split.groups.size(), 3);
     // Ordered by series title without regard to case.
     EXPECT_EQ(split.groups[0].key, "s2");
-    EXPECT_EQ(idsOf(split.groups[0].episodes), QStringList({"e5", "e4"}));
+    EXPECT_EQ(favoriteIdsOf(split.groups[0].episodes), QStringList({"e5", "e4"}));
     EXPECT_EQ(split.groups[1].key, "s1");
-    EXPECT_EQ(idsOf(split.groups[1].episodes), QStringList({"e2", "e1", "e3"}));
+    EXPECT_EQ(favoriteIdsOf(split.groups[1].episodes), QStringList({"e2", "e1", "e3"}));
     EXPECT_EQ(split.groups[1].posterUrl().toString(), "http://img/e2");
     EXPECT_EQ(split.groups[2].key, "charlie");
 }
@@ -124,12 +124,12 @@ TEST(FavoritesRemoval, AFailureRestoresOnlyItsOwnEntryInPlace)
     const auto b = tokenOf(list, "b");
     ASSERT_TRUE(list.beginRemoval(a));
     ASSERT_TRUE(list.beginRemoval(b));
-    EXPECT_EQ(idsOf(list.entries()), QStringList({"c"}));
+    EXPECT_EQ(favoriteIdsOf(list.entries()), QStringList({"c"}));
     EXPECT_FALSE(list.beginRemoval(a)); // already hidden
 
     list.removalSucceeded(b);
     list.removalFailed(a);
-    EXPECT_EQ(idsOf(list.entries()), QStringList({"a", "c"}));
+    EXPECT_EQ(favoriteIdsOf(list.entries()), QStringList({"a", "c"}));
 }
 
 TEST(FavoritesRemoval, AListLoadedDuringARemovalKeepsTheEntryHidden)
@@ -140,18 +140,18 @@ TEST(FavoritesRemoval, AListLoadedDuringARemovalKeepsTheEntryHidden)
     ASSERT_TRUE(list.beginRemoval(b));
 
     list.replace({item("a", "MOVIE"), item("b", "MOVIE"), item("c", "MOVIE"), item("d", "MOVIE")});
-    EXPECT_EQ(idsOf(list.entries()), QStringList({"a", "c", "d"}));
+    EXPECT_EQ(favoriteIdsOf(list.entries()), QStringList({"a", "c", "d"}));
 
     // The failure puts it back before what followed it, also in the new list.
     list.removalFailed(b);
-    EXPECT_EQ(idsOf(list.entries()), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(favoriteIdsOf(list.entries()), QStringList({"a", "b", "c", "d"}));
 
     // Once it succeeded, a later list is shown as it comes.
     const auto c = tokenOf(list, "c");
     ASSERT_TRUE(list.beginRemoval(c));
     list.removalSucceeded(c);
     list.replace({item("a", "MOVIE"), item("b", "MOVIE"), item("d", "MOVIE")});
-    EXPECT_EQ(idsOf(list.entries()), QStringList({"a", "b", "d"}));
+    EXPECT_EQ(favoriteIdsOf(list.entries()), QStringList({"a", "b", "d"}));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ using namespace velmora;
 
 namespace {
 
-LibraryItem item(const QString& id, const QString& type = QStringLiteral("MOVIE"))
+LibraryItem homeItem(const QString& id, const QString& type = QStringLiteral("MOVIE"))
 {
     LibraryItem i;
     i.id = id;
@@ -75,7 +75,7 @@ TEST(HomeRules, RuntimeRatingAndCardLabels)
 
 TEST(HomeRules, HeroRecordsAndDetails)
 {
-    LibraryItem film = item("f1");
+    LibraryItem film = homeItem("f1");
     film.year = 2021;
     film.runtimeMinutes = 135;
     film.voteAverage = 7.0;
@@ -144,10 +144,10 @@ TEST(HomeRules, SearchLengthSplitAndGridEdges)
 
     QList<LibraryItem> items;
     for (int i = 0; i < 25; ++i)
-        items << item(QString("f%1").arg(i));
+        items << homeItem(QString("f%1").arg(i));
     for (int i = 0; i < 3; ++i)
-        items << item(QString("s%1").arg(i), "SERIES");
-    items.insert(3, item("anime", "ANIME"));
+        items << homeItem(QString("s%1").arg(i), "SERIES");
+    items.insert(3, homeItem("anime", "ANIME"));
     const HomeSearchSplit split = homeSearchSplit(items);
     EXPECT_EQ(split.films.size(), 18);
     EXPECT_EQ(split.films.at(3).id, "anime"); // neither film nor series: with the films

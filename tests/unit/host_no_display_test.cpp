@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct DisplayCase {
     const char* name;
     const char* display; // nullptr: unset
     const char* platform;
@@ -16,13 +16,13 @@ struct Case {
 
 TEST(HostWithoutDisplay, ExitsWithOneAndSaysWhy)
 {
-    const Case cases[] = {
+    const DisplayCase cases[] = {
         {"no DISPLAY", nullptr, "xcb"},
         {"DISPLAY with no server", ":4711", "xcb"},
         {"every platform of a list unusable", nullptr, "wayland;xcb"},
     };
     QTemporaryDir home;
-    for (const Case& c : cases) {
+    for (const DisplayCase& c : cases) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -9,7 +9,8 @@ using namespace velmora;
 
 namespace {
 
-EpisodeInfo episode(const QString& id, int season, int number, std::optional<QString> name = std::nullopt)
+EpisodeInfo detailEpisode(
+    const QString& id, int season, int number, std::optional<QString> name = std::nullopt)
 {
     EpisodeInfo e;
     e.id = id;
@@ -20,7 +21,7 @@ EpisodeInfo episode(const QString& id, int season, int number, std::optional<QSt
     return e;
 }
 
-ItemDetail film(std::optional<QString> stream = QStringLiteral("/stream/m1"))
+ItemDetail detailFilm(std::optional<QString> stream = QStringLiteral("/stream/m1"))
 {
     ItemDetail d;
     d.id = "m1";
@@ -33,7 +34,7 @@ ItemDetail film(std::optional<QString> stream = QStringLiteral("/stream/m1"))
     return d;
 }
 
-ItemDetail series()
+ItemDetail detailSeries()
 {
     ItemDetail d;
     d.id = "s1";
@@ -41,10 +42,10 @@ ItemDetail series()
     d.title = "La Série";
     SeasonInfo one;
     one.seasonNumber = 1;
-    one.episodes = {episode("e1", 1, 1, "Début"), episode("e2", 1, 2)};
+    one.episodes = {detailEpisode("e1", 1, 1, "Début"), detailEpisode("e2", 1, 2)};
     SeasonInfo two;
     two.seasonNumber = 2;
-    two.episodes = {episode("e3", 2, 1, "Retour")};
+    two.episodes = {detailEpisode("e3", 2, 1, "Retour")};
     d.seasons = {one, two};
     return d;
 }
@@ -69,14 +70,14 @@ TEST(ItemDetailRules, PlayDecision)
         PlayButton expected;
     };
     const Case cases[] = {
-        {"no entry, film with stream", film(), std::nullopt, PlayButton::Watch},
-        {"no entry, film without stream", film(std::nullopt), std::nullopt, PlayButton::None},
-        {"no entry, series", series(), std::nullopt, PlayButton::None},
-        {"entry, film with stream", film(), entry("m1"), PlayButton::Resume},
-        {"entry, film without stream", film(std::nullopt), entry("m1"), PlayButton::Resume},
-        {"entry, series, episode found", series(), entry("s1", "e3"), PlayButton::Resume},
-        {"entry, series, episode not found", series(), entry("s1", "gone"), PlayButton::None},
-        {"entry, series, no episode", series(), entry("s1"), PlayButton::None},
+        {"no entry, film with stream", detailFilm(), std::nullopt, PlayButton::Watch},
+        {"no entry, film without stream", detailFilm(std::nullopt), std::nullopt, PlayButton::None},
+        {"no entry, series", detailSeries(), std::nullopt, PlayButton::None},
+        {"entry, film with stream", detailFilm(), entry("m1"), PlayButton::Resume},
+        {"entry, film without stream", detailFilm(std::nullopt), entry("m1"), PlayButton::Resume},
+        {"entry, series, episode found", detailSeries(), entry("s1", "e3"), PlayButton::Resume},
+        {"entry, series, episode not found", detailSeries(), entry("s1", "gone"), PlayButton::None},
+        {"entry, series, no episode", detailSeries(), entry("s1"), PlayButton::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(playButtonFor(c.detail, c.entry), c.expected) << c.what;
@@ -91,7 +92,7 @@ TEST(ItemDetailRules, EntryIsTheFirstOfTheItem)
 
 TEST(ItemDetailRules, FilmRequests)
 {
-    const std::optional<PlayerRouteArgs> watch = watchRequest(film());
+    const std::optional<PlayerRouteArgs> watch = watchRequest(detailFilm());
     ASSERT_TRUE(watch);
     EXPECT_EQ(watch->title, "Le Film");
     EXPECT_EQ(watch->streamUrl, "/stream/m1");
@@ -101,21 +102,21 @@ TEST(ItemDetailRules, FilmRequests)
     EXPECT_FALSE(watch->episodeId || watch->episodeList || watch->episodeIndex || watch->seriesId ||
         watch->seriesTitle);
 
-    const std::optional<PlayerRouteArgs> resume = resumeRequest(film(), entry("m1"));
+    const std::optional<PlayerRouteArgs> resume = resumeRequest(detailFilm(), entry("m1"));
     ASSERT_TRUE(resume);
     EXPECT_EQ(resume->mediaItemId, "m1");
     EXPECT_EQ(resume->startPositionSeconds, 754);
     EXPECT_FALSE(resume->episodeId);
 
     // A film without a stream resumes nothing; no entry, nothing.
-    EXPECT_FALSE(resumeRequest(film(std::nullopt), entry("m1")));
-    EXPECT_FALSE(resumeRequest(film(), std::nullopt));
-    EXPECT_FALSE(watchRequest(film(std::nullopt)));
+    EXPECT_FALSE(resumeRequest(detailFilm(std::nullopt), entry("m1")));
+    EXPECT_FALSE(resumeRequest(detailFilm(), std::nullopt));
+    EXPECT_FALSE(watchRequest(detailFilm(std::nullopt)));
 }
 
 TEST(ItemDetailRules, EpisodeRequest)
 {
-    const std::optional<PlayerRouteArgs> args = resumeRequest(series(), entry("s1", "e3"));
+    const std::optional<PlayerRouteArgs> args = resumeRequest(detailSeries(), entry("s1", "e3"));
     ASSERT_TRUE(args);
     EXPECT_EQ(args->title, "La Série — S02E01 Retour");
     EXPECT_EQ(args->streamUrl, "/stream/e3");
@@ -135,7 +136,7 @@ TEST(ItemDetailRules, EpisodeRequest)
 TEST(ItemDetailRules, PlaybackTitles)
 {
     struct Case {
-        QString series;
+        QString detailSeries;
         std::optional<QString> name;
         QString expected;
     };
@@ -147,7 +148,7 @@ TEST(ItemDetailRules, PlaybackTitles)
         {"", QStringLiteral("Début"), "S01E01 Début"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(episodePlaybackTitle(c.series, episode("e", 1, 1, c.name)), c.expected)
+        EXPECT_EQ(episodePlaybackTitle(c.detailSeries, detailEpisode("e", 1, 1, c.name)), c.expected)
             << c.expected.toStdString();
 }
 

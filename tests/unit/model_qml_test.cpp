@@ -18,7 +18,7 @@ using namespace velmora;
 
 namespace {
 
-JsonObject obj(std::string_view text)
+JsonObject recordObject(std::string_view text)
 {
     return JsonDocument::parse(text).object();
 }
@@ -41,36 +41,36 @@ QVariant evaluate(const char* name, const QVariant& record, const char* expressi
 TEST(ModelsInQml, FieldsAndDerivedValuesAreReadable)
 {
     const InvoiceInfo invoice =
-        InvoiceInfo::fromJson(obj(R"({"id":"i","invoiceNumber":42,"planName":"Premium",
+        InvoiceInfo::fromJson(recordObject(R"({"id":"i","invoiceNumber":42,"planName":"Premium",
         "amountCents":1299,"currency":"EUR","issuedAt":"2024-03-01"})"));
-    const ScanStatus scan = ScanStatus::fromJson(obj(R"({"status":"running","filesScanned":3})"));
+    const ScanStatus scan = ScanStatus::fromJson(recordObject(R"({"status":"running","filesScanned":3})"));
     const LibraryInfo library = LibraryInfo::fromJson(
-        obj(R"({"id":"l","name":"n","folders":[{"id":"a","path":"/a"},{"id":"b","path":"/b"}]})"));
+        recordObject(R"({"id":"l","name":"n","folders":[{"id":"a","path":"/a"},{"id":"b","path":"/b"}]})"));
     const IgnoredMissingSeason season = IgnoredMissingSeason::fromJson(
-        obj(R"({"id":"i","mediaItemId":"s","seriesTitle":"t","seasonNumber":4})"));
+        recordObject(R"({"id":"i","mediaItemId":"s","seriesTitle":"t","seasonNumber":4})"));
     const ContentSearchResult result = ContentSearchResult::fromJson(
-        obj(R"({"tmdbId":1,"title":"t","type":"MOVIE","status":"PARTIAL","year":2001})"));
+        recordObject(R"({"tmdbId":1,"title":"t","type":"MOVIE","status":"PARTIAL","year":2001})"));
     const AnnouncementPage page =
-        AnnouncementPage::fromJson(obj(R"({"announcements":[{"id":"a","title":"Nouveau",
+        AnnouncementPage::fromJson(recordObject(R"({"announcements":[{"id":"a","title":"Nouveau",
         "body":"b","important":true,"publishedAt":"2025-06-01T18:00:00Z"}],"unreadCount":1.0})"));
-    const Profile profile = Profile::fromJson(
-        obj(R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
-    const NextUpItem nextUp = NextUpItem::fromJson(obj(
+    const Profile profile = Profile::fromJson(recordObject(
+        R"({"id":"p","name":"n","avatarKey":"fox","restrictedLibraryIds":"a, b","maxContentAge":12.5})"));
+    const NextUpItem nextUp = NextUpItem::fromJson(recordObject(
         R"({"id":"s","episodeId":"e","title":"Les Voisins","episodeTitle":"Le retour","seasonNumber":1,"episodeNumber":2})"));
-    const ContinueWatchingItem watching =
-        ContinueWatchingItem::fromJson(obj(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
+    const ContinueWatchingItem watching = ContinueWatchingItem::fromJson(
+        recordObject(R"({"id":"m","title":"t","type":"MOVIE","positionSeconds":61})"));
     const FavoriteEntry favorite =
-        FavoriteEntry::fromJson(obj(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
+        FavoriteEntry::fromJson(recordObject(R"({"kind":"EPISODE","id":"e","mediaItemId":"s",
         "seriesTitle":"t","seasonNumber":1,"episodeNumber":4})"));
-    const GroupedTile tile =
-        GroupedTile::fromJson(obj(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
+    const GroupedTile tile = GroupedTile::fromJson(
+        recordObject(R"({"kind":"collection","id":3,"name":"Saga","movieIds":["m2","m1"]})"));
     const UpcomingRelease upcoming = UpcomingRelease::fromJson(
-        obj(R"({"id":"u","type":"EPISODE","title":"t","availableAt":"2025-06-01T18:00:00Z"})"));
-    const PlaybackChapter chapter = PlaybackChapter::fromJson(obj(R"({"startMs":1500.9})"));
+        recordObject(R"({"id":"u","type":"EPISODE","title":"t","availableAt":"2025-06-01T18:00:00Z"})"));
+    const PlaybackChapter chapter = PlaybackChapter::fromJson(recordObject(R"({"startMs":1500.9})"));
     const ReportEntry report =
-        ReportEntry::fromJson(obj(R"({"id":"r","mediaItemId":"m","itemTitle":"t","itemType":"MOVIE",
+        ReportEntry::fromJson(recordObject(R"({"id":"r","mediaItemId":"m","itemTitle":"t","itemType":"MOVIE",
         "profileName":"n","reason":"AUDIO_ISSUE","createdAt":"2025-03-01T10:00:00Z"})"));
-    const LibrarySummary summary = LibrarySummary::fromJson(obj(R"({"id":"l","name":"Films"})"));
+    const LibrarySummary summary = LibrarySummary::fromJson(recordObject(R"({"id":"l","name":"Films"})"));
 
     const struct {
         const char* name;

@@ -28,7 +28,7 @@ QStringList ids(const QList<Profile>& profiles)
     return out;
 }
 
-LibraryItem item(const char* id, const char* poster, QStringList genres = {})
+LibraryItem profileItem(const char* id, const char* poster, QStringList genres = {})
 {
     LibraryItem i;
     i.id = QString::fromLatin1(id);
@@ -213,11 +213,13 @@ TEST(ProfileAvatar, Keys)
 
 TEST(ProfileAvatar, YouthPoolAndFallback)
 {
-    const QList<LibraryItem> films = {item("f1", "p1", {"Animation"}), item("f2", "p2", {"Drame"})};
-    const QList<LibraryItem> series = {item("s1", "p3", {"Pour les Kids"})};
+    const QList<LibraryItem> films = {
+        profileItem("f1", "p1", {"Animation"}), profileItem("f2", "p2", {"Drame"})};
+    const QList<LibraryItem> series = {profileItem("s1", "p3", {"Pour les Kids"})};
     // Merged by id, a later copy in place.
-    LibraryItem again = item("a1", "new");
-    const auto pool = avatarYouthPool({item("a1", "old"), item("a2", "x")}, {again}, {}, films, series);
+    LibraryItem again = profileItem("a1", "new");
+    const auto pool =
+        avatarYouthPool({profileItem("a1", "old"), profileItem("a2", "x")}, {again}, {}, films, series);
     ASSERT_EQ(pool.size(), 2);
     EXPECT_EQ(pool[0].posterUrl, QStringLiteral("new"));
     // Nothing from the genres: films and series by their genre names.
@@ -229,9 +231,9 @@ TEST(ProfileAvatar, YouthPoolAndFallback)
 
 TEST(ProfileAvatar, ChoicesByGroupWithoutRepeats)
 {
-    const QList<LibraryItem> films = {
-        item("f1", " http://p/1 "), item("f2", "http://p/1"), item("f3", "  "), item("f4", nullptr)};
-    const QList<LibraryItem> youth = {item("f1", "http://p/1")};
+    const QList<LibraryItem> films = {profileItem("f1", " http://p/1 "), profileItem("f2", "http://p/1"),
+        profileItem("f3", "  "), profileItem("f4", nullptr)};
+    const QList<LibraryItem> youth = {profileItem("f1", "http://p/1")};
     ItemDetail first;
     CastMember actor;
     actor.name = QStringLiteral("Ana");

@@ -1049,7 +1049,17 @@ bool FocusNavigator::requestBack()
     if (!gate_->admitsBack())
         return true;
     const QList<FocusRegion*> list = regions();
+    // A page still shown under the one that covers it (its push transition
+    // runs) takes no back request: only the uppermost page and the regions
+    // enclosing it do, below what is open over it.
+    const FocusRegion* page = nullptr;
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if ((*it)->kind() == FocusRegion::Page) {
+            if (page && !encloses(*it, page))
+                continue;
+            if (!page)
+                page = *it;
+        }
         if ((*it)->handlesBack()) {
             emit(*it)->back();
             return true;
