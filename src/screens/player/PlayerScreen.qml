@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls // qmllint disable unused-imports
+import QtQuick.Controls
 import Velmora
 
 // The "/player" route: one black frame with a progress indicator while the
@@ -15,7 +15,13 @@ Rectangle {
     }
     FirstFrameWatch {
         window: root.Window.window
-        onShownChanged: screenState.resolvePlayer()
+        // A page popped before its first frame (the frame comes while it
+        // leaves) makes no player.
+        onShownChanged: {
+            const status = root.StackView.status;
+            if (!root.StackView.view || status === StackView.Active || status === StackView.Activating)
+                screenState.resolvePlayer();
+        }
     }
 
     AppBusyIndicator {
