@@ -4,6 +4,7 @@
 // display), offscreen otherwise. The library links Qt Widgets (the save
 // dialog), so the application object is the widgets one, as in the program.
 #include <QApplication>
+#include <QtWebView/QtWebView>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
@@ -12,6 +13,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A run that shows a web view initialises it before the application
+    // object, as the program does.
+    if (qEnvironmentVariableIsSet("VELMORA_TEST_WEB_VIEW"))
+        QtWebView::initialize();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

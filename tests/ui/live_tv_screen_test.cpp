@@ -466,6 +466,7 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
         QTemporaryDir home;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kTrailerChild), QStringLiteral("1"));
+        env.insert(QStringLiteral("VELMORA_TEST_WEB_VIEW"), QStringLiteral("1"));
         env.insert(QStringLiteral("HOME"), home.path());
         if (::geteuid() == 0)
             env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
