@@ -98,7 +98,7 @@ QCoro::Task<> readInto(KeyStore& store, QString key, Pending* out)
 
 QCoro::Task<> writeInto(KeyStore& store, QString key, QString value, Pending* out)
 {
-    out->error = co_await failureOf(store.write(key, value));
+    out->error = co_await keyStoreFailureOf(store.write(key, value));
     out->ended = true;
 }
 
@@ -131,7 +131,7 @@ TEST(KeyStore, aStoreThatNeverAnswersGivesUpEachCallWithinTheLimit)
     // The store answers again: the late answer is dropped, the next call waits for it.
     store->release();
     EXPECT_EQ(readKey(*store, "media_catalog_auth_token"), QStringLiteral("jeton"));
-    EXPECT_EQ(QCoro::waitFor(failureOf(store->write("remembered_password", "hunter2"))), QString());
+    EXPECT_EQ(QCoro::waitFor(keyStoreFailureOf(store->write("remembered_password", "hunter2"))), QString());
 }
 
 // The desktop's Secret Service hung (its daemon stopped): the call is given

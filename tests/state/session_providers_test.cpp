@@ -224,15 +224,15 @@ TEST_F(SessionProviders, aFailingKeyStoreStepLeavesTheStateAndReachesTheCaller)
 // got it goes on, and the next start asks for it again.
 TEST_F(SessionProviders, aTokenTheStoreCannotKeepHoldsUntilTheProgramEnds)
 {
-    store->entries = {{catalogKey, "c0"}, {portalKey, "p0"}};
+    store->entries = {{catalogTokenKey, "c0"}, {portalTokenKey, "p0"}};
     restore();
     store->failWrites = true;
     runTask(c.notifier(authTokenProvider)->setToken("c1"));
     runTask(c.notifier(portalTokenProvider)->setToken("p1"));
     EXPECT_EQ(catalogToken(), "c1");
     EXPECT_EQ(portalToken(), "p1");
-    EXPECT_EQ(store->entries.value(catalogKey), "c0");
-    EXPECT_EQ(store->entries.value(portalKey), "p0");
+    EXPECT_EQ(store->entries.value(catalogTokenKey), "c0");
+    EXPECT_EQ(store->entries.value(portalTokenKey), "p0");
 }
 
 TEST_F(SessionProviders, logoutLeavesThePortalTokenStateAlone)
