@@ -401,8 +401,8 @@ TEST_F(PlayerOverlayView, ChoiceSheetsOpenOnTheCheckedRow)
                 view->find(QString::fromLatin1(c.choice))->forceActiveFocus(Qt::TabFocusReason);
                 view->key(Qt::Key_Return);
                 // Closed by its answer: the button takes a press once settled.
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&] { return !view->popup("trackSheet")->property("visible").toBool(); }));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return !view->popup(sheet)->property("visible").toBool(); }));
                 clock.advance(PressGate::kSettleMs);
             } else {
                 view->key(Qt::Key_Escape);
