@@ -99,8 +99,10 @@ public:
         window_ = clock.startTimer(WindowsUpdateService::downloadFloorWindowMs, true, [this] {
             const qint64 floor = WindowsUpdateService::downloadFloorBytesPerSecond *
                 WindowsUpdateService::downloadFloorWindowMs / 1000;
-            if (total_ - atWindowStart_ < floor)
+            if (total_ - atWindowStart_ < floor) {
                 end(QStringLiteral("débit trop faible"));
+                return; // the download may have ended, and this with it
+            }
             atWindowStart_ = total_;
         });
         overall_ = clock.startTimer(
@@ -119,8 +121,10 @@ private:
     {
         window_.cancel();
         overall_.cancel();
-        if (stop_->expire)
-            stop_->expire(why);
+        // The expiry ends the download at once, which may destroy this and
+        // clear the stop's function: call a copy, touching nothing after.
+        if (const std::function<void(const QString&)> expire = stop_->expire)
+            expire(why);
     }
 
     std::shared_ptr<http::ReceiveStop> stop_;
