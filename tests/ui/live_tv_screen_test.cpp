@@ -479,6 +479,13 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
             env.insert(QStringLiteral("ASAN_OPTIONS"),
                 env.value(QStringLiteral("ASAN_OPTIONS")) +
                     QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
+        // Under UndefinedBehaviorSanitizer a call on one of the web page's own
+        // items cannot be type-checked: the web engine does not export its
+        // types' information ("invalid vptr"). The child reports its findings
+        // in its output instead of ending, and every other kind fails below.
+        const bool underUbsan = env.contains(QStringLiteral("UBSAN_OPTIONS"));
+        if (underUbsan)
+            env.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("print_stacktrace=1:halt_on_error=0"));
         // The web engine reads its trusted authorities from an NSS database in
         // HOME, not from the system's store: the test authority goes there.
         const QString nssDb = QStringLiteral("sql:") + home.path() + QStringLiteral("/.pki/nssdb");
@@ -508,6 +515,14 @@ TEST(TrailerPage, LoadsTheCatalogHostsTrailerPage)
         ASSERT_TRUE(ended) << output.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        if (underUbsan) {
+            for (const QByteArray& line : output.split('\n')) {
+                if (line.contains("runtime error:")) {
+                    EXPECT_TRUE(line.contains("which does not point to an object of type"))
+                        << line.toStdString();
+                }
+            }
+        }
         return;
     }
 
