@@ -520,6 +520,81 @@ TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt
     screenshot(QStringLiteral("home_card_removed_while_covered"));
 }
 
+// What lies below the titles to resume, and where the focus and the hero
+// land once the last of them finished.
+struct HomeRowBelow {
+    const char* name;
+    const char* card; // the focused card back home
+    const char* hero; // the hero's title then
+};
+
+const HomeRowBelow kHomeRowsBelow[] = {
+    {"NextUp", "card_nextUp_0", "Série"},
+    // The upcoming cards set no hero: it shows the first title of the rows.
+    {"Upcoming", "card_upcoming_0", "Nouveau 1"},
+    {"NewTitles", "card_recent_0", "Nouveau 1"},
+};
+
+class HomeRowEmptied : public HomeScreen, public ::testing::WithParamInterface<HomeRowBelow> { };
+
+// The last title to resume finished while home was covered: back home, its
+// row is gone, the focus is on the first card of the row now in its place,
+// the hero shows a title the page holds, and the page has not scrolled: the
+// card is in sight where it lies.
+TEST_P(HomeRowEmptied, HomeComesBackWhereItWasOnTheRowInItsPlace)
+{
+    const HomeRowBelow& below = GetParam();
+    std::string resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600}]})";
+    server.on("GET", "/api/profiles/p1/continue-watching",
+        [&resumed](const test::RecordedRequest&) { return Reply::json(200, resumed); });
+    server.on("GET", "/api/library/c1",
+        Reply::json(200,
+            R"({"id":"c1","type":"MOVIE","title":"Matrix","originalTitle":"Matrix","matchStatus":"MATCHED",)"
+            R"("year":1999,"overview":"Un hacker.","streamUrl":"/stream/c1","runtimeMinutes":120,)"
+            R"("genres":["Action"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+    server.on("GET", "/api/library/c1/trailer", Reply::json(200, "{}"));
+    if (std::string(below.name) == "Upcoming")
+        serveUpcomingAndGenres();
+    if (std::string(below.name) == "NextUp")
+        server.on("GET", "/api/profiles/p1/next-up",
+            Reply::json(200,
+                R"({"items":[{"id":"s1","type":"SERIES","episodeId":"e1","title":"Série",)"
+                R"("episodeTitle":"Un","seasonNumber":1,"episodeNumber":1},)"
+                R"({"id":"s2","type":"SERIES","episodeId":"e4","title":"Autre série",)"
+                R"("episodeTitle":"Quatre","seasonNumber":1,"episodeNumber":4},)"
+                R"({"id":"s3","type":"SERIES","episodeId":"e2","title":"Troisième",)"
+                R"("episodeTitle":"Deux","seasonNumber":2,"episodeNumber":2}]})"));
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
+    WAIT_EQ(view->find(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Matrix"));
+    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+    view->settle(300);
+    const double top = catalog->property("contentY").toDouble();
+    view->key(Qt::Key_Return);
+    WAIT_EQ(router->location(), QStringLiteral("/item/c1"));
+    WAIT_EQ(view->focusedName(), QStringLiteral("playButton"));
+    // Matrix was watched to its end meanwhile.
+    resumed = R"({"items":[]})";
+    container.invalidate(continueWatchingProvider);
+    WAIT_EQ(view->find(QStringLiteral("row_continue"))->property("count").toInt(), 0);
+    view->key(Qt::Key_Escape);
+    WAIT_EQ(router->location(), QStringLiteral("/"));
+    WAIT_EQ(view->focusedName(), QString::fromLatin1(below.card));
+    view->settle(400);
+    EXPECT_EQ(view->focusedName(), QString::fromLatin1(below.card));
+    EXPECT_EQ(
+        view->find(QStringLiteral("heroTitle"))->property("text").toString(), QString::fromUtf8(below.hero));
+    EXPECT_LE(std::abs(catalog->property("contentY").toDouble() - top), 0.5)
+        << "scrolled to " << catalog->property("contentY").toDouble();
+    screenshot(QStringLiteral("home_after_its_row_emptied_") + QString::fromLatin1(below.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRowBelow, HomeRowEmptied, ::testing::ValuesIn(kHomeRowsBelow),
+    [](const ::testing::TestParamInfo<HomeRowBelow>& info) { return std::string(info.param.name); });
+
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();

@@ -196,6 +196,7 @@ void HomeState::updateRows()
         firstContentRow_ = first;
         emit rowsChanged();
     }
+    keepHeroOnPage();
     updateFirstFocusPending();
 }
 
@@ -269,17 +270,47 @@ void HomeState::setHero(const HomeHero& hero)
     emit heroChanged();
 }
 
-void HomeState::cardFocused(const QString& row, int index)
+// The hero a card of `row` sets; none for an upcoming release's card.
+std::optional<HomeHero> HomeState::heroAt(const QString& row, int index)
 {
     RecordListModel* model = rowModel(row);
-    if (!model || index < 0 || index >= model->count())
-        return;
+    if (!model || index < 0 || index >= model->count() || row == kRowUpcoming)
+        return std::nullopt;
     if (row == kRowContinue)
-        setHero(homeHeroOf(continueWatching_.at(index)));
-    else if (row == kRowNextUp)
-        setHero(homeHeroOf(nextUp_.at(index)));
-    else if (row != kRowUpcoming)
-        setHero(homeHeroOf(model->recordAt(index).value<LibraryItem>()));
+        return homeHeroOf(continueWatching_.at(index));
+    if (row == kRowNextUp)
+        return homeHeroOf(nextUp_.at(index));
+    return homeHeroOf(model->recordAt(index).value<LibraryItem>());
+}
+
+void HomeState::cardFocused(const QString& row, int index)
+{
+    if (const std::optional<HomeHero> hero = heroAt(row, index))
+        setHero(*hero);
+}
+
+// A hero whose title left every row (watched to its end, gone in a refresh)
+// gives way to the first title the rows show: the hero never names what the
+// page no longer holds.
+void HomeState::keepHeroOnPage()
+{
+    if (!hero_)
+        return;
+    std::optional<HomeHero> first;
+    for (const QString& row : std::as_const(rows_)) {
+        const RecordListModel* model = rowModel(row);
+        for (int i = 0; model && i < model->count(); ++i) {
+            const std::optional<HomeHero> hero = heroAt(row, i);
+            if (!hero)
+                break;
+            if (hero->id == hero_->id)
+                return;
+            if (!first)
+                first = hero;
+        }
+    }
+    if (first)
+        setHero(*first);
 }
 
 void HomeState::activate(const QString& row, int index)

@@ -136,6 +136,8 @@ protected:
 
 private:
     void updateRows();
+    void keepHeroOnPage();
+    std::optional<HomeHero> heroAt(const QString& row, int index);
     void updateFirstFocusPending();
     void showGenres(const QStringList& names);
     void showSearch(const QString& text);

@@ -794,7 +794,7 @@ void FocusRegion::focusOutside(QQuickItem* area)
         forceActiveFocus(Qt::OtherFocusReason);
 }
 
-void FocusRegion::noteFocus(QQuickItem* stop)
+bool FocusRegion::noteFocus(QQuickItem* stop)
 {
     // The focused stop went (removed, hidden, disabled, out of the region)
     // and no arrow, Tab or pointer chose where the focus went instead.
@@ -822,12 +822,13 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     if (recentStops_.size() > kRecentStops)
         recentStops_.resize(kRecentStops);
     if (lastStop_ == stop)
-        return;
+        return byItself;
     lastStop_ = stop;
     disabledByItsAction_ = false;
     disconnect(reenabled_);
     reenabled_ = connect(stop, &QQuickItem::enabledChanged, this, &FocusRegion::stopEnabledChanged);
     emit lastStopChanged();
+    return byItself;
 }
 
 // Only a stop its own press disabled starts the settle when enabled again: one
@@ -994,8 +995,7 @@ void FocusNavigator::onActiveFocusItemChanged()
     for (QQuickItem* item = window_->activeFocusItem(); item; item = item->parentItem()) {
         FocusRegion* region = regionOf(item);
         if (region && region->isStop(item)) {
-            region->noteFocus(item);
-            bringIntoView(item);
+            bringIntoView(item, region->noteFocus(item));
             return;
         }
     }
@@ -1003,18 +1003,21 @@ void FocusNavigator::onActiveFocusItemChanged()
 
 // Every stop that gains the focus is brought into view, at the place it asks
 // for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
-// stay (`focusScrolls` false). While it keeps the focus, a view
-// whose content grows or shrinks around it (a row loaded above it) brings it
-// back if it moved out of sight there; where it stays in sight nothing moves.
-void FocusNavigator::bringIntoView(QQuickItem* stop)
+// stay (`focusScrolls` false) or got the focus by itself. While it keeps the
+// focus, a view whose content grows or shrinks around it (a row loaded above
+// it) brings it back if it moved out of sight there; where it stays in sight
+// nothing moves.
+void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
 {
     // A stop in sight may take the focus where it lies (`focusScrolls` false):
-    // a page's first focus, which must not move the page under it.
+    // a page's first focus, which must not move the page under it. Nor does
+    // one that took the place of a stop removed: the person moved nothing.
     const QVariant scrolls = stop->property("focusScrolls");
+    const bool stays = byItself || (scrolls.isValid() && !scrolls.toBool());
     const QList<QQuickItem*> views = enclosingScrollViews(stop);
     const bool inSight = std::all_of(
         views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
-    if (!scrolls.isValid() || scrolls.toBool() || !inSight)
+    if (!stays || !inSight)
         centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
     for (const auto& connection : std::as_const(watching_))
         disconnect(connection);

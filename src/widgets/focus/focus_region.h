@@ -89,7 +89,9 @@ public:
     // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
 
-    void noteFocus(QQuickItem* stop);
+    // Records the stop that gained the focus; true when the focus went there
+    // by itself (its predecessor removed or hidden), not by the person.
+    bool noteFocus(QQuickItem* stop);
     void setOnTop(bool onTop);
 
 signals:
@@ -221,7 +223,7 @@ private:
     void onActiveFocusItemChanged();
     void topChanged(FocusRegion* previous);
     bool focusNextInChain(bool forward);
-    void bringIntoView(QQuickItem* stop);
+    void bringIntoView(QQuickItem* stop, bool byItself);
 
     QQuickWindow* window_;
     QList<QPointer<FocusRegion>> stack_;
