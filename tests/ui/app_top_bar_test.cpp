@@ -125,35 +125,34 @@ TEST_F(AppTopBarView, TypingKeepsTheFocusAndTheKeyboardReachesAndOpensAResult)
     EXPECT_EQ(view->focusedName(), "searchResult_f2");
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "searchResult_s1");
-    // The focused tile's title lies inside its ring, once the scales settled.
+    // The focused tile's ring goes round its poster, whose corners stay
+    // inside it; the title lies below it, on the page's own background.
     {
         QQuickItem* tile = view->find(QStringLiteral("searchResult_s1"));
         QQuickItem* ring = nullptr;
+        QQuickItem* poster = nullptr;
         QQuickItem* title = nullptr;
         for (QQuickItem* item : test::allItems(tile)) {
             if (item->objectName() == "tileRing")
                 ring = item;
+            else if (item->objectName() == "resultPoster")
+                poster = item;
             else if (item->objectName() == "resultTitle")
                 title = item;
         }
-        ASSERT_TRUE(ring && title);
-        const auto inner = [&] {
-            const double border = ring->property("border").value<QObject*>()->property("width").toDouble();
-            return ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()))
-                .adjusted(border, border, -border, -border);
+        ASSERT_TRUE(ring && poster && title);
+        const auto sceneOf = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         };
         const auto glyphs = [&] {
-            const double left = title->property("leftPadding").toDouble();
-            const double top = title->property("topPadding").toDouble();
-            const double right = title->property("rightPadding").toDouble();
-            const double height = title->property("contentHeight").toDouble();
-            const double width =
-                std::min(title->property("contentWidth").toDouble(), title->width() - left - right);
-            return title->mapRectToScene(QRectF(left, top, width, height));
+            const double width = std::min(title->property("contentWidth").toDouble(), title->width());
+            return title->mapRectToScene(QRectF(0, 0, width, title->property("contentHeight").toDouble()));
         };
         view->settle(400);
-        EXPECT_TRUE(inner().contains(glyphs()))
-            << "title " << glyphs().bottom() << " under the ring's inner edge " << inner().bottom();
+        EXPECT_TRUE(sceneOf(ring).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneOf(poster)))
+            << "poster " << sceneOf(poster).width() << " wide in a ring " << sceneOf(ring).width() << " wide";
+        EXPECT_GE(glyphs().top(), sceneOf(ring).bottom())
+            << "title at " << glyphs().top() << " over the ring ending at " << sceneOf(ring).bottom();
     }
     screenshot(QStringLiteral("app_top_bar_wide_focused_result"));
     view->key(Qt::Key_Up);

@@ -231,6 +231,8 @@ Item {
         objectName: "searchResult_" + itemId
         showFocusRing: true
         focusedScale: 1.035
+        // The ring goes round the poster: the title stays on the page.
+        ringHeight: picture.height
         onSelected: barState.openItem(itemId)
         Keys.onUpPressed: (event) => {
             event.accepted = tile.firstLine
@@ -241,11 +243,10 @@ Item {
         Item {
             width: tile.width
             height: tile.height
-            scale: tile.active ? 1.04 : 1.0
-            Behavior on scale { NumberAnimation { duration: 140 } }
 
             Rectangle {
                 id: picture
+                objectName: "resultPoster"
                 width: parent.width
                 height: parent.height - 7 - label.height
                 radius: 8
@@ -264,11 +265,6 @@ Item {
                 objectName: "resultTitle"
                 y: picture.height + 7
                 width: parent.width
-                // Clear of the tile's ring (3.2 px over the tile's edge), with
-                // this content's own scale while active.
-                leftPadding: 8
-                rightPadding: 8
-                bottomPadding: 6 + tile.height * 0.02
                 text: tile.itemTitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
