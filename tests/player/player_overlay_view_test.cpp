@@ -15,6 +15,7 @@
 #include "state/app_state.h"
 #include "state/provider_container.h"
 #include "widgets/focus/focus_region.h"
+#include "widgets/focus/press_gate.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -448,6 +449,54 @@ TEST_F(PlayerOverlayView, SkipButtonsShowTheSecondsTheySkip)
     view->click(view->find("playerForwardButton"));
     view->click(view->find("playerBackwardButton"));
     EXPECT_EQ(seeks(), (QStringList{"seek:25000", "seek:10000"}));
+}
+
+// The volume slider opens beside its button, by the pointer and by the keys,
+// and no other button of the bar moves when it opens or closes.
+TEST_F(PlayerOverlayView, TheVolumeSliderOpensWithoutMovingTheOtherButtons)
+{
+    const char* const buttons[] = {"playerPreviousButton", "playerBackwardButton", "playerPlayButton",
+        "playerForwardButton", "playerNextButton", "playerChaptersButton", "playerVolumeButton",
+        "playerAudioButton", "playerSubtitlesButton", "playerSpeedButton", "playerInfoButton"};
+    const auto sceneOf = [this](const char* name) {
+        QQuickItem* item = view->find(QString::fromLatin1(name));
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const auto places = [&] {
+        QList<QRectF> rects;
+        for (const char* name : buttons)
+            rects << sceneOf(name);
+        return rects;
+    };
+    const QList<QRectF> closed = places();
+    const auto expectInPlace = [&](const char* when) {
+        const QList<QRectF> now = places();
+        for (int i = 0; i < now.size(); ++i)
+            EXPECT_EQ(now[i], closed[i]) << buttons[i] << " moved " << when;
+    };
+    ASSERT_FALSE(shown("playerVolumeSlider"));
+    clock.advance(100);
+    view->click(view->find("playerVolumeButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("playerVolumeSlider"); }));
+    view->settle(100);
+    expectInPlace("as the slider opened by the pointer");
+    const QRectF slider = sceneOf("playerVolumeSlider");
+    const QRectF button = sceneOf("playerVolumeButton");
+    EXPECT_LE(slider.right(), button.left());
+    EXPECT_GT(slider.right(), button.left() - 12) << "beside its button";
+    view->screenshot("player_volume_open");
+
+    clock.advance(PressGate::kSettleMs);
+    view->click(view->find("playerVolumeButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown("playerVolumeSlider"); }));
+    view->settle(100);
+    expectInPlace("as the slider closed");
+
+    ASSERT_TRUE(tabTo(QStringLiteral("playerVolumeButton")));
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("playerVolumeSlider"); }));
+    view->settle(100);
+    expectInPlace("as the slider opened by the keys");
 }
 
 // Every sheet of the player opened, closed and opened again, with the

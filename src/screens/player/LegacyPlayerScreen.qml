@@ -377,33 +377,41 @@ FocusRegion {
                         toolTipText: qsTr("Chapitres")
                         onClicked: chaptersSheet.open()
                     }
-                    Slider {
-                        id: volumeSlider
-                        objectName: "playerVolumeSlider"
-                        visible: playerControls.showVolumeSlider
-                        anchors.verticalCenter: parent.verticalCenter
+                    // The slider's room is kept while it is hidden: opening it
+                    // moves none of the other buttons.
+                    Item {
+                        objectName: "playerVolumeSlot"
                         width: 90
-                        from: 0
-                        to: 100
-                        value: playerControls.volume
-                        onMoved: playerControls.setVolume(value)
-                        background: Rectangle {
-                            x: volumeSlider.leftPadding
-                            y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
-                            width: volumeSlider.availableWidth
-                            height: 2
-                            color: Theme.line
-                            Rectangle { width: volumeSlider.visualPosition * parent.width; height: 2; color: Theme.white }
-                        }
-                        handle: Rectangle {
-                            x: volumeSlider.leftPadding + volumeSlider.visualPosition * volumeSlider.availableWidth - 5
-                            y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - 5
-                            width: 10
-                            height: 10
-                            radius: 5
-                            color: Theme.white
-                            border.width: volumeSlider.activeFocus ? 3 : 0
-                            border.color: Theme.focusRing
+                        height: volumeSlider.implicitHeight
+                        anchors.verticalCenter: parent.verticalCenter
+                        Slider {
+                            id: volumeSlider
+                            objectName: "playerVolumeSlider"
+                            visible: playerControls.showVolumeSlider
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width
+                            from: 0
+                            to: 100
+                            value: playerControls.volume
+                            onMoved: playerControls.setVolume(value)
+                            background: Rectangle {
+                                x: volumeSlider.leftPadding
+                                y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - height / 2
+                                width: volumeSlider.availableWidth
+                                height: 2
+                                color: Theme.line
+                                Rectangle { width: volumeSlider.visualPosition * parent.width; height: 2; color: Theme.white }
+                            }
+                            handle: Rectangle {
+                                x: volumeSlider.leftPadding + volumeSlider.visualPosition * volumeSlider.availableWidth - 5
+                                y: volumeSlider.topPadding + volumeSlider.availableHeight / 2 - 5
+                                width: 10
+                                height: 10
+                                radius: 5
+                                color: Theme.white
+                                border.width: volumeSlider.activeFocus ? 3 : 0
+                                border.color: Theme.focusRing
+                            }
                         }
                     }
                     AppIconButton {
