@@ -17,7 +17,8 @@ import Velmora
 // but Escape or a click outside (an answer, its own buttons), the opener that
 // gets the focus back takes no Enter for a moment: a second press meant for
 // the dialog opens nothing. settleOpener() says the same of the answer to an
-// action the dialog's accept started once it closed.
+// action the dialog's accept started once it closed. Buttons of the caller's
+// own (a step back) go in middleButtons, between cancel and accept.
 Dialog {
     id: dialog
 
@@ -31,6 +32,7 @@ Dialog {
     property string acceptIcon
     property bool acceptCloses: true
     default property alias content: body.data
+    property alias middleButtons: middle.data
     readonly property alias cancelButton: cancel
     readonly property alias acceptButton: accept
 
@@ -123,6 +125,12 @@ Dialog {
                 visible: dialog.cancelText !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: dialog.reject()
+            }
+            // Empty, it has no width: the row leaves no second gap for it.
+            Row {
+                id: middle
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
             }
             AppButton {
                 id: accept

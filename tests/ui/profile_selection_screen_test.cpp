@@ -362,11 +362,19 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
 TEST_F(ProfileSelectionScreen, TheEditorsLaterStepsShowTheMarkAfterAClick)
 {
     openTheEditorForMax();
+    view->screenshot(QStringLiteral("profile_editor_opened_by_click"));
+    EXPECT_FALSE(view->find("editorBack")->isVisible());
     for (int step = 1; step <= 2; ++step) {
         SCOPED_TRACE(step);
         view->click(view->find("editorPrimary"));
         WAIT_UNTIL(view->focusedName() == QString("editorPrimary"));
         EXPECT_TRUE(view->focused()->property("focusMark").toBool());
+        // "Retour" between "Annuler" and the step's own button.
+        QQuickItem* back = view->find("editorBack");
+        ASSERT_TRUE(back->isVisible());
+        const auto left = [&](const char* name) { return view->find(name)->mapToScene({0, 0}).x(); };
+        EXPECT_LT(left("editorCancel"), left("editorBack"));
+        EXPECT_LT(left("editorBack"), left("editorPrimary"));
         view->screenshot(QStringLiteral("profile_editor_step_%1_after_click").arg(step));
     }
     EXPECT_EQ(sent("POST").size(), 0u);

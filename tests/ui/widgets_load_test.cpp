@@ -2,7 +2,10 @@
 #include "qml_view.h"
 #include "theme/ui_defaults.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -62,4 +65,28 @@ TEST(Widgets, ToolkitTextsAreFrench)
     QVariant texts;
     ASSERT_TRUE(QMetaObject::invokeMethod(view->root(), "texts", Q_RETURN_ARG(QVariant, texts)));
     EXPECT_EQ(texts.toStringList(), (QStringList{"Annuler", "Fermer"}));
+}
+
+// Every dialog of the program is an AppDialog: one rule for where it opens,
+// the mark it shows and the focus it gives back. No screen builds its own on
+// the toolkit's plain Dialog.
+TEST(Widgets, EveryDialogIsAnAppDialog)
+{
+    const QRegularExpression plainDialog(QStringLiteral(R"((^|[^\w.])(T\.)?Dialog\s*\{)"));
+    QStringList offenders;
+    int files = 0;
+    QDirIterator it(
+        QStringLiteral(":/Velmora"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++files;
+        if (path.endsWith(QStringLiteral("/AppDialog.qml")))
+            continue;
+        if (plainDialog.match(QString::fromUtf8(file.readAll())).hasMatch())
+            offenders << path;
+    }
+    EXPECT_GT(files, 50) << "the module's QML sources";
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(' ').toStdString();
 }
