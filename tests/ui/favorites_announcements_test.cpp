@@ -88,6 +88,73 @@ TEST_F(CatalogPages, AFavoriteCardOpensWithEnterAndARefusedRemovalComesBack)
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
+// The favourites while the 20-second refresh reloads them: the sideways
+// arrows at the ends of a row keep the focus in it (never to another row or
+// the top bar), and a row the refresh adds above leaves what the person saw
+// in place, no row cut under the top bar.
+TEST_F(CatalogPages, TheFavoritesRowsKeepTheFocusedCardInSightAndTheSidewaysArrowsInTheRow)
+{
+    std::string favorites = R"({"items":[
+      {"kind":"ITEM","id":"s1","type":"SERIES","title":"Dark"},
+      {"kind":"EPISODE","id":"e1","mediaItemId":"s2","seriesTitle":"Lost","seasonNumber":1,
+       "episodeNumber":2,"episodeName":"Deux","streamUrl":"/stream/e1"},
+      {"kind":"EPISODE","id":"e2","mediaItemId":"s3","seriesTitle":"Fargo","seasonNumber":1,
+       "episodeNumber":1,"episodeName":"Un","streamUrl":"/stream/e2"}
+    ]})";
+    server.on("GET", "/api/profiles/p1/favorites",
+        [&favorites](const test::RecordedRequest&) { return Reply::json(200, favorites); });
+    router->push(QStringLiteral("/favorites"));
+    open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
+    view->root()->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "favoriteSeries0"; }))
+        << view->focusedName().toStdString();
+    // The only card of its row: neither arrow leaves it.
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+        view->key(key);
+        EXPECT_EQ(view->focusedName(), "favoriteSeries0") << "after " << key;
+    }
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "favoriteGroup0");
+    view->key(Qt::Key_Right);
+    ASSERT_EQ(view->focusedName(), "favoriteGroup1");
+    view->key(Qt::Key_Right);
+    EXPECT_EQ(view->focusedName(), "favoriteGroup1") << "the row's last card keeps the focus";
+    // Up reaches the remove button lying over the series' card, down its card.
+    view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "favoriteSeries0Remove");
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "favoriteSeries0");
+
+    QQuickItem* list = view->find("favoritesList");
+    const auto sceneOf = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    const auto inSight = [&](QQuickItem* item) {
+        return sceneOf(list).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneOf(item));
+    };
+    view->settle(300);
+    ASSERT_TRUE(inSight(view->find("favoriteSeriesRow")));
+    const QRectF before = sceneOf(view->focused());
+
+    // Three films come in above: what the person saw stays where it was,
+    // the series' row whole under the top bar.
+    favorites.insert(favorites.find('[') + 1,
+        R"({"kind":"ITEM","id":"m1","type":"MOVIE","title":"Heat"},)"
+        R"({"kind":"ITEM","id":"m2","type":"MOVIE","title":"Ronin"},)"
+        R"({"kind":"ITEM","id":"m3","type":"MOVIE","title":"Collateral"},)");
+    container.invalidate(favoritesProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm2") != nullptr; }));
+    EXPECT_EQ(view->focusedName(), "favoriteSeries0");
+    view->settle(300);
+    EXPECT_LE(std::abs(sceneOf(view->focused()).top() - before.top()), 1.0)
+        << "the card moved from " << before.top() << " to " << sceneOf(view->focused()).top();
+    EXPECT_TRUE(inSight(view->focused()));
+    EXPECT_TRUE(inSight(view->find("favoriteSeriesRow")))
+        << "the row above cut at " << sceneOf(view->find("favoriteSeriesRow")).top() << ", the list from "
+        << sceneOf(list).top();
+    view->screenshot(QStringLiteral("favorites_row_added_above"));
+}
+
 // Back from the title page of a search result, the page the search covered
 // has the focus where the person left its content (the card they were on
 // before going to the search field), with its gold mark; the arrows go on

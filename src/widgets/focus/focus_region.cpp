@@ -81,6 +81,20 @@ QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
     return nullptr;
 }
 
+// The item lies in a row that scrolls sideways (a horizontal list of cards):
+// at the row's ends the sideways arrows stay in it.
+bool liesInSidewaysRow(const QQuickItem* item, const QQuickItem* region)
+{
+    constexpr int kHorizontalFlick = 1;
+    for (const QQuickItem* p = item->parentItem(); p && p != region; p = p->parentItem()) {
+        if (p->inherits("QQuickListView"))
+            return p->property("orientation").toInt() == Qt::Horizontal;
+        if (p->inherits("QQuickFlickable"))
+            return p->property("flickableDirection").toInt() == kHorizontalFlick;
+    }
+    return false;
+}
+
 // `far` lies wholly beyond `near` the arrow's way, across from it for up and
 // down: a title bar above a lane, or the lane below a title bar's button.
 bool liesBeyond(FocusDirection d, const QRectF& near, const QRectF& far)
@@ -742,8 +756,13 @@ bool FocusRegion::move(FocusDirection direction)
                 nearest = gapBetween(direction, origin, box);
             }
         }
+        // From a row of cards, only what faces it or a lane beside (a rail):
+        // never a title bar's button above, nor the far end of the next row.
+        const bool inRow = from && liesInSidewaysRow(from, this);
         if (!target) {
-            if (const int picked = pick([](qsizetype) { return true; }); picked >= 0) {
+            if (const int picked =
+                    pick([&](qsizetype i) { return !inRow || (lanes[i] && lanes[i] != lane) || facing(i); });
+                picked >= 0) {
                 target = all[picked];
                 if (lanes[picked] != lane)
                     if (QQuickItem* entry = entryOf(lanes[picked]))
@@ -1004,9 +1023,8 @@ void FocusNavigator::onActiveFocusItemChanged()
 // Every stop that gains the focus is brought into view, at the place it asks
 // for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
 // stay (`focusScrolls` false) or got the focus by itself. While it keeps the
-// focus, a view whose content grows or shrinks around it (a row loaded above
-// it) brings it back if it moved out of sight there; where it stays in sight
-// nothing moves.
+// focus, a view whose content grows or shrinks before it (a row loaded above
+// it) scrolls by as much, so that it and what lies around it stay in place.
 void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
 {
     // A stop in sight may take the focus where it lies (`focusScrolls` false):
@@ -1041,6 +1059,10 @@ void FocusNavigator::recentreIfMoved()
         const QPointF now = placeInScrollView(placed.view, shown_);
         if (std::abs(now.x() - placed.at.x()) <= 0.5 && std::abs(now.y() - placed.at.y()) <= 0.5)
             continue;
+        // The view follows the stop by as much as it moved: the rows around
+        // it stay where the person saw them (a row added above is not left
+        // cut at the view's edge).
+        shiftScrollView(placed.view, now - placed.at);
         placed.at = now;
         if (!whollyShownIn(placed.view, shown_))
             centreInScrollView(placed.view, shown_, scrollMsOf(shown_), alignmentOf(shown_));

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace velmora {
 
@@ -90,6 +92,23 @@ QPointF placeInScrollView(QQuickItem* view, QQuickItem* item)
     return {direction & 1 ? at.x() : 0, direction & 2 ? at.y() : 0};
 }
 
+namespace {
+
+// How far the view may scroll along one axis, when its content is larger than it.
+std::optional<std::pair<double, double>> scrollRange(const QQuickItem* view, bool vertical)
+{
+    const double size = vertical ? view->height() : view->width();
+    const double content = number(view, vertical ? "contentHeight" : "contentWidth");
+    if (!(scrollDirection(view) & (vertical ? 2 : 1)) || content <= size)
+        return std::nullopt;
+    const double origin = number(view, vertical ? "originY" : "originX");
+    const double min = origin - number(view, vertical ? "topMargin" : "leftMargin");
+    const double max = origin + content + number(view, vertical ? "bottomMargin" : "rightMargin") - size;
+    return std::pair(min, max);
+}
+
+} // namespace
+
 void centreInScrollView(QQuickItem* view, QQuickItem* item, int durationMs, double alignment)
 {
     auto* content = view->property("contentItem").value<QQuickItem*>();
@@ -97,20 +116,31 @@ void centreInScrollView(QQuickItem* view, QQuickItem* item, int durationMs, doub
         return;
     // The item's place in the content, without the running scroll.
     const QRectF r = content->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
-    const int direction = scrollDirection(view);
-    const double width = view->width(), height = view->height();
-    const double cw = number(view, "contentWidth"), ch = number(view, "contentHeight");
-    if ((direction & 1) && cw > width) {
-        const double min = number(view, "originX") - number(view, "leftMargin");
-        const double max = number(view, "originX") + cw + number(view, "rightMargin") - width;
-        animate(view, "contentX", centredScrollPosition(r.left(), r.right(), width, min, max, alignment),
+    if (const auto range = scrollRange(view, false))
+        animate(view, "contentX",
+            centredScrollPosition(r.left(), r.right(), view->width(), range->first, range->second, alignment),
             durationMs);
-    }
-    if ((direction & 2) && ch > height) {
-        const double min = number(view, "originY") - number(view, "topMargin");
-        const double max = number(view, "originY") + ch + number(view, "bottomMargin") - height;
-        animate(view, "contentY", centredScrollPosition(r.top(), r.bottom(), height, min, max, alignment),
+    if (const auto range = scrollRange(view, true))
+        animate(view, "contentY",
+            centredScrollPosition(
+                r.top(), r.bottom(), view->height(), range->first, range->second, alignment),
             durationMs);
+}
+
+void shiftScrollView(QQuickItem* view, QPointF by)
+{
+    for (const bool vertical : {false, true}) {
+        const double step = vertical ? by.y() : by.x();
+        const auto range = scrollRange(view, vertical);
+        if (!range || std::abs(step) < 0.5)
+            continue;
+        const char* property = vertical ? "contentY" : "contentX";
+        // A scroll on its way goes on to its own end moved as well.
+        const QByteArray name = QByteArray("focusScroll_") + property;
+        const auto* running =
+            view->findChild<QPropertyAnimation*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        const double from = running ? running->endValue().toDouble() : number(view, property);
+        animate(view, property, std::clamp(from + step, range->first, range->second), 0);
     }
 }
 

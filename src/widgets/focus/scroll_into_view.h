@@ -25,6 +25,11 @@ void centreInScrollViews(QQuickItem* item, int durationMs = 200, double alignmen
 // The same in one of those views only.
 void centreInScrollView(QQuickItem* view, QQuickItem* item, int durationMs = 200, double alignment = 0.5);
 
+// Scrolls the view at once by `by` along the directions it scrolls, as far
+// as it can: what it shows stays in place while its content grows or shrinks
+// before it.
+void shiftScrollView(QQuickItem* view, QPointF by);
+
 // The item lies wholly inside the view's shown area.
 bool whollyShownIn(QQuickItem* view, QQuickItem* item);
 
