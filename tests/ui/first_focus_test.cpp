@@ -194,6 +194,35 @@ std::string nameOf(const char* location)
 INSTANTIATE_TEST_SUITE_P(EveryRoute, FirstFocus, ::testing::ValuesIn(kRoutes),
     [](const ::testing::TestParamInfo<Route>& info) { return nameOf(info.param.location); });
 
+// A page whose list came back empty, with the stop it opens on then.
+struct EmptyPage {
+    const char* location;
+    const char* path; // the request its list answers
+    const char* answer;
+    const char* firstStop;
+};
+
+const EmptyPage kEmptyPages[] = {
+    // Not the top bar's account button, whose Enter opens its menu.
+    {"/invoices", "/api/mobile/invoices", R"({"invoices":[]})", "appBarBack"},
+    {"/tv/libraries", "/api/libraries", R"({"libraries":[]})", "backButton"},
+};
+
+class FirstFocusWithNothingToList : public EveryPage, public ::testing::WithParamInterface<EmptyPage> { };
+
+TEST_P(FirstFocusWithNothingToList, ThePageOpensOnItsWayBack)
+{
+    const EmptyPage& page = GetParam();
+    server.on("GET", page.path, Reply::json(200, page.answer));
+    ASSERT_NO_FATAL_FAILURE(openPage(page.location));
+    EXPECT_TRUE(focusReaches(page.firstStop)) << page.location << ": " << view->focusedName().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(view->focusedName(), page.firstStop) << page.location << ": the focus stays there";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEmptyList, FirstFocusWithNothingToList, ::testing::ValuesIn(kEmptyPages),
+    [](const ::testing::TestParamInfo<EmptyPage>& info) { return nameOf(info.param.location); });
+
 // A grid's tile, reached from the page's first stop with Down.
 struct GridTile {
     const char* location;

@@ -162,6 +162,29 @@ protected:
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
     }
+    // Home as the application shows it, under its router.
+    void openInApp()
+    {
+        view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+            QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    }
+    // The titles to resume as `resumed` holds them at each request, and the
+    // page of one of them, a film.
+    void serveResumed(const std::string& resumed, const std::string& id, const std::string& title)
+    {
+        server.on("GET", "/api/profiles/p1/continue-watching",
+            [&resumed](const test::RecordedRequest&) { return Reply::json(200, resumed); });
+        server.on("GET", "/api/library/" + id,
+            Reply::json(200,
+                R"({"id":")" + id + R"(","type":"MOVIE","title":")" + title + R"(","originalTitle":")" +
+                    title +
+                    R"(","matchStatus":"MATCHED","year":1995,"overview":"Un film.","streamUrl":"/stream/)" +
+                    id +
+                    R"(","runtimeMinutes":120,"genres":["Policier"],"cast":[{"name":"Ana Ruiz"}],)"
+                    R"("isFavorite":false,"isLocked":false})"));
+        server.on("GET", "/api/library/" + id + "/trailer", Reply::json(200, "{}"));
+    }
     void screenshot(const QString& name)
     {
         QTest::qWait(300);
@@ -444,9 +467,7 @@ TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedT
             R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
             R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
     server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openInApp());
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
@@ -480,17 +501,8 @@ TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt
     std::string resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600},)"
                           R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
                           R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20}]})";
-    server.on("GET", "/api/profiles/p1/continue-watching",
-        [&resumed](const test::RecordedRequest&) { return Reply::json(200, resumed); });
-    server.on("GET", "/api/library/c3",
-        Reply::json(200,
-            R"({"id":"c3","type":"MOVIE","title":"Heat","originalTitle":"Heat","matchStatus":"MATCHED",)"
-            R"("year":1995,"overview":"Un braquage.","streamUrl":"/stream/c3","runtimeMinutes":120,)"
-            R"("genres":["Policier"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
-    server.on("GET", "/api/library/c3/trailer", Reply::json(200, "{}"));
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    serveResumed(resumed, "c3", "Heat");
+    ASSERT_NO_FATAL_FAILURE(openInApp());
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     view->key(Qt::Key_Right);
     view->key(Qt::Key_Right);
@@ -545,14 +557,7 @@ TEST_P(HomeRowEmptied, HomeComesBackWhereItWasOnTheRowInItsPlace)
 {
     const HomeRowBelow& below = GetParam();
     std::string resumed = R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600}]})";
-    server.on("GET", "/api/profiles/p1/continue-watching",
-        [&resumed](const test::RecordedRequest&) { return Reply::json(200, resumed); });
-    server.on("GET", "/api/library/c1",
-        Reply::json(200,
-            R"({"id":"c1","type":"MOVIE","title":"Matrix","originalTitle":"Matrix","matchStatus":"MATCHED",)"
-            R"("year":1999,"overview":"Un hacker.","streamUrl":"/stream/c1","runtimeMinutes":120,)"
-            R"("genres":["Action"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
-    server.on("GET", "/api/library/c1/trailer", Reply::json(200, "{}"));
+    serveResumed(resumed, "c1", "Matrix");
     if (std::string(below.name) == "Upcoming")
         serveUpcomingAndGenres();
     if (std::string(below.name) == "NextUp")
@@ -564,9 +569,7 @@ TEST_P(HomeRowEmptied, HomeComesBackWhereItWasOnTheRowInItsPlace)
                 R"("episodeTitle":"Quatre","seasonNumber":1,"episodeNumber":4},)"
                 R"({"id":"s3","type":"SERIES","episodeId":"e2","title":"Troisième",)"
                 R"("episodeTitle":"Deux","seasonNumber":2,"episodeNumber":2}]})"));
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openInApp());
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
     WAIT_EQ(view->find(QStringLiteral("heroTitle"))->property("text").toString(), QStringLiteral("Matrix"));
@@ -899,9 +902,7 @@ TEST_F(HomeScreen, ChoosingAProfileBuildsHomeOnceAndItsFirstFramesDoNotJump)
         });
     container.set(selectedProfileProvider, std::nullopt);
     ASSERT_EQ(router->location(), "/profiles");
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openInApp());
     WAIT_UNTIL(view->find(QStringLiteral("profileTile0")));
     view->settle(300);
 

@@ -1022,16 +1022,17 @@ void FocusNavigator::onActiveFocusItemChanged()
 
 // Every stop that gains the focus is brought into view, at the place it asks
 // for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
-// stay (`focusScrolls` false) or got the focus by itself. While it keeps the
+// stay (`focusScrolls` false), got the focus by itself or back. While it keeps the
 // focus, a view whose content grows or shrinks before it (a row loaded above
 // it) scrolls by as much, so that it and what lies around it stay in place.
 void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
 {
     // A stop in sight may take the focus where it lies (`focusScrolls` false):
     // a page's first focus, which must not move the page under it. Nor does
-    // one that took the place of a stop removed: the person moved nothing.
+    // one that took the place of a stop removed, or the same stop getting the
+    // focus back (its page on top again): the person moved nothing.
     const QVariant scrolls = stop->property("focusScrolls");
-    const bool stays = byItself || (scrolls.isValid() && !scrolls.toBool());
+    const bool stays = byItself || stop == shown_ || (scrolls.isValid() && !scrolls.toBool());
     const QList<QQuickItem*> views = enclosingScrollViews(stop);
     const bool inSight = std::all_of(
         views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
