@@ -1033,6 +1033,10 @@ void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
     // focus back (its page on top again): the person moved nothing.
     const QVariant scrolls = stop->property("focusScrolls");
     const bool stays = byItself || stop == shown_ || (scrolls.isValid() && !scrolls.toBool());
+    // Where it lies once the rows and columns around it placed their
+    // children: a row just emptied above it still takes room until then.
+    for (QQuickItem* p = stop->parentItem(); p; p = p->parentItem())
+        p->ensurePolished();
     const QList<QQuickItem*> views = enclosingScrollViews(stop);
     const bool inSight = std::all_of(
         views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
