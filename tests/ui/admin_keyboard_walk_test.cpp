@@ -12,6 +12,7 @@
 #include "scripted_server.h"
 #include "signed_in_view.h"
 #include "state/app_state.h"
+#include "theme/app_theme.h"
 #include "wait_until.h"
 #include "widgets/focus/focus_region.h"
 #include "widgets/snack_bar_service.h"
@@ -456,6 +457,53 @@ TEST_F(KeyboardWalk, AFocusedFilterChipHasTheRingAndTheChosenOneTheFill)
     EXPECT_NE(fill(0), fill(1));
     EXPECT_EQ(fill(1), fill(2));
     view->screenshot("admin_keyboard_filter_chips");
+}
+
+// A section chosen with the pointer while the keyboard focus is on a
+// record's action in the panel is entered at its first control, as by the
+// arrow from the sidebar: never at the new panel's middle, on a record.
+TEST_F(KeyboardWalk, ASectionChosenByThePointerIsEnteredAtItsFirstControl)
+{
+    struct Choice {
+        int from;
+        const char* focused;
+        int to;
+        const char* entered;
+    };
+    const Choice choices[] = {
+        {12, "publishButton2", 5, "openReportItem0"},
+        {5, "resolveReport2", 12, "upcomingRefresh"},
+        {3, "refreshButton2", 11, "addChannelButton"},
+    };
+    open();
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.focused);
+        enter(c.from);
+        ASSERT_TRUE(tabTo(QString::fromLatin1(c.focused)));
+        view->settle(300);
+        view->click(find(QStringLiteral("sidebarItem%1").arg(c.to)));
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
+        view->settle(300);
+        EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
+    }
+}
+
+// The automatic publication switch, reached by the keyboard, shows the gold
+// ring around it; the pointer's focus on it shows none.
+TEST_F(KeyboardWalk, TheAutomaticPublicationSwitchShowsTheGoldRingWhenTabbedTo)
+{
+    open();
+    enter(12);
+    ASSERT_TRUE(tabTo(QStringLiteral("autoSwitch")));
+    QQuickItem* toggle = find(QStringLiteral("autoSwitch"));
+    QQuickItem* ring = test::findIn(toggle, "autoSwitchRing");
+    ASSERT_TRUE(ring);
+    WAIT_UNTIL(ring->property("border").value<QObject*>()->property("width").toReal() > 0);
+    view->settle(100);
+    const QImage shot = view->window()->grabWindow();
+    const QRect area = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())).toAlignedRect();
+    EXPECT_GT(test::pixelsNear(shot, area.adjusted(-2, -2, 2, 2), QColor::fromRgb(palette::gold), 30), 40);
+    view->screenshot("admin_upcoming_switch_focused");
 }
 
 // Act and confirm: a draft published after its confirmation, and a pending
@@ -1009,5 +1057,98 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, LateAnswerAfterLeaving,
             Reply::json(404, R"({"error":"Sortie introuvable."})"),
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton1"))); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer that takes the record away moves the focus by itself onto
+// another record's button at the same place: Enter there acts nowhere,
+// however long after, until the person moves.
+struct OtherRecord {
+    const char* name;
+    const char* list; // the panel's list first
+    const char* reloaded; // and once the action answered
+    const char* path;
+    std::function<void(KeyboardWalkOnAClock&)> act; // from the panel's entry to the request
+    int waitMs;
+};
+
+void PrintTo(const OtherRecord& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OtherRecordAfterTheAnswer : public KeyboardWalkOnAClock,
+                                  public ::testing::WithParamInterface<OtherRecord> { };
+
+TEST_P(OtherRecordAfterTheAnswer, TakesNoEnterUntilThePersonMoves)
+{
+    const OtherRecord& c = GetParam();
+    catalog.on("GET", "/api/admin/upcoming", Reply::json(200, c.list));
+    for (const char* id : {"u1", "u2", "u3"})
+        catalog.on("PATCH", std::string("/api/admin/upcoming/") + id, Reply::empty(204));
+    open();
+    enterSection(12);
+    catalog.on("GET", "/api/admin/upcoming", Reply::json(200, c.reloaded));
+    const int loads = count("GET", "/api/admin/upcoming");
+    c.act(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    WAIT_EQ(count("PATCH", c.path), 1);
+    WAIT_UNTIL(count("GET", "/api/admin/upcoming") > loads);
+    view->settle(300);
+    const QString landed = view->focusedName();
+    const auto patches = [&] {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method == "PATCH";
+        return n;
+    };
+    const int before = patches();
+    for (const int ms : {c.waitMs, 60000}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(300);
+        EXPECT_EQ(patches(), before) << "Enter " << ms << " ms later acted on " << landed.toStdString();
+        EXPECT_EQ(view->focusedName(), landed) << "Enter " << ms << " ms later opened something";
+    }
+}
+
+const char* const kThreeScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u1","type":"MOVIE","title":"Dune","status":"UPCOMING","availableAt":"2030-01-10T10:00:00.000Z"},)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"UPCOMING","availableAt":"2030-01-11T10:00:00.000Z"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"UPCOMING","availableAt":"2030-01-12T10:00:00.000Z"}]})";
+const char* const kTwoScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"UPCOMING","availableAt":"2030-01-11T10:00:00.000Z"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"UPCOMING","availableAt":"2030-01-12T10:00:00.000Z"}]})";
+const char* const kFirstScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u1","type":"MOVIE","title":"Dune","status":"UPCOMING","availableAt":"2030-01-10T10:00:00.000Z"},)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"PENDING"}]})";
+
+INSTANTIATE_TEST_SUITE_P(UpcomingPanel, OtherRecordAfterTheAnswer,
+    ::testing::Values(
+        OtherRecord{"PublishAScheduledRelease", kThreeScheduled, kTwoScheduled, "/api/admin/upcoming/u1",
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("publishButtonScheduled0")));
+                t.view->key(Qt::Key_Return);
+            },
+            1000},
+        OtherRecord{"ScheduleAPendingRelease", kUpcoming, kFirstScheduled, "/api/admin/upcoming/u1",
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("scheduleButton0")));
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.popupOpen(QStringLiteral("datePicker")));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("dialogCancel"));
+                t.view->key(Qt::Key_Up);
+                ASSERT_TRUE(t.view->focusedName().startsWith(QStringLiteral("day")));
+                t.clock.advance(1000);
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.popupOpen(QStringLiteral("timePicker")));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+                t.clock.advance(1000);
+                t.view->key(Qt::Key_Return);
+            },
+            550}),
+    [](const ::testing::TestParamInfo<OtherRecord>& info) { return std::string(info.param.name); });
 
 } // namespace

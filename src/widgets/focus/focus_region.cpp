@@ -201,6 +201,8 @@ void FocusRegion::forgetStops()
     recentStops_.clear();
     lastRect_ = {};
     lastKey_ = {};
+    aimedStop_ = nullptr;
+    aimedKey_ = {};
     lastLanes_.clear();
     lastFocusLane_ = nullptr;
     lastInFocusLane_ = false;
@@ -585,7 +587,8 @@ void FocusRegion::checkFocus()
             for (QQuickItem* stop : stops())
                 if (outermostStop(stop) == stop && laneOf(stop, this) == emptiedLane_)
                     inLane << stop;
-            if (QQuickItem* back = nearestAmong(emptiedAt_, inLane)) {
+            QQuickItem* entry = emptiedByThePointer_ ? entryOf(emptiedLane_) : nullptr;
+            if (QQuickItem* back = entry && !inLane.isEmpty() ? entry : nearestAmong(emptiedAt_, inLane)) {
                 movingByItself_ = true;
                 back->forceActiveFocus(Qt::OtherFocusReason);
                 movingByItself_ = false;
@@ -623,6 +626,14 @@ void FocusRegion::recoverFocus()
     QQuickItem* target = focusTarget();
     if (!target)
         return;
+    // The pointer chose what took the stop away, outside its lane (a section
+    // in the sidebar beside the panel): the lane is entered at its entry, as
+    // by the arrow, not where the stop was.
+    const bool byThePointer =
+        lastInFocusLane_ && lastFocusLane_ && navigator_ && navigator_->pointerChoseOutside(lastFocusLane_);
+    if (QQuickItem* entry = byThePointer ? entryOf(lastFocusLane_) : nullptr;
+        entry && laneOf(target, this) == lastFocusLane_)
+        target = entry;
     if (!lastRect_.isNull() && target != lastStop_) {
         const bool keyed = lastKey_.isValid() && !lastKey_.isNull() && !lastKey_.toString().isEmpty();
         lostKey_ = keyed ? lastKey_ : QVariant();
@@ -633,6 +644,7 @@ void FocusRegion::recoverFocus()
         if (lastInFocusLane_ && lastFocusLane_ && laneOf(target, this) != lastFocusLane_) {
             emptiedLane_ = lastFocusLane_;
             emptiedAt_ = lastRect_;
+            emptiedByThePointer_ = byThePointer;
             standIn_ = target;
         }
     }
@@ -801,10 +813,18 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     const bool byItself = movingByItself_ ||
         (hadStop_ && stop != lastStop_ && !isStop(lastStop_) && !(navigator_ && navigator_->isSteering()));
     hadStop_ = true;
+    const QVariant key = stop->property("focusKey");
     if (byItself) {
         FocusMark::follow(window() ? window()->activeFocusItem() : stop, stop, lastShown_);
-        if (navigator_)
+        const bool keyed = key.isValid() && !key.isNull() && !key.toString().isEmpty();
+        const bool sameRecord = stop == aimedStop_ || (keyed && key == aimedKey_);
+        if (navigator_ && sameRecord)
             navigator_->focusMovedByItself();
+        else if (navigator_)
+            navigator_->focusMovedOntoAnotherRecord(stop);
+    } else {
+        aimedStop_ = stop;
+        aimedKey_ = key;
     }
     noteLanes(stop);
     lastRect_ = layoutRect(outermostStop(stop));

@@ -143,6 +143,10 @@ private:
     // Where the focused stop last was, in this region's coordinates.
     QRectF lastRect_;
     QVariant lastKey_;
+    // The stop the person last put the focus on, and the record it showed:
+    // a focus that moves by itself anywhere else lands on another record.
+    QPointer<QQuickItem> aimedStop_;
+    QVariant aimedKey_;
     // The rows, lists and lanes that held the focused stop, innermost first,
     // and its side lane (`focusLane`) if any: its successor is looked for there.
     QList<QPointer<QQuickItem>> lastLanes_;
@@ -163,6 +167,9 @@ private:
     // hands the focus back there once the lane has a stop again.
     QPointer<QQuickItem> emptiedLane_;
     QRectF emptiedAt_;
+    // The pointer emptied it, choosing what fills it next (a section in the
+    // sidebar): it is entered at its entry, as by the arrow.
+    bool emptiedByThePointer_ = false;
     bool recoveryPending_ = false;
 };
 
@@ -188,6 +195,7 @@ public:
     static constexpr int kActionStartMs = PressGate::kActionStartMs;
     // What the window's press gate is told: see PressGate.
     void focusMovedByItself() { gate_->focusMovedByItself(); }
+    void focusMovedOntoAnotherRecord(QQuickItem* stop) { gate_->focusMovedOntoAnotherRecord(stop); }
     void focusMovedByItselfIn(QQuickItem* area) { gate_->focusMovedByItselfIn(area); }
     bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
     {
@@ -198,6 +206,7 @@ public:
     bool isSteering() const { return steering_ > 0 || pointerSteering_; }
     bool isSettling() const { return gate_->isSettling(); }
     bool closedByThePerson(const QQuickItem* popup) const { return gate_->closedByThePerson(popup); }
+    bool pointerChoseOutside(const QQuickItem* area) const { return gate_->pointerChoseOutside(area); }
     // Marks the focus moves made meanwhile as the person's own.
     class Steering {
     public:

@@ -30,6 +30,11 @@ bool isBackKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Back;
 }
 
+bool isMoveKey(int key)
+{
+    return (key >= Qt::Key_Left && key <= Qt::Key_Down) || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
 // The topmost item the pointer is over that a person sees: the deepest
 // visible, not transparent, item at the point, pop-ups included.
 QQuickItem* shownAt(QQuickItem* item, const QPointF& scenePoint)
@@ -128,6 +133,9 @@ bool PressGate::blocksKey(QKeyEvent* key)
         backPending_ = backEffected_ = false;
     if (!repeat)
         lastPress_ = plain && isBackKey(key->key()) ? Press::Back : Press::Key;
+    // An arrow or Tab is the person's own move, whether the focus can move or not.
+    if (isMoveKey(key->key()))
+        steered();
     QQuickItem* focused = window_->activeFocusItem();
     const bool textArea = focused && focused->inherits("QQuickTextEdit");
     const bool text = textArea || (focused && focused->inherits("QQuickTextInput"));
@@ -172,7 +180,10 @@ bool PressGate::blocksPointer(QMouseEvent* mouse)
         if (!back)
             backPending_ = backEffected_ = false;
         lastPress_ = back ? Press::Back : Press::Pointer;
-        pressedRegion_ = FocusNavigator::regionOf(shownAt(window_->contentItem(), at));
+        pointerPressedOn_ = shownAt(window_->contentItem(), at);
+        pointerPressedAt_ = now();
+        pointerPressedClock_ = &platform::Clock::instance();
+        pressedRegion_ = FocusNavigator::regionOf(pointerPressedOn_);
     }
     if (mouse->type() == QEvent::MouseButtonRelease) {
         noteActivation();
@@ -260,6 +271,14 @@ bool PressGate::closedByThePerson(const QQuickItem* popup) const
     return !(pressedRegion_ && encloses(popup, pressedRegion_));
 }
 
+bool PressGate::pointerChoseOutside(const QQuickItem* area) const
+{
+    if (lastPress_ != Press::Pointer || !pointerPressedOn_ || !area || !onSameClock(pointerPressedClock_))
+        return false;
+    const qint64 since = now() - pointerPressedAt_;
+    return since >= 0 && since < kBackEffectMs && !encloses(area, pointerPressedOn_);
+}
+
 void PressGate::focusMovedByItself()
 {
     settling_ = true;
@@ -267,6 +286,12 @@ void PressGate::focusMovedByItself()
     settlingOn_ = nullptr;
     movedOn_ = &platform::Clock::instance();
     movedAt_ = now();
+}
+
+void PressGate::focusMovedOntoAnotherRecord(QQuickItem* stop)
+{
+    focusMovedByItself();
+    awaitingMoveOn_ = stop;
 }
 
 void PressGate::focusMovedByItselfIn(QQuickItem* area)
@@ -316,10 +341,16 @@ void PressGate::focusChanged()
 void PressGate::steered()
 {
     settling_ = false;
+    awaitingMoveOn_ = nullptr;
 }
 
 bool PressGate::isSettling() const
 {
+    if (awaitingMoveOn_) {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (focused && encloses(awaitingMoveOn_, focused))
+            return true;
+    }
     if (!settling_ || !onSameClock(movedOn_))
         return false;
     if (settlingScoped_) {
