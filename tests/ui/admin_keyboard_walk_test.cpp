@@ -14,13 +14,16 @@
 #include "state/app_state.h"
 #include "theme/app_theme.h"
 #include "wait_until.h"
+#include "x_pointer.h"
 #include "widgets/focus/focus_region.h"
 #include "widgets/snack_bar_service.h"
 
 #include <QFile>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -707,7 +710,8 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
 {
     const Reopener& c = GetParam();
     test::HeldAnswer held(Reply::json(200, "{}"));
-    catalog.on(c.method, c.path, held.handler());
+    if (c.method)
+        catalog.on(c.method, c.path, held.handler());
     open();
     enterSection(c.section);
     ASSERT_TRUE(tabTo(c.opener)) << view->focusedName().toStdString();
@@ -717,12 +721,14 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
     c.reachSubmit(*this);
     ASSERT_FALSE(HasFatalFailure());
     view->key(Qt::Key_Return);
-    WAIT_EQ(held.waiting(), 1);
-    view->key(Qt::Key_Return);
-    view->settle(100);
-    EXPECT_EQ(count(c.method, c.path), 1) << "while the answer is awaited";
-    held.release();
-    WAIT_EQ(count(c.method, c.path), c.requests);
+    if (c.method) {
+        WAIT_EQ(held.waiting(), 1);
+        view->key(Qt::Key_Return);
+        view->settle(100);
+        EXPECT_EQ(count(c.method, c.path), 1) << "while the answer is awaited";
+        held.release();
+        WAIT_EQ(count(c.method, c.path), c.requests);
+    }
     WAIT_UNTIL(!popupOpen(c.popup));
     WAIT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
     for (const int ms : {50, 250}) {
@@ -731,8 +737,10 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
         view->settle(200);
         EXPECT_FALSE(popupOpen(c.popup)) << "opened again by a press " << ms << " ms after the answer";
     }
-    EXPECT_EQ(count(c.method, c.path), c.requests);
-    EXPECT_EQ(files.asked, c.section == 11 ? 1 : 0) << "file dialogs asked";
+    if (c.method) {
+        EXPECT_EQ(count(c.method, c.path), c.requests);
+    }
+    EXPECT_EQ(files.asked, std::string(c.name) == "PlaylistImport" ? 1 : 0) << "file dialogs asked";
     EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
     clock.advance(400);
     view->key(Qt::Key_Return);
@@ -756,6 +764,23 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, OpenerAfterItsAnswer,
         Reopener{"LibrarySheet", 0, "libraryCard0", "librarySheet", "POST",
             "/api/admin/libraries/films/refresh", 1,
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("refreshLibraryButton"))); }},
+        // "Annuler" closes it too: the Enter meant for it opens nothing.
+        Reopener{"NewLibraryCancelled", 0, "addLibraryButton", "createLibraryDialog", nullptr, nullptr, 0,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("libraryNameField"));
+                t.view->typeText(QStringLiteral("Jeunesse"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogCancel")));
+            }},
+        // The channel editor closes on the saved answer.
+        Reopener{"ChannelEditor", 11, "editChannel0", "channelEditor", "PATCH", "/api/admin/tv/channels", 1,
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave"))); }},
+        // The reboot's dialog closes once the reboot was sent.
+        Reopener{"Reboot", 9, "rebootButton", "rebootDialog", "POST", "/api/admin/system/action", 1,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("rebootWordField"));
+                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }},
         // The import's dialog closes on the press; the import runs on.
         Reopener{"PlaylistImport", 11, "importButton", "importDialog", "POST", "/api/admin/tv/channels", 3,
             [](KeyboardWalkOnAClock& t) {
@@ -1150,5 +1175,104 @@ INSTANTIATE_TEST_SUITE_P(UpcomingPanel, OtherRecordAfterTheAnswer,
             },
             550}),
     [](const ::testing::TestParamInfo<OtherRecord>& info) { return std::string(info.param.name); });
+
+// ---- The pointer and the back key on the console's records
+
+struct ConsoleDoubleClick {
+    const char* name;
+    int section;
+    const char* target;
+    const char* method;
+    const char* path;
+};
+
+void PrintTo(const ConsoleDoubleClick& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ConsoleDoubleClickOnARecord : public KeyboardWalk,
+                                    public ::testing::WithParamInterface<ConsoleDoubleClick> {
+protected:
+    int changes() const
+    {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method != "GET";
+        return n;
+    }
+};
+
+// A double click on a record's action, the pointer still: the action once;
+// the next record that slid under the pointer is left alone.
+TEST_P(ConsoleDoubleClickOnARecord, ActsOnceAndNeverOnTheNextRecord)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    const ConsoleDoubleClick& c = GetParam();
+    catalog.on(c.method, c.path, Reply::empty(204));
+    open();
+    enter(c.section);
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    QQuickItem* target = find(QString::fromLatin1(c.target));
+    ASSERT_TRUE(target);
+    (void)QQuickTest::qWaitForPolish(view->window(), 1000);
+    ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(target)));
+    view->settle(150);
+    ASSERT_TRUE(test::xDoubleClick());
+    WAIT_EQ(count(c.method, c.path), 1);
+    ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
+    view->settle(300);
+    EXPECT_EQ(count(c.method, c.path), 1);
+    EXPECT_EQ(changes(), 1) << "the second click acted on another record";
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleDoubleClickOnARecord,
+    ::testing::Values(
+        ConsoleDoubleClick{"ResolveAReport", 5, "resolveReport0", "DELETE", "/api/admin/reports/r1"},
+        ConsoleDoubleClick{"RefreshAnUnmatchedItem", 3, "refreshButton0", "POST", "/api/items/i2/refresh"}),
+    [](const ::testing::TestParamInfo<ConsoleDoubleClick>& info) { return std::string(info.param.name); });
+
+// Escape twice 300 ms apart over a confirmation: the first closes it, the
+// second is the same press again, and the console with the draft being
+// typed stays.
+TEST_F(KeyboardWalkOnAClock, EscapeTwiceOverADialogKeepsTheConsoleAndItsDraft)
+{
+    // The application's root takes the back requests no page takes: it leaves the console.
+    view = test::QmlView::fromSource("import QtQuick\nimport Velmora\n"
+                                     "FocusRegion {\n"
+                                     "  property int leaves: 0\n"
+                                     "  handlesBack: true\n"
+                                     "  onBack: leaves++\n"
+                                     "  AdminScreen { anchors.fill: parent; focus: true }\n"
+                                     "}\n");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->window()->resize(1280, 800);
+    view->root()->setSize(QSizeF(1280, 800));
+    WAIT_UNTIL(find("sidebarItem0"));
+    const auto leaves = [&] { return view->root()->property("leaves").toInt(); };
+    enterSection(10);
+    ASSERT_TRUE(tabTo(QStringLiteral("announcementsTabHistory")));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("publish0")));
+    typeInto(QStringLiteral("announcementTitle"), QStringLiteral("Sorties de mars"));
+    ASSERT_TRUE(tabTo(QStringLiteral("publish0")));
+    clock.advance(1000);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen(QStringLiteral("announcementConfirm")));
+    view->settle(300);
+    view->key(Qt::Key_Escape);
+    clock.advance(300);
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!popupOpen(QStringLiteral("announcementConfirm")));
+    view->settle(200);
+    EXPECT_EQ(leaves(), 0) << "the second Escape left the console";
+    EXPECT_EQ(find(QStringLiteral("announcementTitle"))->property("text").toString(),
+        QStringLiteral("Sorties de mars"));
+    clock.advance(1000);
+    view->key(Qt::Key_Escape);
+    EXPECT_EQ(leaves(), 1) << "a back of its own leaves";
+}
 
 } // namespace

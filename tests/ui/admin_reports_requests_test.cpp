@@ -234,7 +234,8 @@ TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
 
 // Enter on "Marquer comme traité": the report goes when the answer comes,
 // and the focus moves by itself to the next report. A second Enter 50 or
-// 300 ms after the answer acts nowhere; one 700 ms after it acts as usual.
+// 300 ms after the answer acts nowhere, nor one 700 ms after: that is
+// another report; once the person moved (Tab and back), Enter acts there.
 TEST_F(AdminPanels, AnEnterJustAfterAResolvedReportLeftActsNowhere)
 {
     catalog.on("GET", "/api/admin/reports",
@@ -269,6 +270,12 @@ TEST_F(AdminPanels, AnEnterJustAfterAResolvedReportLeftActsNowhere)
         EXPECT_EQ(acted(), 0u) << "a press " << ms << " ms after the answer acted";
     }
     clock.advance(400);
+    view->key(Qt::Key_Return);
+    view->settle(100);
+    EXPECT_EQ(acted(), 0u) << "a press on the next report, unmoved, acted";
+    view->key(Qt::Key_Tab);
+    view->key(Qt::Key_Backtab);
+    ASSERT_EQ(view->focusedName(), "resolveReport0");
     view->key(Qt::Key_Return);
     WAIT_UNTIL(requestsTo(catalog, "DELETE", "/api/admin/reports/r2").size() == 1);
     view->settle(100);
