@@ -223,9 +223,16 @@ TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->find("announcementsMore")->isVisible(); }));
     view->screenshot(QStringLiteral("announcements"));
 
-    // The paging button went: the focus moved by itself, and Enter waits for it to settle.
+    // The paging button went: the focus moved by itself onto an announcement,
+    // and Enter waits for the person to move there, however long after.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
     clock.advance(FocusNavigator::kSettleMs);
+    view->key(Qt::Key_Return);
+    view->settle(100);
+    ASSERT_EQ(view->focusedName(), "announcement0") << "an unmoved Enter opened it";
+    view->key(Qt::Key_Tab);
+    view->key(Qt::Key_Backtab);
+    ASSERT_EQ(view->focusedName(), "announcement0");
     view->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }))
         << view->focusedName().toStdString();

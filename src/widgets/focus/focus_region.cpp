@@ -72,6 +72,16 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
 // sidebar, the panel beside it): the up and down arrows neither leave a lane
 // nor enter one from beside, so a rail button lying between two rows never
 // takes the focus from them.
+// A stop that shows a record of a list: inside a delegate a view or a
+// Repeater made, which it places in the scene with no object parent.
+bool showsARecord(const QQuickItem* stop, const QQuickItem* region)
+{
+    for (const QQuickItem* p = stop; p && p != region; p = p->parentItem())
+        if (!p->parent() && p->parentItem())
+            return true;
+    return false;
+}
+
 QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
 {
     for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
@@ -817,8 +827,8 @@ void FocusRegion::noteFocus(QQuickItem* stop)
     if (byItself) {
         FocusMark::follow(window() ? window()->activeFocusItem() : stop, stop, lastShown_);
         const bool keyed = key.isValid() && !key.isNull() && !key.toString().isEmpty();
-        const bool sameRecord = stop == aimedStop_ || (keyed && key == aimedKey_);
-        if (navigator_ && sameRecord)
+        const bool sameStop = stop == aimedStop_ || (keyed && key == aimedKey_);
+        if (navigator_ && (sameStop || !showsARecord(stop, this)))
             navigator_->focusMovedByItself();
         else if (navigator_)
             navigator_->focusMovedOntoAnotherRecord(stop);

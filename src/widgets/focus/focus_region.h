@@ -144,7 +144,9 @@ private:
     QRectF lastRect_;
     QVariant lastKey_;
     // The stop the person last put the focus on, and the record it showed:
-    // a focus that moves by itself anywhere else lands on another record.
+    // a focus that moves by itself onto another stop of a list's records
+    // lands where the person did not aim (another record, or another of the
+    // record's buttons in the place of the one pressed).
     QPointer<QQuickItem> aimedStop_;
     QVariant aimedKey_;
     // The rows, lists and lanes that held the focused stop, innermost first,
