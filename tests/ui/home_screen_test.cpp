@@ -520,6 +520,37 @@ TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt
     screenshot(QStringLiteral("home_card_removed_while_covered"));
 }
 
+// Home's rows answer late while "TV direct" covers it: the first card does
+// not take the focus from under live TV.
+TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
+{
+    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
+    test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
+    test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
+    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
+    server.on("GET", "/api/profiles/p1/next-up", heldNextUp.handler());
+    serveUpcomingAndGenres(&heldRecent);
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_UNTIL(heldContinue.waiting() > 0 && heldNextUp.waiting() > 0 && heldRecent.waiting() > 0);
+    ASSERT_TRUE(router->push(QStringLiteral("/live-tv")));
+    auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
+    const auto onLiveTv = [&] {
+        auto* page = stack->property("currentItem").value<QQuickItem*>();
+        return page && view->focused() && page->isAncestorOf(view->focused());
+    };
+    WAIT_UNTIL(!stack->property("busy").toBool() && onLiveTv());
+    const QString focused = view->focusedName();
+    heldContinue.release();
+    heldNextUp.release();
+    heldRecent.release();
+    WAIT_UNTIL(view->find(QStringLiteral("card_continue_0")));
+    view->settle(500);
+    EXPECT_TRUE(onLiveTv()) << view->focusedName().toStdString();
+    EXPECT_EQ(view->focusedName(), focused);
+}
+
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();
