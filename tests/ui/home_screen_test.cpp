@@ -551,6 +551,64 @@ TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
     EXPECT_EQ(view->focusedName(), focused);
 }
 
+// Back twice 100 ms apart, or held with repeats unmarked as X sends most:
+// one page goes, over home as in the film player (whose own close is the
+// back's effect); home never asks "Quitter Velmora ?" for it.
+TEST_F(HomeScreen, TwoQuickBacksOrAHeldOneLeaveOnePage)
+{
+    test::FakeVideoEngine::Install engines;
+    server.on("GET", "/api/library/c2",
+        Reply::json(200,
+            R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
+            R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
+            R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+    server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
+    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
+    PlayerRouteArgs film;
+    film.streamUrl = QStringLiteral("/stream/c2");
+    film.title = QStringLiteral("Amélie");
+    const struct {
+        const char* name;
+        QStringList pages;
+        bool held;
+        const char* stays;
+    } cases[] = {
+        {"two backs over home", {"/announcements"}, false, "/"},
+        {"held back over two pages", {"/tv/libraries", "/favorites"}, true, "/tv/libraries"},
+        {"two backs in the player", {"/item/c2", "/player"}, false, "/item/c2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        ASSERT_TRUE(router->go(QStringLiteral("/")));
+        for (const QString& page : c.pages)
+            ASSERT_TRUE(
+                page == "/player" ? router->push(page, QVariant::fromValue(film)) : router->push(page));
+        WAIT_UNTIL(
+            !stack->property("busy").toBool() && stack->property("depth").toInt() == c.pages.size() + 1);
+        if (c.pages.last() == "/player")
+            WAIT_UNTIL(!test::FakeVideoEngine::made().isEmpty() &&
+                test::FakeVideoEngine::made().last()->count(QStringLiteral("open")) >= 1);
+        view->settle(300);
+        clock.advance(1000);
+        if (c.held) {
+            view->holdKey(Qt::Key_Escape, 8, false);
+        } else {
+            view->key(Qt::Key_Escape);
+            clock.advance(100);
+            view->key(Qt::Key_Escape);
+        }
+        WAIT_EQ(router->location(), QString::fromLatin1(c.stays));
+        view->settle(300);
+        EXPECT_EQ(router->location(), QString::fromLatin1(c.stays));
+        EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible()) << "home asked to quit";
+    }
+}
+
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {
     open();
