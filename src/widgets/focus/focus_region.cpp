@@ -258,6 +258,12 @@ void FocusRegion::closingByItself()
         navigator->focusMovedByItself();
 }
 
+QObject* FocusRegion::pressGate() const
+{
+    FocusNavigator* navigator = FocusNavigator::of(window());
+    return navigator ? navigator->gate() : nullptr;
+}
+
 void FocusRegion::setOnTop(bool onTop)
 {
     if (onTop_ == onTop)
@@ -1162,8 +1168,7 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
         // An embedded web page keeps every key it is given: the back request
         // is taken before it reaches the page.
         if (isBackKey(key->key()) && plain && insideKeyTaker(focused)) {
-            if (!key->isAutoRepeat())
-                requestBack();
+            requestBack();
             return true;
         }
         // Keys that no region would see: nothing focused, or focus outside every region.

@@ -88,6 +88,8 @@ public:
     // What a dialog's action answered after it closed moved the focus by
     // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
+    // The press gate of the region's window (null outside one).
+    Q_INVOKABLE QObject* pressGate() const;
 
     void noteFocus(QQuickItem* stop);
     void setOnTop(bool onTop);
@@ -209,6 +211,7 @@ public:
     bool isSettling() const { return gate_->isSettling(); }
     bool closedByThePerson(const QQuickItem* popup) const { return gate_->closedByThePerson(popup); }
     bool pointerChoseOutside(const QQuickItem* area) const { return gate_->pointerChoseOutside(area); }
+    PressGate* gate() const { return gate_; }
     // Marks the focus moves made meanwhile as the person's own.
     class Steering {
     public:

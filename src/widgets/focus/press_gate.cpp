@@ -176,9 +176,9 @@ bool PressGate::blocksPointer(QMouseEvent* mouse)
     // Where the pointer puts the focus, the person chose.
     steered();
     if (mouse->type() == QEvent::MouseButtonPress) {
+        // No reset of the back's wait: a page's own back button may be
+        // what the pointer pressed.
         const bool back = mouse->button() == Qt::BackButton;
-        if (!back)
-            backPending_ = backEffected_ = false;
         lastPress_ = back ? Press::Back : Press::Pointer;
         pointerPressedOn_ = shownAt(window_->contentItem(), at);
         pointerPressedAt_ = now();
