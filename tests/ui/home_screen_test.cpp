@@ -162,6 +162,40 @@ protected:
         ASSERT_TRUE(view->ok()) << view->errors().toStdString();
         view->root()->forceActiveFocus();
     }
+    // The three rows that may hold the first card, each answering once released.
+    struct HeldFirstRows {
+        HeldFirstRows(Reply resumed, Reply added)
+            : resume(std::move(resumed))
+            , recentlyAdded(std::move(added))
+        { }
+        test::HeldAnswer resume;
+        test::HeldAnswer nextUp{Reply::json(200, R"({"items":[]})")};
+        test::HeldAnswer recentlyAdded;
+    };
+    std::unique_ptr<HeldFirstRows> holdTheFirstRows()
+    {
+        auto rows = std::make_unique<HeldFirstRows>(
+            Reply::json(200, kThreeToResume), Reply::json(200, itemsJson(recent)));
+        server.on("GET", "/api/profiles/p1/continue-watching", rows->resume.handler());
+        server.on("GET", "/api/profiles/p1/next-up", rows->nextUp.handler());
+        serveUpcomingAndGenres(&rows->recentlyAdded);
+        return rows;
+    }
+    // The application's window on home, the second title to resume ("Amélie",
+    // c2) with its page served.
+    void openAppWithAmelie()
+    {
+        server.on("GET", "/api/library/c2",
+            Reply::json(200,
+                R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
+                R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
+                R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+        server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
+        view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
+            QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
+        ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+        WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    }
     void screenshot(const QString& name)
     {
         QTest::qWait(300);
@@ -262,12 +296,7 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 // rows stay where they showed.
 TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNothingMoves)
 {
-    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
-    test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
-    test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
-    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
-    server.on("GET", "/api/profiles/p1/next-up", heldNextUp.handler());
-    serveUpcomingAndGenres(&heldRecent);
+    const auto held = holdTheFirstRows();
     open({1280, 720});
     auto* page = qobject_cast<FocusRegion*>(view->root());
     ASSERT_NE(page, nullptr);
@@ -286,7 +315,7 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
         return marked.join(' ');
     };
     // The other rows come; the three that may hold the first card wait.
-    WAIT_UNTIL(heldContinue.waiting() > 0 && heldNextUp.waiting() > 0 && heldRecent.waiting() > 0);
+    WAIT_UNTIL(held->resume.waiting() > 0 && held->nextUp.waiting() > 0 && held->recentlyAdded.waiting() > 0);
     WAIT_UNTIL(view->visibleTexts().contains("Bientôt disponible"));
     view->settle(300);
     EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
@@ -296,13 +325,13 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
     // The new titles and the (empty) next episodes answer first: the new
     // titles wait for the titles to resume above them.
     QQuickItem* catalog = view->find(QStringLiteral("catalog"));
-    heldNextUp.release();
-    heldRecent.release();
+    held->nextUp.release();
+    held->recentlyAdded.release();
     WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
     WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
     view->settle(300);
     EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
-    heldContinue.release();
+    held->resume.release();
     WAIT_UNTIL(view->focusedName() == QStringLiteral("card_continue_0"));
     const qreal placed = catalog->property("contentY").toReal();
     view->settle(800);
@@ -438,16 +467,7 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
 TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedThem)
 {
     test::FakeVideoEngine::Install engines;
-    server.on("GET", "/api/library/c2",
-        Reply::json(200,
-            R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
-            R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
-            R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
-    server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    ASSERT_NO_FATAL_FAILURE(openAppWithAmelie());
     view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
     view->key(Qt::Key_Return);
@@ -524,16 +544,11 @@ TEST_F(HomeScreen, ACardRemovedWhileHomeWasCoveredHandsTheFocusToTheCardBesideIt
 // not take the focus from under live TV.
 TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
 {
-    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
-    test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
-    test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
-    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
-    server.on("GET", "/api/profiles/p1/next-up", heldNextUp.handler());
-    serveUpcomingAndGenres(&heldRecent);
+    const auto held = holdTheFirstRows();
     view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
         QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
     ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    WAIT_UNTIL(heldContinue.waiting() > 0 && heldNextUp.waiting() > 0 && heldRecent.waiting() > 0);
+    WAIT_UNTIL(held->resume.waiting() > 0 && held->nextUp.waiting() > 0 && held->recentlyAdded.waiting() > 0);
     ASSERT_TRUE(router->push(QStringLiteral("/live-tv")));
     auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
     const auto onLiveTv = [&] {
@@ -542,9 +557,9 @@ TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
     };
     WAIT_UNTIL(!stack->property("busy").toBool() && onLiveTv());
     const QString focused = view->focusedName();
-    heldContinue.release();
-    heldNextUp.release();
-    heldRecent.release();
+    held->resume.release();
+    held->nextUp.release();
+    held->recentlyAdded.release();
     WAIT_UNTIL(view->find(QStringLiteral("card_continue_0")));
     view->settle(500);
     EXPECT_TRUE(onLiveTv()) << view->focusedName().toStdString();
@@ -557,16 +572,7 @@ TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
 TEST_F(HomeScreen, TwoQuickBacksOrAHeldOneLeaveOnePage)
 {
     test::FakeVideoEngine::Install engines;
-    server.on("GET", "/api/library/c2",
-        Reply::json(200,
-            R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
-            R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
-            R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
-    server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
-    view = std::make_unique<test::QmlView>(QStringLiteral("AppRoot.qml"),
-        QVariantMap{{QStringLiteral("router"), QVariant::fromValue(router.get())}}, QSize(1280, 720));
-    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
-    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    ASSERT_NO_FATAL_FAILURE(openAppWithAmelie());
     auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
     PlayerRouteArgs film;
     film.streamUrl = QStringLiteral("/stream/c2");

@@ -12,6 +12,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -176,9 +177,11 @@ bool PressGate::blocksPointer(QMouseEvent* mouse)
     // Where the pointer puts the focus, the person chose.
     steered();
     if (mouse->type() == QEvent::MouseButtonPress) {
-        // No reset of the back's wait: a page's own back button may be
-        // what the pointer pressed.
+        // A back key after it is a press of its own; a back request the
+        // press itself makes (a page's own back button) is not.
         const bool back = mouse->button() == Qt::BackButton;
+        if (!back)
+            pointerSinceBack_ = true;
         lastPress_ = back ? Press::Back : Press::Pointer;
         pointerPressedOn_ = shownAt(window_->contentItem(), at);
         pointerPressedAt_ = now();
@@ -240,7 +243,9 @@ void PressGate::notePointerPress(QMouseEvent* press)
 bool PressGate::admitsBack()
 {
     const qint64 t = now();
-    if (backEffected_ && onSameClock(backOn_) && t >= backEffectAt_ && t - backEffectAt_ < kBackSettleMs)
+    const bool afterAPointerPress = std::exchange(pointerSinceBack_, false) && lastPress_ != Press::Pointer;
+    if (!afterAPointerPress && backEffected_ && onSameClock(backOn_) && t >= backEffectAt_ &&
+        t - backEffectAt_ < kBackSettleMs)
         return false;
     backPending_ = true;
     backEffected_ = false;

@@ -121,6 +121,8 @@ private:
     qint64 backEffectAt_ = 0;
     bool backEffected_ = false;
     const void* backOn_ = nullptr;
+    // A pointer press came since the last back request.
+    bool pointerSinceBack_ = false;
     // The previous pointer press: where, when (the event's own time), what lay
     // under it, its stop and how that stop read then; whether it changed since.
     QPointF pressedAt_;
