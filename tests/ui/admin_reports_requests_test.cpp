@@ -44,9 +44,11 @@ class StubDialog final : public platform::SaveFileDialog {
 public:
     std::optional<QString> answer;
     QString proposed;
+    int asked = 0;
     std::optional<QString> askSavePath(const QString&, const QString& name, const QString&) override
     {
         proposed = name;
+        ++asked;
         return answer;
     }
 };
@@ -360,6 +362,32 @@ TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
     view->click(find("invoiceSearchButton"));
     WAIT_UNTIL(shown("invoiceSearchError"));
     EXPECT_TRUE(shown("noInvoices"));
+}
+
+// Return held on an invoice's download, its repeats unmarked as X sends
+// most: one save asked, one file written and opened.
+TEST_F(AdminPanels, AHeldEnterOnAnInvoiceDownloadAsksOnce)
+{
+    portal.on("GET", "/api/admin/invoices/search",
+        Reply::json(200,
+            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
+            R"("currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})"));
+    portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
+    openSection(invoicesSection);
+    WAIT_UNTIL(shown("invoiceEmailField"));
+    find("invoiceEmailField")->forceActiveFocus();
+    view->typeText(QStringLiteral("lea@example.fr"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("invoiceCard0"));
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath(QStringLiteral("facture"));
+    find("invoiceDownload0")->forceActiveFocus(Qt::TabFocusReason);
+    view->holdKey(Qt::Key_Return, 8, false);
+    WAIT_UNTIL(opener.opened.size() == 1);
+    view->settle(300);
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(requestsTo(portal, "GET", "/api/mobile/invoices/inv1/pdf").size(), 1u);
 }
 
 const std::string pendingJson =
