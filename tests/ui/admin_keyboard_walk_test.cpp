@@ -488,6 +488,7 @@ TEST_F(KeyboardWalk, ASectionChosenByThePointerIsEnteredAtItsFirstControl)
         WAIT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
         view->settle(300);
         EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
+        view->screenshot(QStringLiteral("admin_section_chosen_by_the_pointer_%1").arg(c.to));
     }
 }
 
