@@ -298,12 +298,13 @@ TEST_F(AdminPanels, NoReportsAndALoadFailure)
     WAIT_UNTIL(snackBars.contains("Impossible de charger les signalements."));
 }
 
+// One invoice of Léa's, FA-000042.
+const char* const kOneInvoice = R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium",)"
+                                R"("amountCents":1999,"currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})";
+
 TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
 {
-    portal.on("GET", "/api/admin/invoices/search",
-        Reply::json(200,
-            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
-            R"("currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})"));
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kOneInvoice));
     portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "<html>oops</html>", "text/html"));
     openSection(invoicesSection);
     WAIT_UNTIL(shown("invoiceEmailField"));
@@ -368,10 +369,7 @@ TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
 // most: one save asked, one file written and opened.
 TEST_F(AdminPanels, AHeldEnterOnAnInvoiceDownloadAsksOnce)
 {
-    portal.on("GET", "/api/admin/invoices/search",
-        Reply::json(200,
-            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
-            R"("currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})"));
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kOneInvoice));
     portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
     openSection(invoicesSection);
     WAIT_UNTIL(shown("invoiceEmailField"));
