@@ -17,6 +17,9 @@ Rectangle {
         focus: true
         handlesBack: true
         onBack: if (root.router) root.router.back()
+        // The pages' own back buttons pass this window's press gate too.
+        readonly property Router gatedRouter: Window.window ? root.router : null
+        onGatedRouterChanged: if (gatedRouter) gatedRouter.setBackGate(pressGate())
 
         RouterStack {
             id: pages

@@ -120,20 +120,19 @@ bool Router::back()
 {
     if (pages_.size() < 2)
         return false;
-    const qint64 now = sources_.clock->elapsedMs();
-    if (backChangeMs_ && now - *backChangeMs_ < kBackSettleMs) {
+    bool admitted = true;
+    if (backGate_)
+        QMetaObject::invokeMethod(backGate_, "admitsBack", Q_RETURN_ARG(bool, admitted));
+    if (!admitted) {
         qCDebug(lcRouter, "retour ignoré : changement de page en cours");
         return true;
     }
-    const bool popped = pop();
-    if (popped)
-        notePageChange();
-    return popped;
+    return pop();
 }
 
-void Router::notePageChange()
+void Router::setBackGate(QObject* gate)
 {
-    backChangeMs_ = sources_.clock->elapsedMs();
+    backGate_ = gate;
 }
 
 bool Router::popTo(const QString& path)

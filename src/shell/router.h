@@ -4,6 +4,7 @@
 #include "shell/router_routes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,17 +63,14 @@ public:
     Q_INVOKABLE bool go(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool replace(const QString& location, const QVariant& extra = {});
     Q_INVOKABLE bool pop();
-    // A person's back request: pops the top page, unless it comes within
-    // kBackSettleMs of the page change of the previous back, when it is
-    // swallowed: two quick backs leave one page. False only when no page lies
-    // below. The program's own pops go through pop() and are never swallowed.
+    // A person's back request: pops the top page, unless the window's press
+    // gate swallows it as the previous back again (two quick backs leave one
+    // page). False only when no page lies below. The program's own pops go
+    // through pop() and are never swallowed.
     Q_INVOKABLE bool back();
-    // A page of a screen's own (a layer over its route) came or went: a back
-    // just after it is swallowed as after a back's pop.
-    Q_INVOKABLE void notePageChange();
-    // As long as the page stack's transition: a back within it is the same
-    // press again. Read on the router's clock, so tests step it.
-    static constexpr int kBackSettleMs = 400;
+    // The press gate of the window that shows the pages: an object whose
+    // invokable admitsBack() tells whether a back request acts.
+    Q_INVOKABLE void setBackGate(QObject* gate);
     // Pops every page above the nearest page below the top whose path is
     // `path`, in one change; false when no page below has it.
     bool popTo(const QString& path);
@@ -105,7 +103,7 @@ private:
     int nextKey_ = 1;
     bool navigating_ = false;
     bool refreshPending_ = false;
-    std::optional<qint64> backChangeMs_; // on sources_.clock
+    QPointer<QObject> backGate_;
 };
 
 } // namespace velmora

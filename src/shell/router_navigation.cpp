@@ -28,11 +28,6 @@ public:
     }
     bool pop() override { return router_ && router_->pop(); }
     bool back() override { return router_ && router_->back(); }
-    void notePageChange() override
-    {
-        if (router_)
-            router_->notePageChange();
-    }
     bool canPop() const override { return router_ && router_->depth() > 1; }
     bool popTo(const QString& path) override { return router_ && router_->popTo(path); }
     int topPage() const override { return router_ && router_->depth() > 0 ? router_->pages().back().key : 0; }

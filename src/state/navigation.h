@@ -19,11 +19,10 @@ public:
     virtual bool go(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool replace(const QString& location, const QVariant& extra = {}) = 0;
     virtual bool pop() = 0;
-    // A person's back request: pop(), or nothing while a page change is under
-    // way (two quick backs leave one page). False only when nothing lies below.
+    // A person's back request: pop(), or nothing when the window's press gate
+    // takes it for the previous back again (two quick backs leave one page).
+    // False only when nothing lies below.
     virtual bool back() { return pop(); }
-    // A page of a screen's own (a layer over its route) came or went.
-    virtual void notePageChange() { }
     // A page lies below the current one.
     virtual bool canPop() const { return false; }
     // Back to the nearest page below the current one whose path (no query) is

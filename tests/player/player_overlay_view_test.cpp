@@ -16,8 +16,10 @@
 #include "state/provider_container.h"
 #include "widgets/focus/focus_region.h"
 #include "widgets/focus/press_gate.h"
+#include "x_pointer.h"
 
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,26 @@ TEST_F(PlayerOverlayView, SkipIntroSeeksAndKeysSkipOncePerPress)
     EXPECT_EQ(seeks().last(), "seek:95000");
     EXPECT_EQ(view->focusedName(), "playerCentreButton");
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
+}
+
+// A double click on "Passer l'intro", the pointer still: the intro is
+// skipped; the video surface the button leaves takes no double tap.
+TEST_F(PlayerOverlayView, ADoubleClickOnSkipIntroSkipsItAlone)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    QQuickItem* skip = view->find(QStringLiteral("skipIntroButton"));
+    ASSERT_TRUE(skip && shown("skipIntroButton"));
+    view->settle(300);
+    ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(skip)));
+    view->settle(200);
+    ASSERT_TRUE(test::xDoubleClick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seeks().isEmpty(); }, 3000));
+    ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
+    view->settle(400);
+    EXPECT_EQ(seeks(), QStringList{"seek:95000"});
 }
 
 // Held with repeats unmarked, as the X server sends most of them: one skip per press.

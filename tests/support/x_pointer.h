@@ -44,6 +44,13 @@ inline bool xClick()
     return xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Two clicks 150 ms apart where the pointer is, held still: a person's double click.
+inline bool xDoubleClick()
+{
+    return xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+        QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("1")});
+}
+
 // The centre of an item on the screen.
 inline QPoint screenCentreOf(const QQuickItem* item)
 {

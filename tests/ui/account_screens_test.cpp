@@ -38,9 +38,11 @@ class StubDialog final : public platform::SaveFileDialog {
 public:
     QString answer;
     QString proposed;
+    int asked = 0;
     std::optional<QString> askSavePath(const QString&, const QString& name, const QString&) override
     {
         proposed = name;
+        ++asked;
         return answer;
     }
 };
@@ -206,6 +208,21 @@ TEST_F(AccountScreens, InvoiceDownloadedWithTheKeyboard)
     EXPECT_EQ(opener.opened, QStringList{folder.filePath("facture.pdf")});
     EXPECT_TRUE(QFile::exists(folder.filePath("facture.pdf")));
     EXPECT_EQ(view->focusedName(), QStringLiteral("invoiceDownload0"));
+}
+
+// Return held on "Télécharger en PDF", its repeats unmarked as X sends
+// most: one save asked, one file written and opened.
+TEST_F(AccountScreens, AHeldEnterOnTheInvoiceDownloadAsksOnce)
+{
+    QTemporaryDir folder;
+    dialog.answer = folder.filePath("facture");
+    open(QStringLiteral("screens/account/InvoicesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "invoiceDownload0"; }, 15000));
+    view->holdKey(Qt::Key_Return, 8, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, 15000));
+    view->settle(300);
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_EQ(opener.opened.size(), 1);
 }
 
 TEST_F(AccountScreens, NoInvoiceShowsTheEmptyText)

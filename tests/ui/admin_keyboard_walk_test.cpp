@@ -12,14 +12,18 @@
 #include "scripted_server.h"
 #include "signed_in_view.h"
 #include "state/app_state.h"
+#include "theme/app_theme.h"
 #include "wait_until.h"
+#include "x_pointer.h"
 #include "widgets/focus/focus_region.h"
 #include "widgets/snack_bar_service.h"
 
 #include <QFile>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
@@ -458,6 +462,54 @@ TEST_F(KeyboardWalk, AFocusedFilterChipHasTheRingAndTheChosenOneTheFill)
     view->screenshot("admin_keyboard_filter_chips");
 }
 
+// A section chosen with the pointer while the keyboard focus is on a
+// record's action in the panel is entered at its first control, as by the
+// arrow from the sidebar: never at the new panel's middle, on a record.
+TEST_F(KeyboardWalk, ASectionChosenByThePointerIsEnteredAtItsFirstControl)
+{
+    struct Choice {
+        int from;
+        const char* focused;
+        int to;
+        const char* entered;
+    };
+    const Choice choices[] = {
+        {12, "publishButton2", 5, "openReportItem0"},
+        {5, "resolveReport2", 12, "upcomingRefresh"},
+        {3, "refreshButton2", 11, "addChannelButton"},
+    };
+    open();
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.focused);
+        enter(c.from);
+        ASSERT_TRUE(tabTo(QString::fromLatin1(c.focused)));
+        view->settle(300);
+        view->click(find(QStringLiteral("sidebarItem%1").arg(c.to)));
+        WAIT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
+        view->settle(300);
+        EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.entered));
+        view->screenshot(QStringLiteral("admin_section_chosen_by_the_pointer_%1").arg(c.to));
+    }
+}
+
+// The automatic publication switch, reached by the keyboard, shows the gold
+// ring around it; the pointer's focus on it shows none.
+TEST_F(KeyboardWalk, TheAutomaticPublicationSwitchShowsTheGoldRingWhenTabbedTo)
+{
+    open();
+    enter(12);
+    ASSERT_TRUE(tabTo(QStringLiteral("autoSwitch")));
+    QQuickItem* toggle = find(QStringLiteral("autoSwitch"));
+    QQuickItem* ring = test::findIn(toggle, "autoSwitchRing");
+    ASSERT_TRUE(ring);
+    WAIT_UNTIL(ring->property("border").value<QObject*>()->property("width").toReal() > 0);
+    view->settle(100);
+    const QImage shot = view->window()->grabWindow();
+    const QRect area = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())).toAlignedRect();
+    EXPECT_GT(test::pixelsNear(shot, area.adjusted(-2, -2, 2, 2), QColor::fromRgb(palette::gold), 30), 40);
+    view->screenshot("admin_upcoming_switch_focused");
+}
+
 // Act and confirm: a draft published after its confirmation, and a pending
 // release published at once, with the keyboard alone.
 TEST_F(KeyboardWalk, ActionsConfirmedWithTheKeyboard)
@@ -659,7 +711,8 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
 {
     const Reopener& c = GetParam();
     test::HeldAnswer held(Reply::json(200, "{}"));
-    catalog.on(c.method, c.path, held.handler());
+    if (c.method)
+        catalog.on(c.method, c.path, held.handler());
     open();
     enterSection(c.section);
     ASSERT_TRUE(tabTo(c.opener)) << view->focusedName().toStdString();
@@ -669,12 +722,14 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
     c.reachSubmit(*this);
     ASSERT_FALSE(HasFatalFailure());
     view->key(Qt::Key_Return);
-    WAIT_EQ(held.waiting(), 1);
-    view->key(Qt::Key_Return);
-    view->settle(100);
-    EXPECT_EQ(count(c.method, c.path), 1) << "while the answer is awaited";
-    held.release();
-    WAIT_EQ(count(c.method, c.path), c.requests);
+    if (c.method) {
+        WAIT_EQ(held.waiting(), 1);
+        view->key(Qt::Key_Return);
+        view->settle(100);
+        EXPECT_EQ(count(c.method, c.path), 1) << "while the answer is awaited";
+        held.release();
+        WAIT_EQ(count(c.method, c.path), c.requests);
+    }
     WAIT_UNTIL(!popupOpen(c.popup));
     WAIT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
     for (const int ms : {50, 250}) {
@@ -683,8 +738,10 @@ TEST_P(OpenerAfterItsAnswer, AnOpenerPressedAgainAfterItsAnswerOpensNothing)
         view->settle(200);
         EXPECT_FALSE(popupOpen(c.popup)) << "opened again by a press " << ms << " ms after the answer";
     }
-    EXPECT_EQ(count(c.method, c.path), c.requests);
-    EXPECT_EQ(files.asked, c.section == 11 ? 1 : 0) << "file dialogs asked";
+    if (c.method) {
+        EXPECT_EQ(count(c.method, c.path), c.requests);
+    }
+    EXPECT_EQ(files.asked, std::string(c.name) == "PlaylistImport" ? 1 : 0) << "file dialogs asked";
     EXPECT_EQ(view->focusedName(), QString::fromLatin1(c.opener));
     clock.advance(400);
     view->key(Qt::Key_Return);
@@ -708,6 +765,23 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, OpenerAfterItsAnswer,
         Reopener{"LibrarySheet", 0, "libraryCard0", "librarySheet", "POST",
             "/api/admin/libraries/films/refresh", 1,
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("refreshLibraryButton"))); }},
+        // "Annuler" closes it too: the Enter meant for it opens nothing.
+        Reopener{"NewLibraryCancelled", 0, "addLibraryButton", "createLibraryDialog", nullptr, nullptr, 0,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("libraryNameField"));
+                t.view->typeText(QStringLiteral("Jeunesse"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogCancel")));
+            }},
+        // The channel editor closes on the saved answer.
+        Reopener{"ChannelEditor", 11, "editChannel0", "channelEditor", "PATCH", "/api/admin/tv/channels", 1,
+            [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("editorSave"))); }},
+        // The reboot's dialog closes once the reboot was sent.
+        Reopener{"Reboot", 9, "rebootButton", "rebootDialog", "POST", "/api/admin/system/action", 1,
+            [](KeyboardWalkOnAClock& t) {
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("rebootWordField"));
+                t.view->typeText(QStringLiteral("SLFMOFVOYH"));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+            }},
         // The import's dialog closes on the press; the import runs on.
         Reopener{"PlaylistImport", 11, "importButton", "importDialog", "POST", "/api/admin/tv/channels", 3,
             [](KeyboardWalkOnAClock& t) {
@@ -1009,5 +1083,197 @@ INSTANTIATE_TEST_SUITE_P(KeyboardWalk, LateAnswerAfterLeaving,
             Reply::json(404, R"({"error":"Sortie introuvable."})"),
             [](KeyboardWalkOnAClock& t) { ASSERT_TRUE(t.tabTo(QStringLiteral("hideButton1"))); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An answer that takes the record away moves the focus by itself onto
+// another record's button at the same place: Enter there acts nowhere,
+// however long after, until the person moves.
+struct OtherRecord {
+    const char* name;
+    const char* list; // the panel's list first
+    const char* reloaded; // and once the action answered
+    const char* path;
+    std::function<void(KeyboardWalkOnAClock&)> act; // from the panel's entry to the request
+    int waitMs;
+};
+
+void PrintTo(const OtherRecord& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OtherRecordAfterTheAnswer : public KeyboardWalkOnAClock,
+                                  public ::testing::WithParamInterface<OtherRecord> { };
+
+TEST_P(OtherRecordAfterTheAnswer, TakesNoEnterUntilThePersonMoves)
+{
+    const OtherRecord& c = GetParam();
+    catalog.on("GET", "/api/admin/upcoming", Reply::json(200, c.list));
+    for (const char* id : {"u1", "u2", "u3"})
+        catalog.on("PATCH", std::string("/api/admin/upcoming/") + id, Reply::empty(204));
+    open();
+    enterSection(12);
+    catalog.on("GET", "/api/admin/upcoming", Reply::json(200, c.reloaded));
+    const int loads = count("GET", "/api/admin/upcoming");
+    c.act(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    WAIT_EQ(count("PATCH", c.path), 1);
+    WAIT_UNTIL(count("GET", "/api/admin/upcoming") > loads);
+    view->settle(300);
+    const QString landed = view->focusedName();
+    const auto patches = [&] {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method == "PATCH";
+        return n;
+    };
+    const int before = patches();
+    for (const int ms : {c.waitMs, 60000}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(300);
+        EXPECT_EQ(patches(), before) << "Enter " << ms << " ms later acted on " << landed.toStdString();
+        EXPECT_EQ(view->focusedName(), landed) << "Enter " << ms << " ms later opened something";
+    }
+}
+
+const char* const kThreeScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u1","type":"MOVIE","title":"Dune","status":"UPCOMING","availableAt":"2030-01-10T10:00:00.000Z"},)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"UPCOMING","availableAt":"2030-01-11T10:00:00.000Z"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"UPCOMING","availableAt":"2030-01-12T10:00:00.000Z"}]})";
+const char* const kTwoScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"UPCOMING","availableAt":"2030-01-11T10:00:00.000Z"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"UPCOMING","availableAt":"2030-01-12T10:00:00.000Z"}]})";
+const char* const kFirstScheduled =
+    R"({"autoPublishNewMedia":false,"items":[)"
+    R"({"id":"u1","type":"MOVIE","title":"Dune","status":"UPCOMING","availableAt":"2030-01-10T10:00:00.000Z"},)"
+    R"({"id":"u2","type":"MOVIE","title":"Heat","status":"PENDING"},)"
+    R"({"id":"u3","type":"MOVIE","title":"Ran","status":"PENDING"}]})";
+
+INSTANTIATE_TEST_SUITE_P(UpcomingPanel, OtherRecordAfterTheAnswer,
+    ::testing::Values(
+        OtherRecord{"PublishAScheduledRelease", kThreeScheduled, kTwoScheduled, "/api/admin/upcoming/u1",
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("publishButtonScheduled0")));
+                t.view->key(Qt::Key_Return);
+            },
+            1000},
+        OtherRecord{"ScheduleAPendingRelease", kUpcoming, kFirstScheduled, "/api/admin/upcoming/u1",
+            [](KeyboardWalkOnAClock& t) {
+                ASSERT_TRUE(t.tabTo(QStringLiteral("scheduleButton0")));
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.popupOpen(QStringLiteral("datePicker")));
+                WAIT_EQ(t.view->focusedName(), QStringLiteral("dialogCancel"));
+                t.view->key(Qt::Key_Up);
+                ASSERT_TRUE(t.view->focusedName().startsWith(QStringLiteral("day")));
+                t.clock.advance(1000);
+                t.view->key(Qt::Key_Return);
+                WAIT_UNTIL(t.popupOpen(QStringLiteral("timePicker")));
+                ASSERT_TRUE(t.tabTo(QStringLiteral("dialogAccept")));
+                t.clock.advance(1000);
+                t.view->key(Qt::Key_Return);
+            },
+            550}),
+    [](const ::testing::TestParamInfo<OtherRecord>& info) { return std::string(info.param.name); });
+
+// ---- The pointer and the back key on the console's records
+
+struct ConsoleDoubleClick {
+    const char* name;
+    int section;
+    const char* target;
+    const char* method;
+    const char* path;
+};
+
+void PrintTo(const ConsoleDoubleClick& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ConsoleDoubleClickOnARecord : public KeyboardWalk,
+                                    public ::testing::WithParamInterface<ConsoleDoubleClick> {
+protected:
+    int changes() const
+    {
+        int n = 0;
+        for (const auto& request : catalog.requests())
+            n += request.method != "GET";
+        return n;
+    }
+};
+
+// A double click on a record's action, the pointer still: the action once;
+// the next record that slid under the pointer is left alone.
+TEST_P(ConsoleDoubleClickOnARecord, ActsOnceAndNeverOnTheNextRecord)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    const ConsoleDoubleClick& c = GetParam();
+    catalog.on(c.method, c.path, Reply::empty(204));
+    open();
+    enter(c.section);
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    QQuickItem* target = find(QString::fromLatin1(c.target));
+    ASSERT_TRUE(target);
+    (void)QQuickTest::qWaitForPolish(view->window(), 1000);
+    ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(target)));
+    view->settle(150);
+    ASSERT_TRUE(test::xDoubleClick());
+    WAIT_EQ(count(c.method, c.path), 1);
+    ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
+    view->settle(300);
+    EXPECT_EQ(count(c.method, c.path), 1);
+    EXPECT_EQ(changes(), 1) << "the second click acted on another record";
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleDoubleClickOnARecord,
+    ::testing::Values(
+        ConsoleDoubleClick{"ResolveAReport", 5, "resolveReport0", "DELETE", "/api/admin/reports/r1"},
+        ConsoleDoubleClick{"RefreshAnUnmatchedItem", 3, "refreshButton0", "POST", "/api/items/i2/refresh"}),
+    [](const ::testing::TestParamInfo<ConsoleDoubleClick>& info) { return std::string(info.param.name); });
+
+// Escape twice 300 ms apart over a confirmation: the first closes it, the
+// second is the same press again, and the console with the draft being
+// typed stays.
+TEST_F(KeyboardWalkOnAClock, EscapeTwiceOverADialogKeepsTheConsoleAndItsDraft)
+{
+    // The application's root takes the back requests no page takes: it leaves the console.
+    view = test::QmlView::fromSource("import QtQuick\nimport Velmora\n"
+                                     "FocusRegion {\n"
+                                     "  property int leaves: 0\n"
+                                     "  handlesBack: true\n"
+                                     "  onBack: leaves++\n"
+                                     "  AdminScreen { anchors.fill: parent; focus: true }\n"
+                                     "}\n");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    view->window()->resize(1280, 800);
+    view->root()->setSize(QSizeF(1280, 800));
+    WAIT_UNTIL(find("sidebarItem0"));
+    const auto leaves = [&] { return view->root()->property("leaves").toInt(); };
+    enterSection(10);
+    ASSERT_TRUE(tabTo(QStringLiteral("announcementsTabHistory")));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(find(QStringLiteral("publish0")));
+    typeInto(QStringLiteral("announcementTitle"), QStringLiteral("Sorties de mars"));
+    ASSERT_TRUE(tabTo(QStringLiteral("publish0")));
+    clock.advance(1000);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(popupOpen(QStringLiteral("announcementConfirm")));
+    view->settle(300);
+    view->key(Qt::Key_Escape);
+    clock.advance(300);
+    view->key(Qt::Key_Escape);
+    WAIT_UNTIL(!popupOpen(QStringLiteral("announcementConfirm")));
+    view->settle(200);
+    EXPECT_EQ(leaves(), 0) << "the second Escape left the console";
+    EXPECT_EQ(find(QStringLiteral("announcementTitle"))->property("text").toString(),
+        QStringLiteral("Sorties de mars"));
+    clock.advance(1000);
+    view->key(Qt::Key_Escape);
+    EXPECT_EQ(leaves(), 1) << "a back of its own leaves";
+}
 
 } // namespace

@@ -44,9 +44,11 @@ class StubDialog final : public platform::SaveFileDialog {
 public:
     std::optional<QString> answer;
     QString proposed;
+    int asked = 0;
     std::optional<QString> askSavePath(const QString&, const QString& name, const QString&) override
     {
         proposed = name;
+        ++asked;
         return answer;
     }
 };
@@ -234,7 +236,8 @@ TEST_F(AdminPanels, ReportsShowTheirLinesAndAFailedResolveComesBackOnTop)
 
 // Enter on "Marquer comme traité": the report goes when the answer comes,
 // and the focus moves by itself to the next report. A second Enter 50 or
-// 300 ms after the answer acts nowhere; one 700 ms after it acts as usual.
+// 300 ms after the answer acts nowhere, nor one 700 ms after: that is
+// another report; once the person moved (Tab and back), Enter acts there.
 TEST_F(AdminPanels, AnEnterJustAfterAResolvedReportLeftActsNowhere)
 {
     catalog.on("GET", "/api/admin/reports",
@@ -270,6 +273,12 @@ TEST_F(AdminPanels, AnEnterJustAfterAResolvedReportLeftActsNowhere)
     }
     clock.advance(400);
     view->key(Qt::Key_Return);
+    view->settle(100);
+    EXPECT_EQ(acted(), 0u) << "a press on the next report, unmoved, acted";
+    view->key(Qt::Key_Tab);
+    view->key(Qt::Key_Backtab);
+    ASSERT_EQ(view->focusedName(), "resolveReport0");
+    view->key(Qt::Key_Return);
     WAIT_UNTIL(requestsTo(catalog, "DELETE", "/api/admin/reports/r2").size() == 1);
     view->settle(100);
     EXPECT_EQ(acted(), 1u);
@@ -289,12 +298,13 @@ TEST_F(AdminPanels, NoReportsAndALoadFailure)
     WAIT_UNTIL(snackBars.contains("Impossible de charger les signalements."));
 }
 
+// One invoice of Léa's, FA-000042.
+const char* const kOneInvoice = R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium",)"
+                                R"("amountCents":1999,"currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})";
+
 TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
 {
-    portal.on("GET", "/api/admin/invoices/search",
-        Reply::json(200,
-            R"({"invoices":[{"id":"inv1","invoiceNumber":42,"planName":"Premium","amountCents":1999,)"
-            R"("currency":"EUR","issuedAt":"2026-01-15T23:30:00Z"}]})"));
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kOneInvoice));
     portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "<html>oops</html>", "text/html"));
     openSection(invoicesSection);
     WAIT_UNTIL(shown("invoiceEmailField"));
@@ -353,6 +363,29 @@ TEST_F(AdminPanels, InvoiceSearchSendsThePlusEscapedAndANonPdfIsSavedNotOpened)
     view->click(find("invoiceSearchButton"));
     WAIT_UNTIL(shown("invoiceSearchError"));
     EXPECT_TRUE(shown("noInvoices"));
+}
+
+// Return held on an invoice's download, its repeats unmarked as X sends
+// most: one save asked, one file written and opened.
+TEST_F(AdminPanels, AHeldEnterOnAnInvoiceDownloadAsksOnce)
+{
+    portal.on("GET", "/api/admin/invoices/search", Reply::json(200, kOneInvoice));
+    portal.on("GET", "/api/mobile/invoices/inv1/pdf", Reply::bytes(200, "%PDF-1.4\n", "application/pdf"));
+    openSection(invoicesSection);
+    WAIT_UNTIL(shown("invoiceEmailField"));
+    find("invoiceEmailField")->forceActiveFocus();
+    view->typeText(QStringLiteral("lea@example.fr"));
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(shown("invoiceCard0"));
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath(QStringLiteral("facture"));
+    find("invoiceDownload0")->forceActiveFocus(Qt::TabFocusReason);
+    view->holdKey(Qt::Key_Return, 8, false);
+    WAIT_UNTIL(opener.opened.size() == 1);
+    view->settle(300);
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(requestsTo(portal, "GET", "/api/mobile/invoices/inv1/pdf").size(), 1u);
 }
 
 const std::string pendingJson =

@@ -7,9 +7,11 @@
 #include "state/catalog_providers.h"
 #include "widgets/focus/focus_mark.h"
 #include "widgets/focus/focus_region.h"
+#include "x_pointer.h"
 
 #include <QImage>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,39 @@ TEST_F(CatalogPages, ADoubleClickOnRetourLeavesOnePage)
     EXPECT_EQ(router->depth(), depth - 1);
 }
 
+// A double click on a card's ×, the pointer still: one film removed; the
+// card that slid under the pointer stays.
+TEST_F(CatalogPages, ADoubleClickOnACardsRemoveButtonRemovesThatFilmAlone)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    server.on("GET", "/api/profiles/p1/favorites",
+        Reply::json(200,
+            R"({"items":[{"kind":"ITEM","id":"m1","type":"MOVIE","title":"Heat"},)"
+            R"({"kind":"ITEM","id":"m2","type":"MOVIE","title":"Ronin"},)"
+            R"({"kind":"ITEM","id":"m3","type":"MOVIE","title":"Alien"},)"
+            R"({"kind":"ITEM","id":"m4","type":"MOVIE","title":"Dune"}]})"));
+    server.on("DELETE", "/api/profiles/p1/favorites", Reply::empty(204));
+    router->push(QStringLiteral("/favorites"));
+    open(QStringLiteral("screens/catalog/FavoritesScreen.qml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find("favoriteFilm3") != nullptr; }));
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    view->settle(300);
+    QQuickItem* remove = view->find(QStringLiteral("favoriteFilm1Remove"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(remove)));
+    view->settle(200);
+    ASSERT_TRUE(test::xDoubleClick());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return countOf("DELETE", "/api/profiles/p1/favorites") >= 1; }));
+    ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
+    view->settle(300);
+    EXPECT_EQ(countOf("DELETE", "/api/profiles/p1/favorites"), 1u);
+    for (const auto& request : server.requests())
+        if (request.method == "DELETE")
+            EXPECT_NE((request.target + request.body).find("m2"), std::string::npos) << request.target;
+}
+
 TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
 {
     server.on("GET", "/api/announcements", [](const test::RecordedRequest& r) {
@@ -290,9 +325,16 @@ TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->find("announcementsMore")->isVisible(); }));
     view->screenshot(QStringLiteral("announcements"));
 
-    // The paging button went: the focus moved by itself, and Enter waits for it to settle.
+    // The paging button went: the focus moved by itself onto an announcement,
+    // and Enter waits for the person to move there, however long after.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcement0"; }));
     clock.advance(FocusNavigator::kSettleMs);
+    view->key(Qt::Key_Return);
+    view->settle(100);
+    ASSERT_EQ(view->focusedName(), "announcement0") << "an unmoved Enter opened it";
+    view->key(Qt::Key_Tab);
+    view->key(Qt::Key_Backtab);
+    ASSERT_EQ(view->focusedName(), "announcement0");
     view->key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->focusedName() == "announcementBody"; }))
         << view->focusedName().toStdString();

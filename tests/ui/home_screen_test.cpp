@@ -185,6 +185,38 @@ protected:
                     R"("isFavorite":false,"isLocked":false})"));
         server.on("GET", "/api/library/" + id + "/trailer", Reply::json(200, "{}"));
     }
+    // The three rows that may hold the first card, each answering once released.
+    struct HeldFirstRows {
+        HeldFirstRows(Reply resumed, Reply added)
+            : resume(std::move(resumed))
+            , recentlyAdded(std::move(added))
+        { }
+        test::HeldAnswer resume;
+        test::HeldAnswer nextUp{Reply::json(200, R"({"items":[]})")};
+        test::HeldAnswer recentlyAdded;
+    };
+    std::unique_ptr<HeldFirstRows> holdTheFirstRows()
+    {
+        auto rows = std::make_unique<HeldFirstRows>(
+            Reply::json(200, kThreeToResume), Reply::json(200, itemsJson(recent)));
+        server.on("GET", "/api/profiles/p1/continue-watching", rows->resume.handler());
+        server.on("GET", "/api/profiles/p1/next-up", rows->nextUp.handler());
+        serveUpcomingAndGenres(&rows->recentlyAdded);
+        return rows;
+    }
+    // The application's window on home, the second title to resume ("Amélie",
+    // c2) with its page served.
+    void openAppWithAmelie()
+    {
+        server.on("GET", "/api/library/c2",
+            Reply::json(200,
+                R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
+                R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
+                R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
+        server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
+        ASSERT_NO_FATAL_FAILURE(openInApp());
+        WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    }
     void screenshot(const QString& name)
     {
         QTest::qWait(300);
@@ -285,12 +317,7 @@ TEST_F(HomeScreen, TheFirstCardTakesTheFirstFocusAloneAndTheRowsStayPut)
 // rows stay where they showed.
 TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNothingMoves)
 {
-    test::HeldAnswer heldContinue(Reply::json(200, kThreeToResume));
-    test::HeldAnswer heldNextUp(Reply::json(200, R"({"items":[]})"));
-    test::HeldAnswer heldRecent(Reply::json(200, itemsJson(recent)));
-    server.on("GET", "/api/profiles/p1/continue-watching", heldContinue.handler());
-    server.on("GET", "/api/profiles/p1/next-up", heldNextUp.handler());
-    serveUpcomingAndGenres(&heldRecent);
+    const auto held = holdTheFirstRows();
     open({1280, 720});
     auto* page = qobject_cast<FocusRegion*>(view->root());
     ASSERT_NE(page, nullptr);
@@ -309,7 +336,7 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
         return marked.join(' ');
     };
     // The other rows come; the three that may hold the first card wait.
-    WAIT_UNTIL(heldContinue.waiting() > 0 && heldNextUp.waiting() > 0 && heldRecent.waiting() > 0);
+    WAIT_UNTIL(held->resume.waiting() > 0 && held->nextUp.waiting() > 0 && held->recentlyAdded.waiting() > 0);
     WAIT_UNTIL(view->visibleTexts().contains("Bientôt disponible"));
     view->settle(300);
     EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
@@ -319,13 +346,13 @@ TEST_F(HomeScreen, WhileTheRowsLoadNoStopHasTheFocusThenTheFirstCardTakesItAndNo
     // The new titles and the (empty) next episodes answer first: the new
     // titles wait for the titles to resume above them.
     QQuickItem* catalog = view->find(QStringLiteral("catalog"));
-    heldNextUp.release();
-    heldRecent.release();
+    held->nextUp.release();
+    held->recentlyAdded.release();
     WAIT_UNTIL(view->visibleTexts().contains("Nouveautés"));
     WAIT_UNTIL(view->find(QStringLiteral("card_recent_0")));
     view->settle(300);
     EXPECT_EQ(page->heldStop(), nullptr) << view->focusedName().toStdString();
-    heldContinue.release();
+    held->resume.release();
     WAIT_UNTIL(view->focusedName() == QStringLiteral("card_continue_0"));
     const qreal placed = catalog->property("contentY").toReal();
     view->settle(800);
@@ -461,14 +488,7 @@ TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)
 TEST_F(HomeScreen, BackFromThePlayerAndTheItemPageTheFocusIsOnTheCardThatOpenedThem)
 {
     test::FakeVideoEngine::Install engines;
-    server.on("GET", "/api/library/c2",
-        Reply::json(200,
-            R"({"id":"c2","type":"MOVIE","title":"Amélie","originalTitle":"Amélie","matchStatus":"MATCHED",)"
-            R"("year":2001,"overview":"Une serveuse à Montmartre.","streamUrl":"/stream/c2","runtimeMinutes":120,)"
-            R"("genres":["Comédie"],"cast":[{"name":"Ana Ruiz"}],"isFavorite":false,"isLocked":false})"));
-    server.on("GET", "/api/library/c2/trailer", Reply::json(200, "{}"));
-    ASSERT_NO_FATAL_FAILURE(openInApp());
-    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    ASSERT_NO_FATAL_FAILURE(openAppWithAmelie());
     view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
     view->key(Qt::Key_Return);
@@ -597,6 +617,79 @@ TEST_P(HomeRowEmptied, HomeComesBackWhereItWasOnTheRowInItsPlace)
 
 INSTANTIATE_TEST_SUITE_P(EachRowBelow, HomeRowEmptied, ::testing::ValuesIn(kHomeRowsBelow),
     [](const ::testing::TestParamInfo<HomeRowBelow>& info) { return std::string(info.param.name); });
+
+// Home's rows answer late while "TV direct" covers it: the first card does
+// not take the focus from under live TV.
+TEST_F(HomeScreen, RowsThatAnswerUnderLiveTvLeaveItTheFocus)
+{
+    const auto held = holdTheFirstRows();
+    ASSERT_NO_FATAL_FAILURE(openInApp());
+    WAIT_UNTIL(held->resume.waiting() > 0 && held->nextUp.waiting() > 0 && held->recentlyAdded.waiting() > 0);
+    ASSERT_TRUE(router->push(QStringLiteral("/live-tv")));
+    auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
+    const auto onLiveTv = [&] {
+        auto* page = stack->property("currentItem").value<QQuickItem*>();
+        return page && view->focused() && page->isAncestorOf(view->focused());
+    };
+    WAIT_UNTIL(!stack->property("busy").toBool() && onLiveTv());
+    const QString focused = view->focusedName();
+    held->resume.release();
+    held->nextUp.release();
+    held->recentlyAdded.release();
+    WAIT_UNTIL(view->find(QStringLiteral("card_continue_0")));
+    view->settle(500);
+    EXPECT_TRUE(onLiveTv()) << view->focusedName().toStdString();
+    EXPECT_EQ(view->focusedName(), focused);
+}
+
+// Back twice 100 ms apart, or held with repeats unmarked as X sends most:
+// one page goes, over home as in the film player (whose own close is the
+// back's effect); home never asks "Quitter Velmora ?" for it.
+TEST_F(HomeScreen, TwoQuickBacksOrAHeldOneLeaveOnePage)
+{
+    test::FakeVideoEngine::Install engines;
+    ASSERT_NO_FATAL_FAILURE(openAppWithAmelie());
+    auto* stack = view->find(QStringLiteral("routerStack"))->property("stackView").value<QQuickItem*>();
+    PlayerRouteArgs film;
+    film.streamUrl = QStringLiteral("/stream/c2");
+    film.title = QStringLiteral("Amélie");
+    const struct {
+        const char* name;
+        QStringList pages;
+        bool held;
+        const char* stays;
+    } cases[] = {
+        {"two backs over home", {"/announcements"}, false, "/"},
+        {"held back over two pages", {"/tv/libraries", "/favorites"}, true, "/tv/libraries"},
+        {"two backs in the player", {"/item/c2", "/player"}, false, "/item/c2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1000);
+        ASSERT_TRUE(router->go(QStringLiteral("/")));
+        for (const QString& page : c.pages)
+            ASSERT_TRUE(
+                page == "/player" ? router->push(page, QVariant::fromValue(film)) : router->push(page));
+        WAIT_UNTIL(
+            !stack->property("busy").toBool() && stack->property("depth").toInt() == c.pages.size() + 1);
+        if (c.pages.last() == "/player")
+            WAIT_UNTIL(!test::FakeVideoEngine::made().isEmpty() &&
+                test::FakeVideoEngine::made().last()->count(QStringLiteral("open")) >= 1);
+        view->settle(300);
+        clock.advance(1000);
+        if (c.held) {
+            view->holdKey(Qt::Key_Escape, 8, false);
+        } else {
+            view->key(Qt::Key_Escape);
+            clock.advance(100);
+            view->key(Qt::Key_Escape);
+        }
+        WAIT_EQ(router->location(), QString::fromLatin1(c.stays));
+        view->settle(300);
+        EXPECT_EQ(router->location(), QString::fromLatin1(c.stays));
+        EXPECT_FALSE(view->find(QStringLiteral("exitDialog"))->isVisible()) << "home asked to quit";
+    }
+}
 
 TEST_F(HomeScreen, TheSearchLayerFindsTitlesAndBackClosesIt)
 {

@@ -7,9 +7,12 @@
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
 #include "theme/app_theme.h"
+#include "widgets/focus/focus_region.h"
+#include "x_pointer.h"
 
 #include <QImage>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -269,6 +272,68 @@ TEST_F(ItemDetailScreen, FavoriteFlipsOnlyAfterSuccessAndNeedsAProfile)
     EXPECT_FALSE(favorite.busy());
     QTest::qWait(100);
     EXPECT_EQ(count("DELETE", "/api/profiles/p1/favorites"), 0);
+}
+
+// A double click on "Ajouter aux favoris", the pointer still: the first
+// click's answer turned the button, the second acts nowhere: one POST.
+TEST_F(ItemDetailScreen, ADoubleClickOnTheFavouriteButtonAddsTheTitleOnce)
+{
+    if (!test::xPointerAvailable())
+        GTEST_SKIP() << "needs the X display's pointer (xdotool under Xvfb)";
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    server.on("POST", "/api/profiles/p1/favorites", Reply::empty(204));
+    server.on("DELETE", "/api/profiles/p1/favorites", Reply::empty(204));
+    open();
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "playButton"; }));
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view->window()));
+    view->settle(300);
+    QQuickItem* favourite = view->find(QStringLiteral("favoriteButton"));
+    ASSERT_TRUE(test::xMovePointer(test::screenCentreOf(favourite)));
+    view->settle(200);
+    ASSERT_TRUE(test::xDoubleClick());
+    ASSERT_TRUE(waitFor([&] { return count("POST", "/api/profiles/p1/favorites") == 1; }));
+    ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
+    view->settle(300);
+    EXPECT_EQ(count("POST", "/api/profiles/p1/favorites"), 1);
+    EXPECT_EQ(count("DELETE", "/api/profiles/p1/favorites"), 0) << "the second click took it back";
+}
+
+// "Envoyer" sends the report and the dialog closes on its answer: an Enter
+// 50 or 250 ms after on "Signaler un problème" opens no second report.
+TEST_F(ItemDetailScreen, AnEnterRightAfterTheSentReportOpensItNoMore)
+{
+    server.on("GET", "/api/library/m1", Reply::json(200, kFilm));
+    server.on("POST", "/api/items/m1/report", Reply::empty(204));
+    open();
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "playButton"; }));
+    QQuickItem* opener = view->find(QStringLiteral("reportButton"));
+    ASSERT_TRUE(opener);
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "reportReason0"; }));
+    view->settle(300);
+    for (int i = 0; i < 12 && focusedName() != "reportSend"; ++i)
+        view->key(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), "reportSend");
+    view->key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return count("POST", "/api/items/m1/report") == 1; }));
+    // Made for each opening, gone once answered.
+    const auto reportOpen = [&] {
+        QObject* dialog = view->popup(QStringLiteral("reportDialog"));
+        return dialog && dialog->property("visible").toBool();
+    };
+    ASSERT_TRUE(waitFor([&] { return !reportOpen(); }));
+    ASSERT_TRUE(waitFor([&] { return focusedName() == "reportButton"; }));
+    for (const int ms : {50, 200}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(200);
+        EXPECT_FALSE(reportOpen()) << "opened again " << ms << " ms after";
+    }
+    clock.advance(FocusNavigator::kSettleMs);
+    view->key(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return reportOpen(); })) << "a deliberate press opens it";
 }
 
 // The gold ring and its glow go round the picture of the suggestion, saga

@@ -6,6 +6,7 @@
 #include "fake_clock.h"
 #include "qml_view.h"
 
+#include "theme/app_theme.h"
 #include "widgets/focus/focus_mark.h"
 
 #include <QPointer>
@@ -99,6 +100,38 @@ TEST_P(KitActivation, EachActivationKeyActsOncePerPress)
     view->key(Qt::Key_Down);
     EXPECT_EQ(view->focusedName(), "neighbour") << "the arrows pass on";
     EXPECT_EQ(hits(), expected);
+}
+
+// Reached by the keyboard, every control shows the gold mark: it looks
+// otherwise than while its neighbour holds the focus, with gold in its look.
+TEST_P(KitActivation, TheKeyboardFocusShowsTheGoldMark)
+{
+    QQuickItem* subject = view->find(QStringLiteral("subject"));
+    const auto area = [&] {
+        return subject->mapRectToScene(QRectF(0, 0, subject->width(), subject->height()))
+            .toAlignedRect()
+            .adjusted(-8, -8, 8, 8);
+    };
+    const auto look = [&] {
+        view->settle(250);
+        return view->window()->grabWindow().copy(area());
+    };
+    view->key(Qt::Key_Down);
+    ASSERT_EQ(view->focusedName(), "neighbour");
+    const QImage unfocused = look();
+    view->key(Qt::Key_Up);
+    ASSERT_EQ(view->focusedName(), "subject");
+    const QImage focused = look();
+    ASSERT_EQ(focused.size(), unfocused.size());
+    int changed = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            changed += focused.pixel(x, y) != unfocused.pixel(x, y);
+    EXPECT_GT(changed, 60) << "the focus changes nothing in its look";
+    int gold = 0;
+    for (const QRgb colour : {velmora::palette::gold, velmora::palette::focusRing})
+        gold += velmora::test::pixelsNear(focused, focused.rect(), QColor::fromRgb(colour), 60);
+    EXPECT_GT(gold, 30) << "no gold in its focused look";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryComponent, KitActivation, ::testing::ValuesIn(kComponents),
@@ -209,8 +242,10 @@ protected:
     std::unique_ptr<QmlView> view;
 };
 
-// Press, answer, then a second press 50, 300 and 700 ms after the answer:
-// the first two act nowhere, the last one acts on the stop the focus went to.
+// Press, answer, then a second press 50 and 300 ms after the answer: it acts
+// nowhere. Back on the same record (remade by a reload), a press 700 ms after
+// acts there; on another record's stop, no press acts however long after,
+// until the person moves: an arrow, even one the focus cannot follow.
 TEST_P(MovedByItself, APressTheUserCouldNotHaveAimedActsNowhere)
 {
     view = QmlView::fromSource(columnOf(GetParam().delegate));
@@ -246,6 +281,17 @@ TEST_P(MovedByItself, APressTheUserCouldNotHaveAimedActsNowhere)
     const char* key = GetParam().successor + 8;
     const int had = hitsOf(key);
     clock.advance(400);
+    const bool sameRecord = std::string(GetParam().how) == "reloaded";
+    if (!sameRecord) {
+        for (const int ms : {0, 60000}) {
+            clock.advance(ms);
+            view->key(Qt::Key_Return);
+            EXPECT_EQ(total(), before) << "a press on another record " << ms << " ms after the settle acted";
+        }
+        // Nothing lies to the right: the focus stays, the person moved.
+        view->key(Qt::Key_Right);
+        ASSERT_EQ(view->focusedName(), successor);
+    }
     view->key(Qt::Key_Return);
     EXPECT_EQ(total(), before + 1);
     EXPECT_EQ(hitsOf(key), had + 1) << "the deliberate press acts on the stop the focus went to";

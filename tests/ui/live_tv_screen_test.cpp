@@ -17,6 +17,8 @@
 #include "shell/router.h"
 #include "state/app_state.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_region.h"
+#include "widgets/focus/press_gate.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -396,6 +398,8 @@ TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
     router->push(QStringLiteral("/live-tv"));
     ASSERT_EQ(router->depth(), 2);
     open();
+    // As the application's root does: the page's own buttons pass the window's gate.
+    router->setBackGate(FocusNavigator::of(view->window())->gate());
     ASSERT_NO_FATAL_FAILURE(openFirstNewsChannel());
     WAIT_UNTIL(!find(QStringLiteral("livePlayerLoading"))->isVisible());
     view->settle(300);
@@ -415,7 +419,7 @@ TEST_F(LiveTvScreen, TwoQuickBacksInTheLivePlayerLeaveOnlyThePlayer)
     EXPECT_EQ(router->location().toStdString(), "/live-tv") << "one stop, one pop: the guide stays";
 
     // A later back leaves the page.
-    clock.advance(Router::kBackSettleMs);
+    clock.advance(PressGate::kBackSettleMs);
     view->click(find(QStringLiteral("appBarBack")));
     EXPECT_EQ(router->location().toStdString(), "/");
 }

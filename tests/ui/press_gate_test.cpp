@@ -148,13 +148,6 @@ protected:
     std::unique_ptr<QmlView> view;
 };
 
-// Two clicks 150 ms apart, the pointer still, as a person's double click.
-bool xDoubleClick()
-{
-    return velmora::test::xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-        QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("1")});
-}
-
 struct DoubleClick {
     const char* name;
     const char* target;
@@ -191,7 +184,7 @@ TEST_P(PressGateDoubleClick, AStillSecondClickActsOnlyWhereNothingChanged)
     (void)QQuickTest::qWaitForPolish(view->window(), 1000);
     ASSERT_TRUE(velmora::test::xMovePointer(velmora::test::screenCentreOf(target)));
     view->settle(150);
-    ASSERT_TRUE(xDoubleClick());
+    ASSERT_TRUE(velmora::test::xDoubleClick());
     ASSERT_TRUE(QTest::qWaitFor([&] { return total() >= c.total; }, 3000)) << "the first click did nothing";
     // Whatever a second click would do has come by the time the pointer
     // leaves, out of every window the next tests open.

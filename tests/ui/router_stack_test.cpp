@@ -3,6 +3,8 @@
 #include "support/fake_clock.h"
 #include "support/qml_view.h"
 #include "wait_until.h"
+#include "widgets/focus/focus_region.h"
+#include "widgets/focus/press_gate.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -119,6 +121,8 @@ TEST_F(RouterStackView, PopsToAPageDeeperBelowInOneChange)
 
 TEST_F(RouterStackView, ASecondBackDuringThePageChangeOfTheFirstIsSwallowed)
 {
+    // As the application's root does: back requests pass the window's gate.
+    router->setBackGate(velmora::FocusNavigator::of(view->window())->gate());
     openHome();
     // The second back `after` ms after the first; a back's page change lasts
     // as long as the stack's transition (400 ms).

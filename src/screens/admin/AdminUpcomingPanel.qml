@@ -190,12 +190,14 @@ Item {
                         }
                         Keys.onReturnPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
                         Keys.onEnterPressed: upcomingState.toggleAuto(!upcomingState.autoPublish)
+                        // The switch's own mark: the ring is not the stop the focus is on.
                         Rectangle {
+                            objectName: "autoSwitchRing"
                             anchors.fill: parent
                             anchors.margins: -4
                             radius: 6
                             color: "transparent"
-                            border.width: autoSwitch.activeFocus && FocusMark.shown ? 2 : 0
+                            border.width: autoSwitch.FocusMark.shown ? 2 : 0
                             border.color: Theme.gold
                         }
                     }

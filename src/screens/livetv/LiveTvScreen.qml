@@ -358,7 +358,6 @@ FocusRegion {
         property string sourceUrl
         anchors.fill: parent
         active: false
-        onActiveChanged: screenState.notePageChange()
         sourceComponent: LiveHlsPlayerScreen {
             name: playerPage.name
             sourceUrl: playerPage.sourceUrl

@@ -151,11 +151,6 @@ void LiveTvState::back()
         navigation().go(QStringLiteral("/"));
 }
 
-void LiveTvState::notePageChange()
-{
-    navigation().notePageChange();
-}
-
 int LiveTvState::columns(double width) const
 {
     return livetv::gridColumns(width);

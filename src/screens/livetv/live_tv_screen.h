@@ -46,8 +46,6 @@ public:
     Q_INVOKABLE void selectCategory(const QString& name);
     Q_INVOKABLE void open(const QVariantMap& channel);
     Q_INVOKABLE void back();
-    // The live player page came or went: a back just after it is swallowed.
-    Q_INVOKABLE void notePageChange();
 
     Q_INVOKABLE int columns(double width) const;
     Q_INVOKABLE QString channelName(const QVariantMap& channel) const;

@@ -72,6 +72,16 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
 // sidebar, the panel beside it): the up and down arrows neither leave a lane
 // nor enter one from beside, so a rail button lying between two rows never
 // takes the focus from them.
+// A stop that shows a record of a list: inside a delegate a view or a
+// Repeater made, which it places in the scene with no object parent.
+bool showsARecord(const QQuickItem* stop, const QQuickItem* region)
+{
+    for (const QQuickItem* p = stop; p && p != region; p = p->parentItem())
+        if (!p->parent() && p->parentItem())
+            return true;
+    return false;
+}
+
 QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
 {
     for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
@@ -215,6 +225,8 @@ void FocusRegion::forgetStops()
     recentStops_.clear();
     lastRect_ = {};
     lastKey_ = {};
+    aimedStop_ = nullptr;
+    aimedKey_ = {};
     lastLanes_.clear();
     lastFocusLane_ = nullptr;
     lastInFocusLane_ = false;
@@ -258,6 +270,12 @@ void FocusRegion::closingByItself()
 {
     if (FocusNavigator* navigator = navigator_ ? navigator_.data() : FocusNavigator::of(window()))
         navigator->focusMovedByItself();
+}
+
+QObject* FocusRegion::pressGate() const
+{
+    FocusNavigator* navigator = FocusNavigator::of(window());
+    return navigator ? navigator->gate() : nullptr;
 }
 
 void FocusRegion::setOnTop(bool onTop)
@@ -599,7 +617,8 @@ void FocusRegion::checkFocus()
             for (QQuickItem* stop : stops())
                 if (outermostStop(stop) == stop && laneOf(stop, this) == emptiedLane_)
                     inLane << stop;
-            if (QQuickItem* back = nearestAmong(emptiedAt_, inLane)) {
+            QQuickItem* entry = emptiedByThePointer_ ? entryOf(emptiedLane_) : nullptr;
+            if (QQuickItem* back = entry && !inLane.isEmpty() ? entry : nearestAmong(emptiedAt_, inLane)) {
                 movingByItself_ = true;
                 back->forceActiveFocus(Qt::OtherFocusReason);
                 movingByItself_ = false;
@@ -637,6 +656,14 @@ void FocusRegion::recoverFocus()
     QQuickItem* target = focusTarget();
     if (!target)
         return;
+    // The pointer chose what took the stop away, outside its lane (a section
+    // in the sidebar beside the panel): the lane is entered at its entry, as
+    // by the arrow, not where the stop was.
+    const bool byThePointer =
+        lastInFocusLane_ && lastFocusLane_ && navigator_ && navigator_->pointerChoseOutside(lastFocusLane_);
+    if (QQuickItem* entry = byThePointer ? entryOf(lastFocusLane_) : nullptr;
+        entry && laneOf(target, this) == lastFocusLane_)
+        target = entry;
     if (!lastRect_.isNull() && target != lastStop_) {
         const bool keyed = lastKey_.isValid() && !lastKey_.isNull() && !lastKey_.toString().isEmpty();
         lostKey_ = keyed ? lastKey_ : QVariant();
@@ -647,6 +674,7 @@ void FocusRegion::recoverFocus()
         if (lastInFocusLane_ && lastFocusLane_ && laneOf(target, this) != lastFocusLane_) {
             emptiedLane_ = lastFocusLane_;
             emptiedAt_ = lastRect_;
+            emptiedByThePointer_ = byThePointer;
             standIn_ = target;
         }
     }
@@ -820,10 +848,18 @@ bool FocusRegion::noteFocus(QQuickItem* stop)
     const bool byItself = movingByItself_ ||
         (hadStop_ && stop != lastStop_ && !isStop(lastStop_) && !(navigator_ && navigator_->isSteering()));
     hadStop_ = true;
+    const QVariant key = stop->property("focusKey");
     if (byItself) {
         FocusMark::follow(window() ? window()->activeFocusItem() : stop, stop, lastShown_);
-        if (navigator_)
+        const bool keyed = key.isValid() && !key.isNull() && !key.toString().isEmpty();
+        const bool sameStop = stop == aimedStop_ || (keyed && key == aimedKey_);
+        if (navigator_ && (sameStop || !showsARecord(stop, this)))
             navigator_->focusMovedByItself();
+        else if (navigator_)
+            navigator_->focusMovedOntoAnotherRecord(stop);
+    } else {
+        aimedStop_ = stop;
+        aimedKey_ = key;
     }
     noteLanes(stop);
     lastRect_ = layoutRect(outermostStop(stop));
@@ -1162,8 +1198,7 @@ bool FocusNavigator::eventFilter(QObject* watched, QEvent* event)
         // An embedded web page keeps every key it is given: the back request
         // is taken before it reaches the page.
         if (isBackKey(key->key()) && plain && insideKeyTaker(focused)) {
-            if (!key->isAutoRepeat())
-                requestBack();
+            requestBack();
             return true;
         }
         // Keys that no region would see: nothing focused, or focus outside every region.

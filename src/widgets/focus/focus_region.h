@@ -88,6 +88,8 @@ public:
     // What a dialog's action answered after it closed moved the focus by
     // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
+    // The press gate of the region's window (null outside one).
+    Q_INVOKABLE QObject* pressGate() const;
 
     // Records the stop that gained the focus; true when the focus went there
     // by itself (its predecessor removed or hidden), not by the person.
@@ -145,6 +147,12 @@ private:
     // Where the focused stop last was, in this region's coordinates.
     QRectF lastRect_;
     QVariant lastKey_;
+    // The stop the person last put the focus on, and the record it showed:
+    // a focus that moves by itself onto another stop of a list's records
+    // lands where the person did not aim (another record, or another of the
+    // record's buttons in the place of the one pressed).
+    QPointer<QQuickItem> aimedStop_;
+    QVariant aimedKey_;
     // The rows, lists and lanes that held the focused stop, innermost first,
     // and its side lane (`focusLane`) if any: its successor is looked for there.
     QList<QPointer<QQuickItem>> lastLanes_;
@@ -165,6 +173,9 @@ private:
     // hands the focus back there once the lane has a stop again.
     QPointer<QQuickItem> emptiedLane_;
     QRectF emptiedAt_;
+    // The pointer emptied it, choosing what fills it next (a section in the
+    // sidebar): it is entered at its entry, as by the arrow.
+    bool emptiedByThePointer_ = false;
     bool recoveryPending_ = false;
 };
 
@@ -190,6 +201,7 @@ public:
     static constexpr int kActionStartMs = PressGate::kActionStartMs;
     // What the window's press gate is told: see PressGate.
     void focusMovedByItself() { gate_->focusMovedByItself(); }
+    void focusMovedOntoAnotherRecord(QQuickItem* stop) { gate_->focusMovedOntoAnotherRecord(stop); }
     void focusMovedByItselfIn(QQuickItem* area) { gate_->focusMovedByItselfIn(area); }
     bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const
     {
@@ -200,6 +212,8 @@ public:
     bool isSteering() const { return steering_ > 0 || pointerSteering_; }
     bool isSettling() const { return gate_->isSettling(); }
     bool closedByThePerson(const QQuickItem* popup) const { return gate_->closedByThePerson(popup); }
+    bool pointerChoseOutside(const QQuickItem* area) const { return gate_->pointerChoseOutside(area); }
+    PressGate* gate() const { return gate_; }
     // Marks the focus moves made meanwhile as the person's own.
     class Steering {
     public:

@@ -12,6 +12,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -28,6 +29,11 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
 bool isBackKey(int key)
 {
     return key == Qt::Key_Escape || key == Qt::Key_Back;
+}
+
+bool isMoveKey(int key)
+{
+    return (key >= Qt::Key_Left && key <= Qt::Key_Down) || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
 // The topmost item the pointer is over that a person sees: the deepest
@@ -128,6 +134,9 @@ bool PressGate::blocksKey(QKeyEvent* key)
         backPending_ = backEffected_ = false;
     if (!repeat)
         lastPress_ = plain && isBackKey(key->key()) ? Press::Back : Press::Key;
+    // An arrow or Tab is the person's own move, whether the focus can move or not.
+    if (isMoveKey(key->key()))
+        steered();
     QQuickItem* focused = window_->activeFocusItem();
     const bool textArea = focused && focused->inherits("QQuickTextEdit");
     const bool text = textArea || (focused && focused->inherits("QQuickTextInput"));
@@ -168,11 +177,16 @@ bool PressGate::blocksPointer(QMouseEvent* mouse)
     // Where the pointer puts the focus, the person chose.
     steered();
     if (mouse->type() == QEvent::MouseButtonPress) {
+        // A back key after it is a press of its own; a back request the
+        // press itself makes (a page's own back button) is not.
         const bool back = mouse->button() == Qt::BackButton;
         if (!back)
-            backPending_ = backEffected_ = false;
+            pointerSinceBack_ = true;
         lastPress_ = back ? Press::Back : Press::Pointer;
-        pressedRegion_ = FocusNavigator::regionOf(shownAt(window_->contentItem(), at));
+        pointerPressedOn_ = shownAt(window_->contentItem(), at);
+        pointerPressedAt_ = now();
+        pointerPressedClock_ = &platform::Clock::instance();
+        pressedRegion_ = FocusNavigator::regionOf(pointerPressedOn_);
     }
     if (mouse->type() == QEvent::MouseButtonRelease) {
         noteActivation();
@@ -229,7 +243,9 @@ void PressGate::notePointerPress(QMouseEvent* press)
 bool PressGate::admitsBack()
 {
     const qint64 t = now();
-    if (backEffected_ && onSameClock(backOn_) && t >= backEffectAt_ && t - backEffectAt_ < kBackSettleMs)
+    const bool afterAPointerPress = std::exchange(pointerSinceBack_, false) && lastPress_ != Press::Pointer;
+    if (!afterAPointerPress && backEffected_ && onSameClock(backOn_) && t >= backEffectAt_ &&
+        t - backEffectAt_ < kBackSettleMs)
         return false;
     backPending_ = true;
     backEffected_ = false;
@@ -260,6 +276,14 @@ bool PressGate::closedByThePerson(const QQuickItem* popup) const
     return !(pressedRegion_ && encloses(popup, pressedRegion_));
 }
 
+bool PressGate::pointerChoseOutside(const QQuickItem* area) const
+{
+    if (lastPress_ != Press::Pointer || !pointerPressedOn_ || !area || !onSameClock(pointerPressedClock_))
+        return false;
+    const qint64 since = now() - pointerPressedAt_;
+    return since >= 0 && since < kBackEffectMs && !encloses(area, pointerPressedOn_);
+}
+
 void PressGate::focusMovedByItself()
 {
     settling_ = true;
@@ -267,6 +291,12 @@ void PressGate::focusMovedByItself()
     settlingOn_ = nullptr;
     movedOn_ = &platform::Clock::instance();
     movedAt_ = now();
+}
+
+void PressGate::focusMovedOntoAnotherRecord(QQuickItem* stop)
+{
+    focusMovedByItself();
+    awaitingMoveOn_ = stop;
 }
 
 void PressGate::focusMovedByItselfIn(QQuickItem* area)
@@ -316,10 +346,16 @@ void PressGate::focusChanged()
 void PressGate::steered()
 {
     settling_ = false;
+    awaitingMoveOn_ = nullptr;
 }
 
 bool PressGate::isSettling() const
 {
+    if (awaitingMoveOn_) {
+        QQuickItem* focused = window_->activeFocusItem();
+        if (focused && encloses(awaitingMoveOn_, focused))
+            return true;
+    }
     if (!settling_ || !onSameClock(movedOn_))
         return false;
     if (settlingScoped_) {

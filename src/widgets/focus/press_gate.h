@@ -23,7 +23,8 @@ class FocusRegion;
 //
 // - A held key acts once (the hold tracker, never the repeat flag alone).
 // - An activation key within kSettleMs of a focus that moved by itself acts
-//   nowhere; the person's own move (an arrow, Tab, the pointer) ends the wait.
+//   nowhere; on another record's stop, it acts nowhere until the person's own
+//   move (an arrow or Tab, moving the focus or not, the pointer) ends the wait.
 // - A pointer press with the pointer still, within the double-click interval
 //   of the previous press, acts nowhere when what lies under the pointer
 //   changed since that press, or that press's action disabled or changed its
@@ -56,9 +57,14 @@ public:
     // The back request now passing would act (the key or button it came from
     // already passed blocks()); false when it comes too soon after the effect
     // of the previous one.
-    bool admitsBack();
+    Q_INVOKABLE bool admitsBack();
 
     void focusMovedByItself();
+    // The focus moved by itself onto the stop of another record than the one
+    // the person aimed (its neighbour after a removal, another button of a
+    // card remade): no activation acts there until the person moves, however
+    // long after.
+    void focusMovedOntoAnotherRecord(QQuickItem* stop);
     // The same, held only while the focus stays inside `area`: a stop
     // disabled by its own action that holds the focus again (the press that
     // started it, or one more aimed at it, acts no further there), the page a
@@ -70,10 +76,14 @@ public:
     bool activatedJustNow(const QQuickItem* stop, const FocusRegion* region) const;
     // The person moved (an arrow, Tab, the pointer): presses are aimed again.
     void steered();
+    // An activation now would act nowhere: a focus that moved by itself settles.
     bool isSettling() const;
     // The last press was the person's way out of the pop-up: a back request,
     // or a pointer press outside it.
     bool closedByThePerson(const QQuickItem* popup) const;
+    // The person's last press was the pointer's, just now, on something
+    // outside `area` (a section chosen in a sidebar beside it).
+    bool pointerChoseOutside(const QQuickItem* area) const;
     // The window's focused item changed.
     void focusChanged();
     // The window's top region changed: the effect of a back just requested.
@@ -95,6 +105,9 @@ private:
     qint64 movedAt_ = 0;
     const void* movedOn_ = nullptr;
     QSet<int> swallowed_;
+    // The stop of another record the focus moved onto by itself: held until
+    // the person moves, while the focus stays there.
+    QPointer<QQuickItem> awaitingMoveOn_;
     // The settle held only while the focus is on this stop.
     bool settlingScoped_ = false;
     QPointer<QQuickItem> settlingOn_;
@@ -108,6 +121,8 @@ private:
     qint64 backEffectAt_ = 0;
     bool backEffected_ = false;
     const void* backOn_ = nullptr;
+    // A pointer press came since the last back request.
+    bool pointerSinceBack_ = false;
     // The previous pointer press: where, when (the event's own time), what lay
     // under it, its stop and how that stop read then; whether it changed since.
     QPointF pressedAt_;
@@ -123,6 +138,9 @@ private:
     enum class Press { None, Back, Pointer, Key };
     Press lastPress_ = Press::None;
     QPointer<QQuickItem> pressedRegion_;
+    QPointer<QQuickItem> pointerPressedOn_;
+    qint64 pointerPressedAt_ = 0;
+    const void* pointerPressedClock_ = nullptr;
     // A swallowed pointer press: its double click and release go with it.
     Qt::MouseButtons pointerSwallowed_;
 };
