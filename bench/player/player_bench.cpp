@@ -261,6 +261,7 @@ struct Figures {
     // From the headers read to the first frame decoded: the process's first
     // film, and its later ones.
     std::vector<double> setUpFirst, setUpLater;
+    std::vector<double> laterHeaders; // loadfile -> headers read, its later films
     std::vector<double> firstPictures; // the process's first film
     std::vector<double> seeks;
     std::vector<double> laterFirstPictures; // its later films, in the same process
@@ -319,8 +320,11 @@ bool runReference(const QString& url, Figures& into, int films = 1)
         if (words[0] == "headers") {
             headersAt = words[1].toDouble();
         } else if (words[0] == "first") {
-            if (headersAt >= 0)
+            if (headersAt >= 0) {
                 (opened == 0 ? into.setUpFirst : into.setUpLater).push_back(words[1].toDouble() - headersAt);
+                if (opened > 0)
+                    into.laterHeaders.push_back(headersAt);
+            }
             headersAt = -1;
             (opened++ == 0 ? into.firstPictures : into.laterFirstPictures).push_back(words[1].toDouble());
             first = true;
@@ -582,6 +586,8 @@ int main(int argc, char** argv)
                 "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
         median(pageMade), median(engineMade), median(headersRead), median(frameDecoded),
         median(program.firstPictures));
+    std::printf("    mpv's 2nd film: TLS and headers read %.0f ms after its loadfile\n",
+        median(reference.laterHeaders));
     std::printf("  seek to the middle until its picture is on screen:\n");
     std::vector<double> mpvSeeks = reference.seeks;
     mpvSeeks.insert(mpvSeeks.end(), reference.laterSeeks.begin(), reference.laterSeeks.end());
