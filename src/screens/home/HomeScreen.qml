@@ -332,30 +332,49 @@ TvExitGuard {
     Item {
         anchors.fill: parent
         clip: true
-        // Each glow is drawn once into a picture of its own; the frames then
-        // show that picture instead of working the gradient out again.
+        // Each glow is drawn once into a picture of its own, which the frames
+        // then show: a layer would draw it again at every frame, for the
+        // live gradient texture inside the effect.
         RadialGradient {
+            id: topGlow
             x: -180
             y: -140
             width: 620
             height: 500
-            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.heroGlow, 0.14) }
                 GradientStop { position: 0.225; color: Theme.withOpacity(Theme.heroGlow, 0.035) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
         }
+        ShaderEffectSource {
+            x: topGlow.x
+            y: topGlow.y
+            width: topGlow.width
+            height: topGlow.height
+            sourceItem: topGlow
+            hideSource: true
+            live: false
+        }
         RadialGradient {
+            id: bottomGlow
             x: parent.width + 220 - width
             y: parent.height + 220 - height
             width: 680
             height: 600
-            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.gold, 0.075) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
+        }
+        ShaderEffectSource {
+            x: bottomGlow.x
+            y: bottomGlow.y
+            width: bottomGlow.width
+            height: bottomGlow.height
+            sourceItem: bottomGlow
+            hideSource: true
+            live: false
         }
     }
 
