@@ -31,6 +31,7 @@
 #include "utils/start_detached.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLibrary>
 #include <QFile>
 #include <QProcess>
@@ -40,6 +41,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -107,6 +109,32 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+// Turns the event loop until `done` holds, as the program's own loop turns:
+// woken by each event. (The test library's waits sleep 10 ms between their
+// turns, which would add to each of the player's steps through this thread,
+// and not to mpv's.)
+template <typename Predicate>
+bool loopUntil(Predicate done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
 }
 
 // One clock for the whole run, read from the render thread as well.
@@ -196,7 +224,7 @@ struct PictureWatch {
     double wait(const FrameLog& frames, int timeoutMs)
     {
         double shown = -1;
-        (void)QTest::qWaitFor(
+        (void)loopUntil(
             [&] {
                 if (pictureDrawn >= 0)
                     shown = frames.swapOfFrameAt(pictureDrawn);
@@ -470,7 +498,7 @@ int main(int argc, char** argv)
         const auto engineChange = QObject::connect(state, &PlayerState::engineChanged, engineSeen);
         engineSeen();
         VideoItem* item = nullptr;
-        const bool armed = QTest::qWaitFor(
+        const bool armed = loopUntil(
             [&] {
                 item = qobject_cast<VideoItem*>(findNamed(view, QStringLiteral("videoItem")));
                 return item && state->engine();
@@ -503,7 +531,7 @@ int main(int argc, char** argv)
         step(frameDecoded, decodedAt);
 
         platform::VideoEngine* player = state->engine();
-        (void)QTest::qWaitFor([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
+        (void)loopUntil([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
         const qint64 middle = player->durationMs() / 2;
         for (int i = 0; i < kSeeksPerRound; ++i) {
             PictureWatch back;
