@@ -293,7 +293,14 @@ int main(int argc, char** argv)
                 return within(item, "heroText") &&
                     (item->inherits("QQuickShaderEffect") || item->inherits("QQuickShaderEffectSource"));
             }},
-        {"without the two radial glows", typeStarts("RadialGradient")},
+        {"without the two radial glows",
+            [&](QQuickItem* item) {
+                // The glow, or the picture it was drawn into once.
+                const QQuickItem* source = item->inherits("QQuickShaderEffectSource")
+                    ? item->property("sourceItem").value<QQuickItem*>()
+                    : item;
+                return source && typeStarts("RadialGradient")(const_cast<QQuickItem*>(source));
+            }},
         {"without the focused card's glow", typeStarts("RectangularGlow")},
     };
     std::vector<Pass> layerPasses(layers.size());

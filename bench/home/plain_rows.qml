@@ -53,7 +53,8 @@ Rectangle {
         Image {
             id: first
             anchors.fill: parent
-            sourceSize: Qt.size(width, height)
+            // At the file's own size, as home decodes a picture smaller than
+            // its box: cover cropping to the box would decode it larger.
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             opacity: 0
@@ -62,7 +63,6 @@ Rectangle {
         Image {
             id: second
             anchors.fill: parent
-            sourceSize: Qt.size(width, height)
             fillMode: Image.PreserveAspectCrop
             asynchronous: true
             opacity: 0

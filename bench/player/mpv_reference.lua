@@ -1,8 +1,9 @@
 -- The reference player: the mpv command line opening the same address. Each
 -- figure runs from the command to the next playback-restart, which mpv sends
 -- once the frame at the target is decoded and handed to its video output
--- (its draw follows; a script sees no draw). Prints "first <ms>" once per
--- film, then "seek <ms>" per seek. With bench-films=N it opens the film N
+-- (its draw follows; a script sees no draw). Prints "headers <ms>" once per
+-- film when its headers are read (the hook between opening the stream and
+-- making its decoders), "first <ms>", then "seek <ms>" per seek. With bench-films=N it opens the film N
 -- times in a row, stopping it between films, and prints "memory <rss kB>
 -- <anonymous kB>" after each stop, as the program is read after each film;
 -- then quits.
@@ -64,6 +65,12 @@ local function film_done()
         end
     end)
 end
+
+mp.add_hook("on_preloaded", 50, function()
+    if step == "open" then
+        say(string.format("headers %.3f", (mp.get_time() - started) * 1000))
+    end
+end)
 
 mp.register_event("playback-restart", function()
     local elapsed = (mp.get_time() - started) * 1000

@@ -14,6 +14,7 @@
 #include "platform/audio_outputs.h"
 #include "memory_key_store.h"
 #include "platform/video_engine.h"
+#include "platform/video_engine_mpv.h"
 #include "platform/mpv_library.h"
 #include "platform/window_manager.h"
 #include "player/player_state.h"
@@ -30,6 +31,8 @@
 #include "utils/start_detached.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLibrary>
 #include <QFile>
 #include <QProcess>
 #include <QGuiApplication>
@@ -38,8 +41,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <mutex>
 #include <cstdio>
 #include <vector>
@@ -103,6 +109,32 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+// Turns the event loop until `done` holds, as the program's own loop turns:
+// woken by each event. (The test library's waits sleep 10 ms between their
+// turns, which would add to each of the player's steps through this thread,
+// and not to mpv's.)
+template <typename Predicate>
+bool loopUntil(Predicate done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
 }
 
 // One clock for the whole run, read from the render thread as well.
@@ -192,7 +224,7 @@ struct PictureWatch {
     double wait(const FrameLog& frames, int timeoutMs)
     {
         double shown = -1;
-        (void)QTest::qWaitFor(
+        (void)loopUntil(
             [&] {
                 if (pictureDrawn >= 0)
                     shown = frames.swapOfFrameAt(pictureDrawn);
@@ -205,7 +237,59 @@ struct PictureWatch {
     }
 };
 
+// When the engine has read a stream's headers: its hook between opening the
+// stream and making the decoders, seen by a client of the bench's own on the
+// engine's core and answered at once from a thread of its own.
+class HeadersWatch {
+public:
+    explicit HeadersWatch(mpv_handle* core)
+    {
+        QLibrary library(QStringLiteral("mpv"), 2); // loaded already: the engine's own
+        const auto createClient =
+            reinterpret_cast<decltype(&mpv_create_client)>(library.resolve("mpv_create_client"));
+        destroy_ = reinterpret_cast<decltype(&mpv_destroy)>(library.resolve("mpv_destroy"));
+        if (!createClient || !destroy_ || !core)
+            return;
+        client_ = createClient(core, "bench");
+        if (!client_)
+            return;
+        const platform::MpvLibrary& mpv = platform::mpvLibrary();
+        mpv.hook_add(client_, 1, "on_preloaded", 0);
+        thread_ = std::thread([this, &mpv] {
+            while (!stop_) {
+                const mpv_event* event = mpv.wait_event(client_, 0.1);
+                if (event->event_id == MPV_EVENT_SHUTDOWN)
+                    break; // the engine ends: its core waits for this client
+                if (event->event_id != MPV_EVENT_HOOK)
+                    continue;
+                double expected = -1;
+                at_.compare_exchange_strong(expected, nowMs());
+                mpv.hook_continue(client_, static_cast<const mpv_event_hook*>(event->data)->id);
+            }
+            destroy_(client_);
+        });
+    }
+    ~HeadersWatch()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    double at() const { return at_; }
+
+private:
+    decltype(&mpv_destroy) destroy_ = nullptr;
+    mpv_handle* client_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> at_{-1};
+    std::thread thread_;
+};
+
 struct Figures {
+    // From the headers read to the first frame decoded: the process's first
+    // film, and its later ones.
+    std::vector<double> setUpFirst, setUpLater;
+    std::vector<double> laterHeaders; // loadfile -> headers read, its later films
     std::vector<double> firstPictures; // the process's first film
     std::vector<double> seeks;
     std::vector<double> laterFirstPictures; // its later films, in the same process
@@ -251,6 +335,7 @@ bool runReference(const QString& url, Figures& into, int films = 1)
     }
     bool first = false;
     int opened = 0;
+    double headersAt = -1;
     for (const QByteArray& line : mpv.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
         if (words.size() == 3 && words[0] == "memory") {
@@ -260,7 +345,15 @@ bool runReference(const QString& url, Figures& into, int films = 1)
         }
         if (words.size() != 2)
             continue;
-        if (words[0] == "first") {
+        if (words[0] == "headers") {
+            headersAt = words[1].toDouble();
+        } else if (words[0] == "first") {
+            if (headersAt >= 0) {
+                (opened == 0 ? into.setUpFirst : into.setUpLater).push_back(words[1].toDouble() - headersAt);
+                if (opened > 0)
+                    into.laterHeaders.push_back(headersAt);
+            }
+            headersAt = -1;
             (opened++ == 0 ? into.firstPictures : into.laterFirstPictures).push_back(words[1].toDouble());
             first = true;
         } else if (words[0] == "seek") {
@@ -359,6 +452,10 @@ int main(int argc, char** argv)
     Figures reference;
     // The program's first picture in its steps, each from the view's creation.
     std::vector<double> pageMade, engineMade, headersRead, frameDecoded;
+    // A film's own set-up once its headers are read: decoders, video output
+    // and renderer, to its first decoded frame (what a core kept for the next
+    // film would not make again).
+    std::vector<double> setUpAfterHeaders;
     std::vector<double> positionNotices; // the engine's position at the target
     std::vector<double> seekRestarts; // the program's engine at its restart, as mpv is timed
     std::vector<long> rssAfter, anonAfter, pssAfter;
@@ -384,17 +481,15 @@ int main(int argc, char** argv)
         pageMade.push_back(nowMs() - opened);
         auto* state = view->property("state").value<PlayerState*>();
 
-        double engineAt = -1, headersAt = -1, decodedAt = -1;
-        QMetaObject::Connection duration, restart;
+        double engineAt = -1, decodedAt = -1;
+        std::unique_ptr<HeadersWatch> headers;
+        QMetaObject::Connection restart;
         auto engineSeen = [&] {
             if (engineAt >= 0 || !state->engine())
                 return;
             engineAt = nowMs();
-            duration =
-                QObject::connect(state->engine(), &platform::VideoEngine::durationChanged, [&](qint64 ms) {
-                    if (ms > 0 && headersAt < 0)
-                        headersAt = nowMs();
-                });
+            if (auto* mpv = qobject_cast<platform::MpvVideoEngine*>(state->engine()); mpv && mpv->core())
+                headers = std::make_unique<HeadersWatch>(mpv->core()->handle());
             restart = QObject::connect(state->engine(), &platform::VideoEngine::playbackRestarted, [&] {
                 if (decodedAt < 0)
                     decodedAt = nowMs();
@@ -403,7 +498,7 @@ int main(int argc, char** argv)
         const auto engineChange = QObject::connect(state, &PlayerState::engineChanged, engineSeen);
         engineSeen();
         VideoItem* item = nullptr;
-        const bool armed = QTest::qWaitFor(
+        const bool armed = loopUntil(
             [&] {
                 item = qobject_cast<VideoItem*>(findNamed(view, QStringLiteral("videoItem")));
                 return item && state->engine();
@@ -418,7 +513,6 @@ int main(int argc, char** argv)
         first.arm(state->engine(), item);
         first.since = opened;
         const double firstMs = first.wait(frames, 15'000);
-        QObject::disconnect(duration);
         QObject::disconnect(restart);
         if (firstMs < 0) {
             std::fprintf(stderr, "round %d: no picture\n", round + 1);
@@ -430,11 +524,14 @@ int main(int argc, char** argv)
                 into.push_back(at - opened);
         };
         step(engineMade, engineAt);
-        step(headersRead, headersAt);
+        if (headers)
+            step(headersRead, headers->at());
+        if (headers && headers->at() >= 0 && decodedAt >= 0)
+            setUpAfterHeaders.push_back(decodedAt - headers->at());
         step(frameDecoded, decodedAt);
 
         platform::VideoEngine* player = state->engine();
-        (void)QTest::qWaitFor([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
+        (void)loopUntil([&] { return player->durationMs() > 0 && player->isPlaying(); }, 5000);
         const qint64 middle = player->durationMs() / 2;
         for (int i = 0; i < kSeeksPerRound; ++i) {
             PictureWatch back;
@@ -468,6 +565,7 @@ int main(int argc, char** argv)
         (void)QTest::qWaitFor([&] { return leaves->left; }, 10'000);
         delete view;
         QTest::qWait(500); // the engine is deleted from the event loop
+        headers.reset();
         rssAfter.push_back(bench::memoryKb("Rss:"));
         anonAfter.push_back(bench::memoryKb("Anonymous:"));
         pssAfter.push_back(bench::memoryKb("Pss:"));
@@ -516,6 +614,8 @@ int main(int argc, char** argv)
                 "    first frame decoded (engine restart) %.0f ms, first frame on screen %.0f ms\n",
         median(pageMade), median(engineMade), median(headersRead), median(frameDecoded),
         median(program.firstPictures));
+    std::printf("    mpv's 2nd film: TLS and headers read %.0f ms after its loadfile\n",
+        median(reference.laterHeaders));
     std::printf("  seek to the middle until its picture is on screen:\n");
     std::vector<double> mpvSeeks = reference.seeks;
     mpvSeeks.insert(mpvSeeks.end(), reference.laterSeeks.begin(), reference.laterSeeks.end());
@@ -562,43 +662,17 @@ int main(int argc, char** argv)
         threadsAfter.back());
     printRange("program's CPU per film (all threads)", filmCpu);
 
-    // What one engine core for the whole session would save per film at most:
-    // a core made, started and ended without a film, as each film does; with
-    // the engine's built-in scripts started (the engine's defaults) and
-    // without (the program's), in interleaved pairs.
-    const auto coreAlone = [](bool builtInScripts, std::vector<double>& wall, std::vector<double>& cpu) {
-        const platform::MpvLibrary& mpv = platform::mpvLibrary();
-        const double cpuBefore = cpuMs();
-        const double before = nowMs();
-        mpv_handle* handle = mpv.create();
-        if (!handle)
-            return;
-        for (const auto& [name, value] : {std::pair{"config", "no"}, {"load-scripts", "no"}, {"osc", "no"},
-                 {"terminal", "no"}, {"idle", "yes"}, {"vo", "libmpv"}, {"ao", "null"}})
-            mpv.set_option_string(handle, name, value);
-        if (!builtInScripts) {
-            for (const char* name : {"load-stats-overlay", "load-osd-console", "load-auto-profiles"})
-                mpv.set_option_string(handle, name, "no");
-        }
-        mpv.initialize(handle);
-        mpv.terminate_destroy(handle);
-        wall.push_back(nowMs() - before);
-        cpu.push_back(cpuMs() - cpuBefore);
-    };
-    std::vector<double> withWall, withCpu, withoutWall, withoutCpu;
-    for (int i = 0; i < kRounds; ++i) {
-        // Who goes first changes every pair.
-        for (const bool with : {i % 2 == 0, i % 2 != 0}) {
-            coreAlone(with, with ? withWall : withoutWall, with ? withCpu : withoutCpu);
-            QTest::qWait(50);
-        }
-    }
-    std::printf("  one engine core made, started and ended without a film (the most one core per session "
-                "saves per film):\n");
-    printRange("with the built-in scripts: wall", withWall);
-    printRange("with the built-in scripts: CPU", withCpu);
-    printRange("without (the program's): wall", withoutWall);
-    printRange("without (the program's): CPU", withoutCpu);
+    // What one engine core for the whole session could save per film: the
+    // film's set-up once its headers are read (decoders, video output,
+    // renderer), the program's next to mpv's second film in one process,
+    // which makes them again on its kept core, and its first.
+    std::printf("  a film's set-up, headers read -> first frame decoded (what a kept core saves):\n");
+    printRange("program, each film on a new core", setUpAfterHeaders);
+    printRange("mpv, its 2nd film (kept core)", reference.setUpLater);
+    printRange("mpv, its 1st film", reference.setUpFirst);
+    std::printf("    program - mpv's 2nd film %.0f ms; mpv's 1st - 2nd film %.0f ms\n",
+        median(setUpAfterHeaders) - median(reference.setUpLater),
+        median(reference.setUpFirst) - median(reference.setUpLater));
 
     ProviderContainer::setInstance(nullptr);
     platform::WindowManager::setInstance(nullptr);

@@ -43,7 +43,10 @@ Item {
         sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
         fillMode: root.fillMode
         asynchronous: true
-        cache: false
+        // Qt's pixmap cache keeps a bounded few pictures that left the view,
+        // with their textures: a card made again as its row scrolls back
+        // shows its poster at once, without another request or decode.
+        cache: true
         smooth: true
         visible: root.showingImage
     }

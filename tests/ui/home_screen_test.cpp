@@ -417,17 +417,28 @@ TEST_F(HomeScreen, TheHeroShowsTheFocusedTitlesImageFadedInFromItsLeft)
 // The hero of a title with no backdrop, grabbed alone on a transparent
 // background, shows the title's shadow as it is: black, as dark and as wide as
 // a blur of 16 around the letters (the figures are those of the look chosen).
+// The shadow of the title before is gone at once; the new title's is made
+// once the title rests (not at every step of a held arrow).
 TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
 {
     open();
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
-    view->key(Qt::Key_Right);
     QQuickItem* title = view->find(QStringLiteral("heroTitle"));
     ASSERT_NE(title, nullptr);
+    QQuickItem* shadow = view->find(QStringLiteral("heroTitleShadow"));
+    ASSERT_NE(shadow, nullptr);
+    WAIT_UNTIL(shadow->isVisible());
+    view->key(Qt::Key_Right);
     WAIT_EQ(title->property("text").toString(), QStringLiteral("Amélie"));
+    EXPECT_FALSE(shadow->isVisible()) << "the shadow of the title before";
     QQuickItem* hero = view->find(QStringLiteral("hero"));
     ASSERT_NE(hero, nullptr);
-    QTest::qWait(100);
+    QSignalSpy swapped(view->window(), &QQuickWindow::frameSwapped);
+    WAIT_UNTIL(shadow->isVisible());
+    // A whole frame drawn after the shadow showed: its passes are done.
+    const qsizetype framesBefore = swapped.count();
+    view->window()->update();
+    WAIT_UNTIL(swapped.count() > framesBefore);
     const QSharedPointer<QQuickItemGrabResult> grab = hero->grabToImage();
     ASSERT_TRUE(grab);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grab->image().isNull(); }));
@@ -471,6 +482,60 @@ TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
         }
     }
     EXPECT_GT(shadowPixels, 10);
+}
+
+// The picture ends in the page's black at the hero's bottom, without an edge:
+// dark at the box's last rows, brighter the higher up.
+TEST_F(HomeScreen, TheHerosBackdropFadesIntoThePageAtItsBottom)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QQuickItem* hero = view->find(QStringLiteral("heroImage"));
+    ASSERT_NE(hero, nullptr);
+    WAIT_UNTIL(hero->property("showingImage").toBool());
+    const QImage frame = view->window()->grabWindow();
+    const QRectF box = sceneRect(hero);
+    const auto red = [&](double down) {
+        return qRed(frame.pixel(int(box.left() + 0.8 * box.width()), int(box.top() + down * box.height())));
+    };
+    EXPECT_LT(red(0.995), 16) << "the last row";
+    EXPECT_GT(red(0.85), red(0.97));
+    EXPECT_GT(red(0.5), red(0.85));
+    EXPECT_GT(red(0.5), 100);
+    screenshot(QStringLiteral("home_hero_bottom"));
+}
+
+// The focused card's gold ring lies around its picture: the progress bar along
+// the picture's bottom shows whole under it (its track's grey past the gold
+// fill, not the ring's gold).
+TEST_F(HomeScreen, TheFocusedCardsRingLeavesItsProgressBarInSight)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    view->key(Qt::Key_Right);
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    view->key(Qt::Key_Left);
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    QQuickItem* card = view->focused();
+    QQuickItem* frameItem = nullptr;
+    QQuickItem* track = nullptr;
+    for (QQuickItem* item : test::allItems(card)) {
+        if (item->objectName() == QLatin1String("cardFrame"))
+            frameItem = item;
+        else if (item->objectName() == QLatin1String("progressTrack"))
+            track = item;
+    }
+    ASSERT_TRUE(frameItem && track);
+    // The ring and the card's scale at their ends.
+    WAIT_UNTIL(frameItem->property("border").value<QObject*>()->property("width").toReal() >= 3.5);
+    WAIT_UNTIL(card->scale() > 1.05);
+    const QImage frame = view->window()->grabWindow();
+    const QRectF bar = sceneRect(track);
+    const QRgb past = frame.pixel(int(bar.left() + 0.75 * bar.width()), int(bar.center().y()));
+    EXPECT_LT(qGreen(past), 120) << "gold at the track, past its fill: " << std::hex << past;
+    const QRgb fill = frame.pixel(int(bar.left() + 0.25 * bar.width()), int(bar.center().y()));
+    EXPECT_GT(qGreen(fill), 150) << std::hex << fill;
+    screenshot(QStringLiteral("home_focused_card_progress"));
 }
 
 TEST_F(HomeScreen, EnterOnAContinueCardOpensTheItem)

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using velmora::test::QmlView;
@@ -482,6 +483,64 @@ TEST_F(KitNetworkImageDecode, ASmallPictureInALargeBoxIsNotDecodedLarger)
     EXPECT_EQ(QSizeF(image->implicitWidth(), image->implicitHeight()), QSizeF(100, 150));
     EXPECT_EQ(image->size(), QSizeF(600, 400)) << "still drawn over the whole box";
     view->screenshot("kit_network_image_small");
+}
+
+// A card made again as a row scrolls back (here: its loader turned off and
+// on) shows its poster at once, from the pictures Qt keeps, without another
+// request; another size is another picture. The address is this run's own, so
+// nothing another test left in Qt's one pixmap cache or in the disk cache can
+// answer it.
+TEST_F(KitNetworkImageDecode, APictureShownAgainComesBackAtOnce)
+{
+    const std::string path =
+        "/again-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString() + ".png";
+    server.on("GET", path, velmora::test::Reply::bytes(200, pngOf(100, 150).toStdString(), "image/png"));
+    view = QmlView::fromSource(R"(
+import QtQuick
+import Velmora
+Rectangle {
+    id: scene
+    color: Theme.background
+    property url source
+    property int size: 160
+    Loader {
+        objectName: "card"
+        active: false
+        sourceComponent: NetworkImage {
+            objectName: "picture"; width: scene.size; height: scene.size * 1.5; source: scene.source
+        }
+    }
+}
+)");
+    ASSERT_TRUE(view->ok()) << view->errors().toStdString();
+    QQuickItem* card = view->find("card");
+    view->root()->setProperty("source", QUrl(server.url(QString::fromStdString(path))));
+    card->setProperty("active", true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->find("picture") && view->find("picture")->property("showingImage").toBool(); },
+        5000));
+    const auto asked = [&] {
+        int count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == path;
+        return count;
+    };
+    ASSERT_EQ(asked(), 1);
+    for (int again = 0; again < 3; ++again) {
+        card->setProperty("active", false);
+        // The card and its picture gone: only the cache holds the poster.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->find("picture"); }, 5000)) << again;
+        card->setProperty("active", true); // made at once, without a turn of the event loop
+        QQuickItem* picture = view->find("picture");
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->property("showingImage").toBool()) << again;
+        EXPECT_FALSE(view->find("imagePlaceholder")->isVisible()) << again;
+    }
+    EXPECT_EQ(asked(), 1);
+    view->root()->setProperty("size", 100);
+    QQuickItem* smaller = view->find("picture");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return smaller->property("showingImage").toBool(); }, 5000));
+    EXPECT_EQ(view->find("networkImage")->property("sourceSize").toSize(), QSize(100, 150));
 }
 
 TEST_F(KitNetworkImageDecode, AnAnswerTooLargeForAnImageShowsThePlaceholder)

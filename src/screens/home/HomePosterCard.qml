@@ -28,7 +28,6 @@ HomeCardBase {
         height: parent.height - 7 - posterTitle.height
         radius: 7
         color: Theme.container
-        clip: true
         NetworkImage {
             id: posterImage
             anchors.fill: parent

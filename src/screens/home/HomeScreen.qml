@@ -198,6 +198,18 @@ TvExitGuard {
                     GradientStop { position: 1; color: "transparent" }
                 }
             }
+            // The same fade at its bottom: the picture ends in the page's
+            // black, not in an edge.
+            Rectangle {
+                objectName: "heroBottomFade"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: parent.height * 0.35
+                gradient: Gradient {
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Theme.black }
+                }
+            }
         }
 
         // The text block scrolls with the catalog's top spacer, so it always
@@ -213,10 +225,25 @@ TvExitGuard {
             // The title over a black shadow of blur 16. The shadow is two passes
             // of a blur baked when the program is built: across, into a layer the
             // size of the title plus the blur's margin, then down, drawn under
-            // the text.
+            // the text. It is made once the title has rested and kept until the
+            // title changes: along a held arrow the title changes at nearly
+            // every step, and the passes are a third of such a frame. Meanwhile
+            // the title shows without it, and a hidden shadow costs no pass.
             Item {
+                id: heroTitleBox
                 width: parent.width
                 height: heroTitle.height
+                // The shadow drawn is the one of the title shown.
+                property bool shadowReady: false
+                function titleMoved() {
+                    shadowReady = false
+                    heroShadowRest.restart()
+                }
+                Timer {
+                    id: heroShadowRest
+                    interval: 150
+                    onTriggered: heroTitleBox.shadowReady = heroTitle.text !== ""
+                }
                 ShaderEffectSource {
                     id: heroTitleAlpha
                     readonly property int margin: 16
@@ -240,6 +267,8 @@ TvExitGuard {
                     layer.smooth: true
                 }
                 ShaderEffect {
+                    objectName: "heroTitleShadow"
+                    visible: heroTitleBox.shadowReady
                     x: -heroTitleAlpha.margin
                     y: -heroTitleAlpha.margin
                     width: heroTitleAlpha.width
@@ -265,6 +294,9 @@ TvExitGuard {
                     elide: Text.ElideRight
                     lineHeight: 1.05
                     font: Theme.bodyFont(page.compact ? 24 : 31, 800)
+                    onTextChanged: heroTitleBox.titleMoved()
+                    onWidthChanged: heroTitleBox.titleMoved()
+                    onFontChanged: heroTitleBox.titleMoved()
                 }
             }
             Flow {
@@ -300,30 +332,49 @@ TvExitGuard {
     Item {
         anchors.fill: parent
         clip: true
-        // Each glow is drawn once into a picture of its own; the frames then
-        // show that picture instead of working the gradient out again.
+        // Each glow is drawn once into a picture of its own, which the frames
+        // then show: a layer would draw it again at every frame, for the
+        // live gradient texture inside the effect.
         RadialGradient {
+            id: topGlow
             x: -180
             y: -140
             width: 620
             height: 500
-            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.heroGlow, 0.14) }
                 GradientStop { position: 0.225; color: Theme.withOpacity(Theme.heroGlow, 0.035) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
         }
+        ShaderEffectSource {
+            x: topGlow.x
+            y: topGlow.y
+            width: topGlow.width
+            height: topGlow.height
+            sourceItem: topGlow
+            hideSource: true
+            live: false
+        }
         RadialGradient {
+            id: bottomGlow
             x: parent.width + 220 - width
             y: parent.height + 220 - height
             width: 680
             height: 600
-            layer.enabled: true
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.gold, 0.075) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
+        }
+        ShaderEffectSource {
+            x: bottomGlow.x
+            y: bottomGlow.y
+            width: bottomGlow.width
+            height: bottomGlow.height
+            sourceItem: bottomGlow
+            hideSource: true
+            live: false
         }
     }
 

@@ -18,7 +18,6 @@ HomeCardBase {
         height: parent.height - 7 - wideTitle.height
         radius: 7
         color: Theme.container
-        clip: true
         NetworkImage {
             anchors.fill: parent
             source: wide.imageUrl
@@ -46,6 +45,7 @@ HomeCardBase {
             anchors.bottomMargin: 8
             text: wide.code
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             color: Theme.white
             font: Theme.bodyFont(12, 800)
         }

@@ -24,6 +24,9 @@ TvExitGuard {
         manage: page.manage
     }
 
+    // Home's effects made ready while a profile is chosen.
+    HomeWarmUp {}
+
     // Manage mode is applied once, after the first frame.
     Timer {
         interval: 0
