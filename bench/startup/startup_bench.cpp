@@ -5,8 +5,9 @@
 // as a side figure). Prints the ratios.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs]
 // With --program it is the program itself, started as the host starts it: the
-// widgets application, the window, then the application library loaded from
-// the data folder.
+// web view initialised, the widgets application, the window, then the
+// application library loaded from the data folder. A third run, the program
+// without the web view's initialisation, tells what that costs.
 #include "../../host/core/host_core.h"
 #include "../../src/app_entry.h"
 #include "../proc_fields.h"
@@ -22,6 +23,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtWebView/QtWebView>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +45,8 @@ int runProgram(int argc, char** argv)
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (argc < 3 || std::strcmp(argv[2], "--without-web-view") != 0)
+        QtWebView::initialize();
     static int appArgc = argc;
     QApplication app(appArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -138,12 +142,14 @@ int main(int argc, char** argv)
     QTemporaryDir home;
 
     std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram,
-        pssMinimal, pssProgram;
+        pssMinimal, pssProgram, frameBare, rssBare;
     for (int i = 0; i < runs; ++i) {
         // Alternated, so that a change of the machine's load falls on both.
         const Run a = measure(minimal, {}, home.path(), 1500);
         // The splash stays a few seconds before the first real page.
         const Run b = measure(self, {QStringLiteral("--program")}, home.path(), 6000);
+        const Run c = measure(
+            self, {QStringLiteral("--program"), QStringLiteral("--without-web-view")}, home.path(), 6000);
         if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || a.pssKb < 0 || b.pssKb < 0) {
             std::fprintf(stderr, "run %d: no first frame\n", i + 1);
             continue;
@@ -156,6 +162,10 @@ int main(int argc, char** argv)
         anonProgram.push_back(b.anonKb / 1024.0);
         pssMinimal.push_back(a.pssKb / 1024.0);
         pssProgram.push_back(b.pssKb / 1024.0);
+        if (c.firstFrameMs >= 0 && c.rssKb >= 0) {
+            frameBare.push_back(c.firstFrameMs);
+            rssBare.push_back(c.rssKb / 1024.0);
+        }
     }
     if (frameMinimal.empty())
         return 1;
@@ -169,5 +179,11 @@ int main(int argc, char** argv)
     std::printf("  RSS on the first page (MiB)   %14.1f %9.1f %7.2f   <= 1.20\n", rm, rp, rp / rm);
     std::printf("  anonymous (MiB)               %14.1f %9.1f %7.2f\n", am, ap, ap / am);
     std::printf("  PSS, side figure (MiB)        %14.1f %9.1f %7.2f\n", pm, pp, pp / pm);
+    if (!frameBare.empty()) {
+        const double fb = median(frameBare), rb = median(rssBare);
+        std::printf("  the program without the web view's initialisation: first frame %.0f ms (ratio %.2f), "
+                    "RSS %.1f MiB (ratio %.2f)\n",
+            fb, fb / fm, rb, rb / rm);
+    }
     return 0;
 }
