@@ -254,7 +254,10 @@ public:
         if (!client_)
             return;
         const platform::MpvLibrary& mpv = platform::mpvLibrary();
-        mpv.hook_add(client_, 1, "on_preloaded", 0);
+        // Ahead of the program's own hook there (lower runs first), which
+        // holds a prepared opening until the page opens it: this is when the
+        // headers came, not when that hold ended.
+        mpv.hook_add(client_, 1, "on_preloaded", -1);
         thread_ = std::thread([this, &mpv] {
             while (!stop_) {
                 const mpv_event* event = mpv.wait_event(client_, 0.1);
