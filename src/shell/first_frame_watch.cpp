@@ -19,7 +19,15 @@ void FirstFrameWatch::setWindow(QQuickWindow* window)
         disconnect(window_, &QQuickWindow::frameSwapped, this, nullptr);
     window_ = window;
     if (window_ && !shown_) {
-        connect(window_, &QQuickWindow::frameSwapped, this, &FirstFrameWatch::markShown,
+        // The call is queued from the render thread: it may still come after
+        // the watch left this window (an item taken out of its window), and
+        // that window's frame does not count then.
+        connect(
+            window_, &QQuickWindow::frameSwapped, this,
+            [this, watched = window_.data()] {
+                if (window_ == watched)
+                    markShown();
+            },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         // A window with nothing to redraw would draw no frame.
         window_->update();

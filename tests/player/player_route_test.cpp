@@ -91,6 +91,19 @@ TEST_F(PlayerRoute, PoppedBeforeTheFirstFrameMakesNoEngine)
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join('\n').toStdString();
 }
 
+// A frame the render thread finished while the page was pushed is reported
+// through the event queue, so only after the pop, when the page has left the
+// window: it is not the page's first frame.
+TEST_F(PlayerRoute, PoppedWithAFrameStillToBeReportedMakesNoEngine)
+{
+    ASSERT_TRUE(router->push("/player", QVariant::fromValue(request())));
+    emit view->window()->frameSwapped();
+    ASSERT_TRUE(router->pop());
+    frames(10);
+    EXPECT_EQ(enginesMade, 0);
+    EXPECT_FALSE(view->find(QStringLiteral("legacyPlayerScreen")));
+}
+
 TEST_F(PlayerRoute, AfterTheFirstFrameThePlayerGetsTheRequestUnchanged)
 {
     ASSERT_TRUE(router->push("/player", QVariant::fromValue(request())));

@@ -4,6 +4,7 @@
 #include "theme/app_fonts.h"
 #include "theme/ui_defaults.h"
 
+#include "widgets/focus/focus_mark.h"
 #include "widgets/focus/key_activation.h"
 
 #include <QDir>
@@ -59,6 +60,10 @@ QmlView::QmlView(QSize size)
 {
     loadApplicationFonts();
     installUiDefaults();
+    // A view starts as the program does, before any input: the kind of the
+    // last one is process-wide, and an earlier test's pointer press would
+    // otherwise hide this view's focus marks.
+    InputModeTracker::instance().setKeyboard();
     AppBootstrap::prepareEngine(engine_);
     QObject::connect(&engine_, &QQmlEngine::warnings, [this](const QList<QQmlError>& warnings) {
         for (const QQmlError& warning : warnings)

@@ -5,6 +5,7 @@
 #include "signed_in_view.h"
 #include "state/app_state.h"
 #include "state/catalog_providers.h"
+#include "wait_until.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -13,8 +14,6 @@
 
 using namespace velmora;
 using test::Reply;
-
-#define WAIT_UNTIL(condition) ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); })) << #condition
 
 namespace {
 

@@ -177,9 +177,17 @@ cp "$out/unsigned.exe" "$signed/unsigned.exe"
 export VELMORA_SIGNED_FIXTURES="Z:${signed//\//\\}"
 
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+# Stops this prefix's wine server and waits for it to be gone: "-k" alone
+# returns while it is still ending, and a wine started then (the next step, or
+# the next run on this prefix) may reach the dying server and fail.
+stop_wineserver() {
+  timeout 60 "$wineserver" -k 2>/dev/null || true
+  timeout 60 "$wineserver" -w 2>/dev/null || true
+}
+stop_wineserver
 # Fails in CI without a working wine, skips elsewhere (exit 77), saying so.
 wine=$(bash "$src/tests/windows/find_wine.sh") || exit $?
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 # Wine's X11 driver on a screen of its own, large enough for the window at
 # 200 % (wine's null screen is 1024 x 768), and no sound driver: the Core
 # Audio tests see no device on any machine (wine 8's volume setter is a stub).
@@ -191,7 +199,7 @@ rm -f "$out/display"
 mkfifo "$out/display"
 Xvfb -displayfd 3 -screen 0 3000x1700x24 -nolisten tcp -noreset 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'timeout 60 "$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
+trap 'stop_wineserver; kill "$xvfb" 2>/dev/null || true' EXIT
 # Xvfb writes its display's number once it is ready.
 read -r -t 30 number <"$out/display" || {
   echo "FAILED: Xvfb did not start" >&2
@@ -202,7 +210,7 @@ export DISPLAY=:$number
 if [ ! -f "$out/wineprefix/.drivers" ]; then
   timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d x11 /f >/dev/null 2>&1
   timeout 120 "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d '' /f >/dev/null 2>&1
-  timeout 60 "$wineserver" -k 2>/dev/null || true
+  stop_wineserver
   touch "$out/wineprefix/.drivers"
 fi
 failed=0
@@ -214,7 +222,7 @@ run() {
 # LogPixels, read when its server starts); the whole host suite at 100 %.
 for dpi in 192 144 120 96; do
   timeout 120 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  timeout 60 "$wineserver" -k 2>/dev/null || true
+  stop_wineserver
   filter=*Dpi*
   [ "$dpi" = 96 ] && filter=*
   echo "host at $dpi DPI"

@@ -51,12 +51,27 @@ flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror
   -DVELMORA_FORMER_WEB_DOMAIN='"former.invalid"' -DVELMORA_PUBLISHER='"Publisher"'
   -DVELMORA_PUBLISHER_ORGANIZATION='"Organisation"' -DVELMORA_PUBLISHER_COUNTRY='"FR"' "${includes[@]}"
   "${definitions[@]/#/-D}")
-# The application library's sources (the DLL's entry is not one of them).
-forced=()
-for header in "${headers[@]}"; do
-  header=${header#<}
-  forced+=(-include "${header%>}")
+# The same flags make the precompiled header, which must be written.
+pch_flags=()
+for flag in "${flags[@]}"; do
+  [ "$flag" = -fsyntax-only ] || pch_flags+=("$flag")
 done
+# The application library's sources (the DLL's entry is not one of them)
+# include the force-included headers first, through one header read once
+# into a precompiled header: the same text, parsed once instead of per file
+# (GCC reads the header itself should the precompiled one not fit).
+forced=()
+if [ "${#headers[@]}" -gt 0 ]; then
+  mkdir -p "$out/forced"
+  printf '#include %s\n' "${headers[@]}" >"$out/forced/forced.h.new"
+  # Rewritten only when the list changed: ninja then reads nothing again.
+  if cmp -s "$out/forced/forced.h.new" "$out/forced/forced.h"; then
+    rm "$out/forced/forced.h.new"
+  else
+    mv "$out/forced/forced.h.new" "$out/forced/forced.h"
+  fi
+  forced=(-include "$out/forced/forced.h")
+fi
 
 # The Qt headers must have taken their Windows side, or nothing below is proved.
 printf '#include <QtGlobal>\n#ifndef Q_OS_WIN\n#error "Qt did not see a Windows target"\n#endif\n' \
@@ -83,11 +98,24 @@ q() { local s; s=$(printf '%q ' "$@"); printf '%s' "${s//\$/\$\$}"; }
   echo "  depfile = \$out.d"
   echo "  deps = gcc"
   echo "  description = $cxx \$in"
+  echo "rule precompile"
+  echo "  command = $(q "$cxx" "${pch_flags[@]}") -x c++-header -MD -MF \$out.d -MT \$out \$in -o \$out"
+  echo "  depfile = \$out.d"
+  echo "  deps = gcc"
+  echo "  description = $cxx \$in (precompiled)"
+  pch=
+  if [ "${#forced[@]}" -gt 0 ]; then
+    pch=$out/forced/forced.h.gch
+    echo "build $(q "$pch"): precompile $(q "$out/forced/forced.h")"
+  fi
   for f in "${files[@]}"; do
-    echo "build read/$f.ok: read $src/$f"
     case $f in
-    src/main_windows.cpp) ;;
-    src/*) [ "${#forced[@]}" -eq 0 ] || echo "  forced = $(q "${forced[@]}")" ;;
+    src/main_windows.cpp) echo "build read/$f.ok: read $src/$f" ;;
+    src/*)
+      echo "build read/$f.ok: read $src/$f${pch:+ | $(q "$pch")}"
+      [ "${#forced[@]}" -eq 0 ] || echo "  forced = $(q "${forced[@]}")"
+      ;;
+    *) echo "build read/$f.ok: read $src/$f" ;;
     esac
   done
 } >"$out/build.ninja"
