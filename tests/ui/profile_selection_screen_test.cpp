@@ -224,8 +224,6 @@ TEST_F(ProfileSelectionScreen, AFailedListOffersRetryAndSignOutAndRetryFocusesTh
     ASSERT_NO_FATAL_FAILURE(retryWithTheKeyboard());
 }
 
-// Off: opening the editor dialog in this harness corrupts the heap (found at
-// engine teardown, "malloc(): unaligned tcache chunk"); open fault.
 TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWithTheKeyboard)
 {
     server.on("GET", "/api/profiles", Reply::json(200, R"({"profiles":[]})"));
@@ -251,10 +249,13 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
         (view->find("stepCaption")->property("text").toString()) == (QString("2/3 · Choisis ton avatar")));
     // The first choice is taken once the choices are shown. The name field
     // went: the focus moved by itself, so Enter waits for it to settle.
+    WAIT_UNTIL(view->find("avatarChoice0"));
+    QObject* editorState = view->popup("profileEditor")->property("editorState").value<QObject*>();
+    WAIT_UNTIL(!editorState->property("avatarKey").toString().isEmpty());
+    WAIT_EQ(view->focusedName(), QString("editorPrimary"));
     view->settle(300);
     clock.advance(FocusNavigator::kSettleMs);
     view->screenshot("profiles-editor-avatar");
-    WAIT_UNTIL(view->find("avatarChoice0"));
     view->key(Qt::Key_Return); // "Continuer" holds the focus
     WAIT_EQ(
         view->find("stepCaption")->property("text").toString(), QString("3/3 · Choisis les médiathèques"));
@@ -270,9 +271,34 @@ TEST_F(ProfileSelectionScreen, WelcomeViewCreatesAProfileThroughTheThreeStepsWit
     for (int i = 0; i < 2 && view->focusedName() != "editorPrimary"; ++i)
         view->key(Qt::Key_Right);
     ASSERT_EQ(view->focusedName().toStdString(), "editorPrimary");
-    // Saving from the real dialog is left out here: pressing it corrupted the
-    // heap at engine teardown (open fault); the requests it leads to are
-    // checked on the state in CreationFollowUpWithoutTheAgePolicy.
+    view->key(Qt::Key_Return);
+    // The creation, then its library list.
+    WAIT_EQ(sent("PATCH").size(), 1u);
+    ASSERT_EQ(sent("POST").size(), 1u);
+    EXPECT_EQ(sent("POST")[0].path, "/api/profiles");
+    EXPECT_EQ(sent("PATCH")[0].path, "/api/profiles/n1");
+    EXPECT_EQ(sent("PATCH")[0].body, R"({"restrictedLibraryIds":["kids"]})");
+    const auto editorOpen = [&] {
+        QQuickItem* editor = view->find("profileEditor");
+        return editor && editor->isVisible();
+    };
+    WAIT_UNTIL(!editorOpen());
+    // Closed, the editor goes.
+    WAIT_UNTIL(!view->popup("profileEditor"));
+    WAIT_EQ(view->focusedName(), QString("addProfileTile"));
+    view->screenshot("profiles-after-creation");
+    // An Enter soon after the save opens no second editor; a deliberate one does.
+    for (const int ms : {50, 250}) {
+        clock.advance(ms);
+        view->key(Qt::Key_Return);
+        view->settle(200);
+        EXPECT_FALSE(editorOpen()) << "opened again by a press " << ms << " ms after the save";
+    }
+    EXPECT_EQ(sent("POST").size(), 1u);
+    EXPECT_EQ(view->focusedName(), "addProfileTile");
+    clock.advance(400);
+    view->key(Qt::Key_Return);
+    WAIT_UNTIL(editorOpen());
 }
 
 TEST_F(ProfileSelectionScreen, CreationFollowUpWithoutTheAgePolicy)

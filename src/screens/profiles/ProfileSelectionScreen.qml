@@ -58,8 +58,6 @@ TvExitGuard {
         deleteDialog.open()
     }
 
-    // A closed editor is kept until the page goes: destroying it while the
-    // window lives corrupted the heap here (see the report of this change).
     Component {
         id: editorComponent
         ProfileEditorDialog {
@@ -73,6 +71,7 @@ TvExitGuard {
                 if (sent)
                     Qt.callLater(editor.close)
             }
+            onClosed: editor.destroy()
         }
     }
 
