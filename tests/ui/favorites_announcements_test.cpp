@@ -288,9 +288,11 @@ TEST_F(CatalogPages, ADoubleClickOnACardsRemoveButtonRemovesThatFilmAlone)
     ASSERT_TRUE(test::xMovePointer(view->window()->screen()->geometry().bottomRight()));
     view->settle(300);
     EXPECT_EQ(countOf("DELETE", "/api/profiles/p1/favorites"), 1u);
-    for (const auto& request : server.requests())
-        if (request.method == "DELETE")
+    for (const auto& request : server.requests()) {
+        if (request.method == "DELETE") {
             EXPECT_NE((request.target + request.body).find("m2"), std::string::npos) << request.target;
+        }
+    }
 }
 
 TEST_F(CatalogPages, TheBellOpensThePageAndReadingMarksTheEntryRead)

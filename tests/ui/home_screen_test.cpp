@@ -737,9 +737,10 @@ TEST_F(HomeScreen, TwoQuickBacksOrAHeldOneLeaveOnePage)
                 page == "/player" ? router->push(page, QVariant::fromValue(film)) : router->push(page));
         WAIT_UNTIL(
             !stack->property("busy").toBool() && stack->property("depth").toInt() == c.pages.size() + 1);
-        if (c.pages.last() == "/player")
+        if (c.pages.last() == "/player") {
             WAIT_UNTIL(!test::FakeVideoEngine::made().isEmpty() &&
                 test::FakeVideoEngine::made().last()->count(QStringLiteral("open")) >= 1);
+        }
         view->settle(300);
         clock.advance(1000);
         if (c.held) {
