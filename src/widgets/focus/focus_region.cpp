@@ -68,10 +68,6 @@ bool encloses(const QQuickItem* ancestor, const QQuickItem* item)
     return false;
 }
 
-// The nearest ancestor inside the region marked `focusLane` (a side rail, a
-// sidebar, the panel beside it): the up and down arrows neither leave a lane
-// nor enter one from beside, so a rail button lying between two rows never
-// takes the focus from them.
 // A stop that shows a record of a list: inside a delegate a view or a
 // Repeater made, which it places in the scene with no object parent.
 bool showsARecord(const QQuickItem* stop, const QQuickItem* region)
@@ -82,6 +78,10 @@ bool showsARecord(const QQuickItem* stop, const QQuickItem* region)
     return false;
 }
 
+// The nearest ancestor inside the region marked `focusLane` (a side rail, a
+// sidebar, the panel beside it): the up and down arrows neither leave a lane
+// nor enter one from beside, so a rail button lying between two rows never
+// takes the focus from them.
 QQuickItem* laneOf(QQuickItem* item, const QQuickItem* region)
 {
     for (QQuickItem* p = item; p && p != region; p = p->parentItem()) {
