@@ -374,9 +374,11 @@ TEST_F(ProfileSelectionScreen, TwoSavesInARowAreBothSent)
         << sent("PATCH")[1].body;
     firstSave.release();
     WAIT_UNTIL(laterLists.waiting() >= 1); // the client rebuilt, the list asked again
-    // Once the first save ended, its profile can be saved again.
+    // Once the first save ended, which may come just after the list was
+    // asked again, its profile can be saved again; until then a save of it
+    // is refused without a word.
     result.name = QStringLiteral("Léa B.");
-    EXPECT_TRUE(state.saveEdit(QStringLiteral("p1"), result));
+    WAIT_UNTIL(state.saveEdit(QStringLiteral("p1"), result));
     WAIT_UNTIL(sent("PATCH").size() == 3u);
     EXPECT_EQ(sent("PATCH")[2].path, "/api/profiles/p1");
     EXPECT_EQ(sent("PATCH").size(), 3u);
