@@ -804,6 +804,14 @@ TEST_F(HomeScreen, WalkingTheUpcomingAndGenreRowsKeepsTheFocusedCardInView)
     open({1280, 720});
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     WAIT_UNTIL(view->find(QStringLiteral("card_upcoming_0")) && view->find(QStringLiteral("card_genre0_0")));
+    // A step along a row in sight scrolls that row alone: the page stays.
+    QQuickItem* catalog = view->find(QStringLiteral("catalog"));
+    view->settle(300);
+    const qreal top = catalog->property("contentY").toReal();
+    view->key(Qt::Key_Right);
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_1"));
+    view->settle(400);
+    EXPECT_EQ(catalog->property("contentY").toReal(), top) << "a step along the row moved the page";
     for (const char* rowName : {"row_upcoming", "row_genre0"}) {
         SCOPED_TRACE(rowName);
         QQuickItem* row = view->find(QString::fromLatin1(rowName));

@@ -1058,7 +1058,8 @@ void FocusNavigator::onActiveFocusItemChanged()
 
 // Every stop that gains the focus is brought into view, at the place it asks
 // for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
-// stay (`focusScrolls` false), got the focus by itself or back. While it keeps the
+// stay (`focusScrolls` false), got the focus by itself or back; a step along
+// a row in sight scrolls only that row. While it keeps the
 // focus, a view whose content grows or shrinks before it (a row loaded above
 // it) scrolls by as much, so that it and what lies around it stay in place.
 void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
@@ -1076,8 +1077,17 @@ void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
     const QList<QQuickItem*> views = enclosingScrollViews(stop);
     const bool inSight = std::all_of(
         views.begin(), views.end(), [stop](QQuickItem* view) { return whollyShownIn(view, stop); });
-    if (!stays || !inSight)
-        centreInScrollViews(stop, scrollMsOf(stop), alignmentOf(stop));
+    // A move along a row (innermost view) scrolls that row alone while the
+    // views around it show it: the page does not shift under a sideways step.
+    const bool alongItsRow =
+        shown_ && !views.isEmpty() && enclosingScrollViews(shown_).value(0) == views.first();
+    if (!stays || !inSight) {
+        for (QQuickItem* view : views) {
+            if (alongItsRow && view != views.first() && whollyShownIn(view, stop))
+                continue;
+            centreInScrollView(view, stop, scrollMsOf(stop), alignmentOf(stop));
+        }
+    }
     for (const auto& connection : std::as_const(watching_))
         disconnect(connection);
     watching_.clear();
