@@ -120,17 +120,14 @@ bool Router::back()
 {
     if (pages_.size() < 2)
         return false;
-    bool admitted = true;
-    if (backGate_)
-        QMetaObject::invokeMethod(backGate_, "admitsBack", Q_RETURN_ARG(bool, admitted));
-    if (!admitted) {
+    if (backGate_ && !backGate_->admitsBack()) {
         qCDebug(lcRouter, "retour ignoré : changement de page en cours");
         return true;
     }
     return pop();
 }
 
-void Router::setBackGate(QObject* gate)
+void Router::setBackGate(PressGate* gate)
 {
     backGate_ = gate;
 }

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "shell/router_redirect.h"
 #include "shell/router_routes.h"
+#include "widgets/focus/press_gate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -68,9 +69,9 @@ public:
     // page). False only when no page lies below. The program's own pops go
     // through pop() and are never swallowed.
     Q_INVOKABLE bool back();
-    // The press gate of the window that shows the pages: an object whose
-    // invokable admitsBack() tells whether a back request acts.
-    Q_INVOKABLE void setBackGate(QObject* gate);
+    // The press gate of the window that shows the pages: it tells whether a
+    // back request acts.
+    Q_INVOKABLE void setBackGate(velmora::PressGate* gate);
     // Pops every page above the nearest page below the top whose path is
     // `path`, in one change; false when no page below has it.
     bool popTo(const QString& path);
@@ -103,7 +104,7 @@ private:
     int nextKey_ = 1;
     bool navigating_ = false;
     bool refreshPending_ = false;
-    QPointer<QObject> backGate_;
+    QPointer<PressGate> backGate_;
 };
 
 } // namespace velmora

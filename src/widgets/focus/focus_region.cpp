@@ -272,7 +272,7 @@ void FocusRegion::closingByItself()
         navigator->focusMovedByItself();
 }
 
-QObject* FocusRegion::pressGate() const
+PressGate* FocusRegion::pressGate() const
 {
     FocusNavigator* navigator = FocusNavigator::of(window());
     return navigator ? navigator->gate() : nullptr;

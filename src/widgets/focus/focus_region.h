@@ -89,7 +89,7 @@ public:
     // itself (its closing by an answer counts so by itself).
     Q_INVOKABLE void closingByItself();
     // The press gate of the region's window (null outside one).
-    Q_INVOKABLE QObject* pressGate() const;
+    Q_INVOKABLE velmora::PressGate* pressGate() const;
 
     // Records the stop that gained the focus; true when the focus went there
     // by itself (its predecessor removed or hidden), not by the person.

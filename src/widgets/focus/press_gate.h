@@ -57,7 +57,7 @@ public:
     // The back request now passing would act (the key or button it came from
     // already passed blocks()); false when it comes too soon after the effect
     // of the previous one.
-    Q_INVOKABLE bool admitsBack();
+    bool admitsBack();
 
     void focusMovedByItself();
     // The focus moved by itself onto the stop of another record than the one
