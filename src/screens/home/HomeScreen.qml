@@ -17,6 +17,23 @@ TvExitGuard {
     readonly property var layout: screenState.layout(width, height)
     readonly property bool compact: layout.compact
 
+    // A radial glow drawn once into a picture of its own, which the frames
+    // then show: a layer would draw it again at every frame, for the live
+    // gradient texture inside the effect.
+    component BakedGlow: Item {
+        property alias gradient: glowGradient.gradient
+        RadialGradient {
+            id: glowGradient
+            anchors.fill: parent
+        }
+        ShaderEffectSource {
+            anchors.fill: parent
+            sourceItem: glowGradient
+            hideSource: true
+            live: false
+        }
+    }
+
     backAction: searchOpen ? closeSearch : null
     // Until the first card has it, the page holds the focus itself: the rail
     // never shows the mark while the rows load; the first arrow meanwhile
@@ -332,11 +349,7 @@ TvExitGuard {
     Item {
         anchors.fill: parent
         clip: true
-        // Each glow is drawn once into a picture of its own, which the frames
-        // then show: a layer would draw it again at every frame, for the
-        // live gradient texture inside the effect.
-        RadialGradient {
-            id: topGlow
+        BakedGlow {
             x: -180
             y: -140
             width: 620
@@ -347,17 +360,7 @@ TvExitGuard {
                 GradientStop { position: 0.5; color: "transparent" }
             }
         }
-        ShaderEffectSource {
-            x: topGlow.x
-            y: topGlow.y
-            width: topGlow.width
-            height: topGlow.height
-            sourceItem: topGlow
-            hideSource: true
-            live: false
-        }
-        RadialGradient {
-            id: bottomGlow
+        BakedGlow {
             x: parent.width + 220 - width
             y: parent.height + 220 - height
             width: 680
@@ -366,15 +369,6 @@ TvExitGuard {
                 GradientStop { position: 0; color: Theme.withOpacity(Theme.gold, 0.075) }
                 GradientStop { position: 0.5; color: "transparent" }
             }
-        }
-        ShaderEffectSource {
-            x: bottomGlow.x
-            y: bottomGlow.y
-            width: bottomGlow.width
-            height: bottomGlow.height
-            sourceItem: bottomGlow
-            hideSource: true
-            live: false
         }
     }
 
