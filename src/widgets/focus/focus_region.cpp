@@ -1059,9 +1059,9 @@ void FocusNavigator::onActiveFocusItemChanged()
 // Every stop that gains the focus is brought into view, at the place it asks
 // for (`focusAlignment`, `focusScrollMs`), unless it is in sight and asks to
 // stay (`focusScrolls` false), got the focus by itself or back; a step along
-// a row in sight scrolls only that row. While it keeps the
-// focus, a view whose content grows or shrinks before it (a row loaded above
-// it) scrolls by as much, so that it and what lies around it stay in place.
+// a row in sight scrolls only that row. While it keeps the focus, a view
+// whose content grows or shrinks before it (a row loaded above it) scrolls by
+// as much, so that it and what lies around it stay in place.
 void FocusNavigator::bringIntoView(QQuickItem* stop, bool byItself)
 {
     // A stop in sight may take the focus where it lies (`focusScrolls` false):
