@@ -3,11 +3,14 @@
 // window's own first swap, timed from the spawn) and the RSS and anonymous
 // memory once the first page has settled (from /proc/PID/smaps_rollup, PSS
 // as a side figure). Prints the ratios.
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs [--before BENCH LIBRARY]]
 // With --program it is the program itself, started as the host starts it: the
 // web view initialised, the widgets application, the window, then the
 // application library loaded from the data folder. A third run, the program
 // without the web view's initialisation, tells what that costs.
+// With --before BENCH LIBRARY each round also starts an earlier build's bench
+// binary as its program, loading that build's library: before and after side
+// by side, on the same load.
 #include "../../host/core/host_core.h"
 #include "../../src/app_entry.h"
 #include "../proc_fields.h"
@@ -55,7 +58,10 @@ int runProgram(int argc, char** argv)
     window->setTitle(QStringLiteral("Velmora"));
     window->resize(1280, 720);
     window->setColor(QColor(0x0B, 0x0F, 0x1A));
-    auto* library = new QLibrary(QStringLiteral(VELMORA_DATA_DIR "/libapp.so"));
+    const QString libraryPath = qEnvironmentVariableIsSet("VELMORA_BENCH_APP_LIBRARY")
+        ? qEnvironmentVariable("VELMORA_BENCH_APP_LIBRARY")
+        : QStringLiteral(VELMORA_DATA_DIR "/libapp.so");
+    auto* library = new QLibrary(libraryPath);
     if (!library->load()) {
         std::fprintf(stderr, "%s\n", qPrintable(library->errorString()));
         return 1;
@@ -92,9 +98,12 @@ struct Run {
 
 // Starts one program, reads its first frame, lets its first page settle for
 // settleMs, reads its memory, then ends it.
-Run measure(const QString& program, const QStringList& arguments, const QString& home, int settleMs)
+Run measure(const QString& program, const QStringList& arguments, const QString& home, int settleMs,
+    const QString& library = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!library.isEmpty())
+        env.insert(QStringLiteral("VELMORA_BENCH_APP_LIBRARY"), library);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
@@ -135,6 +144,11 @@ int main(int argc, char** argv)
         return runProgram(argc, argv);
 
     QCoreApplication app(argc, argv);
+    QString beforeProgram, beforeLibrary;
+    if (argc > 4 && std::strcmp(argv[2], "--before") == 0) {
+        beforeProgram = QString::fromLocal8Bit(argv[3]);
+        beforeLibrary = QString::fromLocal8Bit(argv[4]);
+    }
     const int runs = std::max(10, argc > 1 ? std::atoi(argv[1]) : 10);
     const QString self = QCoreApplication::applicationFilePath();
     const QString minimal =
@@ -142,7 +156,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
 
     std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram,
-        pssMinimal, pssProgram, frameBare, rssBare;
+        pssMinimal, pssProgram, frameBare, rssBare, frameBefore, rssBefore, anonBefore;
     for (int i = 0; i < runs; ++i) {
         // Alternated, so that a change of the machine's load falls on both.
         const Run a = measure(minimal, {}, home.path(), 1500);
@@ -150,6 +164,15 @@ int main(int argc, char** argv)
         const Run b = measure(self, {QStringLiteral("--program")}, home.path(), 6000);
         const Run c = measure(
             self, {QStringLiteral("--program"), QStringLiteral("--without-web-view")}, home.path(), 6000);
+        if (!beforeProgram.isEmpty()) {
+            const Run d =
+                measure(beforeProgram, {QStringLiteral("--program")}, home.path(), 6000, beforeLibrary);
+            if (d.firstFrameMs >= 0 && d.rssKb >= 0) {
+                frameBefore.push_back(d.firstFrameMs);
+                rssBefore.push_back(d.rssKb / 1024.0);
+                anonBefore.push_back(d.anonKb / 1024.0);
+            }
+        }
         if (a.firstFrameMs < 0 || b.firstFrameMs < 0 || a.pssKb < 0 || b.pssKb < 0) {
             std::fprintf(stderr, "run %d: no first frame\n", i + 1);
             continue;
@@ -184,6 +207,13 @@ int main(int argc, char** argv)
         std::printf("  the program without the web view's initialisation: first frame %.0f ms (ratio %.2f), "
                     "RSS %.1f MiB (ratio %.2f)\n",
             fb, fb / fm, rb, rb / rm);
+    }
+    if (!frameBefore.empty()) {
+        const double fb = median(frameBefore), rb = median(rssBefore), ab = median(anonBefore);
+        std::printf(
+            "  the earlier build, %zu runs: first frame %.0f ms (ratio %.2f), RSS %.1f MiB (ratio %.2f), "
+            "anonymous %.1f MiB (ratio %.2f)\n",
+            frameBefore.size(), fb, fb / fm, rb, rb / rm, ab, ab / am);
     }
     return 0;
 }
