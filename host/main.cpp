@@ -18,7 +18,6 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QtDebug>
-#include <QtWebView/QtWebView>
 #include <cstdio>
 #include <memory>
 
@@ -86,13 +85,13 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
 
-    // The video engine renders through OpenGL; the web view shares its contexts.
+    // The video engine renders through OpenGL; the trailer's web view shares
+    // its contexts. Set before the application object, which then makes the
+    // shared context the web engine finds when the first trailer loads it.
+    // Nothing of the web view is loaded before that: its module alone maps
+    // some 17 MiB and links the web engine on the way to the first frame.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The trailer's web view: its engine sets up its shared contexts with the
-    // application object, so before it (the engine itself starts with the
-    // first trailer).
-    QtWebView::initialize();
 
     // QGuiApplication keeps a reference to argc: it must outlive the application.
     static int appArgc = argc;

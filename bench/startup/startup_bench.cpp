@@ -4,10 +4,10 @@
 // memory once the first page has settled (from /proc/PID/smaps_rollup, PSS
 // as a side figure). Prints the ratios.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/velmora_startup_bench [runs [--before BENCH LIBRARY]]
-// With --program it is the program itself, started as the host starts it: the
-// web view initialised, the widgets application, the window, then the
-// application library loaded from the data folder. A third run, the program
-// without the web view's initialisation, tells what that costs.
+// With --program it is the program itself, started as the host starts it:
+// OpenGL with shared contexts, the widgets application, the window, then the
+// application library loaded from the data folder. Like the host, this bench
+// does not link Qt WebView, which would load the web engine at start.
 // With --before BENCH LIBRARY each round also starts an earlier build's bench
 // binary as its program, loading that build's library: before and after side
 // by side, on the same load.
@@ -26,7 +26,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtWebView/QtWebView>
 
 #include <algorithm>
 #include <cstdio>
@@ -48,8 +47,6 @@ int runProgram(int argc, char** argv)
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(*address));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (argc < 3 || std::strcmp(argv[2], "--without-web-view") != 0)
-        QtWebView::initialize();
     static int appArgc = argc;
     QApplication app(appArgc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -156,14 +153,12 @@ int main(int argc, char** argv)
     QTemporaryDir home;
 
     std::vector<double> frameMinimal, frameProgram, rssMinimal, rssProgram, anonMinimal, anonProgram,
-        pssMinimal, pssProgram, frameBare, rssBare, frameBefore, rssBefore, anonBefore;
+        pssMinimal, pssProgram, frameBefore, rssBefore, anonBefore;
     for (int i = 0; i < runs; ++i) {
         // Alternated, so that a change of the machine's load falls on both.
         const Run a = measure(minimal, {}, home.path(), 1500);
         // The splash stays a few seconds before the first real page.
         const Run b = measure(self, {QStringLiteral("--program")}, home.path(), 6000);
-        const Run c = measure(
-            self, {QStringLiteral("--program"), QStringLiteral("--without-web-view")}, home.path(), 6000);
         if (!beforeProgram.isEmpty()) {
             const Run d =
                 measure(beforeProgram, {QStringLiteral("--program")}, home.path(), 6000, beforeLibrary);
@@ -185,10 +180,6 @@ int main(int argc, char** argv)
         anonProgram.push_back(b.anonKb / 1024.0);
         pssMinimal.push_back(a.pssKb / 1024.0);
         pssProgram.push_back(b.pssKb / 1024.0);
-        if (c.firstFrameMs >= 0 && c.rssKb >= 0) {
-            frameBare.push_back(c.firstFrameMs);
-            rssBare.push_back(c.rssKb / 1024.0);
-        }
     }
     if (frameMinimal.empty())
         return 1;
@@ -202,12 +193,6 @@ int main(int argc, char** argv)
     std::printf("  RSS on the first page (MiB)   %14.1f %9.1f %7.2f   <= 1.20\n", rm, rp, rp / rm);
     std::printf("  anonymous (MiB)               %14.1f %9.1f %7.2f\n", am, ap, ap / am);
     std::printf("  PSS, side figure (MiB)        %14.1f %9.1f %7.2f\n", pm, pp, pp / pm);
-    if (!frameBare.empty()) {
-        const double fb = median(frameBare), rb = median(rssBare);
-        std::printf("  the program without the web view's initialisation: first frame %.0f ms (ratio %.2f), "
-                    "RSS %.1f MiB (ratio %.2f)\n",
-            fb, fb / fm, rb, rb / rm);
-    }
     if (!frameBefore.empty()) {
         const double fb = median(frameBefore), rb = median(rssBefore), ab = median(anonBefore);
         std::printf(

@@ -4,7 +4,8 @@
 // display), offscreen otherwise. The library links Qt Widgets (the save
 // dialog), so the application object is the widgets one, as in the program.
 #include <QApplication>
-#include <QtWebView/QtWebView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
@@ -13,10 +14,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A run that shows a web view initialises it before the application
-    // object, as the program does.
-    if (qEnvironmentVariableIsSet("VELMORA_TEST_WEB_VIEW"))
-        QtWebView::initialize();
+    // A run that shows a web view asks, before the application object, for
+    // the OpenGL contexts the web engine shares, as the program does.
+    if (qEnvironmentVariableIsSet("VELMORA_TEST_WEB_VIEW")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
