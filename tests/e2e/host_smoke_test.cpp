@@ -1,6 +1,6 @@
 // The real program under the test display: its window and its place, its
-// first frame, how long the splash stays, its close path and its refusal to
-// run without its library.
+// first frame, how long the splash stays, what it leaves unloaded until it is
+// needed, its close path and its refusal to run without its library.
 #include "x_display.h"
 
 #include <QDir>
@@ -105,6 +105,13 @@ TEST_F(HostSmoke, ShowsTheSplashThenSignInThenClosesWithExitCodeZero)
     // bounds leave room for a loaded machine.
     EXPECT_GE(splashMs, 2500) << "splash shown for " << splashMs << " ms";
     EXPECT_LT(splashMs, 8000) << "splash shown for " << splashMs << " ms";
+    // The web engine is the trailer's alone: nothing of it is mapped for the
+    // splash and the sign-in page.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("libQt6WebEngineCore")) << "the web engine is loaded at start";
+    EXPECT_FALSE(mapped.contains("libQt6WebView")) << "the web view is loaded at start";
     QTest::qWait(500); // let the route's entrance finish before the picture
     display.screenshot(window->id, QStringLiteral(VELMORA_BIN_DIR "/../host-smoke.png"));
 
