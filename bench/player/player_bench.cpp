@@ -194,15 +194,17 @@ private:
 };
 
 // Waits for the picture the engine shows after `since` (an opening or a seek)
-// to be on screen. The engine reports its restart once the frame at the
-// target is decoded and handed to the video output, before it is drawn (a
-// draw just before the report still shows the old picture): the picture is the
-// first one the item draws after the report, on screen with the swap of the
-// window frame that holds it.
+// to be on screen. The engine reports its restart only once its video output
+// has handed the new frame to a draw of the item (it waits for the frame to be
+// taken before it reports): the picture is on screen with the swap of the
+// window frame that was under way when the report came, or a later one. The
+// first draw after the report, the figure these benches gave before, counts
+// one frame more; it is kept beside it.
 struct PictureWatch {
     double since = 0;
     double restarted = -1;
     double pictureDrawn = -1;
+    double inFlightMs = -1; // the frame under way at the report, swapped
     QMetaObject::Connection restart;
     QMetaObject::Connection drawn;
 
@@ -220,19 +222,25 @@ struct PictureWatch {
         });
     }
 
-    // The time from `since` until the picture was swapped, -1 past the wait.
+    // The time from `since` until the first draw after the report was
+    // swapped, -1 past the wait; inFlightMs the same for the frame under way
+    // at the report.
     double wait(const FrameLog& frames, int timeoutMs)
     {
         double shown = -1;
+        double inFlight = -1;
         (void)loopUntil(
             [&] {
                 if (pictureDrawn >= 0)
                     shown = frames.swapOfFrameAt(pictureDrawn);
-                return shown >= 0;
+                if (restarted >= 0)
+                    inFlight = frames.swapOfFrameAt(restarted);
+                return shown >= 0 && inFlight >= 0;
             },
             timeoutMs);
         QObject::disconnect(restart);
         QObject::disconnect(drawn);
+        inFlightMs = inFlight >= 0 ? inFlight - since : -1;
         return shown >= 0 ? shown - since : -1;
     }
 };
@@ -294,6 +302,8 @@ struct Figures {
     std::vector<double> setUpFirst, setUpLater;
     std::vector<double> laterHeaders; // loadfile -> headers read, its later films
     std::vector<double> firstPictures; // the process's first film
+    // The program's, to the frame under way at the engine's report.
+    std::vector<double> firstPicturesInFlight, seeksInFlight;
     std::vector<double> seeks;
     std::vector<double> laterFirstPictures; // its later films, in the same process
     std::vector<double> laterSeeks;
@@ -522,6 +532,8 @@ int main(int argc, char** argv)
             return false;
         }
         program.firstPictures.push_back(firstMs);
+        if (first.inFlightMs >= 0)
+            program.firstPicturesInFlight.push_back(first.inFlightMs);
         const auto step = [&](std::vector<double>& into, double at) {
             if (at >= 0)
                 into.push_back(at - opened);
@@ -558,6 +570,8 @@ int main(int argc, char** argv)
                 continue;
             }
             program.seeks.push_back(ms);
+            if (seek.inFlightMs >= 0)
+                program.seeksInFlight.push_back(seek.inFlightMs);
             seekRestarts.push_back(seek.restarted - seek.since);
             if (noticed >= 0)
                 positionNotices.push_back(noticed - seek.since);
@@ -598,12 +612,14 @@ int main(int argc, char** argv)
         kRounds, kSeeksPerRound, subtitlesOff ? ", subtitles off by preference" : "");
     std::printf("  mpv's sound outputs: %s (the program's choice)\n", qPrintable(programAudioOutputs()));
     std::printf("  first picture on screen:\n");
-    printRange("program (view made -> frame swapped)", program.firstPictures);
+    printRange("program (view made -> its frame swapped)", program.firstPicturesInFlight);
+    printRange("program (view made -> next draw swapped)", program.firstPictures);
     printRange("program (view made -> engine restart)", frameDecoded);
     printRange("mpv, its 2nd film (loadfile -> restart)", reference.laterFirstPictures);
     printRange("mpv, its 1st film (loadfile -> restart)", reference.firstPictures);
-    std::printf("    ratio on screen %.2f  aim <= 1.3; restart to restart %.2f  (to mpv's first films: %.2f, "
-                "%.2f)\n",
+    std::printf("    ratio on screen %.2f  aim <= 1.3 (to the next draw after the report %.2f); restart to "
+                "restart %.2f\n    (to mpv's first films: %.2f, %.2f)\n",
+        ratio(median(program.firstPicturesInFlight), median(reference.laterFirstPictures)),
         ratio(median(program.firstPictures), median(reference.laterFirstPictures)),
         ratio(median(frameDecoded), median(reference.laterFirstPictures)),
         ratio(median(program.firstPictures), median(reference.firstPictures)),
@@ -622,10 +638,13 @@ int main(int argc, char** argv)
     std::printf("  seek to the middle until its picture is on screen:\n");
     std::vector<double> mpvSeeks = reference.seeks;
     mpvSeeks.insert(mpvSeeks.end(), reference.laterSeeks.begin(), reference.laterSeeks.end());
-    printRange("program (seek -> frame swapped)", program.seeks);
+    printRange("program (seek -> its frame swapped)", program.seeksInFlight);
+    printRange("program (seek -> next draw swapped)", program.seeks);
     printRange("program (seek -> engine restart)", seekRestarts);
     printRange("mpv (seek -> playback-restart)", mpvSeeks);
-    std::printf("    ratio on screen %.2f  aim <= 1.2; restart to restart %.2f\n",
+    std::printf("    ratio on screen %.2f  aim <= 1.2 (to the next draw after the report %.2f); restart to "
+                "restart %.2f\n",
+        ratio(median(program.seeksInFlight), median(mpvSeeks)),
         ratio(median(program.seeks), median(mpvSeeks)), ratio(median(seekRestarts), median(mpvSeeks)));
     printRange("program's position notice (side)", positionNotices);
     std::printf(
