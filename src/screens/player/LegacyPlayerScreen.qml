@@ -35,12 +35,6 @@ FocusRegion {
     onSubtitleLiftChanged: playerControls.setSubtitleLift(subtitleLift)
     Component.onCompleted: playerControls.setSubtitleLift(subtitleLift)
 
-    PlayerState {
-        id: playerState
-        objectName: "playerState"
-        playerArgs: root.playerArgs
-        window: root.Window.window
-    }
     PlayerControls {
         id: playerControls
         session: playerState
@@ -771,5 +765,14 @@ FocusRegion {
         }
         if (playerControls.handleKey(event.key))
             event.accepted = true
+    }
+
+    // Declared last, so completed first: the engine starts reading the stream
+    // before the page's controls finish building.
+    PlayerState {
+        id: playerState
+        objectName: "playerState"
+        playerArgs: root.playerArgs
+        window: root.Window.window
     }
 }
