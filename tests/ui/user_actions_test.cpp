@@ -289,6 +289,9 @@ public:
     {
         return count(catalog, "GET", "/api/library/" + id.toStdString());
     }
+    // The detail's last read answered and taken, so an action that waits for
+    // it has ended before the test does: its client and server then go first.
+    void waitForDetail(const QString& id) { WAIT_UNTIL(!container.read(itemDetailProvider(id)).isLoading()); }
     // A viewer on the item page of m1, the favorites read and followed.
     Subscription followFavorites()
     {
@@ -1238,6 +1241,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 editor.reset();
                 held.release();
                 WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2);
+                t.waitForDetail(QStringLiteral("m1"));
                 EXPECT_EQ(Actions::count(t.catalog, "PATCH", "/api/items/m1"), 1);
             }},
         Late{"IdentifyLookupWithItsDialogClosed", "GET", "/api/items/m1/identify",
@@ -1289,6 +1293,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, LateAnswer,
                 button.reset();
                 held.release();
                 WAIT_EQ(t.detailReads(QStringLiteral("m1")), 2); // the item is read again
+                t.waitForDetail(QStringLiteral("m1"));
                 EXPECT_EQ(Actions::count(t.catalog, "POST", "/api/items/m1/refresh"), 1);
             }},
         Late{"EpisodeFavoriteWithItsPageCovered", "POST", "/api/profiles/p1/favorites", Reply::empty(204),
