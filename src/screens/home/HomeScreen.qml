@@ -121,6 +121,7 @@ TvExitGuard {
         property var model
         property bool ranked: false
         property HomeState screen: null
+        property HomeCardGlow glow: null
         readonly property alias list: posterList
         visible: !!posterRow.screen && posterRow.screen.rows.indexOf(key) >= 0
         width: parent ? parent.width : 0
@@ -167,6 +168,7 @@ TvExitGuard {
                     index: cell.index
                     record: cell.record
                     screen: posterRow.screen
+                    glow: posterRow.glow
                     row: posterRow.key
                     onSelected: posterRow.screen.activate(posterRow.key, cell.index)
                 }
@@ -525,6 +527,7 @@ TvExitGuard {
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     id: recentRow
                     key: "recent"
                     title: "Nouveautés"
@@ -532,12 +535,14 @@ TvExitGuard {
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     key: "recommended"
                     title: "Recommandé pour vous"
                     model: screenState.recommended
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     key: "top"
                     title: "Top 10"
                     model: screenState.top
@@ -546,7 +551,8 @@ TvExitGuard {
                 Repeater {
                     model: 3
                     PosterRow {
-                    screen: screenState
+                        screen: screenState
+                        glow: pageGlow
                         required property int index
                         key: "genre" + index
                         title: screenState.genreTitles.length > index ? screenState.genreTitles[index] : ""
@@ -558,10 +564,13 @@ TvExitGuard {
         }
     }
 
+    HomeCardGlow { id: pageGlow }
+
     HomeSearchLayer {
         id: searchLayer
         anchors.fill: parent
         screen: screenState
+        cardGlow: pageGlow
         open: page.searchOpen
         onCloseRequested: page.closeSearch()
     }
