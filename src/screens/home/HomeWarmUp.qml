@@ -2,14 +2,16 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Velmora
 
-// Home's own effects (the title's blur, its layers, the radial glows) drawn
-// once, a few pixels wide and all but transparent, on the page shown before
-// home: the graphics driver makes their programs then instead of in home's
-// first frames, where each cost a frame of hundreds of milliseconds.
+// Home's own effects (the title's blur, its layers, the radial glows, the
+// outlined ranks of "Top 10") drawn once, a few pixels wide and all but
+// transparent, on the page shown before home: the graphics driver makes their
+// programs then instead of in home's first frames, where each cost a frame of
+// hundreds of milliseconds.
 Item {
     width: 8
     height: 8
     opacity: 0.01 // drawn, not seen
+    clip: true
     enabled: false
     Accessible.ignored: true
 
@@ -35,6 +37,14 @@ Item {
         property color color: Theme.black
         fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
         layer.enabled: true
+    }
+    Text {
+        text: "1"
+        textFormat: Text.PlainText
+        color: "transparent"
+        style: Text.Outline
+        styleColor: Theme.placeholderText
+        font: Theme.bodyFont(132, 900)
     }
     RadialGradient {
         width: 8
