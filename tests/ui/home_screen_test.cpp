@@ -485,6 +485,29 @@ TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
     EXPECT_GT(shadowPixels, 10);
 }
 
+// The page's darkening is drawn over the hero's picture and text and ends
+// with them: below, the page is black, which the darkening would leave black
+// at the cost of a blend across the window at every frame.
+TEST_F(HomeScreen, ThePagesDarkeningEndsWithTheHero)
+{
+    for (const QSize size : {QSize{1920, 1080}, QSize{1280, 720}}) {
+        SCOPED_TRACE(size.width());
+        open(size);
+        WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+        QQuickItem* darkening = view->find(QStringLiteral("heroDarkening"));
+        ASSERT_NE(darkening, nullptr);
+        EXPECT_TRUE(darkening->clip());
+        const QRectF drawn = sceneRect(darkening);
+        for (const char* name : {"heroImage", "heroTitle", "heroDetail"}) {
+            QQuickItem* part = view->find(QString::fromLatin1(name));
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_TRUE(drawn.contains(sceneRect(part))) << name;
+        }
+        EXPECT_EQ(drawn.bottom(), sceneRect(view->find(QStringLiteral("heroImage"))).bottom());
+        EXPECT_LT(drawn.bottom(), size.height());
+    }
+}
+
 // The picture ends in the page's black at the hero's bottom, without an edge:
 // dark at the box's last rows, brighter the higher up.
 TEST_F(HomeScreen, TheHerosBackdropFadesIntoThePageAtItsBottom)

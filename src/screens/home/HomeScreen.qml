@@ -235,6 +235,7 @@ TvExitGuard {
         // lies above the first row and never behind the cards; it is hidden
         // behind the search layer.
         Column {
+            id: heroText
             objectName: "heroText"
             x: page.compact ? 78 : 118
             y: (page.compact ? 74 : 86) - catalog.contentY
@@ -336,16 +337,27 @@ TvExitGuard {
         }
     }
 
-    // The vertical darkening and the two cinema glows.
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
-            GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
-            GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
-            GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
-            GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
-            GradientStop { position: 1; color: Theme.black }
+    // The vertical darkening and the two cinema glows. The darkening is drawn
+    // over the hero only: below the hero's box and text the page under it is
+    // plain black, which it leaves black, and the clip spares the driver that
+    // blend across the window's lower half at every frame.
+    Item {
+        objectName: "heroDarkening"
+        width: parent.width
+        height: Math.min(parent.height, Math.max(page.layout.heroY + page.layout.heroHeight,
+                                                 heroText.y + heroText.height))
+        clip: true
+        Rectangle {
+            width: page.width
+            height: page.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
+                GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
+                GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
+                GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
+                GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
+                GradientStop { position: 1; color: Theme.black }
+            }
         }
     }
     Item {
