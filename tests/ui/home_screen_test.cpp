@@ -498,13 +498,22 @@ TEST_F(HomeScreen, ThePagesDarkeningEndsWithTheHero)
         ASSERT_NE(darkening, nullptr);
         EXPECT_TRUE(darkening->clip());
         const QRectF drawn = sceneRect(darkening);
-        for (const char* name : {"heroImage", "heroTitle", "heroDetail"}) {
+        for (const char* name : {"heroImage", "heroText"}) {
             QQuickItem* part = view->find(QString::fromLatin1(name));
             ASSERT_NE(part, nullptr) << name;
             EXPECT_TRUE(drawn.contains(sceneRect(part))) << name;
         }
         EXPECT_EQ(drawn.bottom(), sceneRect(view->find(QStringLiteral("heroImage"))).bottom());
         EXPECT_LT(drawn.bottom(), size.height());
+        // The page looks the same as with the darkening over the whole window.
+        QQuickItem* hero = view->find(QStringLiteral("heroImage"));
+        WAIT_UNTIL(hero->property("showingImage").toBool());
+        WAIT_UNTIL(view->find(QStringLiteral("heroTitleShadow"))->isVisible());
+        const QImage clipped = view->window()->grabWindow();
+        darkening->setClip(false);
+        darkening->setHeight(size.height());
+        const QImage whole = view->window()->grabWindow();
+        EXPECT_EQ(clipped, whole);
     }
 }
 
