@@ -11,7 +11,6 @@ Item {
     width: 8
     height: 8
     opacity: 0.01 // drawn, not seen
-    clip: true
     enabled: false
     Accessible.ignored: true
 
@@ -38,13 +37,19 @@ Item {
         fragmentShader: "qrc:/Velmora/shaders/title_shadow.frag.qsb"
         layer.enabled: true
     }
-    Text {
-        text: "1"
-        textFormat: Text.PlainText
-        color: "transparent"
-        style: Text.Outline
-        styleColor: Theme.placeholderText
-        font: Theme.bodyFont(132, 900)
+    // Clipped as the rows clip it, and to the warm-up's few pixels.
+    Item {
+        width: 8
+        height: 8
+        clip: true
+        Text {
+            text: "1"
+            textFormat: Text.PlainText
+            color: "transparent"
+            style: Text.Outline
+            styleColor: Theme.placeholderText
+            font: Theme.bodyFont(132, 900)
+        }
     }
     RadialGradient {
         width: 8
