@@ -485,35 +485,35 @@ TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
     EXPECT_GT(shadowPixels, 10);
 }
 
-// The page's darkening is drawn over the hero's picture and text and ends
-// with them: below, the page is black, which the darkening would leave black
-// at the cost of a blend across the window at every frame.
-TEST_F(HomeScreen, ThePagesDarkeningEndsWithTheHero)
+// The page's darkening is drawn over the hero's picture, and over its text
+// left of the picture, and nowhere else: elsewhere the page is black, which
+// the darkening would leave black at the cost of a blend across the window at
+// every frame. The page looks as it does with the darkening over all of it.
+TEST_F(HomeScreen, ThePagesDarkeningLiesOverTheHeroOnly)
 {
     for (const QSize size : {QSize{1920, 1080}, QSize{1280, 720}}) {
         SCOPED_TRACE(size.width());
         open(size);
         WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
-        QQuickItem* darkening = view->find(QStringLiteral("heroDarkening"));
-        ASSERT_NE(darkening, nullptr);
-        EXPECT_TRUE(darkening->clip());
-        const QRectF drawn = sceneRect(darkening);
-        for (const char* name : {"heroImage", "heroText"}) {
-            QQuickItem* part = view->find(QString::fromLatin1(name));
-            ASSERT_NE(part, nullptr) << name;
-            EXPECT_TRUE(drawn.contains(sceneRect(part))) << name;
-        }
-        EXPECT_EQ(drawn.bottom(), sceneRect(view->find(QStringLiteral("heroImage"))).bottom());
-        EXPECT_LT(drawn.bottom(), size.height());
-        // The page looks the same as with the darkening over the whole window.
-        QQuickItem* hero = view->find(QStringLiteral("heroImage"));
-        WAIT_UNTIL(hero->property("showingImage").toBool());
+        QQuickItem* picture = view->find(QStringLiteral("heroImage"));
+        QQuickItem* text = view->find(QStringLiteral("heroText"));
+        QQuickItem* overPicture = view->find(QStringLiteral("heroDarkening"));
+        QQuickItem* overText = view->find(QStringLiteral("heroTextDarkening"));
+        ASSERT_TRUE(picture && text && overPicture && overText);
+        EXPECT_TRUE(overPicture->clip() && overText->clip());
+        EXPECT_EQ(sceneRect(overPicture), sceneRect(picture));
+        const QRectF textLeftOfPicture =
+            sceneRect(text) & QRectF(0, 0, sceneRect(picture).left(), size.height());
+        EXPECT_EQ(sceneRect(overText), textLeftOfPicture);
+        EXPECT_FALSE(sceneRect(overText).intersects(sceneRect(overPicture)));
+
+        WAIT_UNTIL(picture->property("showingImage").toBool());
         WAIT_UNTIL(view->find(QStringLiteral("heroTitleShadow"))->isVisible());
-        const QImage clipped = view->window()->grabWindow();
-        darkening->setClip(false);
-        darkening->setHeight(size.height());
+        const QImage drawn = view->window()->grabWindow();
+        overText->setVisible(false);
+        overPicture->setClip(false);
         const QImage whole = view->window()->grabWindow();
-        EXPECT_EQ(clipped, whole);
+        EXPECT_EQ(drawn, whole);
     }
 }
 

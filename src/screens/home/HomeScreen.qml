@@ -34,6 +34,28 @@ TvExitGuard {
         }
     }
 
+    // A part of the page's vertical darkening: the gradient laid over the
+    // whole page, seen through this part's box only.
+    component DarkeningPart: Item {
+        id: part
+        required property Item pageItem
+        clip: true
+        Rectangle {
+            x: -part.x
+            y: -part.y
+            width: part.pageItem.width
+            height: part.pageItem.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
+                GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
+                GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
+                GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
+                GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
+                GradientStop { position: 1; color: Theme.black }
+            }
+        }
+    }
+
     backAction: searchOpen ? closeSearch : null
     // Until the first card has it, the page holds the focus itself: the rail
     // never shows the mark while the rows load; the first arrow meanwhile
@@ -337,29 +359,28 @@ TvExitGuard {
         }
     }
 
-    // The vertical darkening and the two cinema glows. The darkening is drawn
-    // over the hero only: below the hero's box and text the page under it is
-    // plain black, which it leaves black, and the clip spares the driver that
-    // blend across the window's lower half at every frame.
-    Item {
+    // The vertical darkening, drawn only where it changes a pixel: over the
+    // hero's picture, and over its text left of the picture. Elsewhere the
+    // page under it is black, which it leaves black, and the clips spare the
+    // driver that blend across most of the window at every frame. The two
+    // parts never overlap: each pixel is darkened once.
+    DarkeningPart {
         objectName: "heroDarkening"
-        width: parent.width
-        height: Math.min(parent.height, Math.max(page.layout.heroY + page.layout.heroHeight,
-                                                 heroText.y + heroText.height))
-        clip: true
-        Rectangle {
-            width: page.width
-            height: page.height
-            gradient: Gradient {
-                GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
-                GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
-                GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
-                GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
-                GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
-                GradientStop { position: 1; color: Theme.black }
-            }
-        }
+        x: page.layout.heroX
+        y: page.layout.heroY
+        width: page.layout.heroWidth
+        height: page.layout.heroHeight
+        pageItem: page
     }
+    DarkeningPart {
+        objectName: "heroTextDarkening"
+        x: heroText.x
+        y: heroText.y
+        width: Math.max(0, Math.min(heroText.x + heroText.width, page.layout.heroX) - heroText.x)
+        height: heroText.height
+        pageItem: page
+    }
+    // The two cinema glows.
     Item {
         anchors.fill: parent
         clip: true
