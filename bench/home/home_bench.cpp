@@ -301,7 +301,10 @@ int main(int argc, char** argv)
                     : item;
                 return source && typeStarts("RadialGradient")(const_cast<QQuickItem*>(source));
             }},
-        {"without the focused card's glow", typeStarts("RectangularGlow")},
+        {"without the focused card's glow",
+            [&](QQuickItem* item) {
+                return item->objectName() == QLatin1String("cardGlow") || typeStarts("RectangularGlow")(item);
+            }},
     };
     std::vector<Pass> layerPasses(layers.size());
     const bool measureLayers = !secondStart;

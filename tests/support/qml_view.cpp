@@ -219,15 +219,24 @@ void QmlView::keys(const QList<int>& list)
         key(k);
 }
 
-void QmlView::holdKey(int key, int repeats, bool markedAsRepeats)
+void QmlView::holdKey(int key, int repeats, bool markedAsRepeats, const std::function<void()>& eachRepeat)
 {
     const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r") : QString();
+    // As for a single arrow: each repeat comes once the last step's places are set.
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow)
+        (void)QQuickTest::qWaitForPolish(&window_, 1000);
     qt_handleKeyEvent(&window_, QEvent::KeyPress, key, Qt::NoModifier, text, false, 1);
     QCoreApplication::processEvents();
     for (int i = 0; i < repeats; ++i) {
+        if (arrow)
+            (void)QQuickTest::qWaitForPolish(&window_, 1000);
         qt_handleKeyEvent(&window_, QEvent::KeyRelease, key, Qt::NoModifier, text, markedAsRepeats, 1);
         qt_handleKeyEvent(&window_, QEvent::KeyPress, key, Qt::NoModifier, text, markedAsRepeats, 1);
         QCoreApplication::processEvents();
+        if (eachRepeat)
+            eachRepeat();
     }
     qt_handleKeyEvent(&window_, QEvent::KeyRelease, key, Qt::NoModifier, text, false, 1);
     settle(velmora::KeyHoldTracker::kReleaseSettleMs + 40);

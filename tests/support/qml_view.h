@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class QQuickItem;
@@ -54,8 +55,10 @@ public:
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void keys(const QList<int>& keys);
     // A key held down: the press, then `repeats` release+press pairs as X11
-    // sends them (marked as repeats or not), then the release.
-    void holdKey(int key, int repeats, bool markedAsRepeats = true);
+    // sends them (marked as repeats or not), then the release; `eachRepeat`
+    // runs after each repeat is handled, while the key is still down.
+    void holdKey(
+        int key, int repeats, bool markedAsRepeats = true, const std::function<void()>& eachRepeat = {});
     void typeText(const QString& text);
     void click(const QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);
     void hover(const QQuickItem* item);

@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QQuickItemGrabResult>
@@ -482,6 +483,38 @@ TEST_F(HomeScreen, TheHeroTitleHasABlackShadowOfBlur16)
         }
     }
     EXPECT_GT(shadowPixels, 10);
+}
+
+// The page's darkening is drawn over the hero's picture, and over its text
+// left of the picture, and nowhere else: elsewhere the page is black, which
+// the darkening would leave black at the cost of a blend across the window at
+// every frame. The page looks as it does with the darkening over all of it.
+TEST_F(HomeScreen, ThePagesDarkeningLiesOverTheHeroOnly)
+{
+    for (const QSize size : {QSize{1920, 1080}, QSize{1280, 720}}) {
+        SCOPED_TRACE(size.width());
+        open(size);
+        WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+        QQuickItem* picture = view->find(QStringLiteral("heroImage"));
+        QQuickItem* text = view->find(QStringLiteral("heroText"));
+        QQuickItem* overPicture = view->find(QStringLiteral("heroDarkening"));
+        QQuickItem* overText = view->find(QStringLiteral("heroTextDarkening"));
+        ASSERT_TRUE(picture && text && overPicture && overText);
+        EXPECT_TRUE(overPicture->clip() && overText->clip());
+        EXPECT_EQ(sceneRect(overPicture), sceneRect(picture));
+        const QRectF textLeftOfPicture =
+            sceneRect(text) & QRectF(0, 0, sceneRect(picture).left(), size.height());
+        EXPECT_EQ(sceneRect(overText), textLeftOfPicture);
+        EXPECT_FALSE(sceneRect(overText).intersects(sceneRect(overPicture)));
+
+        WAIT_UNTIL(picture->property("showingImage").toBool());
+        WAIT_UNTIL(view->find(QStringLiteral("heroTitleShadow"))->isVisible());
+        const QImage drawn = view->window()->grabWindow();
+        overText->setVisible(false);
+        overPicture->setClip(false);
+        const QImage whole = view->window()->grabWindow();
+        EXPECT_EQ(drawn, whole);
+    }
 }
 
 // The picture ends in the page's black at the hero's bottom, without an edge:
@@ -961,6 +994,77 @@ TEST_F(HomeScreen, AccueilOnHomeOnlyFocusesTheFirstRow)
     view->click(view->find(QStringLiteral("railHome")));
     WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
     EXPECT_EQ(resets.count(), 0);
+}
+
+// The posters' glow is one item for the page: it moves into the card that
+// takes the focus, under its picture, instead of one made at every step; it
+// shows only while a poster has the focus.
+TEST_F(HomeScreen, OneGlowMovesIntoTheFocusedPoster)
+{
+    open();
+    WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+    WAIT_UNTIL(view->find(QStringLiteral("card_recent_1")));
+    const auto glows = [&] {
+        QList<QQuickItem*> found;
+        for (QQuickItem* item : test::allItems(view->root()))
+            if (item->objectName() == QLatin1String("cardGlow"))
+                found << item;
+        return found;
+    };
+    EXPECT_TRUE(glows().isEmpty()) << "a wide card has the focus";
+    view->key(Qt::Key_Down);
+    ASSERT_TRUE(view->focusedName().startsWith("card_recent_")) << view->focusedName().toStdString();
+    ASSERT_EQ(glows().size(), 1);
+    const QPointer<QQuickItem> glow = glows().front();
+    for (const int key : {Qt::Key_Right, Qt::Key_Left}) {
+        QQuickItem* card = view->focused();
+        EXPECT_EQ(glow->parentItem(), card) << view->focusedName().toStdString();
+        EXPECT_TRUE(glow->isVisible());
+        EXPECT_LT(glow->z(), 0) << "under the picture";
+        EXPECT_EQ(glow->width(), card->width());
+        view->key(key);
+        ASSERT_NE(view->focused(), card);
+    }
+    ASSERT_EQ(glows().size(), 1);
+    EXPECT_EQ(glows().front(), glow.data());
+    screenshot(QStringLiteral("home_poster_glow"));
+    view->key(Qt::Key_Up);
+    ASSERT_TRUE(view->focusedName().startsWith("card_continue_")) << view->focusedName().toStdString();
+    EXPECT_FALSE(glow->isVisible());
+}
+
+// Along a held arrow the hero stays on the title the hold's first step
+// showed, and follows the focus once it rests; a single press moves it at
+// once. The X server marks only some repeats.
+TEST_F(HomeScreen, AlongAHeldArrowTheHeroFollowsTheFocusOnceItRests)
+{
+    server.on("GET", "/api/profiles/p1/continue-watching",
+        Reply::json(200,
+            R"({"items":[{"id":"c1","type":"MOVIE","title":"Matrix","positionSeconds":600},)"
+            R"({"id":"c2","type":"MOVIE","title":"Amélie","positionSeconds":10},)"
+            R"({"id":"c3","type":"MOVIE","title":"Heat","positionSeconds":20},)"
+            R"({"id":"c4","type":"MOVIE","title":"Brazil","positionSeconds":30}]})"));
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "repeats marked" : "repeats unmarked");
+        open();
+        WAIT_EQ(view->focusedName(), QStringLiteral("card_continue_0"));
+        QQuickItem* title = view->find(QStringLiteral("heroTitle"));
+        ASSERT_NE(title, nullptr);
+        const auto shownTitle = [&] { return title->property("text").toString(); };
+        WAIT_EQ(shownTitle(), QStringLiteral("Matrix"));
+        QStringList focused, shown;
+        view->holdKey(Qt::Key_Right, 2, marked, [&] {
+            focused << view->focusedName();
+            shown << shownTitle();
+        });
+        EXPECT_EQ(
+            focused, (QStringList{QStringLiteral("card_continue_2"), QStringLiteral("card_continue_3")}));
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Amélie"), QStringLiteral("Amélie")}));
+        WAIT_EQ(shownTitle(), QStringLiteral("Brazil"));
+        view->key(Qt::Key_Left);
+        ASSERT_EQ(view->focusedName(), QStringLiteral("card_continue_2"));
+        EXPECT_EQ(shownTitle(), QStringLiteral("Heat"));
+    }
 }
 
 TEST_F(HomeScreen, TheHeroKeepsItsBackdropUntilTheNextIsDecodedThenCrossFades)

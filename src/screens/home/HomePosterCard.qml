@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Velmora
 
 // The poster card of the home rows and the search results.
@@ -10,17 +9,11 @@ HomeCardBase {
     scale: focused ? 1.075 : 1.0
     Behavior on scale { NumberAnimation { duration: 145; easing.type: Easing.OutQuad } }
 
-    // Made for the focused card only: a row holds dozens of cards, one glows.
-    Loader {
-        anchors.fill: box
-        active: poster.focused
-        sourceComponent: RectangularGlow {
-            glowRadius: 11
-            spread: 0.2
-            cornerRadius: 9
-            color: Theme.posterGlow
-        }
-    }
+    // The page's one glow, taken when this card shows the focus.
+    property HomeCardGlow glow: null
+    readonly property alias pictureHeight: box.height
+    onFocusedChanged: if (focused && glow) glow.card = poster
+
     Rectangle {
         id: box
         anchors.top: parent.top

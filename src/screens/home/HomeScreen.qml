@@ -34,6 +34,28 @@ TvExitGuard {
         }
     }
 
+    // A part of the page's vertical darkening: the gradient laid over the
+    // whole page, seen through this part's box only.
+    component DarkeningPart: Item {
+        id: part
+        required property Item pageItem
+        clip: true
+        Rectangle {
+            x: -part.x
+            y: -part.y
+            width: part.pageItem.width
+            height: part.pageItem.height
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
+                GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
+                GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
+                GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
+                GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
+                GradientStop { position: 1; color: Theme.black }
+            }
+        }
+    }
+
     backAction: searchOpen ? closeSearch : null
     // Until the first card has it, the page holds the focus itself: the rail
     // never shows the mark while the rows load; the first arrow meanwhile
@@ -121,6 +143,7 @@ TvExitGuard {
         property var model
         property bool ranked: false
         property HomeState screen: null
+        property HomeCardGlow glow: null
         readonly property alias list: posterList
         visible: !!posterRow.screen && posterRow.screen.rows.indexOf(key) >= 0
         width: parent ? parent.width : 0
@@ -167,6 +190,7 @@ TvExitGuard {
                     index: cell.index
                     record: cell.record
                     screen: posterRow.screen
+                    glow: posterRow.glow
                     row: posterRow.key
                     onSelected: posterRow.screen.activate(posterRow.key, cell.index)
                 }
@@ -233,6 +257,7 @@ TvExitGuard {
         // lies above the first row and never behind the cards; it is hidden
         // behind the search layer.
         Column {
+            id: heroText
             objectName: "heroText"
             x: page.compact ? 78 : 118
             y: (page.compact ? 74 : 86) - catalog.contentY
@@ -334,18 +359,28 @@ TvExitGuard {
         }
     }
 
-    // The vertical darkening and the two cinema glows.
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.withOpacity(Theme.black, 0.12) }
-            GradientStop { position: 0.24; color: Theme.withOpacity(Theme.black, 0.24) }
-            GradientStop { position: 0.48; color: Theme.withOpacity(Theme.black, 0.48) }
-            GradientStop { position: 0.68; color: Theme.withOpacity(Theme.black, 0.72) }
-            GradientStop { position: 0.84; color: Theme.withOpacity(Theme.black, 0.92) }
-            GradientStop { position: 1; color: Theme.black }
-        }
+    // The vertical darkening, drawn only where it changes a pixel: over the
+    // hero's picture, and over its text left of the picture. Elsewhere the
+    // page under it is black, which it leaves black, and the clips spare the
+    // driver that blend across most of the window at every frame. The two
+    // parts never overlap: each pixel is darkened once.
+    DarkeningPart {
+        objectName: "heroDarkening"
+        x: page.layout.heroX
+        y: page.layout.heroY
+        width: page.layout.heroWidth
+        height: page.layout.heroHeight
+        pageItem: page
     }
+    DarkeningPart {
+        objectName: "heroTextDarkening"
+        x: heroText.x
+        y: heroText.y
+        width: Math.max(0, Math.min(heroText.x + heroText.width, page.layout.heroX) - heroText.x)
+        height: heroText.height
+        pageItem: page
+    }
+    // The two cinema glows.
     Item {
         anchors.fill: parent
         clip: true
@@ -525,6 +560,7 @@ TvExitGuard {
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     id: recentRow
                     key: "recent"
                     title: "Nouveautés"
@@ -532,12 +568,14 @@ TvExitGuard {
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     key: "recommended"
                     title: "Recommandé pour vous"
                     model: screenState.recommended
                 }
                 PosterRow {
                     screen: screenState
+                    glow: pageGlow
                     key: "top"
                     title: "Top 10"
                     model: screenState.top
@@ -546,7 +584,8 @@ TvExitGuard {
                 Repeater {
                     model: 3
                     PosterRow {
-                    screen: screenState
+                        screen: screenState
+                        glow: pageGlow
                         required property int index
                         key: "genre" + index
                         title: screenState.genreTitles.length > index ? screenState.genreTitles[index] : ""
@@ -558,10 +597,13 @@ TvExitGuard {
         }
     }
 
+    HomeCardGlow { id: pageGlow }
+
     HomeSearchLayer {
         id: searchLayer
         anchors.fill: parent
         screen: screenState
+        cardGlow: pageGlow
         open: page.searchOpen
         onCloseRequested: page.closeSearch()
     }

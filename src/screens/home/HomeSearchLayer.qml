@@ -10,6 +10,8 @@ FocusRegion {
     objectName: "homeSearchLayer"
     required property HomeState screen
     property bool open: false
+    // The page's one poster glow, for the results.
+    property HomeCardGlow cardGlow: null
     // Set when the layer sent the focus to the first result.
     property bool resultFocused: false
     signal closeRequested()
@@ -155,6 +157,7 @@ FocusRegion {
             model: section.model
             delegate: HomePosterCard {
                 screen: section.screen
+                glow: section.owner.cardGlow
                 width: section.cellWidth
                 height: section.cellWidth / 0.55
                 row: "search"

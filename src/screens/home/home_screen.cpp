@@ -7,6 +7,7 @@
 #include "state/catalog_providers.h"
 #include "utils/log.h"
 #include "utils/start_detached.h"
+#include "widgets/focus/key_activation.h"
 #include "widgets/focus/tv_grid_navigation.h"
 
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QtDebug>
 
 #include <stdexcept>
+#include <utility>
 
 namespace velmora {
 
@@ -23,6 +25,10 @@ QString libraryItemId(const LibraryItem& item)
 {
     return item.id;
 }
+
+// The rest after the last step of a held arrow before the hero follows the
+// focus, as the title's shadow waits for the title.
+constexpr int kHeroRestMs = 150;
 
 const QString kRowContinue = QStringLiteral("continue");
 const QString kRowNextUp = QStringLiteral("nextUp");
@@ -68,6 +74,12 @@ HomeState::HomeState(QObject* parent)
     , expiry_([this] { refreshUpcoming(); },
           [this] { QTimer::singleShot(0, this, [this] { refreshUpcoming(); }); })
 {
+    heroRest_.setSingleShot(true);
+    heroRest_.setInterval(kHeroRestMs);
+    connect(&heroRest_, &QTimer::timeout, this, [this] {
+        if (const std::optional<HomeHero> hero = std::exchange(restingHero_, std::nullopt))
+            setHero(*hero);
+    });
     for (auto& row : genreRows_) {
         row = new ListModelOf<LibraryItem>(libraryItemId, this);
         connect(row, &RecordListModel::countChanged, this, &HomeState::updateRows);
@@ -285,8 +297,20 @@ std::optional<HomeHero> HomeState::heroAt(const QString& row, int index)
 
 void HomeState::cardFocused(const QString& row, int index)
 {
-    if (const std::optional<HomeHero> hero = heroAt(row, index))
-        setHero(*hero);
+    const std::optional<HomeHero> hero = heroAt(row, index);
+    if (!hero)
+        return;
+    // Along a held arrow the hero's title, details and picture would change
+    // at every step, faster than they can be read, each a new layout and a
+    // decode: the hero waits until the focus rests.
+    if (KeyHoldTracker::instance().repeating()) {
+        restingHero_ = hero;
+        heroRest_.start();
+        return;
+    }
+    heroRest_.stop();
+    restingHero_.reset();
+    setHero(*hero);
 }
 
 // A hero whose title left every row (watched to its end, gone in a refresh)

@@ -11,6 +11,7 @@
 #include "state/user_action.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <array>
@@ -96,7 +97,8 @@ public:
         return homeSearchDownLeavesGrid(index, count, columns);
     }
 
-    // A card of `row` gained the focus: the hero follows its title.
+    // A card of `row` gained the focus: the hero follows its title, along a
+    // held arrow once the focus rests.
     Q_INVOKABLE void cardFocused(const QString& row, int index);
     // A card of `row` was activated.
     Q_INVOKABLE void activate(const QString& row, int index);
@@ -169,6 +171,8 @@ private:
     QString firstContentRow_;
     QString profileName_;
     std::optional<HomeHero> hero_;
+    std::optional<HomeHero> restingHero_;
+    QTimer heroRest_;
     bool initialFocusTaken_ = false;
     bool initialFocusGiven_ = false;
     bool firstFocusPending_ = true;

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace velmora {
 
 KeyHoldTracker::KeyHoldTracker()
@@ -41,6 +43,11 @@ bool KeyHoldTracker::isRepeat(int key, bool markedAsRepeat) const
         return true;
     const auto it = held_.constFind(key);
     return it != held_.constEnd() && it->repeat;
+}
+
+bool KeyHoldTracker::repeating() const
+{
+    return std::any_of(held_.cbegin(), held_.cend(), [](const Held& h) { return h.repeat && !h.releasing; });
 }
 
 bool KeyHold::isRepeat(QObject* keyEvent) const

@@ -29,6 +29,8 @@ public:
     // True when the press being delivered now repeats a key already held.
     bool isRepeat(const QKeyEvent* press) const;
     bool isRepeat(int key, bool markedAsRepeat) const;
+    // Some key is held down and its latest press repeated it.
+    bool repeating() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
