@@ -73,7 +73,7 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96 -noreset" \
   dbus-run-session -- sh -c '
     echo -n "ci-pass" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-    ctest --output-on-failure -j "$(nproc)" -R "^($1)\$"' sh "$(IFS='|'; echo "${suites[*]}")" || status=$?
+    ctest --output-on-failure -j "$(nproc)" -R "^($1)(-[0-9]+)?\$"' sh "$(IFS='|'; echo "${suites[*]}")" || status=$?
 
 if [ -n "$(ls -A "$reports")" ]; then
   for report in "$reports"/*; do
